@@ -1,0 +1,17 @@
+# Values fixed when the program is built. They are cache variables so that a packaging build
+# (or a test build) can set its own without touching the code.
+set(CORVANE_APP_IDENTIFIER "com.corvane.desktop" CACHE STRING "application identifier")
+set(CORVANE_API_HOST "api.corvane.com" CACHE STRING "cloud API host (production)")
+set(CORVANE_API_STAGING_HOST "api.staging.corvane.com" CACHE STRING "cloud API host (staging)")
+set(CORVANE_CONTENT_HOST "content.corvane.com" CACHE STRING "content host, also serves the update manifest")
+set(CORVANE_CRASH_INGEST_HOST "ingest.corvane-crash.com" CACHE STRING "crash-report ingest host (its subdomains are allowed)")
+set(CORVANE_CRASH_ENDPOINT
+  "https://5c1f0e8a9b2d4c7e8f6a1b3c5d7e9f02@o4508123456789.ingest.corvane-crash.com/45081234567901"
+  CACHE STRING "crash-report endpoint in connection-string form")
+set(CORVANE_UPDATER_PUBKEY
+  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEU2NjM4NUYzNTc1RkE1RkYKUldUL3BWOVg4NFZqNXVMR25pajRtUjdzMkd4S0VjRTgwNzg1M0YrMVFPOGVYRGdha0VLSnlYUmwK"
+  CACHE STRING "base64 of the minisign public-key file that verifies update packages")
+
+set(CORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_SOURCE_DIR}/config/build_settings.hpp.in
+  ${CORVANE_GENERATED_DIR}/config/build_settings.hpp @ONLY)

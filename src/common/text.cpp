@@ -1,0 +1,92 @@
+#include "common/text.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+namespace corvane::text {
+namespace {
+
+struct Decoded {
+    char32_t cp;
+    std::size_t len;
+};
+
+std::optional<Decoded> decode_at(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return Decoded{b0, 1};
+    std::size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (i + len > s.size()) return std::nullopt;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    return Decoded{cp, len};
+}
+
+bool is_white_space(char32_t c) {
+    // The White_Space property of the Unicode Character Database.
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// Length of the UTF-8 sequence that ends at `end` (exclusive).
+std::size_t last_char_start(std::string_view s, std::size_t end) {
+    std::size_t i = end - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    return i;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        auto d = decode_at(bytes, i);
+        if (!d) return false;
+        i += d->len;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        auto d = decode_at(s, begin);
+        if (!d || !is_white_space(d->cp)) break;
+        begin += d->len;
+    }
+    std::size_t end = s.size();
+    while (end > begin) {
+        const std::size_t start = last_char_start(s, end);
+        auto d = decode_at(s, start);
+        if (!d || start + d->len != end || !is_white_space(d->cp)) break;
+        end = start;
+    }
+    return s.substr(begin, end - begin);
+}
+
+bool env_utf8(const char* name, std::string& out) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return false;
+    std::string_view sv(v);
+    if (!is_valid_utf8(sv)) return false;
+    out.assign(sv);
+    return true;
+}
+
+}  // namespace corvane::text

@@ -1,0 +1,19 @@
+#pragma once
+// Text helpers shared across modules.
+
+#include <string>
+#include <string_view>
+
+namespace corvane::text {
+
+// True when `bytes` is well-formed UTF-8 (no overlongs, surrogates or code points past U+10FFFF).
+[[nodiscard]] bool is_valid_utf8(std::string_view bytes);
+
+// Removes leading and trailing characters with the Unicode White_Space property.
+// The input must be valid UTF-8.
+[[nodiscard]] std::string_view trim(std::string_view utf8);
+
+// An environment variable's value when it is set and valid UTF-8.
+[[nodiscard]] bool env_utf8(const char* name, std::string& out);
+
+}  // namespace corvane::text

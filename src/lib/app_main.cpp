@@ -1,0 +1,127 @@
+#include "lib/app_main.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "audio/audio_state.hpp"
+#include "common/log.hpp"
+#include "config/build_settings.hpp"
+#include "lib/commands.hpp"
+#include "lib/targets.hpp"
+
+namespace corvane::lib {
+namespace {
+
+constexpr std::size_t kConfigStackBytes = 8 * 1024 * 1024;
+
+struct ThreadJob {
+    const std::function<void()>* fn;
+};
+
+void* thread_entry(void* arg) {
+    auto* job = static_cast<ThreadJob*>(arg);
+    (*job->fn)();
+    return nullptr;
+}
+
+}  // namespace
+
+Result<void> run_on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& fn) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return fail("unable to create thread with 8MiB stack");
+    pthread_attr_setstacksize(&attr, stack_bytes);
+    ThreadJob job{&fn};
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attr, thread_entry, &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) return fail("unable to create thread with 8MiB stack");
+    pthread_setname_np(thread, "app-context");
+    pthread_join(thread, nullptr);
+    return {};
+}
+
+void register_shell_facilities(shell::Builder&) {
+    // Registered in this order once each exists: single instance (with the second-launch
+    // callback), opener, native dialogs, file system, deep links, process control,
+    // operating-system information, key-value store.
+}
+
+Startup default_startup(shell::HostFactory make_host) {
+    Startup s;
+    s.crash = crash_options_from_environment(config::build::crash_endpoint, init_release_name());
+    s.crash_transport = curl_transport();
+    s.make_host = std::move(make_host);
+    s.register_facilities = register_shell_facilities;
+    s.build_context = [] { return config::build_app_context(nullptr); };
+    return s;
+}
+
+void on_run_event(const std::vector<std::function<void()>>& on_shutdown, shell::RunEvent event) {
+    if (event != shell::RunEvent::ExitRequested) return;
+    for (const auto& step : on_shutdown) step();
+}
+
+int run_app(Startup startup) {
+    // 1. Crash reporter, kept until the process ends.
+    auto guard = init_crash_reporter(startup.crash, startup.crash_transport);
+    if (!guard) {
+        std::fprintf(stderr, "fatal: %s\n", guard.error().full().c_str());
+        std::abort();
+    }
+
+    // 2. The application builder.
+    shell::Builder builder;
+
+    // 3. Managed state, before any facility.
+    builder.manage(std::make_shared<audio::AudioState>());
+
+    // 4. Shell facilities, in their order.
+    if (startup.register_facilities) startup.register_facilities(builder);
+
+    // 5. Command handler; the setup hook slot stays empty until its module exists.
+    builder.invoke_handler(dispatch_command);
+
+    // 6. The application context, on a thread with an 8 MiB stack.
+    std::optional<config::AppContext> context;
+    std::string panic;
+    auto started = run_on_thread_with_stack(kConfigStackBytes, [&] {
+        try {
+            context = startup.build_context();
+        } catch (const std::exception& e) {
+            panic = e.what();
+        } catch (...) {
+            panic = "unknown error";
+        }
+    });
+    if (!started) {
+        std::fprintf(stderr, "%s\n", started.error().message().c_str());
+        std::abort();
+    }
+    if (!context) {
+        std::fprintf(stderr, "the generated application configuration panicked during its creation: %s\n",
+                     panic.c_str());
+        (void)(*guard)->reporter().report_fatal("application configuration panicked: " + panic);
+        return 101;
+    }
+
+    // 7. The application, then the event loop.
+    auto app = builder.build(std::move(*context), startup.make_host);
+    if (!app) {
+        log::error(kLogTarget, "application error: {:#}", app.error());
+        for (const auto& step : startup.on_shutdown) step();
+        return 1;
+    }
+    const auto on_shutdown = startup.on_shutdown;
+    return (*app)->run([&on_shutdown](shell::App&, shell::RunEvent e) { on_run_event(on_shutdown, e); });
+}
+
+void app_main(Startup startup) {
+    const int code = run_app(std::move(startup));
+    log::flush();
+    std::exit(code);
+}
+
+}  // namespace corvane::lib

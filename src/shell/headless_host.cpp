@@ -1,0 +1,250 @@
+#include "shell/headless_host.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "common/json.hpp"
+#include "common/log.hpp"
+#include "shell/app.hpp"
+
+namespace corvane::shell {
+namespace {
+constexpr std::string_view kTarget = "corvane_hud_lib::shell::headless";
+}
+
+// Writes the reply line on the main thread. A responder dropped without replying still answers,
+// so that a driver never waits forever for an id.
+class HeadlessHost::LineResponder final : public Responder {
+public:
+    LineResponder(HeadlessHost& host, Json id, std::shared_ptr<std::atomic<int>> pending)
+        : host_(host), id_(std::move(id)), pending_(std::move(pending)) {
+        pending_->fetch_add(1);
+    }
+    ~LineResponder() override {
+        if (!replied_.exchange(true)) send(std::unexpected(Json("command ended without a reply")));
+    }
+    void reply(Reply r) override {
+        if (replied_.exchange(true)) {
+            log::warn(kTarget, "second reply for invocation {} ignored", id_.dump());
+            return;
+        }
+        send(std::move(r));
+    }
+
+private:
+    void send(Reply r) {
+        Json line = Json::object();
+        line["id"] = id_;
+        line["ok"] = r.has_value();
+        if (r) {
+            line["value"] = std::move(*r);
+        } else {
+            line["error"] = std::move(r).error();
+        }
+        auto text = to_compact(line);
+        if (std::this_thread::get_id() == host_.main_thread_) {
+            // Inline replies go out before the next input line is read, keeping their order.
+            host_.write_line(text);
+            pending_->fetch_sub(1);
+            return;
+        }
+        host_.post_main([&host = host_, text = std::move(text), pending = pending_] {
+            host.write_line(text);
+            pending->fetch_sub(1);
+        });
+    }
+
+    HeadlessHost& host_;
+    Json id_;
+    std::shared_ptr<std::atomic<int>> pending_;
+    std::atomic<bool> replied_{false};
+};
+
+HeadlessHost::HeadlessHost(int in_fd, int out_fd, std::chrono::milliseconds drain_limit)
+    : in_fd_(in_fd), out_fd_(out_fd), drain_limit_(drain_limit) {
+    if (::pipe(wake_fd_) != 0) wake_fd_[0] = wake_fd_[1] = -1;
+}
+
+HeadlessHost::~HeadlessHost() {
+    if (wake_fd_[1] >= 0) {
+        const char c = 'x';
+        [[maybe_unused]] auto n = ::write(wake_fd_[1], &c, 1);
+    }
+    if (reader_.joinable()) reader_.join();
+    for (int fd : wake_fd_) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+void HeadlessHost::post_main(std::function<void()> job) {
+    {
+        std::lock_guard lock(mu_);
+        jobs_.push_back(std::move(job));
+    }
+    cv_.notify_one();
+}
+
+void HeadlessHost::request_exit(int code) {
+    {
+        std::lock_guard lock(mu_);
+        if (!exit_code_) exit_code_ = code;
+    }
+    cv_.notify_one();
+}
+
+void HeadlessHost::write_line(const std::string& line) {
+    std::string out = line;
+    out += '\n';
+    std::size_t off = 0;
+    while (off < out.size()) {
+        const auto n = ::write(out_fd_, out.data() + off, out.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // the driver went away; nothing more to tell it
+        }
+        off += static_cast<std::size_t>(n);
+    }
+}
+
+void HeadlessHost::deliver_event(const std::optional<std::string>& target, const std::string& event,
+                                 const std::string& payload_json) {
+    // The payload is spliced in as it was serialised, so its number forms reach the driver intact.
+    std::string line = "{\"event\":" + to_compact(Json(event));
+    if (target) line += ",\"target\":" + to_compact(Json(*target));
+    line += ",\"payload\":" + payload_json + "}";
+    write_line(line);
+}
+
+void HeadlessHost::read_loop() {
+    std::string buffer;
+    char chunk[4096];
+    for (;;) {
+        pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_fd_[0], POLLIN, 0}};
+        const int r = ::poll(fds, wake_fd_[0] >= 0 ? 2 : 1, -1);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents != 0) return;  // the loop is over
+        const auto n = ::read(in_fd_, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        buffer.append(chunk, static_cast<std::size_t>(n));
+        std::size_t nl;
+        while ((nl = buffer.find('\n')) != std::string::npos) {
+            auto line = buffer.substr(0, nl);
+            buffer.erase(0, nl + 1);
+            post_main([this, line = std::move(line)]() mutable { line_handler_(line); });
+        }
+    }
+    if (!buffer.empty()) post_main([this, line = std::move(buffer)]() mutable { line_handler_(line); });
+    {
+        std::lock_guard lock(mu_);
+        input_ended_ = true;
+    }
+    cv_.notify_one();
+}
+
+void HeadlessHost::handle_line(App& app, const std::string& raw) {
+    std::string_view line(raw);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) return;
+
+    auto parsed = parse_json(line);
+    auto bad = [&](std::string why) {
+        write_line(to_compact(Json{{"id", nullptr}, {"ok", false}, {"error", "invalid input line: " + why}}));
+    };
+    if (!parsed) return bad(parsed.error().message());
+    const Json& v = *parsed;
+    if (!v.is_object()) return bad("expected a JSON object");
+
+    std::string window = "main";
+    if (auto w = v.find("window"); w != v.end()) {
+        if (!w->is_string()) return bad("`window` must be a string");
+        window = w->get<std::string>();
+    }
+
+    if (auto cmd = v.find("cmd"); cmd != v.end()) {
+        if (!cmd->is_string()) return bad("`cmd` must be a string");
+        Json id = v.contains("id") ? v.at("id") : Json(nullptr);
+        Invocation inv;
+        inv.cmd = cmd->get<std::string>();
+        inv.window = window;
+        if (auto a = v.find("args"); a != v.end()) inv.args = *a;
+        inv.responder = std::make_shared<LineResponder>(*this, std::move(id), pending_);
+        app.handle_invocation(std::move(inv));
+        return;
+    }
+    if (auto ev = v.find("event"); ev != v.end()) {
+        if (!ev->is_string()) return bad("`event` must be a string");
+        std::optional<std::string> target;
+        if (auto t = v.find("target"); t != v.end() && t->is_string()) target = t->get<std::string>();
+        const Json payload = v.contains("payload") ? v.at("payload") : Json(nullptr);
+        app.deliver_page_event(target, ev->get<std::string>(), to_compact(payload));
+        return;
+    }
+    bad("expected `cmd` or `event`");
+}
+
+int HeadlessHost::run(App& app) {
+    main_thread_ = std::this_thread::get_id();
+    line_handler_ = [this, &app](const std::string& line) { handle_line(app, line); };
+    reader_ = std::thread([this] { read_loop(); });
+
+    app.report_run_event(RunEvent::Ready);
+    if (auto r = app.run_setup(); !r) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", r.error().full().c_str());
+        return 1;
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> drain_deadline;
+    int code = 0;
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(mu_);
+            auto drained = [&] { return input_ended_ && pending_->load() == 0; };
+            auto ready = [&] { return !jobs_.empty() || exit_code_.has_value() || drained(); };
+            if (input_ended_ && !drain_deadline) drain_deadline = std::chrono::steady_clock::now() + drain_limit_;
+            if (drain_deadline) {
+                if (!cv_.wait_until(lock, *drain_deadline, ready)) {
+                    log::warn(kTarget, "exiting with {} replies still owed", pending_->load());
+                    break;
+                }
+            } else {
+                cv_.wait(lock, [&] { return ready() || input_ended_; });
+            }
+            if (!jobs_.empty()) {
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            } else if (exit_code_) {
+                code = *exit_code_;
+                break;
+            } else if (drained()) {
+                break;
+            } else {
+                continue;  // input just ended: wait for the replies still owed
+            }
+        }
+        job();
+    }
+
+    app.report_run_event(RunEvent::ExitRequested);
+    app.report_run_event(RunEvent::Exit);
+    // Jobs posted by the exit handlers still run, so their events reach the driver.
+    std::deque<std::function<void()>> rest;
+    {
+        std::lock_guard lock(mu_);
+        rest.swap(jobs_);
+    }
+    for (auto& j : rest) j();
+    return code;
+}
+
+}  // namespace corvane::shell

@@ -1,0 +1,31 @@
+#pragma once
+// The event-loop backend under an App: the GTK window shell, or the headless host.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace corvane::shell {
+
+class App;
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Queues `job` for the main thread. Safe from any thread; never waits for the loop.
+    virtual void post_main(std::function<void()> job) = 0;
+
+    // Hands an event to the pages: every window when `target` is empty, else the window of that
+    // label. Called on the main thread, with the payload as compact JSON text.
+    virtual void deliver_event(const std::optional<std::string>& target, const std::string& event,
+                               const std::string& payload_json) = 0;
+
+    // Runs the loop on the calling (main) thread until the exit; returns the exit code.
+    virtual int run(App& app) = 0;
+
+    // Asks the loop to exit with `code`. Safe from any thread.
+    virtual void request_exit(int code) = 0;
+};
+
+}  // namespace corvane::shell

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/decode.hpp"
+
+namespace corvane::json {
+namespace {
+
+// A record of the shape the capture settings take: three required members, two optional ones
+// that an array must still hold, and defaulted ones after them.
+struct Settings {
+    std::string url;
+    std::string token;
+    std::string id;
+    std::optional<std::string> device;
+    std::optional<std::string> path;
+    std::optional<std::uint32_t> count;
+    bool flag = true;
+    std::vector<std::string> terms;
+};
+
+Decoded<Settings> read(std::string_view text) {
+    static const auto reader = StructReader<Settings>("Settings", 5)
+                                   .required("url", &Settings::url)
+                                   .required("token", &Settings::token)
+                                   .required("id", &Settings::id)
+                                   .required("device", &Settings::device)
+                                   .required("path", &Settings::path)
+                                   .optional("count", &Settings::count)
+                                   .optional("flag", &Settings::flag)
+                                   .optional("terms", &Settings::terms);
+    auto parsed = parse_json(text);
+    EXPECT_TRUE(parsed) << text;
+    return reader.read(*parsed);
+}
+
+TEST(StructReader, ErrorTextsAndTheirPrecedence) {
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({})", "missing field `url`"},
+        {R"({"token":"t"})", "missing field `url`"},
+        {R"({"url":"u","id":"i"})", "missing field `token`"},
+        {R"({"url":"u","url":"v","token":"t","id":"i"})", "duplicate field `url`"},
+        // Members are read in document order: the first bad one decides.
+        {R"({"url":5,"url":"v"})", "invalid type: integer `5`, expected a string"},
+        {R"({"url":"u","url":5})", "duplicate field `url`"},
+        {R"({"url":"u","token":"t","id":"i","flag":null})", "invalid type: null, expected a boolean"},
+        {R"({"url":"u","token":"t","id":"i","terms":null})", "invalid type: null, expected a sequence"},
+        {R"({"url":"u","token":"t","id":"i","terms":["a",1]})", "invalid type: integer `1`, expected a string"},
+        {R"({"url":"u","token":"t","id":"i","count":-1})", "invalid value: integer `-1`, expected u32"},
+        {R"({"url":"u","token":"t","id":"i","count":4294967296})",
+         "invalid value: integer `4294967296`, expected u32"},
+        {R"({"url":"u","token":"t","id":"i","count":1.5})", "invalid type: floating point `1.5`, expected u32"},
+        {R"("text")", "invalid type: string \"text\", expected struct Settings"},
+        {R"(true)", "invalid type: boolean `true`, expected struct Settings"},
+        {R"(["u","t","i","d"])", "invalid length 4, expected struct Settings with 8 elements"},
+        {R"(["u","t","i",null,null,1,true,[],"extra"])", "invalid length 9, expected fewer elements in array"},
+    };
+    for (const auto& c : cases) {
+        auto r = read(c.json);
+        ASSERT_FALSE(r) << c.json;
+        EXPECT_EQ(r.error(), c.error) << c.json;
+    }
+}
+
+TEST(StructReader, DefaultsAndIgnoredKeys) {
+    auto r = read(R"({"id":"i","token":"t","url":"u","unknown":{"x":[1,2]},"device":null})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->url, "u");
+    EXPECT_FALSE(r->device);
+    EXPECT_FALSE(r->count);
+    EXPECT_TRUE(r->flag);  // absent means the record's default
+    EXPECT_TRUE(r->terms.empty());
+
+    auto arr = read(R"(["u","t","i","mic",null,3,false])");
+    ASSERT_TRUE(arr) << arr.error();
+    EXPECT_EQ(arr->device, "mic");
+    EXPECT_EQ(arr->count, 3U);
+    EXPECT_FALSE(arr->flag);
+}
+
+TEST(ParseJson, KeepsRepeatedKeysInDocumentOrder) {
+    auto v = parse_json(R"({"a":1,"b":{"c":2,"c":3},"a":4})");
+    ASSERT_TRUE(v);
+    std::vector<std::string> keys;
+    for (const auto& [k, val] : v->items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "a"}));
+    EXPECT_EQ(v->at("b").size(), 2U);
+    EXPECT_FALSE(parse_json("{\"a\":}"));
+    EXPECT_FALSE(parse_json("[1,2] trailing"));
+}
+
+}  // namespace
+}  // namespace corvane::json

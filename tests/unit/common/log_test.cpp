@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "common/log.hpp"
+
+namespace corvane::log {
+namespace {
+
+TEST(LevelFilter, LongestModulePathAtTheBoundaryWins) {
+    const auto quiet = program_filter(false);
+    const auto verbose = program_filter(true);
+    struct Case {
+        const char* target;
+        Level quiet;
+        Level verbose;
+    };
+    const Case cases[] = {
+        {"corvane_hud_lib", Level::Debug, Level::Debug},
+        {"corvane_hud_lib::plugins::daemon_spawner", Level::Debug, Level::Debug},
+        {"corvane_hud_lib::audio", Level::Info, Level::Debug},
+        {"corvane_hud_lib::audio::mic", Level::Info, Level::Debug},
+        {"corvane_hud_lib::audiox", Level::Debug, Level::Debug},  // not a submodule of audio
+        {"corvane_hud_libx", Level::Warn, Level::Warn},
+        {"webview", Level::Warn, Level::Warn},
+        {"gtk", Level::Warn, Level::Warn},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quiet.level_for(c.target), c.quiet) << c.target;
+        EXPECT_EQ(verbose.level_for(c.target), c.verbose) << c.target;
+    }
+    EXPECT_EQ(quiet.max_level(), Level::Debug);
+}
+
+TEST(Log, LineFormatAndFiltering) {
+    const auto line = format_line(Level::Info, "corvane_hud_lib::audio", "hello");
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[INFO\]\[corvane_hud_lib::audio\] hello)")))
+        << line;
+
+    auto sink = std::make_shared<MemorySink>();
+    replace_for_tests(sink, program_filter(false));
+    debug("corvane_hud_lib::audio::mic", "dropped {}", 1);
+    debug("corvane_hud_lib::plugins::daemon_spawner", "kept {}", 2);
+    warn("webview", "kept {}", 3);
+    info("webview", "dropped {}", 4);
+    EXPECT_EQ(sink->messages(Level::Debug), (std::vector<std::string>{"kept 2"}));
+    EXPECT_EQ(sink->messages(Level::Warn, "webview"), (std::vector<std::string>{"kept 3"}));
+    EXPECT_TRUE(sink->messages(Level::Info).empty());
+}
+
+}  // namespace
+}  // namespace corvane::log
