@@ -1,0 +1,192 @@
+#include "platform/linux/pulse_connection.hpp"
+
+#include <fmt/format.h>
+
+namespace corvane::platform::pulse {
+namespace {
+
+void on_context_state(pa_context*, void* userdata) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata), 0);
+}
+
+std::string text_or_empty(const char* s) { return s == nullptr ? std::string() : std::string(s); }
+
+bool port_unplugged(int available) { return available == PA_PORT_AVAILABLE_NO; }
+
+template <class Info>
+struct ListQuery {
+    Connection* connection;
+    std::vector<Info> items;
+};
+
+SinkInfo to_sink(const pa_sink_info& i) {
+    SinkInfo s;
+    s.index = i.index;
+    s.name = text_or_empty(i.name);
+    s.description = text_or_empty(i.description);
+    s.monitor_source = text_or_empty(i.monitor_source_name);
+    s.spec = i.sample_spec;
+    if (i.active_port != nullptr) {
+        s.active_port_type = i.active_port->type;
+        s.unplugged = port_unplugged(i.active_port->available);
+    }
+    s.form_factor = text_or_empty(pa_proplist_gets(i.proplist, PA_PROP_DEVICE_FORM_FACTOR));
+    return s;
+}
+
+SourceInfo to_source(const pa_source_info& i) {
+    SourceInfo s;
+    s.index = i.index;
+    s.name = text_or_empty(i.name);
+    s.description = text_or_empty(i.description);
+    s.spec = i.sample_spec;
+    s.is_monitor = i.monitor_of_sink != PA_INVALID_INDEX;
+    if (i.active_port != nullptr) s.unplugged = port_unplugged(i.active_port->available);
+    return s;
+}
+
+void on_sink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+    auto* q = static_cast<ListQuery<SinkInfo>*>(userdata);
+    if (eol == 0 && info != nullptr) q->items.push_back(to_sink(*info));
+    if (eol != 0) q->connection->signal();
+}
+
+void on_source(pa_context*, const pa_source_info* info, int eol, void* userdata) {
+    auto* q = static_cast<ListQuery<SourceInfo>*>(userdata);
+    if (eol == 0 && info != nullptr) q->items.push_back(to_source(*info));
+    if (eol != 0) q->connection->signal();
+}
+
+struct ServerQuery {
+    Connection* connection;
+    std::optional<ServerInfo> info;
+};
+
+void on_server(pa_context*, const pa_server_info* info, void* userdata) {
+    auto* q = static_cast<ServerQuery*>(userdata);
+    if (info != nullptr) q->info = ServerInfo{text_or_empty(info->default_sink_name), text_or_empty(info->default_source_name)};
+    q->connection->signal();
+}
+
+}  // namespace
+
+std::size_t frame_bytes(const pa_sample_spec& spec) { return pa_frame_size(&spec); }
+
+Result<std::shared_ptr<Connection>> Connection::open(const char* client_name) {
+    std::shared_ptr<Connection> c(new Connection());
+    c->loop_ = pa_threaded_mainloop_new();
+    if (c->loop_ == nullptr) return fail("pa_threaded_mainloop_new failed");
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, client_name);
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.corvane.desktop");
+    c->context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(c->loop_), client_name, props);
+    pa_proplist_free(props);
+    if (c->context_ == nullptr) return fail("pa_context_new failed");
+    pa_context_set_state_callback(c->context_, on_context_state, c->loop_);
+
+    Lock lock(*c);
+    if (pa_threaded_mainloop_start(c->loop_) < 0) return fail("pa_threaded_mainloop_start failed");
+    c->started_ = true;
+    // Never start a sound server of our own: no server means no devices.
+    if (pa_context_connect(c->context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        return std::unexpected(c->failure("pa_context_connect"));
+    }
+    for (;;) {
+        const auto state = pa_context_get_state(c->context_);
+        if (state == PA_CONTEXT_READY) break;
+        if (!PA_CONTEXT_IS_GOOD(state)) return std::unexpected(c->failure("pa_context_connect"));
+        c->wait();
+    }
+    return c;
+}
+
+Connection::~Connection() {
+    if (context_ != nullptr) {
+        if (started_) {
+            Lock lock(*this);
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        } else {
+            pa_context_unref(context_);
+        }
+    }
+    if (loop_ != nullptr) {
+        if (started_) pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+    }
+}
+
+bool Connection::good() const { return PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }
+
+Error Connection::failure(std::string_view what) const {
+    return Error(fmt::format("{}: {}", what, pa_strerror(pa_context_errno(context_))));
+}
+
+Result<void> Connection::finish(pa_operation* op, std::string_view what) {
+    if (op == nullptr) return std::unexpected(failure(what));
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
+        if (!good()) {
+            pa_operation_cancel(op);
+            pa_operation_unref(op);
+            return std::unexpected(failure(what));
+        }
+        wait();
+    }
+    pa_operation_unref(op);
+    return {};
+}
+
+Result<ServerInfo> Connection::server_info() {
+    Lock lock(*this);
+    ServerQuery q{this, std::nullopt};
+    if (auto r = finish(pa_context_get_server_info(context_, on_server, &q), "pa_context_get_server_info"); !r) {
+        return std::unexpected(r.error());
+    }
+    if (!q.info) return std::unexpected(failure("pa_context_get_server_info"));
+    return *q.info;
+}
+
+Result<std::vector<SinkInfo>> Connection::sinks() {
+    Lock lock(*this);
+    ListQuery<SinkInfo> q{this, {}};
+    if (auto r = finish(pa_context_get_sink_info_list(context_, on_sink, &q), "pa_context_get_sink_info_list"); !r) {
+        return std::unexpected(r.error());
+    }
+    return std::move(q.items);
+}
+
+Result<std::vector<SourceInfo>> Connection::sources() {
+    Lock lock(*this);
+    ListQuery<SourceInfo> q{this, {}};
+    if (auto r = finish(pa_context_get_source_info_list(context_, on_source, &q), "pa_context_get_source_info_list"); !r) {
+        return std::unexpected(r.error());
+    }
+    return std::move(q.items);
+}
+
+Result<SinkInfo> Connection::sink(const std::string& name) {
+    Lock lock(*this);
+    ListQuery<SinkInfo> q{this, {}};
+    if (auto r = finish(pa_context_get_sink_info_by_name(context_, name.c_str(), on_sink, &q),
+                        "pa_context_get_sink_info_by_name");
+        !r) {
+        return std::unexpected(r.error());
+    }
+    if (q.items.empty()) return fail("no playback device named '{}'", name);
+    return std::move(q.items.front());
+}
+
+Result<SourceInfo> Connection::source(const std::string& name) {
+    Lock lock(*this);
+    ListQuery<SourceInfo> q{this, {}};
+    if (auto r = finish(pa_context_get_source_info_by_name(context_, name.c_str(), on_source, &q),
+                        "pa_context_get_source_info_by_name");
+        !r) {
+        return std::unexpected(r.error());
+    }
+    if (q.items.empty()) return fail("no capture device named '{}'", name);
+    return std::move(q.items.front());
+}
+
+}  // namespace corvane::platform::pulse

@@ -1,0 +1,93 @@
+#pragma once
+// A connection to the PulseAudio server (PipeWire's pulse server too) on its own threaded main
+// loop, with the few queries the device layers need. Callbacks of the library run on the loop's
+// thread with the loop lock held; everything else takes the lock around its calls.
+
+#include <pulse/pulseaudio.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.hpp"
+
+namespace corvane::platform::pulse {
+
+struct ServerInfo {
+    std::string default_sink;
+    std::string default_source;
+};
+
+struct SinkInfo {
+    std::uint32_t index = 0;
+    std::string name;
+    std::string description;
+    std::string monitor_source;
+    pa_sample_spec spec{};
+    std::optional<std::uint32_t> active_port_type;  // pa_device_port_type; none without ports
+    bool unplugged = false;                         // the active port reports nothing plugged in
+    std::string form_factor;                        // "device.form_factor", "" when absent
+};
+
+struct SourceInfo {
+    std::uint32_t index = 0;
+    std::string name;
+    std::string description;
+    pa_sample_spec spec{};
+    bool is_monitor = false;
+    bool unplugged = false;
+};
+
+class Connection {
+public:
+    // Connects without starting a server. Fails with the library's text.
+    [[nodiscard]] static Result<std::shared_ptr<Connection>> open(const char* client_name);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    class Lock {
+    public:
+        explicit Lock(Connection& c) : loop_(c.loop_) { pa_threaded_mainloop_lock(loop_); }
+        ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        pa_threaded_mainloop* loop_;
+    };
+
+    [[nodiscard]] pa_context* context() const { return context_; }
+    [[nodiscard]] pa_threaded_mainloop* mainloop() const { return loop_; }
+
+    // With the lock held.
+    void wait() { pa_threaded_mainloop_wait(loop_); }
+    void signal() { pa_threaded_mainloop_signal(loop_, 0); }
+    [[nodiscard]] bool good() const;
+    // "<what>: <the library's text for the context's last error>"
+    [[nodiscard]] Error failure(std::string_view what) const;
+    // Waits for `op` to finish (its callback signals); fails when the connection fails first.
+    [[nodiscard]] Result<void> finish(pa_operation* op, std::string_view what);
+
+    // Queries; each takes the lock.
+    [[nodiscard]] Result<ServerInfo> server_info();
+    [[nodiscard]] Result<std::vector<SinkInfo>> sinks();
+    [[nodiscard]] Result<std::vector<SourceInfo>> sources();
+    [[nodiscard]] Result<SinkInfo> sink(const std::string& name);
+    [[nodiscard]] Result<SourceInfo> source(const std::string& name);
+
+private:
+    Connection() = default;
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    bool started_ = false;
+};
+
+// A stream's frame size for `spec`.
+[[nodiscard]] std::size_t frame_bytes(const pa_sample_spec& spec);
+
+}  // namespace corvane::platform::pulse
