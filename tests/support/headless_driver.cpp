@@ -124,28 +124,25 @@ std::optional<std::string> HeadlessDriver::read_line(std::chrono::milliseconds t
     }
 }
 
-std::optional<Json> HeadlessDriver::reply(int id, std::chrono::milliseconds timeout) {
+std::optional<Json> HeadlessDriver::read_until(const std::function<bool(const Json&)>& wanted,
+                                               std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         auto line = read_line(left);
         if (!line) return std::nullopt;
         auto v = parse_json(*line);
-        if (v && v->is_object() && v->contains("id") && v->at("id") == id) return *v;
+        if (v && v->is_object() && wanted(*v)) return *v;
     }
     return std::nullopt;
 }
 
+std::optional<Json> HeadlessDriver::reply(int id, std::chrono::milliseconds timeout) {
+    return read_until([id](const Json& v) { return v.contains("id") && v.at("id") == id; }, timeout);
+}
+
 std::optional<Json> HeadlessDriver::event(const std::string& name, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        auto line = read_line(left);
-        if (!line) return std::nullopt;
-        auto v = parse_json(*line);
-        if (v && v->is_object() && v->contains("event") && v->at("event") == name) return *v;
-    }
-    return std::nullopt;
+    return read_until([&name](const Json& v) { return v.contains("event") && v.at("event") == name; }, timeout);
 }
 
 void HeadlessDriver::close_input() {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ public:
     std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Reads lines until the reply with `id` arrives; lines read on the way are kept in `seen`.
     std::optional<Json> reply(int id, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Reads until a line for which `wanted` holds arrives.
+    std::optional<Json> read_until(const std::function<bool(const Json&)>& wanted,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Reads until an event named `event` arrives.
     std::optional<Json> event(const std::string& event, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
