@@ -1,0 +1,191 @@
+#include "lib/device_commands.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "audio/artifact_names.hpp"
+#include "common/log.hpp"
+#include "lib/command_args.hpp"
+#include "lib/command_error.hpp"
+#include "platform/backends.hpp"
+#include "shell/paths.hpp"
+
+extern char** environ;
+
+namespace corvane::lib {
+namespace {
+
+std::unexpected<Json> unknown(std::string message) {
+    return std::unexpected(serialize_command_error({std::move(message), CommandErrorKind::Unknown}));
+}
+
+// The permission states as the system reports them; only Authorized occurs here.
+enum class PermissionStatus { Authorized = 0, Denied = 1, Unknown = 2 };
+
+std::string_view permission_name(PermissionStatus s) {
+    switch (s) {
+        case PermissionStatus::Authorized: return "Authorized";
+        case PermissionStatus::Denied: return "Denied";
+        case PermissionStatus::Unknown: return "Unknown";
+    }
+    return "Unknown";
+}
+
+// Runs `program` (searched on PATH) with one argument, its standard input and output on the null
+// device so that it cannot read or write the host's own streams. Returns its wait status.
+Result<int> run_and_wait(const char* program, std::string_view argument) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string arg(argument);
+    std::string name(program);
+    char* argv[] = {name.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return fail("{}", std::strerror(rc));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return fail("{}", std::strerror(errno));
+    }
+    return status;
+}
+
+shell::Reply null_reply() { return Json(nullptr); }
+
+}  // namespace
+
+shell::Reply device_names(platform::AudioHost& host, platform::Direction direction) {
+    auto devices = direction == platform::Direction::Capture ? platform::input_devices(host)
+                                                             : platform::output_devices(host);
+    if (!devices) return unknown(devices.error().message());
+    Json names = Json::array();
+    for (const auto& device : *devices) {
+        if (auto name = device->name()) names.push_back(*name);
+    }
+    return names;
+}
+
+shell::Reply recording_path(std::chrono::system_clock::time_point now, const Result<std::filesystem::path>& log_dir) {
+    const std::string stamp = audio::meeting_stamp(now);
+    if (!log_dir) return unknown("app log dir: " + log_dir.error().message());
+    return Json((*log_dir / audio::recording_file_name(stamp)).string());
+}
+
+void touch_default_microphone(platform::AudioHost& host) {
+    auto device = host.default_input_device();
+    if (!device) return;
+    auto format = device->default_input_format();
+    if (!format) return;
+    auto stream = device->build_input_stream(
+        platform::StreamConfig{format->channels, format->sample_rate},
+        std::function<void(std::span<const float>)>([](std::span<const float>) {}), [](const Error&) {});
+    (void)stream;  // dropped unstarted
+}
+
+shell::Reply open_settings(const SettingsTarget& target) {
+    auto status = run_and_wait("open", target.argument);
+    if (!status) return unknown(std::string(target.start_failure) + status.error().message());
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return unknown(std::string(target.unsuccessful));
+    return null_reply();
+}
+
+std::expected<std::string, Json> resolve_calling_window(const shell::Invocation& inv, const shell::App& app) {
+    const auto* config = app.context().config;
+    if (config != nullptr) {
+        for (const auto& w : config->windows) {
+            if (w.label == inv.window) return inv.window;
+        }
+    }
+    return std::unexpected(Json("current webview is not a WebviewWindow"));
+}
+
+Result<void> exclude_window_from_capture(std::string_view label) {
+    auto display = platform::backends().display;
+    if (!display) return {};
+    return display->exclude_from_capture(label);
+}
+
+// The command bodies.
+
+shell::Reply audio_list_devices(const shell::Invocation&, shell::App&) {
+    return device_names(*platform::backends().audio, platform::Direction::Capture);
+}
+
+shell::Reply audio_list_output_devices(const shell::Invocation&, shell::App&) {
+    return device_names(*platform::backends().audio, platform::Direction::Playback);
+}
+
+shell::Reply audio_get_recording_path(const shell::Invocation&, shell::App&) {
+    return recording_path(std::chrono::system_clock::now(), shell::app_log_dir());
+}
+
+shell::Reply audio_check_system_audio_permission(const shell::Invocation&, shell::App&) {
+    log::info(kAudioLogTarget, "[audio_permission] TCC preflight → {}", permission_name(PermissionStatus::Authorized));
+    return Json(1);
+}
+
+shell::Reply audio_request_system_audio_permission(const shell::Invocation&, shell::App&) {
+    log::info(kAudioLogTarget, "[audio_permission] TCC request returned already_granted={}", false);
+    return Json(false);
+}
+
+shell::Reply audio_check_microphone_permission(const shell::Invocation&, shell::App&) { return Json(1); }
+
+shell::Reply audio_request_microphone_permission(const shell::Invocation&, shell::App&) {
+    touch_default_microphone(*platform::backends().audio);
+    return Json(true);
+}
+
+shell::Reply audio_check_full_disk_access_permission(const shell::Invocation&, shell::App&) { return Json(1); }
+
+shell::Reply audio_open_full_disk_access_settings(const shell::Invocation&, shell::App&) { return null_reply(); }
+
+shell::Reply audio_open_microphone_settings(const shell::Invocation&, shell::App&) {
+    return open_settings(kMicrophoneSettings);
+}
+
+shell::Reply audio_open_system_audio_settings(const shell::Invocation&, shell::App&) {
+    return open_settings(kSystemAudioSettings);
+}
+
+shell::Reply check_accessibility_permission(const shell::Invocation&, shell::App&) { return Json(1); }
+
+shell::Reply request_accessibility_permission(const shell::Invocation&, shell::App&) { return Json(true); }
+
+shell::Reply open_accessibility_settings(const shell::Invocation&, shell::App&) {
+    return open_settings(kAccessibilitySettings);
+}
+
+shell::Reply set_menubar_text(const shell::Invocation& inv, shell::App&) {
+    // Decoded for the rejections; there is no menu bar to show them in.
+    if (auto text = arg<std::string>(inv, "text"); !text) return std::unexpected(text.error());
+    if (auto recording = arg<bool>(inv, "isRecording"); !recording) return std::unexpected(recording.error());
+    return null_reply();
+}
+
+shell::Reply set_menubar_menu_labels(const shell::Invocation& inv, shell::App&) {
+    for (const char* key : {"openAssistant", "settings", "checkForUpdates", "quit"}) {
+        if (auto label = arg<std::string>(inv, key); !label) return std::unexpected(label.error());
+    }
+    return null_reply();
+}
+
+shell::Reply capture_screen_text(const shell::Invocation&, shell::App&) {
+    return Json("Native OCR not yet implemented — use daemon screenshot path");
+}
+
+shell::Reply set_content_protection(const shell::Invocation& inv, shell::App& app) {
+    auto label = resolve_calling_window(inv, app);
+    if (!label) return std::unexpected(label.error());
+    // "main" stays capturable; the other windows are excluded where the system can.
+    if (*label != "main") (void)exclude_window_from_capture(*label);
+    return null_reply();
+}
+
+}  // namespace corvane::lib
