@@ -1,16 +1,36 @@
 #pragma once
-// Bounded async channels with sending ends that close the channel when the last copy goes, the
-// way the capture's stop and control channels must behave.
+// Bounded async channels whose sending ends report the end of the stream when the last copy
+// goes, the way the capture's stop, control and chunk channels must behave.
+//
+// The end is a final message with the error `boost::asio::error::eof`, queued behind whatever
+// is still buffered (closing the channel would throw the buffered messages away). Receivers
+// treat any error as the end: eof when every sender went, channel_closed when the receiving
+// side closed the channel itself.
 
 #include <memory>
+#include <tuple>
 
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 
 namespace corvane {
 
 template <class Signature>
 using AsyncChannel = boost::asio::experimental::concurrent_channel<Signature>;
+
+namespace detail {
+template <class Signature>
+struct EndOfStream;
+template <class... Args>
+struct EndOfStream<void(boost::system::error_code, Args...)> {
+    // Never blocks: with the buffer full the final message waits in the channel as a pending send.
+    static void send(AsyncChannel<void(boost::system::error_code, Args...)>& ch) {
+        ch.async_send(boost::asio::error::eof, Args{}..., boost::asio::detached);
+    }
+};
+}  // namespace detail
 
 template <class Signature>
 class Sender {
@@ -25,7 +45,7 @@ public:
 private:
     struct Core {
         explicit Core(std::shared_ptr<AsyncChannel<Signature>> c) : channel(std::move(c)) {}
-        ~Core() { channel->close(); }
+        ~Core() { detail::EndOfStream<Signature>::send(*channel); }
         Core(const Core&) = delete;
         Core& operator=(const Core&) = delete;
         std::shared_ptr<AsyncChannel<Signature>> channel;

@@ -1,0 +1,23 @@
+#pragma once
+// The bounded channels (capacity 64) that carry 16 kHz mono chunks from the capture threads to
+// the session loop. Capture threads are plain threads: they send with a blocking send.
+
+#include <vector>
+
+#include <boost/system/error_code.hpp>
+
+#include "common/channel.hpp"
+
+namespace corvane::audio {
+
+using ChunkSignature = void(boost::system::error_code, std::vector<float>);
+using ChunkChannel = AsyncChannel<ChunkSignature>;
+using ChunkSender = Sender<ChunkSignature>;
+
+inline constexpr std::size_t kChunkChannelCapacity = 64;
+
+// Waits for room and queues `chunk`. Returns false when the channel is closed. The channel's
+// executor must be running on other threads: the send completes there.
+bool blocking_send(const ChunkSender& sender, std::vector<float> chunk);
+
+}  // namespace corvane::audio
