@@ -6,3 +6,7 @@ corvane_library(corvane_audio_capture_core
           ${CMAKE_CURRENT_LIST_DIR}/mic_diagnostics.cpp ${CMAKE_CURRENT_LIST_DIR}/mic_capture.cpp
           ${CMAKE_CURRENT_LIST_DIR}/loopback_capture.cpp ${CMAKE_CURRENT_LIST_DIR}/output_route.cpp
   DEPS corvane_audio_common corvane_platform corvane_common)
+
+corvane_library(corvane_audio_capture
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/capture_resampler.cpp ${CMAKE_CURRENT_LIST_DIR}/capture_defaults.cpp
+  DEPS corvane_audio_capture_core corvane_audio_dsp)

@@ -27,7 +27,7 @@ std::optional<std::vector<float>> ChunkAssembler::next_chunk() {
         start_ += n_;
         if (!resampler_) return std::vector<float>(input.begin(), input.end());
         auto out = resampler_->process(input);
-        if (out) return std::move(*out);
+        if (out) return std::vector<float>(out->begin(), out->end());
         if (failures_ < std::numeric_limits<std::uint64_t>::max()) ++failures_;
         if (failures_ == 1 || failures_ % 1000 == 0) {
             log::warn(log_target_, "{} resampler failed (drop #{})", label_, failures_);

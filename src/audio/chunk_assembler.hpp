@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/resampler.hpp"
 #include "common/error.hpp"
 
 namespace corvane::audio {
@@ -21,13 +22,7 @@ inline constexpr std::uint32_t kCaptureRate = 16000;
     return rate / 50 < 160 ? 160 : rate / 50;
 }
 
-// One channel, a fixed input chunk, ratio 16000 / rate.
-class ChunkResampler {
-public:
-    virtual ~ChunkResampler() = default;
-    [[nodiscard]] virtual Result<std::vector<float>> process(std::span<const float> chunk) = 0;
-};
-
+// Makes the resampler for one channel, a fixed input chunk and ratio 16000 / rate.
 using ResamplerFactory =
     std::function<Result<std::unique_ptr<ChunkResampler>>(std::uint32_t rate, std::size_t chunk)>;
 

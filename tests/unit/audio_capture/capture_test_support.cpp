@@ -53,15 +53,15 @@ std::vector<std::vector<float>> ChunkSink::drain_until_closed(std::chrono::milli
 
 void ChunkSink::close() { channel_->close(); }
 
-Result<std::vector<float>> EveryThirdResampler::process(std::span<const float> chunk) {
-    std::vector<float> out;
-    for (std::size_t i = 0; i < chunk.size(); i += 3) out.push_back(chunk[i]);
-    return out;
+Result<std::span<const float>> EveryThirdResampler::process(std::span<const float> chunk) {
+    out_.clear();
+    for (std::size_t i = 0; i < chunk.size(); i += 3) out_.push_back(chunk[i]);
+    return std::span<const float>(out_);
 }
 
 ResamplerFactory every_third_factory() {
-    return [](std::uint32_t, std::size_t) -> Result<std::unique_ptr<ChunkResampler>> {
-        return std::make_unique<EveryThirdResampler>();
+    return [](std::uint32_t, std::size_t chunk) -> Result<std::unique_ptr<ChunkResampler>> {
+        return std::make_unique<EveryThirdResampler>(chunk);
     };
 }
 

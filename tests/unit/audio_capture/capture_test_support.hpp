@@ -48,12 +48,19 @@ private:
 // Keeps every third sample: a stand-in for 48 kHz -> 16 kHz with exactly known output.
 class EveryThirdResampler final : public ChunkResampler {
 public:
-    Result<std::vector<float>> process(std::span<const float> chunk) override;
+    explicit EveryThirdResampler(std::size_t chunk) : chunk_(chunk) {}
+    Result<std::span<const float>> process(std::span<const float> chunk) override;
+    std::size_t chunk_size() const override { return chunk_; }
+
+private:
+    std::size_t chunk_;
+    std::vector<float> out_;
 };
 
 class FailingResampler final : public ChunkResampler {
 public:
-    Result<std::vector<float>> process(std::span<const float>) override { return fail("resampler broke"); }
+    Result<std::span<const float>> process(std::span<const float>) override { return fail("resampler broke"); }
+    std::size_t chunk_size() const override { return 160; }
 };
 
 ResamplerFactory every_third_factory();
