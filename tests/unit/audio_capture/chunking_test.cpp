@@ -4,6 +4,7 @@
 
 #include "audio/chunk_assembler.hpp"
 #include "audio/downmix.hpp"
+#include "audio/handover_queue.hpp"
 #include "audio/mic_capture.hpp"
 #include "capture_test_support.hpp"
 
@@ -66,6 +67,38 @@ TEST(ChunkAssembler, ResamplerFailuresDropTheChunkAndAreLoggedOnTheFirstAndEvery
     EXPECT_EQ(logs->messages(log::Level::Warn, kMicLogTarget),
               (std::vector<std::string>{"mic resampler failed (drop #1)", "mic resampler failed (drop #1000)",
                                         "mic resampler failed (drop #2000)"}));
+}
+
+}  // namespace
+}  // namespace corvane::audio
+
+namespace corvane::audio {
+namespace {
+
+TEST(HandoverQueue, DropsWhenFullAndDeliversWhatIsQueuedBeforeClosing) {
+    auto [tx, rx] = make_handover<int>(2);
+    EXPECT_TRUE(tx.try_send(1));
+    EXPECT_TRUE(tx.try_send(2));
+    EXPECT_FALSE(tx.try_send(3));  // full: dropped, never waited for
+    int got = 0;
+    EXPECT_EQ(rx.receive_for(std::chrono::milliseconds(0), got), HandoverStatus::Item);
+    EXPECT_EQ(got, 1);
+    EXPECT_TRUE(tx.try_send(4));
+    { auto gone = std::move(tx); }  // the last sender goes
+    EXPECT_EQ(rx.receive_for(std::chrono::milliseconds(0), got), HandoverStatus::Item);
+    EXPECT_EQ(got, 2);
+    EXPECT_EQ(rx.receive_for(std::chrono::milliseconds(0), got), HandoverStatus::Item);
+    EXPECT_EQ(got, 4);
+    EXPECT_EQ(rx.receive_for(std::chrono::milliseconds(50), got), HandoverStatus::Closed);
+}
+
+TEST(HandoverQueue, TimesOutWhileSendersLiveAndRefusesOnceTheReceiverIsGone) {
+    auto [tx, rx] = make_handover<int>(4);
+    auto copy = tx;
+    int got = 0;
+    EXPECT_EQ(rx.receive_for(std::chrono::milliseconds(10), got), HandoverStatus::Timeout);
+    { auto gone = std::move(rx); }
+    EXPECT_FALSE(copy.try_send(1));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "audio/output_route.hpp"
 #include "platform/fake/fake_endpoints.hpp"
-#include "platform/linux/pulse_form_factor.hpp"
 
 namespace corvane::audio {
 namespace {
@@ -21,19 +20,6 @@ TEST(OutputRoute, OnlySpeakersAreNotIsolated) {
     }
     EXPECT_EQ(output_route_text(true), "isolated");
     EXPECT_EQ(output_route_text(false), "speakers");
-}
-
-TEST(OutputRoute, SinkPortTypeComesBeforeTheFormFactorProperty) {
-    using platform::pulse::sink_form_factor;
-    constexpr std::uint32_t kUnknown = 0, kSpeaker = 2, kHeadphones = 3, kHdmi = 10;
-    EXPECT_EQ(sink_form_factor(kSpeaker, ""), FormFactor::Speakers);
-    EXPECT_EQ(sink_form_factor(kHeadphones, "speaker"), FormFactor::Headphones);
-    EXPECT_EQ(sink_form_factor(kHdmi, ""), FormFactor::Digital);
-    EXPECT_EQ(sink_form_factor(kUnknown, "speaker"), FormFactor::Speakers);
-    EXPECT_EQ(sink_form_factor(std::nullopt, "speaker"), FormFactor::Speakers);
-    EXPECT_EQ(sink_form_factor(std::nullopt, "headphone"), FormFactor::Headphones);
-    EXPECT_EQ(sink_form_factor(std::nullopt, "internal"), FormFactor::Other);
-    EXPECT_EQ(sink_form_factor(std::nullopt, ""), FormFactor::Unknown);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <pulse/def.h>
+#include <pulse/sample.h>
+
+#include "platform/backends.hpp"
+#include "platform/fake/fake_audio_host.hpp"
+#include "platform/fake/fake_endpoints.hpp"
+#include "platform/linux/pulse_audio_host.hpp"
+#include "platform/linux/pulse_form_factor.hpp"
+
+namespace corvane::platform {
+namespace {
+
+TEST(AudioDeviceLayer, SampleTypesPrintTheirShortNames) {
+    const std::pair<SampleType, std::string_view> cases[] = {
+        {SampleType::I8, "i8"},   {SampleType::I16, "i16"}, {SampleType::I32, "i32"}, {SampleType::I64, "i64"},
+        {SampleType::U8, "u8"},   {SampleType::U16, "u16"}, {SampleType::U32, "u32"}, {SampleType::U64, "u64"},
+        {SampleType::F32, "f32"}, {SampleType::F64, "f64"}};
+    for (const auto& [type, name] : cases) EXPECT_EQ(sample_type_name(type), name);
+}
+
+TEST(AudioDeviceLayer, DirectionListsKeepOnlyDevicesWithFormats) {
+    fake::FakeAudioHost host;
+    const StreamFormat f{2, 48000, SampleType::F32};
+    auto mic = std::make_shared<fake::FakeDevice>(Direction::Capture, "Mic", f);
+    auto broken = std::make_shared<fake::FakeDevice>(Direction::Capture, "Broken", f);
+    broken->formats = std::unexpected(Error("gone"));
+    auto speaker = std::make_shared<fake::FakeDevice>(Direction::Playback, "Speaker", f);
+    auto silent_speaker = std::make_shared<fake::FakeDevice>(Direction::Playback, "Formatless", f);
+    silent_speaker->formats = std::vector<StreamFormat>{};
+    host.device_list = {speaker, mic, broken, silent_speaker};
+    auto in = input_devices(host);
+    auto out = output_devices(host);
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(*in, std::vector<DevicePtr>{mic});
+    EXPECT_EQ(*out, std::vector<DevicePtr>{speaker});
+    host.list_error = Error("no server");
+    EXPECT_EQ(input_devices(host).error().message(), "no server");
+}
+
+TEST(AudioDeviceLayer, PulseOffersSixteenBitAndFloatAsTheyAreAndTheRestAsFloat) {
+    using pulse::offered_sample_type;
+    EXPECT_EQ(offered_sample_type(PA_SAMPLE_S16NE), SampleType::I16);
+    EXPECT_EQ(offered_sample_type(PA_SAMPLE_FLOAT32NE), SampleType::F32);
+    for (auto f : {PA_SAMPLE_S32NE, PA_SAMPLE_S24NE, PA_SAMPLE_S24_32NE, PA_SAMPLE_U8, PA_SAMPLE_ALAW, PA_SAMPLE_S16RE}) {
+        EXPECT_EQ(offered_sample_type(f), SampleType::F32) << f;
+    }
+}
+
+TEST(EndpointProperties, SinkPortTypeComesBeforeTheFormFactorProperty) {
+    using pulse::sink_form_factor;
+    const std::tuple<std::optional<std::uint32_t>, std::string_view, FormFactor> cases[] = {
+        {PA_DEVICE_PORT_TYPE_SPEAKER, "", FormFactor::Speakers},
+        {PA_DEVICE_PORT_TYPE_HEADPHONES, "speaker", FormFactor::Headphones},
+        {PA_DEVICE_PORT_TYPE_HEADSET, "", FormFactor::Headset},
+        {PA_DEVICE_PORT_TYPE_HDMI, "", FormFactor::Digital},
+        {PA_DEVICE_PORT_TYPE_LINE, "", FormFactor::LineLevel},
+        {PA_DEVICE_PORT_TYPE_BLUETOOTH, "speaker", FormFactor::Other},
+        {PA_DEVICE_PORT_TYPE_UNKNOWN, "speaker", FormFactor::Speakers},
+        {std::nullopt, "speaker", FormFactor::Speakers},
+        {std::nullopt, "headphone", FormFactor::Headphones},
+        {std::nullopt, "internal", FormFactor::Other},
+        {std::nullopt, "", FormFactor::Unknown},
+    };
+    for (const auto& [port, property, expected] : cases) {
+        EXPECT_EQ(sink_form_factor(port, property), expected) << port.value_or(99) << " " << property;
+    }
+}
+
+TEST(Backends, InstallingReplacesOnlyTheGivenLayers) {
+    auto before = backends();
+    ASSERT_TRUE(before.audio && before.loopback && before.endpoints && before.display);
+    auto host = std::make_shared<fake::FakeAudioHost>();
+    install_backends({host, nullptr, nullptr, nullptr});
+    auto after = backends();
+    EXPECT_EQ(after.audio, host);
+    EXPECT_EQ(after.loopback, before.loopback);
+    EXPECT_EQ(after.endpoints, before.endpoints);
+    EXPECT_EQ(after.display, before.display);
+}
+
+}  // namespace
+}  // namespace corvane::platform
