@@ -11,7 +11,7 @@ LoopbackCaptureEnvironment default_loopback_environment() {
 }
 
 void run_loopback_capture(StopReceiver stop, std::string session_id, ChunkSender chunks) {
-    run_loopback_capture(default_loopback_environment(), std::move(stop), std::move(session_id), std::move(chunks));
+    run_loopback_capture_with(default_loopback_environment(), std::move(stop), std::move(session_id), std::move(chunks));
 }
 
 MicCaptureEnvironment default_mic_environment() {
@@ -21,14 +21,15 @@ MicCaptureEnvironment default_mic_environment() {
 
 Result<void> run_mic_capture(std::optional<std::string> mic_device, std::string session_id, StopReceiver stop,
                              ChunkSender chunks) {
-    return run_mic_capture(default_mic_environment(), std::move(mic_device), std::move(session_id), std::move(stop),
-                           std::move(chunks));
+    auto result = run_mic_capture_with(default_mic_environment(), std::move(mic_device), std::move(session_id),
+                                       std::move(stop), std::move(chunks));
+    if (!result) log::error(kMicLogTarget, "mic thread failed: {}", result.error());
+    return result;
 }
 
 void mic_capture_thread(std::optional<std::string> mic_device, std::string session_id, StopReceiver stop,
                         ChunkSender chunks) {
-    auto result = run_mic_capture(std::move(mic_device), std::move(session_id), std::move(stop), std::move(chunks));
-    if (!result) log::error(kMicLogTarget, "mic thread failed: {}", result.error());
+    (void)run_mic_capture(std::move(mic_device), std::move(session_id), std::move(stop), std::move(chunks));
 }
 
 }  // namespace corvane::audio

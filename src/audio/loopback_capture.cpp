@@ -104,7 +104,7 @@ Result<void> capture_session(const LoopbackCaptureEnvironment& env, const StopRe
 
 }  // namespace
 
-void run_loopback_capture(const LoopbackCaptureEnvironment& env, StopReceiver stop, std::string session_id,
+void run_loopback_capture_with(const LoopbackCaptureEnvironment& env, StopReceiver stop, std::string session_id,
                           ChunkSender chunks) {
     if (auto r = env.system->initialize_thread(); !r) {
         log::error(kLoopbackLogTarget, "CoInitializeEx: {}", r.error());

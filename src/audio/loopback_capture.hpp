@@ -23,7 +23,7 @@ struct LoopbackCaptureEnvironment {
 [[nodiscard]] LoopbackCaptureEnvironment default_loopback_environment();
 
 void run_loopback_capture(StopReceiver stop, std::string session_id, ChunkSender chunks);
-void run_loopback_capture(const LoopbackCaptureEnvironment& env, StopReceiver stop, std::string session_id,
+void run_loopback_capture_with(const LoopbackCaptureEnvironment& env, StopReceiver stop, std::string session_id,
                           ChunkSender chunks);
 
 }  // namespace corvane::audio

@@ -76,7 +76,7 @@ void on_mic_stream_error(const Error& error) {
     log::error(kMicLogTarget, "audio device layer stream error: {}", error);
 }
 
-Result<void> run_mic_capture(const MicCaptureEnvironment& env, std::optional<std::string> mic_device,
+Result<void> run_mic_capture_with(const MicCaptureEnvironment& env, std::optional<std::string> mic_device,
                              std::string session_id, StopReceiver stop, ChunkSender chunks) {
     // Device choice, format, stream.
     auto device = choose_device(*env.audio, mic_device);

@@ -34,16 +34,17 @@ struct MicCaptureEnvironment {
 };
 [[nodiscard]] MicCaptureEnvironment default_mic_environment();
 
-// The thread body: returns when stopped (a stop message, the stop sender gone, or the device's
-// buffers ending); fails before capture starts with the reason. The chunk sender goes with it.
-[[nodiscard]] Result<void> run_mic_capture(std::optional<std::string> mic_device, std::string session_id,
-                                           StopReceiver stop, ChunkSender chunks);
-[[nodiscard]] Result<void> run_mic_capture(const MicCaptureEnvironment& env, std::optional<std::string> mic_device,
-                                           std::string session_id, StopReceiver stop, ChunkSender chunks);
-
-// The thread's entry: run_mic_capture, with a failure logged as "mic thread failed: {}".
+// The thread body with the program's defaults: returns when stopped (a stop message, the stop
+// sender gone, or the device's buffers ending); a failure before capture starts is logged as
+// "mic thread failed: {}" and returned. The chunk sender goes with it, which closes the channel.
+Result<void> run_mic_capture(std::optional<std::string> mic_device, std::string session_id, StopReceiver stop,
+                             ChunkSender chunks);
+// The same as a thread entry that returns nothing.
 void mic_capture_thread(std::optional<std::string> mic_device, std::string session_id, StopReceiver stop,
                         ChunkSender chunks);
+// The body over an explicit environment; returns the failure without logging it.
+[[nodiscard]] Result<void> run_mic_capture_with(const MicCaptureEnvironment& env, std::optional<std::string> mic_device,
+                                                std::string session_id, StopReceiver stop, ChunkSender chunks);
 
 // Device callbacks: convert one interleaved buffer to mono floats and offer it without waiting.
 void on_mic_data_f32(std::span<const float> data, std::uint16_t channels, const MonoBuffers& out);

@@ -114,11 +114,14 @@ TEST(RealMic, AToneIntoTheMicrophoneArrivesByDefaultAndByName) {
 
 TEST(RealMic, AnUnknownNameIsNotFound) {
     CORVANE_REQUIRE_PULSE();
+    auto logs = audio::testing::capture_logs();
     ChunkSink sink;
     auto [stop_tx, stop_rx] = make_stop_signal();
     auto r = audio::run_mic_capture("virtual_microphone", "mic-test", std::move(stop_rx), sink.take_sender());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "input device 'virtual_microphone' not found");
+    EXPECT_EQ(logs->messages(log::Level::Error, audio::kMicLogTarget),
+              std::vector<std::string>{"mic thread failed: input device 'virtual_microphone' not found"});
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct LoopbackRun {
         stop = std::move(tx);
         LoopbackCaptureEnvironment env{system, std::move(resampler)};
         done = std::async(std::launch::async, [env, rx = std::move(rx), chunks = sink.take_sender()]() mutable {
-            run_loopback_capture(env, std::move(rx), "session-9", std::move(chunks));
+            run_loopback_capture_with(env, std::move(rx), "session-9", std::move(chunks));
         });
     }
     void finish() {

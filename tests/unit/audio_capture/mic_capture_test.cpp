@@ -30,7 +30,7 @@ struct MicRun {
         stop = std::move(tx);
         MicCaptureEnvironment env{host, std::move(resampler), [] { return std::chrono::steady_clock::now(); }};
         result = std::async(std::launch::async, [env, device, rx = std::move(rx), chunks = sink.take_sender()]() mutable {
-            return run_mic_capture(env, device, "session-1", std::move(rx), std::move(chunks));
+            return run_mic_capture_with(env, device, "session-1", std::move(rx), std::move(chunks));
         });
     }
     Result<void> finish() {
