@@ -29,7 +29,9 @@ add_library(corvane_rnnoise_wasm STATIC
 target_include_directories(corvane_rnnoise_wasm SYSTEM PUBLIC ${corvane_rnnoise_gen})
 target_compile_definitions(corvane_rnnoise_wasm PUBLIC
   WASM_RT_MEMCHECK_SIGNAL_HANDLER=1 WASM_RT_SKIP_SIGNAL_RECOVERY=1 WASM_RT_USE_STACK_DEPTH_COUNT=0)
-target_compile_options(corvane_rnnoise_wasm PRIVATE -O2 -w)
+# Wasm has no errno and no floating-point traps: letting the compiler assume the same keeps
+# every result and inlines sqrt.
+target_compile_options(corvane_rnnoise_wasm PRIVATE -O2 -fno-math-errno -fno-trapping-math -w)
 set_source_files_properties(${CORVANE_WASM_RT_IMPL} PROPERTIES COMPILE_OPTIONS
   "-DWASM_RT_TRAP_HANDLER=corvane_rnnoise_trap;-include;${CMAKE_CURRENT_SOURCE_DIR}/rnnoise_trap.h")
 target_link_libraries(corvane_rnnoise_wasm PUBLIC m)
