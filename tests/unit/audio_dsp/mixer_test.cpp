@@ -39,6 +39,9 @@ TEST(InterleaveStereo, LeftThenRightPerSample) {
     }
     EXPECT_EQ(encode_linear16(st).size(), 6400U);
     EXPECT_TRUE(interleave_stereo({}, right).empty());
+    // A short right frame is padded with silence instead of being read past its end.
+    EXPECT_EQ(interleave_stereo(std::vector<float>{1, 2, 3}, std::vector<float>{-1}),
+              (std::vector<float>{1, -1, 2, 0, 3, 0}));
 }
 
 TEST(EncodeLinear16, RangesPerInput) {
