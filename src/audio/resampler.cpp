@@ -56,8 +56,9 @@ double windowed_sinc(double x, double cutoff) {
 }
 
 std::vector<float> make_phases(double cutoff) {
-    // Phase s, tap k weighs input sample (floor(t) - (taps - 1) + k) for an output at time t + s/phases
-    // behind by taps/2: the filter is evaluated at s/phases + (taps/2 - 1) - k.
+    // Row s serves outputs at input time t with fraction s/phases; the output stands taps/2
+    // samples late, so tap k, which weighs input sample floor(t) - (taps - 1) + k, is the filter
+    // at s/phases + (taps/2 - 1) - k. Row `phases` is row 0 shifted by one sample.
     std::vector<float> table((phases + 1) * taps);
     for (std::size_t s = 0; s <= phases; ++s) {
         std::vector<double> row(taps);
