@@ -4,6 +4,7 @@
 //   corvane-hud --headless   the same program without windows, driven through standard input
 //                            and output (one JSON line per invocation, reply and event)
 //   corvane-hud --automation the program with its windows, open to WebKitWebDriver (tests)
+//   corvane-hud --shared-web-process   the four views in one web process (memory measurements)
 
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         if (i == 0) continue;
         if (std::strcmp(argv[i], "--headless") == 0) headless = true;
         if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+        // For measuring: all views in one web process instead of one each.
+        if (std::strcmp(argv[i], "--shared-web-process") == 0) options.shared_web_process = true;
     }
     std::error_code ec;
     launch.cwd = std::filesystem::current_path(ec).string();

@@ -1,6 +1,7 @@
 #include "config/embed/content_type.hpp"
 
 #include <array>
+#include <string>
 #include <utility>
 
 namespace corvane::config {

@@ -112,7 +112,7 @@ bool FsFacility::handle(std::string_view op, Invocation& inv, App&) {
         return true;
     }
     Json list = Json::array();
-    for (unsigned char c : *bytes) list.push_back(static_cast<unsigned>(c));
+    for (char c : *bytes) list.push_back(static_cast<unsigned>(static_cast<unsigned char>(c)));
     inv.resolve(std::move(list));
     return true;
 }

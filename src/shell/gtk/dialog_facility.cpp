@@ -68,7 +68,7 @@ bool DialogFacility::handle(std::string_view op, Invocation& inv, App& app) {
         GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_OK, "%s",
                                                    message.c_str());
         if (title) gtk_window_set_title(GTK_WINDOW(dialog), title->c_str());
-        g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), new Pending{inv, std::string(op)});
+        g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), (new Pending{inv, std::string(op)}));
         gtk_widget_show(dialog);
         return true;
     }
@@ -108,7 +108,7 @@ bool DialogFacility::handle(std::string_view op, Invocation& inv, App& app) {
             gtk_file_chooser_add_filter(chooser, filter);
         }
     }
-    g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), new Pending{inv, std::string(op)});
+    g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), (new Pending{inv, std::string(op)}));
     gtk_widget_show(dialog);
     return true;
 }

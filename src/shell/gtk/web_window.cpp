@@ -115,6 +115,8 @@ WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWin
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     apply_definition(setup.icon);
     gtk_widget_show(GTK_WIDGET(view_));
+    // Hidden windows exist on the display too, with their hints set, ready to be shown.
+    gtk_widget_realize(window_);
 }
 
 WebWindow::~WebWindow() {
