@@ -99,28 +99,42 @@ const std::vector<FacilityGrant>& table() {
     return rows;
 }
 
+// Wildcard match. With `slash_stops_star`, "*" matches within one path segment and "**" any
+// number of whole segments: "/**/" also matches a single "/", and a trailing "/**" also matches
+// the folder itself. Without it, "*" matches any run of characters. Patterns are short and hold
+// few stars, so plain recursion is enough.
 bool glob(std::string_view p, std::string_view s, bool slash_stops_star) {
-    // Iterative wildcard match with backtracking to the last star.
-    std::size_t pi = 0, si = 0, star_p = std::string_view::npos, star_s = 0;
-    bool star_crosses = false;
-    while (si < s.size()) {
-        if (pi < p.size() && p[pi] == '*') {
-            star_crosses = !slash_stops_star || (pi + 1 < p.size() && p[pi + 1] == '*');
-            while (pi < p.size() && p[pi] == '*') ++pi;
-            star_p = pi;
-            star_s = si;
-        } else if (pi < p.size() && p[pi] == s[si]) {
-            ++pi;
-            ++si;
-        } else if (star_p != std::string_view::npos && (star_crosses || s[star_s] != '/')) {
-            pi = star_p;
-            si = ++star_s;
-        } else {
+    if (p.empty()) return s.empty();
+    if (slash_stops_star && p.starts_with("**")) {
+        const auto rest = p.substr(2);
+        if (rest.empty()) return true;
+        if (rest.front() == '/') {
+            const auto after = rest.substr(1);
+            if (glob(after, s, true)) return true;
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                if (s[i] == '/' && glob(after, s.substr(i + 1), true)) return true;
+            }
             return false;
         }
+        for (std::size_t i = 0; i <= s.size(); ++i) {
+            if (glob(rest, s.substr(i), true)) return true;
+        }
+        return false;
     }
-    while (pi < p.size() && p[pi] == '*') ++pi;
-    return pi == p.size();
+    if (p.front() == '*') {
+        auto rest = p.substr(1);
+        if (!slash_stops_star) {
+            while (!rest.empty() && rest.front() == '*') rest.remove_prefix(1);
+        }
+        for (std::size_t i = 0; i <= s.size(); ++i) {
+            if (glob(rest, s.substr(i), slash_stops_star)) return true;
+            if (slash_stops_star && i < s.size() && s[i] == '/') break;
+        }
+        return false;
+    }
+    if (s.empty()) return slash_stops_star && p == "/**";
+    if (p.front() != s.front()) return false;
+    return glob(p.substr(1), s.substr(1), slash_stops_star);
 }
 
 }  // namespace

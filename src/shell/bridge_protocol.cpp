@@ -33,6 +33,13 @@ std::expected<BridgeCall, std::string> parse_bridge_message(std::string_view tex
     auto parsed = parse_json(text);
     if (!parsed) return std::unexpected("invalid bridge message: " + parsed.error().message());
     if (!parsed->is_object()) return std::unexpected(std::string("invalid bridge message: expected an object"));
+    // The reader keeps duplicated members; a message naming its command twice is ambiguous.
+    std::size_t cmds = 0, argses = 0;
+    for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+        cmds += it.key() == "cmd" ? 1u : 0u;
+        argses += it.key() == "args" ? 1u : 0u;
+    }
+    if (cmds > 1 || argses > 1) return std::unexpected(std::string("invalid bridge message: duplicate member"));
     BridgeCall call;
     auto cmd = parsed->find("cmd");
     if (cmd == parsed->end() || !cmd->is_string() || cmd->get<std::string>().empty()) {
