@@ -77,7 +77,7 @@ GdkPixbuf* icon_pixbuf(const config::Icon& icon) {
 
 WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWindowSetup& setup,
                      std::function<void(WebWindow*)> on_closed)
-    : app_(app), def_(def), label_(def.label), on_closed_(std::move(on_closed)) {
+    : app_(app), def_(def), label_(def.label), on_closed_(std::move(on_closed)), guard_navigation_(setup.guard_navigation) {
     content_ = webkit_user_content_manager_new();
     const std::string allow = fmt::format("{}://*/*", kAppScheme);
     const char* allow_list[] = {allow.c_str(), nullptr};
@@ -135,24 +135,7 @@ void WebWindow::apply_definition(const config::Icon* icon) {
     GtkWindow* w = window();
     if (def_.title) gtk_window_set_title(w, def_.title->c_str());
     gtk_window_set_default_size(w, def_.size.width, def_.size.height);
-    if (!def_.resizable) {
-        // A window the user cannot resize takes its content's requested size.
-        gtk_widget_set_size_request(GTK_WIDGET(view_), def_.size.width, def_.size.height);
-    }
-    gtk_window_set_resizable(w, def_.resizable ? TRUE : FALSE);
-    GdkGeometry geometry{};
-    int hints = 0;
-    if (def_.min_size) {
-        geometry.min_width = def_.min_size->width;
-        geometry.min_height = def_.min_size->height;
-        hints |= GDK_HINT_MIN_SIZE;
-    }
-    if (def_.max_size) {
-        geometry.max_width = def_.max_size->width;
-        geometry.max_height = def_.max_size->height;
-        hints |= GDK_HINT_MAX_SIZE;
-    }
-    if (hints != 0) gtk_window_set_geometry_hints(w, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    apply_size_limits(def_.size);
     if (def_.centered) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
     if (def_.transparent) {
         GdkScreen* screen = gtk_widget_get_screen(window_);
@@ -177,6 +160,36 @@ void WebWindow::apply_definition(const config::Icon* icon) {
         g_object_unref(pixbuf);
     }
     // The window manager draws the shadow of a decorated window; an undecorated one has none.
+}
+
+void WebWindow::apply_size_limits(const config::Size& size) {
+    // A window the user may not resize is held at its size by equal minimum and maximum hints;
+    // GTK's own non-resizable mode would size it to the web view's natural size instead.
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (!def_.resizable) {
+        geometry.min_width = geometry.max_width = size.width;
+        geometry.min_height = geometry.max_height = size.height;
+        hints = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+    } else {
+        if (def_.min_size) {
+            geometry.min_width = def_.min_size->width;
+            geometry.min_height = def_.min_size->height;
+            hints |= GDK_HINT_MIN_SIZE;
+        }
+        if (def_.max_size) {
+            geometry.max_width = def_.max_size->width;
+            geometry.max_height = def_.max_size->height;
+            hints |= GDK_HINT_MAX_SIZE;
+        }
+    }
+    if (hints != 0) gtk_window_set_geometry_hints(window(), nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+}
+
+void WebWindow::resize(int width, int height) {
+    if (destroyed_) return;
+    if (!def_.resizable) apply_size_limits({width, height});
+    gtk_window_resize(window(), width, height);
 }
 
 void WebWindow::load() { webkit_web_view_load_uri(view_, page_url(def_.url).c_str()); }
@@ -239,6 +252,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
     }
+    if (!self->guard_navigation_) return FALSE;
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);

@@ -21,6 +21,9 @@ struct WebWindowSetup {
     WebKitWebView* related = nullptr;  // shares this view's web process when set
     bool automation = false;
     const config::Icon* icon = nullptr;
+    // Keeps the view on the application's scheme. Only the bridge's own tests turn it off, to
+    // load a page of another origin and see its calls refused.
+    bool guard_navigation = true;
 };
 
 class WebWindow {
@@ -38,6 +41,8 @@ public:
     [[nodiscard]] bool always_on_top() const { return always_on_top_; }
 
     void load();
+    // Sets the size; for a window the user cannot resize, its fixed size.
+    void resize(int width, int height);
     void show();
     void hide();
     void focus();
@@ -52,6 +57,7 @@ private:
     static void on_view_close(WebKitWebView*, gpointer self);
 
     void apply_definition(const config::Icon* icon);
+    void apply_size_limits(const config::Size& size);
 
     App& app_;
     config::WindowDefinition def_;
@@ -61,6 +67,7 @@ private:
     WebKitWebView* view_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
     bool always_on_top_ = false;
+    bool guard_navigation_ = true;
     bool destroyed_ = false;
 };
 

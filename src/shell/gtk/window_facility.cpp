@@ -69,7 +69,7 @@ const std::unordered_map<std::string_view, Op>& operations() {
                  inv.reject(Json("window size must be positive"));
                  return true;
              }
-             gtk_window_resize(w.window(), width, height);
+             w.resize(width, height);
              return done(inv);
          }},
         {"set_position",
@@ -102,7 +102,7 @@ const std::unordered_map<std::string_view, Op>& operations() {
         {"is_minimized", [](WebWindow& w, Invocation& inv) { return done(inv, Json((state_of(w.window()) & GDK_WINDOW_STATE_ICONIFIED) != 0)); }},
         {"is_maximized", [](WebWindow& w, Invocation& inv) { return done(inv, Json(gtk_window_is_maximized(w.window()) != FALSE)); }},
         {"is_fullscreen", [](WebWindow& w, Invocation& inv) { return done(inv, Json((state_of(w.window()) & GDK_WINDOW_STATE_FULLSCREEN) != 0)); }},
-        {"is_resizable", [](WebWindow& w, Invocation& inv) { return done(inv, Json(gtk_window_get_resizable(w.window()) != FALSE)); }},
+        {"is_resizable", [](WebWindow& w, Invocation& inv) { return done(inv, Json(w.definition().resizable)); }},
         {"is_decorated", [](WebWindow& w, Invocation& inv) { return done(inv, Json(gtk_window_get_decorated(w.window()) != FALSE)); }},
         {"is_closable", [](WebWindow& w, Invocation& inv) { return done(inv, Json(gtk_window_get_deletable(w.window()) != FALSE)); }},
         {"is_always_on_top", [](WebWindow& w, Invocation& inv) { return done(inv, Json(w.always_on_top())); }},

@@ -1,0 +1,145 @@
+// The bridge inside real web views: our own pages may call, a page of any other origin may not,
+// and a page cannot be navigated away from the application's scheme.
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "config/app_config.hpp"
+#include "process.hpp"
+#include "shell/app.hpp"
+#include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/gtk_host.hpp"
+#include "shell/gtk/web_window.hpp"
+#include "xvfb.hpp"
+
+namespace corvane::shell::gtk {
+namespace {
+
+class OnePage final : public config::AssetProvider {
+public:
+    std::optional<config::Asset> get(std::string_view) const override {
+        return config::Asset{"<!doctype html><title>t</title><p>page</p>", "text/html; charset=utf-8"};
+    }
+    std::vector<std::string> paths() const override { return {"/index.html"}; }
+    std::vector<std::string> script_hashes() const override { return {}; }
+};
+
+// Runs the default main context until `done` or five seconds.
+template <class Done>
+bool iterate_until(Done done) {
+    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
+    return done();
+}
+
+class BridgeInViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+        Builder builder;
+        builder.runtime_threads(1);
+        builder.invoke_handler([this](Invocation& inv, App&) {
+            if (inv.cmd != "ping") return false;
+            ++pings;
+            inv.resolve(Json("pong from " + inv.window));
+            return true;
+        });
+        auto app_or = builder.build(config::build_app_context(std::make_shared<OnePage>()),
+                                    []() -> Result<std::unique_ptr<Host>> { return std::make_unique<GtkHost>(GtkHostOptions{}); });
+        ASSERT_TRUE(app_or);
+        app = std::move(*app_or);
+        context = webkit_web_context_new();
+        register_asset_scheme(context, app->context().assets);
+    }
+    void TearDown() override {
+        windows.clear();
+        if (context) g_object_unref(context);
+        app.reset();
+    }
+
+    WebWindow& open(const std::string& label, bool guard) {
+        auto def = *config::find_window("main");
+        def.label = label;
+        WebWindowSetup setup;
+        setup.context = context;
+        setup.guard_navigation = guard;
+        windows.push_back(std::make_unique<WebWindow>(*app, def, setup, nullptr));
+        return *windows.back();
+    }
+
+    static bool loaded(WebWindow& w) { return !webkit_web_view_is_loading(w.view()) && webkit_web_view_get_uri(w.view()); }
+
+    // Runs an async function body in the page and returns its value as JSON text.
+    std::string run(WebWindow& w, const std::string& body) {
+        struct Out {
+            bool done = false;
+            std::string text;
+        } out;
+        webkit_web_view_call_async_javascript_function(
+            w.view(), ("return JSON.stringify(await (async () => {" + body + "})());").c_str(), -1, nullptr, nullptr,
+            nullptr, nullptr,
+            [](GObject* view, GAsyncResult* result, gpointer data) {
+                auto* o = static_cast<Out*>(data);
+                GError* error = nullptr;
+                JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+                if (v) {
+                    char* s = jsc_value_to_string(v);
+                    o->text = s;
+                    g_free(s);
+                    g_object_unref(v);
+                } else {
+                    o->text = std::string("script failed: ") + (error ? error->message : "?");
+                    g_clear_error(&error);
+                }
+                o->done = true;
+            },
+            &out);
+        iterate_until([&] { return out.done; });
+        return out.text;
+    }
+
+    e2e::Xvfb xvfb;
+    std::unique_ptr<App> app;
+    WebKitWebContext* context = nullptr;
+    std::vector<std::unique_ptr<WebWindow>> windows;
+    int pings = 0;
+};
+
+TEST_F(BridgeInViews, OurPagesCallAndOtherOriginsAreRefused) {
+    auto& ours = open("main", true);
+    ours.load();
+    ASSERT_TRUE(iterate_until([&] { return loaded(ours); }));
+    EXPECT_EQ(run(ours, "return await window.__CORVANE__.invoke('ping');"), R"("pong from main")");
+    EXPECT_EQ(pings, 1);
+
+    auto& foreign = open("hud", false);
+    webkit_web_view_load_html(foreign.view(), "<!doctype html><p>elsewhere</p>", "http://127.0.0.1:9/page.html");
+    ASSERT_TRUE(iterate_until([&] { return loaded(foreign); }));
+    EXPECT_EQ(run(foreign, "return typeof window.__CORVANE__;"), R"("undefined")") << "the bridge is not injected";
+    EXPECT_EQ(run(foreign, "return JSON.parse(await window.webkit.messageHandlers.corvane.postMessage("
+                           "JSON.stringify({cmd: 'ping', args: {}})));"),
+              R"({"ok":false,"error":"bridge calls are accepted only from the application's pages"})");
+    EXPECT_EQ(pings, 1) << "the command never ran for the foreign page";
+}
+
+TEST_F(BridgeInViews, NavigationAwayFromTheSchemeIsHeld) {
+    auto& w = open("main", true);
+    w.load();
+    ASSERT_TRUE(iterate_until([&] { return loaded(w); }));
+    webkit_web_view_load_uri(w.view(), "http://127.0.0.1:9/elsewhere");
+    iterate_until([] { return false; });  // give the refused load its chance
+    EXPECT_STREQ(webkit_web_view_get_uri(w.view()), "corvane-app://localhost/index.html");
+    EXPECT_EQ(run(w, "location.href = 'data:text/html,<p>x</p>'; await new Promise(r => setTimeout(r, 300));"
+                     " return location.href;"),
+              R"("corvane-app://localhost/index.html")");
+    EXPECT_EQ(run(w, "return await window.__CORVANE__.invoke('ping');"), R"("pong from main")");
+}
+
+}  // namespace
+}  // namespace corvane::shell::gtk
