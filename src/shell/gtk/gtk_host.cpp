@@ -1,8 +1,10 @@
 #include "shell/gtk/gtk_host.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "common/log.hpp"
@@ -152,6 +154,13 @@ int GtkHost::run(App& app) {
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "corvane-hud: cannot open the display\n");
         return 1;
+    }
+    // A terminal's Ctrl+C or a session's SIGTERM is an exit request like any other.
+    for (int sig : {SIGINT, SIGTERM}) {
+        g_unix_signal_add(sig, [](gpointer self) -> gboolean {
+            static_cast<GtkHost*>(self)->request_exit(0);
+            return G_SOURCE_CONTINUE;
+        }, this);
     }
     create_windows(app);
     app.report_run_event(RunEvent::Ready);

@@ -19,8 +19,9 @@ class WindowFacility;
 struct GtkHostOptions {
     // Lets WebKitWebDriver drive the views (end-to-end tests).
     bool automation = false;
-    // One web process for all views instead of one per view (see docs/architecture.md for the
-    // measured memory of both).
+    // One web process for all views instead of one per view. Measured at start (bench/shell/
+    // memory.sh): about 400 MiB PSS with one per view, about 310 MiB shared. One per view is the
+    // default: a crashed page then takes only its own window down and reloads alone.
     bool shared_web_process = false;
 };
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include <boost/asio/post.hpp>
+
 #include <gtest/gtest.h>
 
 #include "config/app_config.hpp"
@@ -44,7 +46,12 @@ protected:
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
         Builder builder;
         builder.runtime_threads(1);
-        builder.invoke_handler([this](Invocation& inv, App&) {
+        builder.invoke_handler([this](Invocation& inv, App& a) {
+            if (inv.cmd == "ping_later") {
+                // A task command: the reply comes from a runtime thread.
+                boost::asio::post(a.runtime(), [inv] { inv.resolve(Json("later from " + inv.window)); });
+                return true;
+            }
             if (inv.cmd != "ping") return false;
             ++pings;
             inv.resolve(Json("pong from " + inv.window));
@@ -117,6 +124,9 @@ TEST_F(BridgeInViews, OurPagesCallAndOtherOriginsAreRefused) {
     ASSERT_TRUE(iterate_until([&] { return loaded(ours); }));
     EXPECT_EQ(run(ours, "return await window.__CORVANE__.invoke('ping');"), R"("pong from main")");
     EXPECT_EQ(pings, 1);
+    EXPECT_EQ(run(ours, "return await window.__CORVANE__.invoke('ping_later');"), R"("later from main")");
+    EXPECT_EQ(run(ours, "try { await window.__CORVANE__.invoke('nope'); } catch (e) { return e; }"),
+              R"("Command nope not found")");
 
     auto& foreign = open("hud", false);
     webkit_web_view_load_html(foreign.view(), "<!doctype html><p>elsewhere</p>", "http://127.0.0.1:9/page.html");

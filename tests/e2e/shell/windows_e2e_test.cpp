@@ -127,12 +127,14 @@ TEST_F(WindowsE2E, FourWindowsWithOnlyMainShownFocusedAndSized) {
     EXPECT_EQ(x11({"xdotool", "getwindowfocus", "getwindowname"}), "Corvane\n");
     EXPECT_NE(x11({"xdotool", "getwindowgeometry", ids[0]}).find("Geometry: 1024x720"), std::string::npos);
 
-    driver->switch_to(by_label.at("main"));
-    const auto png = driver->screenshot();
-    ASSERT_GT(png.size(), 8u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    std::ofstream(fs::path(CORVANE_ARTIFACTS_DIR) / "main-window.png", std::ios::binary) << png;
-    x11({"import", "-window", "root", (fs::path(CORVANE_ARTIFACTS_DIR) / "screen.png").string()});
+    // The whole screen as a person would see it, kept for the build's artefacts.
+    const auto shot = fs::path(CORVANE_ARTIFACTS_DIR) / "shell-main-window.png";
+    fs::remove(shot);
+    x11({"import", "-window", "root", shot.string()});
+    std::ifstream png(shot, std::ios::binary);
+    std::string signature(8, '\0');
+    png.read(signature.data(), 8);
+    EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
 }
 
 TEST_F(WindowsE2E, EachPageKnowsItsRoleAndGotItsFirstCommandsAnswer) {

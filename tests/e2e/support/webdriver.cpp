@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,19 +29,6 @@ int free_port() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
     return ntohs(addr.sin_port);
-}
-
-std::string base64_decode(const std::string& text) {
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0) return {};
-    std::size_t size = static_cast<std::size_t>(n);
-    // EVP_DecodeBlock counts the padding as data.
-    if (text.size() >= 1 && text[text.size() - 1] == '=') --size;
-    if (text.size() >= 2 && text[text.size() - 2] == '=') --size;
-    out.resize(size);
-    return out;
 }
 
 WebDriver::WebDriver(int port) : base_("http://127.0.0.1:" + std::to_string(port)) {}
@@ -116,11 +102,6 @@ Json WebDriver::execute(const std::string& script, const Json& args) {
 Json WebDriver::execute_async(const std::string& script, const Json& args) {
     const Json body{{"script", script}, {"args", args}};
     return request("POST", "/session/" + session_ + "/execute/async", &body);
-}
-
-std::string WebDriver::screenshot() {
-    auto v = request("GET", "/session/" + session_ + "/screenshot", nullptr);
-    return v.is_string() ? base64_decode(v.get<std::string>()) : std::string();
 }
 
 }  // namespace corvane::e2e

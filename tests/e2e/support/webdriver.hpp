@@ -1,6 +1,6 @@
 #pragma once
 // A small W3C WebDriver client over HTTP on loopback, enough to drive WebKitWebDriver: sessions,
-// window handles, scripts (sync and async) and screenshots.
+// window handles and scripts (sync and async).
 
 #include <chrono>
 #include <string>
@@ -27,8 +27,6 @@ public:
     Json execute(const std::string& script, const Json& args = Json::array());
     // An async script: its last argument is the callback that delivers the value.
     Json execute_async(const std::string& script, const Json& args = Json::array());
-    // PNG bytes of the current window.
-    [[nodiscard]] std::string screenshot();
 
     // Runs `script` until it returns a value `done` accepts or `limit` passes; returns the last.
     template <class Done>
@@ -49,8 +47,5 @@ private:
     std::string base_;
     std::string session_;
 };
-
-// Base64 text to bytes.
-[[nodiscard]] std::string base64_decode(const std::string& text);
 
 }  // namespace corvane::e2e
