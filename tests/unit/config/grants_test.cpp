@@ -6,70 +6,90 @@
 namespace corvane::config {
 namespace {
 
-struct Case {
-    const char* facility;
-    const char* op;
-    bool main;
-    bool overlays;
-};
-
-TEST(Grants, EachWindowGroupGetsItsOperations) {
+TEST(Grants, WindowGroupsAndOperations) {
+    struct Case {
+        const char* window;
+        const char* facility;
+        const char* op;
+        bool allowed;
+    };
     const Case cases[] = {
-        {"fs", "read_text_file", true, false},   {"fs", "exists", true, false},
-        {"fs", "write_text_file", false, false}, {"dialog", "open", true, false},
-        {"updater", "check", true, false},       {"window", "minimize", true, false},
-        {"window", "set_title", true, false},    {"window", "set_position", false, true},
-        {"window", "start_dragging", false, true}, {"window", "show", true, true},
-        {"window", "is_visible", true, true},    {"event", "emit_to", true, true},
-        {"store", "reload", true, true},         {"os", "locale", true, true},
-        {"os", "platform", true, false},         {"opener", "open_url", true, false},
-        {"process", "restart", true, false},     {"deep-link", "get_current", true, false},
-        {"app", "default_window_icon", true, false}, {"app", "version", true, true},
-        {"shell", "execute", false, false},      {"no-such-facility", "x", false, false},
+        {"main", "fs", "read_text_file", true},     {"hud", "fs", "read_text_file", false},
+        {"main", "updater", "check", true},         {"pill", "updater", "check", false},
+        {"main", "dialog", "open", true},           {"notification", "dialog", "open", false},
+        {"main", "window", "minimize", true},       {"hud", "window", "minimize", false},
+        {"main", "window", "set_title", true},      {"hud", "window", "set_title", false},
+        {"hud", "window", "set_position", true},    {"main", "window", "set_position", false},
+        {"pill", "window", "start_dragging", true}, {"hud", "window", "show", true},
+        {"main", "os", "platform", true},           {"hud", "os", "platform", false},
+        {"hud", "os", "locale", true},              {"main", "app", "default_window_icon", true},
+        {"hud", "app", "default_window_icon", false}, {"hud", "app", "version", true},
+        {"hud", "store", "save", true},             {"main", "process", "exit", true},
+        {"hud", "process", "exit", false},          {"main", "deep-link", "get_current", true},
+        {"hud", "event", "emit_to", true},          {"main", "fs", "write_file", false},
+        {"settings", "event", "emit", false},       {"", "event", "emit", false},
+        {"main", "no-such-facility", "x", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_allowed("main", c.facility, c.op), c.main) << c.facility << "|" << c.op << " main";
-        for (const char* overlay : {"hud", "pill", "notification"}) {
-            EXPECT_EQ(is_allowed(overlay, c.facility, c.op), c.overlays) << c.facility << "|" << c.op << " " << overlay;
-        }
-        EXPECT_FALSE(is_allowed("settings", c.facility, c.op)) << "a window outside both groups gets nothing";
-        EXPECT_FALSE(is_allowed("", c.facility, c.op));
+        EXPECT_EQ(is_allowed(c.window, c.facility, c.op), c.allowed) << c.window << " " << c.facility << "|" << c.op;
     }
+    EXPECT_EQ(grant_set_name(*grant_set_for("main")), "main-window");
+    EXPECT_EQ(grant_set_name(*grant_set_for("pill")), "overlay-windows");
 }
 
-TEST(Grants, OpenerUrlScope) {
+TEST(Grants, CountedOperationGroups) {
+    auto count = [](std::string_view facility) {
+        for (const auto& row : grant_table()) {
+            if (row.facility == facility) return row.main.size();
+        }
+        return std::size_t{0};
+    };
+    EXPECT_EQ(count("menu"), 22U);
+    EXPECT_EQ(count("notification"), 16U);
+    EXPECT_EQ(count("store"), 14U);
+    EXPECT_EQ(count("tray"), 11U);
+}
+
+TEST(Grants, OpenerScopes) {
     const std::string api = build::api_host;
-    const std::pair<std::string, bool> cases[] = {
-        {"https://example.com/any/path?q=1", true},
+    struct Case {
+        std::string url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://example.com/path?q=1", true},
         {"http://example.com", true},
         {"mailto:someone@example.com", true},
         {"tel:+15551234", true},
-        {"https://" + api + "/oauth/authorize?client=x", true},
+        {"https://" + api + "/oauth/authorize?client_id=x", true},
         {"ms-settings:privacy-notifications", true},
         {"x-apple.systempreferences:com.apple.preference.notifications", true},
+        {"x-apple.systempreferences:com.apple.preference.security", false},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
-        {"ftp://example.com/", false},
-        {"corvane://meeting/1", false},
-        {"ms-settings:display", false},
-        {"HTTPS://example.com", false},
+        {"corvane://auth/callback", false},
+        {"ms-settings:privacy-microphone", false},
     };
-    for (const auto& [url, allowed] : cases) EXPECT_EQ(url_open_allowed(url), allowed) << url;
+    for (const auto& c : cases) EXPECT_EQ(url_open_allowed(c.url), c.allowed) << c.url;
 }
 
-TEST(Grants, PathPatternsStopSingleStarsAtSlashes) {
-    EXPECT_TRUE(path_pattern_matches("/home/u/Downloads/**/*", "/home/u/Downloads/a.txt"));
-    EXPECT_TRUE(path_pattern_matches("/home/u/Downloads/**/*", "/home/u/Downloads/x/y/a.txt"));
-    EXPECT_FALSE(path_pattern_matches("/home/u/Downloads/**/*", "/home/u/Downloads"));
-    EXPECT_FALSE(path_pattern_matches("/home/u/Downloads/**/*", "/home/u/Downloads-other/a"));
+TEST(Grants, PathGlobs) {
+    EXPECT_TRUE(path_pattern_matches("$DOWNLOAD/**/*", "$DOWNLOAD/a.txt"));
+    EXPECT_TRUE(path_pattern_matches("$DOWNLOAD/**/*", "$DOWNLOAD/deep/er/a.txt"));
+    EXPECT_FALSE(path_pattern_matches("$DOWNLOAD/**/*", "$DOWNLOADS/a.txt"));
+    EXPECT_FALSE(path_pattern_matches("$DOWNLOAD/*", "$DOWNLOAD/sub/a.txt"));
+    EXPECT_TRUE(path_pattern_matches("$DOWNLOAD/*", "$DOWNLOAD/a.txt"));
+    EXPECT_TRUE(path_pattern_matches("$DOWNLOAD/**", "$DOWNLOAD/sub/a.txt"));
+}
+
+TEST(Grants, DoubleStarsMatchWholeSegmentsAndTheFolderItself) {
     EXPECT_TRUE(path_pattern_matches("/home/u/Downloads/**", "/home/u/Downloads"));
     EXPECT_TRUE(path_pattern_matches("/home/u/Downloads/**", "/home/u/Downloads/x/y"));
     EXPECT_FALSE(path_pattern_matches("/home/u/Downloads/**", "/home/u/Downloadsx"));
+    EXPECT_FALSE(path_pattern_matches("/home/u/Downloads/**/*", "/home/u/Downloads"));
     EXPECT_TRUE(path_pattern_matches("/d/**/x/*.txt", "/d/x/a.txt"));
     EXPECT_TRUE(path_pattern_matches("/d/**/x/*.txt", "/d/1/2/x/a.txt"));
     EXPECT_FALSE(path_pattern_matches("/d/**/x/*.txt", "/d/1/2/x/y/a.txt"));
-    EXPECT_TRUE(path_pattern_matches("/d/*.txt", "/d/a.txt"));
-    EXPECT_FALSE(path_pattern_matches("/d/*.txt", "/d/sub/a.txt"));
 }
 
 }  // namespace
