@@ -137,6 +137,36 @@ TEST_F(WindowsE2E, FourWindowsWithOnlyMainShownFocusedAndSized) {
     EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
 }
 
+TEST_F(WindowsE2E, SizesStayWithinTheWindowsLimits) {
+    auto size_after = [&](const std::string& label, int w, int h) {
+        const auto set = await_in(label, "window.__CORVANE__.window.setSize(" + std::to_string(w) + ", " +
+                                             std::to_string(h) + ")");
+        EXPECT_TRUE(set.contains("ok")) << to_compact(set);
+        driver->switch_to(by_label.at(label));
+        Json last;
+        for (int i = 0; i < 30; ++i) {
+            last = await_in(label, "window.__CORVANE__.window.innerSize()");
+            if (last.contains("ok") && last["ok"]["width"] != 0) {
+                const auto want = nlohmann::json::parse(last.dump());
+                ::usleep(100'000);
+                if (nlohmann::json::parse(await_in(label, "window.__CORVANE__.window.innerSize()").dump()) == want) break;
+            }
+        }
+        return nlohmann::json::parse(last.dump());
+    };
+    ASSERT_TRUE(await_in("hud", "window.__CORVANE__.window.show()").contains("ok"));
+    EXPECT_EQ(size_after("hud", 1000, 1000), nlohmann::json::parse(R"({"ok":{"width":540,"height":720}})"));
+    EXPECT_EQ(size_after("hud", 100, 100), nlohmann::json::parse(R"({"ok":{"width":420,"height":480}})"));
+    ASSERT_TRUE(await_in("pill", "window.__CORVANE__.window.show()").contains("ok"));
+    EXPECT_EQ(size_after("pill", 60, 100), nlohmann::json::parse(R"({"ok":{"width":60,"height":100}})"))
+        << "the program may change a fixed size; the user may not";
+    EXPECT_EQ(await_in("pill", "window.__CORVANE__.facility('window', 'is_resizable')"), Json::parse(R"({"ok":false})"));
+    EXPECT_EQ(await_in("main", "window.__CORVANE__.window.setSize(100, 100)"),
+              ok_or_err("err", "window.set_size not allowed on window `main`"));
+    EXPECT_EQ(await_in("main", "window.__CORVANE__.window.isFocused()"), Json::parse(R"({"ok":true})"))
+        << "showing an overlay does not take the focus";
+}
+
 TEST_F(WindowsE2E, EachPageKnowsItsRoleAndGotItsFirstCommandsAnswer) {
     for (const auto& [label, handle] : by_label) {
         const auto seen = in(label,
