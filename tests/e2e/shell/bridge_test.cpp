@@ -11,6 +11,7 @@
 #include "process.hpp"
 #include "shell/app.hpp"
 #include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/dialog_facility.hpp"
 #include "shell/gtk/gtk_host.hpp"
 #include "shell/gtk/web_window.hpp"
 #include "xvfb.hpp"
@@ -27,10 +28,10 @@ public:
     std::vector<std::string> script_hashes() const override { return {}; }
 };
 
-// Runs the default main context until `done` or five seconds.
+// Runs the default main context until `done` or `seconds` have passed.
 template <class Done>
-bool iterate_until(Done done) {
-    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+bool iterate_until(Done done, double seconds = 5) {
+    const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
     guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tick);
@@ -40,12 +41,16 @@ bool iterate_until(Done done) {
 class BridgeInViews : public ::testing::Test {
 protected:
     void SetUp() override {
+        // GTK keeps the display it first opened, so all tests of this process share one.
+        static e2e::Xvfb xvfb;
         ::setenv("DISPLAY", xvfb.display().c_str(), 1);
         ::setenv("GDK_BACKEND", "x11", 1);
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);  // the file chooser keeps its settings here
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
         Builder builder;
         builder.runtime_threads(1);
+        builder.facility(std::make_unique<DialogFacility>());
         builder.invoke_handler([this](Invocation& inv, App& a) {
             if (inv.cmd == "ping_later") {
                 // A task command: the reply comes from a runtime thread.
@@ -82,12 +87,21 @@ protected:
 
     static bool loaded(WebWindow& w) { return !webkit_web_view_is_loading(w.view()) && webkit_web_view_get_uri(w.view()); }
 
+    struct Out {
+        bool done = false;
+        std::string text;
+    };
+
     // Runs an async function body in the page and returns its value as JSON text.
     std::string run(WebWindow& w, const std::string& body) {
-        struct Out {
-            bool done = false;
-            std::string text;
-        } out;
+        Out out;
+        start(w, body, out);
+        iterate_until([&] { return out.done; });
+        return out.text;
+    }
+
+    // Starts the body; `out` is filled when it ends (while the main context runs).
+    static void start(WebWindow& w, const std::string& body, Out& out) {
         webkit_web_view_call_async_javascript_function(
             w.view(), ("return JSON.stringify(await (async () => {" + body + "})());").c_str(), -1, nullptr, nullptr,
             nullptr, nullptr,
@@ -107,11 +121,22 @@ protected:
                 o->done = true;
             },
             &out);
-        iterate_until([&] { return out.done; });
-        return out.text;
     }
 
-    e2e::Xvfb xvfb;
+    // The dialog of ours that is open now, once it appears.
+    static GtkDialog* open_dialog() {
+        GtkDialog* found = nullptr;
+        iterate_until([&] {
+            GList* all = gtk_window_list_toplevels();
+            for (GList* l = all; l != nullptr; l = l->next) {
+                if (GTK_IS_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_DIALOG(l->data);
+            }
+            g_list_free(all);
+            return found != nullptr;
+        });
+        return found;
+    }
+
     std::unique_ptr<App> app;
     WebKitWebContext* context = nullptr;
     std::vector<std::unique_ptr<WebWindow>> windows;
@@ -143,12 +168,50 @@ TEST_F(BridgeInViews, NavigationAwayFromTheSchemeIsHeld) {
     w.load();
     ASSERT_TRUE(iterate_until([&] { return loaded(w); }));
     webkit_web_view_load_uri(w.view(), "http://127.0.0.1:9/elsewhere");
-    iterate_until([] { return false; });  // give the refused load its chance
+    iterate_until([] { return false; }, 1);  // give the refused load its chance
     EXPECT_STREQ(webkit_web_view_get_uri(w.view()), "corvane-app://localhost/index.html");
     EXPECT_EQ(run(w, "location.href = 'data:text/html,<p>x</p>'; await new Promise(r => setTimeout(r, 300));"
                      " return location.href;"),
               R"("corvane-app://localhost/index.html")");
     EXPECT_EQ(run(w, "return await window.__CORVANE__.invoke('ping');"), R"("pong from main")");
+}
+
+TEST_F(BridgeInViews, DialogsAnswerWhenTheUserClosesThem) {
+    auto& w = open("main", true);
+    w.load();
+    ASSERT_TRUE(iterate_until([&] { return loaded(w); }));
+
+    Out chosen;
+    start(w, "return await window.__CORVANE__.facility('dialog', 'open', {title: 'Pick', multiple: true});", chosen);
+    GtkDialog* chooser = open_dialog();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(GTK_IS_FILE_CHOOSER(chooser));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Pick");
+    EXPECT_TRUE(gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(chooser)));
+    gtk_dialog_response(chooser, GTK_RESPONSE_CANCEL);
+    ASSERT_TRUE(iterate_until([&] { return chosen.done; }));
+    EXPECT_EQ(chosen.text, "null") << "cancelled";
+
+    Out saved;
+    start(w, "return await window.__CORVANE__.facility('dialog', 'save', {defaultPath: 'notes.txt'});", saved);
+    chooser = open_dialog();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(chooser)), GTK_FILE_CHOOSER_ACTION_SAVE);
+    char* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
+    EXPECT_STREQ(name, "notes.txt");
+    g_free(name);
+    gtk_dialog_response(chooser, GTK_RESPONSE_DELETE_EVENT);  // the window closed
+    ASSERT_TRUE(iterate_until([&] { return saved.done; }));
+    EXPECT_EQ(saved.text, "null");
+
+    Out message;
+    start(w, "return await window.__CORVANE__.facility('dialog', 'message', {message: 'Saved', kind: 'info'});", message);
+    GtkDialog* box = open_dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(GTK_IS_MESSAGE_DIALOG(box));
+    gtk_dialog_response(box, GTK_RESPONSE_OK);
+    ASSERT_TRUE(iterate_until([&] { return message.done; }));
+    EXPECT_EQ(message.text, "true");
 }
 
 }  // namespace
