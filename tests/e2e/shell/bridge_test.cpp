@@ -1,7 +1,11 @@
 // The bridge inside real web views: our own pages may call, a page of any other origin may not,
 // and a page cannot be navigated away from the application's scheme.
 
+#include <signal.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <boost/asio/post.hpp>
 
@@ -174,6 +178,40 @@ TEST_F(BridgeInViews, NavigationAwayFromTheSchemeIsHeld) {
                      " return location.href;"),
               R"("corvane-app://localhost/index.html")");
     EXPECT_EQ(run(w, "return await window.__CORVANE__.invoke('ping');"), R"("pong from main")");
+}
+
+// This process's web processes (the kernel keeps 15 bytes of the name).
+std::vector<pid_t> web_processes() {
+    std::vector<pid_t> out;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t pid; children >> pid;) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name == "WebKitWebProces") out.push_back(pid);
+        }
+    }
+    return out;
+}
+
+TEST_F(BridgeInViews, ACrashedPageIsReloadedWithItsBridge) {
+    auto& w = open("main", true);
+    w.load();
+    ASSERT_TRUE(iterate_until([&] { return loaded(w); }));
+    EXPECT_EQ(run(w, "window.__before_crash = true; return await window.__CORVANE__.invoke('ping');"),
+              R"("pong from main")");
+    const auto victims = web_processes();
+    ASSERT_FALSE(victims.empty());
+    for (pid_t pid : victims) ::kill(pid, SIGKILL);
+    // The view reloads the page; the new page gets a fresh bridge.
+    std::string after;
+    iterate_until([&] {
+        if (webkit_web_view_is_loading(w.view())) return false;
+        after = run(w, "return [window.__before_crash === true, await window.__CORVANE__.invoke('ping')];");
+        return after == R"([false,"pong from main"])";
+    }, 10);
+    EXPECT_EQ(after, R"([false,"pong from main"])");
 }
 
 TEST_F(BridgeInViews, DialogsAnswerWhenTheUserClosesThem) {
