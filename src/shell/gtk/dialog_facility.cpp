@@ -10,10 +10,33 @@
 namespace corvane::shell::gtk {
 namespace {
 
+// The call a dialog answers. Owned by the dialog: a dialog destroyed without an answer (its
+// window went away) answers null, so the page's promise always ends.
 struct Pending {
     Invocation inv;
     std::string op;
+    bool answered = false;
+
+    void answer(Json value) {
+        if (answered) return;
+        answered = true;
+        inv.resolve(std::move(value));
+    }
 };
+
+constexpr const char* kPendingKey = "corvane-pending-call";
+
+void attach(GtkWidget* dialog, Invocation inv, std::string_view op) {
+    auto* p = new Pending{std::move(inv), std::string(op)};
+    g_object_set_data_full(G_OBJECT(dialog), kPendingKey, p, [](gpointer data) {
+        std::unique_ptr<Pending> owned(static_cast<Pending*>(data));
+        owned->answer(Json(nullptr));
+    });
+}
+
+Pending* pending_of(GtkDialog* dialog) {
+    return static_cast<Pending*>(g_object_get_data(G_OBJECT(dialog), kPendingKey));
+}
 
 GtkWindow* parent_of(App& app, const std::string& label) {
     auto* host = dynamic_cast<GtkHost*>(&app.host());
@@ -21,8 +44,8 @@ GtkWindow* parent_of(App& app, const std::string& label) {
     return w ? w->window() : nullptr;
 }
 
-void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
-    std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+void on_chooser_response(GtkDialog* dialog, gint response, gpointer) {
+    Pending* p = pending_of(dialog);
     Json result(nullptr);
     if (response == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
@@ -38,14 +61,13 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
             result = std::move(list);
         }
     }
+    if (p != nullptr) p->answer(std::move(result));
     gtk_widget_destroy(GTK_WIDGET(dialog));
-    p->inv.resolve(std::move(result));
 }
 
-void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
-    std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+void on_message_response(GtkDialog* dialog, gint response, gpointer) {
+    if (Pending* p = pending_of(dialog)) p->answer(Json(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES));
     gtk_widget_destroy(GTK_WIDGET(dialog));
-    p->inv.resolve(Json(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES));
 }
 
 }  // namespace
@@ -68,7 +90,8 @@ bool DialogFacility::handle(std::string_view op, Invocation& inv, App& app) {
         GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_OK, "%s",
                                                    message.c_str());
         if (title) gtk_window_set_title(GTK_WINDOW(dialog), title->c_str());
-        g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), (new Pending{inv, std::string(op)}));
+        attach(dialog, inv, op);
+        g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), nullptr);
         gtk_widget_show(dialog);
         return true;
     }
@@ -83,6 +106,7 @@ bool DialogFacility::handle(std::string_view op, Invocation& inv, App& app) {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(title ? title->c_str() : (save ? "Save" : "Open"), parent, action,
                                                     "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
                                                     GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, !save && multiple.value_or(false));
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -108,7 +132,8 @@ bool DialogFacility::handle(std::string_view op, Invocation& inv, App& app) {
             gtk_file_chooser_add_filter(chooser, filter);
         }
     }
-    g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), (new Pending{inv, std::string(op)}));
+    attach(dialog, inv, op);
+    g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), nullptr);
     gtk_widget_show(dialog);
     return true;
 }

@@ -250,6 +250,14 @@ TEST_F(BridgeInViews, DialogsAnswerWhenTheUserClosesThem) {
     gtk_dialog_response(box, GTK_RESPONSE_OK);
     ASSERT_TRUE(iterate_until([&] { return message.done; }));
     EXPECT_EQ(message.text, "true");
+
+    Out gone;
+    start(w, "return await window.__CORVANE__.facility('dialog', 'message', {message: 'Bye'});", gone);
+    box = open_dialog();
+    ASSERT_NE(box, nullptr);
+    gtk_widget_destroy(GTK_WIDGET(box));  // as when its window goes away
+    ASSERT_TRUE(iterate_until([&] { return gone.done; }));
+    EXPECT_EQ(gone.text, "null");
 }
 
 }  // namespace
