@@ -151,8 +151,10 @@ void GtkHost::exit_loop() {
 int GtkHost::run(App& app) {
     app_ = &app;
     g_set_prgname("corvane-hud");
+    // The display is opened here rather than when the host is made, so that a later launch can
+    // hand over to the running instance without one. Failing here is a failed application build.
     if (!gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "corvane-hud: cannot open the display\n");
+        log::error("corvane_hud_lib", "application error: event loop: cannot open the display");
         return 1;
     }
     // A terminal's Ctrl+C or a session's SIGTERM is an exit request like any other.
