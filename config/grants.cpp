@@ -99,28 +99,32 @@ const std::vector<FacilityGrant>& table() {
     return rows;
 }
 
-bool glob(std::string_view p, std::string_view s, bool slash_stops_star) {
-    // Iterative wildcard match with backtracking to the last star.
-    std::size_t pi = 0, si = 0, star_p = std::string_view::npos, star_s = 0;
-    bool star_crosses = false;
-    while (si < s.size()) {
-        if (pi < p.size() && p[pi] == '*') {
-            star_crosses = !slash_stops_star || (pi + 1 < p.size() && p[pi + 1] == '*');
-            while (pi < p.size() && p[pi] == '*') ++pi;
-            star_p = pi;
-            star_s = si;
-        } else if (pi < p.size() && p[pi] == s[si]) {
-            ++pi;
-            ++si;
-        } else if (star_p != std::string_view::npos && (star_crosses || s[star_s] != '/')) {
-            pi = star_p;
-            si = ++star_s;
-        } else {
-            return false;
+// Patterns here are short and fixed, so plain recursion is enough.
+bool glob(std::string_view p, std::string_view s, bool paths) {
+    if (p.empty()) return s.empty();
+    if (paths && p.starts_with("**/")) {
+        // Zero or more whole folders.
+        if (glob(p.substr(3), s, paths)) return true;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '/' && glob(p.substr(3), s.substr(i + 1), paths)) return true;
         }
+        return false;
     }
-    while (pi < p.size() && p[pi] == '*') ++pi;
-    return pi == p.size();
+    if (p.starts_with("**") || (!paths && p.front() == '*')) {
+        const auto rest = p.substr(p.starts_with("**") ? 2 : 1);
+        for (std::size_t i = 0; i <= s.size(); ++i) {
+            if (glob(rest, s.substr(i), paths)) return true;
+        }
+        return false;
+    }
+    if (p.front() == '*') {
+        for (std::size_t i = 0; i <= s.size(); ++i) {
+            if (glob(p.substr(1), s.substr(i), paths)) return true;
+            if (i < s.size() && s[i] == '/') break;
+        }
+        return false;
+    }
+    return !s.empty() && p.front() == s.front() && glob(p.substr(1), s.substr(1), paths);
 }
 
 }  // namespace

@@ -97,7 +97,9 @@ struct Decode<T> {
         if (v.is_number_integer()) {
             const auto i = v.get<std::int64_t>();
             if constexpr (std::is_unsigned_v<T>) {
-                return std::unexpected(invalid_value(v, name));  // only negatives land here
+                if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                    return std::unexpected(invalid_value(v, name));
+                return static_cast<T>(i);
             } else {
                 if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max())
                     return std::unexpected(invalid_value(v, name));

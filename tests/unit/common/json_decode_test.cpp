@@ -85,6 +85,18 @@ TEST(StructReader, DefaultsAndIgnoredKeys) {
     EXPECT_FALSE(arr->flag);
 }
 
+TEST(Decode, IntegersFromParsedAndBuiltValues) {
+    // Parsed text gives unsigned numbers, values built in code give signed ones: both decode.
+    EXPECT_EQ(decode<std::uint32_t>(Json(21)).value(), 21U);
+    EXPECT_EQ(decode<std::uint32_t>(*parse_json("21")).value(), 21U);
+    EXPECT_EQ(decode<std::uint32_t>(Json(-1)).error(), "invalid value: integer `-1`, expected u32");
+    EXPECT_EQ(decode<std::uint8_t>(Json(256)).error(), "invalid value: integer `256`, expected u8");
+    EXPECT_EQ(decode<std::int32_t>(Json(-5)).value(), -5);
+    EXPECT_EQ(decode<std::int8_t>(*parse_json("200")).error(), "invalid value: integer `200`, expected i8");
+    EXPECT_EQ(decode<float>(Json(2)).value(), 2.0F);
+    EXPECT_EQ(decode<float>(Json("2")).error(), "invalid type: string \"2\", expected f32");
+}
+
 TEST(ParseJson, KeepsRepeatedKeysInDocumentOrder) {
     auto v = parse_json(R"({"a":1,"b":{"c":2,"c":3},"a":4})");
     ASSERT_TRUE(v);

@@ -1,0 +1,55 @@
+#pragma once
+// Runs `corvane-hud --headless` as a child process and talks to it line by line.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/json.hpp"
+
+namespace corvane::testing {
+
+class HeadlessDriver {
+public:
+    // `env` entries replace or add variables; an empty value removes the variable.
+    explicit HeadlessDriver(const std::map<std::string, std::string>& env = {},
+                            std::vector<std::string> extra_args = {});
+    ~HeadlessDriver();
+    HeadlessDriver(const HeadlessDriver&) = delete;
+    HeadlessDriver& operator=(const HeadlessDriver&) = delete;
+
+    void send_line(const std::string& line);
+    // Sends {"id":id,"cmd":cmd,"args":args,"window":window}.
+    void invoke(int id, const std::string& cmd, const Json& args = Json::object(), const std::string& window = "main");
+    // The next output line, or none when the output ended or `timeout` passed.
+    std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Reads lines until the reply with `id` arrives; lines read on the way are kept in `seen`.
+    std::optional<Json> reply(int id, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Reads until a line for which `wanted` holds arrives.
+    std::optional<Json> read_until(const std::function<bool(const Json&)>& wanted,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Reads until an event named `event` arrives.
+    std::optional<Json> event(const std::string& event, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    void close_input();
+    // Waits for the exit; returns the exit code, or none on a timeout or a signal.
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    [[nodiscard]] std::string stderr_text() const;
+
+    std::vector<Json> seen;  // every parsed line read so far, in order
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    std::string err_path_;
+    std::string buffer_;
+    bool exited_ = false;
+};
+
+}  // namespace corvane::testing
