@@ -64,7 +64,8 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
     if (auto old = take_handle(*host.state.pipeline)) {
         log::warn(kAudioTarget, "audio_start called while a capture was running — replacing");
         co_await signal_stop(*old);
-        net::steady_timer wait(co_await net::this_coro::executor, host.services->timing.replace_wait);
+        const auto executor = co_await net::this_coro::executor;
+        net::steady_timer wait(executor, host.services->timing.replace_wait);
         (void)co_await wait.async_wait(tuple_awaitable);
         old.reset();
     }

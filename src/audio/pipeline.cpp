@@ -78,7 +78,8 @@ net::awaitable<Result<void>> run_pipeline(std::shared_ptr<WsConnection> conn, Ca
         });
     if (!loop_thread) {
         mic_ch->close();
-        co_await run_blocking([&] { mic_thread->stop_and_join(); });
+        std::function<void()> join_mic = [&] { mic_thread->stop_and_join(); };
+        co_await run_blocking(std::move(join_mic));
         co_return std::unexpected(std::move(loop_thread).error().context("spawn loopback thread"));
     }
 
@@ -94,9 +95,11 @@ net::awaitable<Result<void>> run_pipeline(std::shared_ptr<WsConnection> conn, Ca
     auto stop_threads = [&]() -> net::awaitable<void> {
         if (st.loopback_rx) st.loopback_rx->close();
         loop_ch->close();
-        co_await run_blocking([&] { loop_thread->stop_and_join(); });
+        std::function<void()> join_loopback = [&] { loop_thread->stop_and_join(); };
+        co_await run_blocking(std::move(join_loopback));
         st.mic_rx.close();
-        co_await run_blocking([&] { mic_thread->stop_and_join(); });
+        std::function<void()> join_mic = [&] { mic_thread->stop_and_join(); };
+        co_await run_blocking(std::move(join_mic));
         st.stop_rx.close();
         st.control_rx.close();
     };

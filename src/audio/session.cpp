@@ -233,7 +233,10 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
     auto note = std::make_shared<ServerNote>();
     auto reader_done = std::make_shared<bool>(false);
     auto waker = st.waker;
-    net::co_spawn(co_await net::this_coro::executor, read_server_messages(conn, emit, note),
+    // The executor is fetched on its own: gcc 12 mishandles lambda temporaries in a full
+    // expression that also holds a co_await.
+    const auto executor = co_await net::this_coro::executor;
+    net::co_spawn(executor, read_server_messages(conn, emit, note),
                   [reader_done, waker](std::exception_ptr) {
                       *reader_done = true;
                       waker->notify();
@@ -341,7 +344,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
     (void)co_await conn->send_text(R"({"type":"bye"})");
     auto close_done = std::make_shared<bool>(false);
     if (conn->is_open() && !*reader_done) {
-        net::co_spawn(co_await net::this_coro::executor,
+        net::co_spawn(executor,
                       [conn]() -> net::awaitable<void> { (void)co_await conn->close(); },
                       [close_done, waker](std::exception_ptr) {
                           *close_done = true;
