@@ -58,6 +58,8 @@ Result<fs::path> resolve_recording_path(const fs::path& requested, const fs::pat
     const fs::path wanted = fs::weakly_canonical(fs::absolute(requested, ec), ec);
     if (ec) return fail("cannot resolve {}: {}", requested.string(), ec.message());
     if (!inside(base, wanted)) return fail("{} is outside the application log directory", requested.string());
+    // A dangling link as the last component is not resolved above; it could point anywhere.
+    if (fs::is_symlink(fs::symlink_status(wanted, ec))) return fail("{} is a symbolic link", requested.string());
     return wanted;
 }
 
