@@ -20,15 +20,18 @@ add_custom_command(
   VERBATIM)
 
 # Generated code and the wasm2c runtime are not ours: no strict warnings, always optimised.
-# Memory is bounds-checked in code rather than through guard pages, so the runtime installs no
-# signal handler and reserves no address space per instance; RNNoise does not recurse, so there
-# is no process-wide call-depth counter shared between threads either.
+# Out-of-bounds accesses hit guard pages, as the runtime is designed for, but without the
+# runtime's process-wide signal handler (it would take SIGSEGV from the crash reporter and the
+# sanitizers): a stray access inside RNNoise is then a plain crash, like any other broken
+# invariant. Each instance reserves (not commits) 8 GiB of address space for its guard pages.
 add_library(corvane_rnnoise_wasm STATIC
   ${corvane_rnnoise_gen}/rnnoise_module.c ${CORVANE_WASM_RT_IMPL})
 target_include_directories(corvane_rnnoise_wasm SYSTEM PUBLIC ${corvane_rnnoise_gen})
 target_compile_definitions(corvane_rnnoise_wasm PUBLIC
-  WASM_RT_MEMCHECK_SIGNAL_HANDLER=0 WASM_RT_USE_STACK_DEPTH_COUNT=0)
-target_compile_options(corvane_rnnoise_wasm PRIVATE -O2 -w)
+  WASM_RT_MEMCHECK_SIGNAL_HANDLER=1 WASM_RT_SKIP_SIGNAL_RECOVERY=1 WASM_RT_USE_STACK_DEPTH_COUNT=0)
+# Wasm has no errno and no floating-point traps: letting the compiler assume the same keeps
+# every result and inlines sqrt.
+target_compile_options(corvane_rnnoise_wasm PRIVATE -O2 -fno-math-errno -fno-trapping-math -w)
 set_source_files_properties(${CORVANE_WASM_RT_IMPL} PROPERTIES COMPILE_OPTIONS
   "-DWASM_RT_TRAP_HANDLER=corvane_rnnoise_trap;-include;${CMAKE_CURRENT_SOURCE_DIR}/rnnoise_trap.h")
 target_link_libraries(corvane_rnnoise_wasm PUBLIC m)

@@ -1,7 +1,6 @@
 #include "audio/mixer.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 namespace corvane::audio {
@@ -12,11 +11,12 @@ constexpr float two_pow_minus_32 = 0x1p-32F;
 }  // namespace
 
 std::vector<float> interleave_stereo(std::span<const float> left, std::span<const float> right) {
-    assert(right.size() >= left.size());
-    std::vector<float> out(2 * left.size());
+    // A right frame shorter than the left is the caller's mistake; its missing samples are
+    // silence rather than a read past its end.
+    std::vector<float> out(2 * left.size(), 0.0F);
     for (std::size_t i = 0; i < left.size(); ++i) {
         out[2 * i] = left[i];
-        out[2 * i + 1] = right[i];
+        if (i < right.size()) out[2 * i + 1] = right[i];
     }
     return out;
 }

@@ -10,8 +10,8 @@ namespace corvane::audio {
 
 inline constexpr std::uint32_t dither_seed = 0x6D985EA1U;
 
-// [l0, r0, l1, r1, ...] for every left sample; `right` must be at least as long as `left`, its
-// extra samples are ignored.
+// [l0, r0, l1, r1, ...] for every left sample; `right` should be at least as long as `left`:
+// its extra samples are ignored, missing ones are silence.
 [[nodiscard]] std::vector<float> interleave_stereo(std::span<const float> left, std::span<const float> right);
 
 // Two bytes per sample, low byte first. Uses two draws of the calling thread's dither generator

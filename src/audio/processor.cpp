@@ -25,8 +25,8 @@ Error vad_error(const vad::VadError& e) { return Error(e.message()); }
 
 // Appends `in` to `pending` and hands on every complete block of `block` samples, as if the
 // whole input were appended first and blocks taken from the front. `pending` never holds a
-// full block afterwards, so it never needs more room than one block plus the input's tail. A
-// block that fails is lost; the input after it is kept for the next call.
+// full block afterwards, so it never needs more room than one block. A block that fails is
+// lost; the input after it is kept for the next call.
 template <class OnBlock>
 Result<void> feed_blocks(std::vector<float>& pending, std::span<const float> in, std::size_t block, OnBlock&& on_block) {
     while (!in.empty()) {

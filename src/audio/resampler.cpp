@@ -56,8 +56,9 @@ double windowed_sinc(double x, double cutoff) {
 }
 
 std::vector<float> make_phases(double cutoff) {
-    // Phase s, tap k weighs input sample (floor(t) - (taps - 1) + k) for an output at time t + s/phases
-    // behind by taps/2: the filter is evaluated at s/phases + (taps/2 - 1) - k.
+    // Row s serves outputs at input time t with fraction s/phases; the output stands taps/2
+    // samples late, so tap k, which weighs input sample floor(t) - (taps - 1) + k, is the filter
+    // at s/phases + (taps/2 - 1) - k. Row `phases` is row 0 shifted by one sample.
     std::vector<float> table((phases + 1) * taps);
     for (std::size_t s = 0; s <= phases; ++s) {
         std::vector<double> row(taps);
@@ -72,6 +73,25 @@ std::vector<float> make_phases(double cutoff) {
         for (std::size_t k = 0; k < taps; ++k) table[s * taps + k] = static_cast<float>(row[k] / sum);
     }
     return table;
+}
+
+float dot(const float* x, const float* a) {
+#if defined(__SSE2__)
+    __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+    for (std::size_t k = 0; k < taps; k += 16) {
+        s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(x + k), _mm_loadu_ps(a + k)));
+        s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(x + k + 4), _mm_loadu_ps(a + k + 4)));
+        s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_loadu_ps(x + k + 8), _mm_loadu_ps(a + k + 8)));
+        s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_loadu_ps(x + k + 12), _mm_loadu_ps(a + k + 12)));
+    }
+    alignas(16) float l[4];
+    _mm_store_ps(l, _mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3)));
+    return (l[0] + l[1]) + (l[2] + l[3]);
+#else
+    float s = 0.0F;
+    for (std::size_t k = 0; k < taps; ++k) s += x[k] * a[k];
+    return s;
+#endif
 }
 
 // Two dot products over the same input: with phase a and with phase b.
@@ -118,6 +138,21 @@ Result<SincResampler> SincResampler::create(double ratio, std::size_t chunk_size
     r.den_ = f.den;
     const double cutoff = ratio >= 1.0 ? SincSettings::cutoff : SincSettings::cutoff * ratio;
     r.phases_ = make_phases(cutoff);
+    // Interpolating the coefficients is the same as interpolating the two phases' outputs.
+    constexpr std::uint64_t max_blended_rows = 512;
+    if (f.num <= max_blended_rows) {
+        r.blended_.resize(static_cast<std::size_t>(f.num) * taps);
+        for (std::uint64_t rem = 0; rem < f.num; ++rem) {
+            const std::uint64_t scaled = rem * phases;
+            const auto s = static_cast<std::size_t>(scaled / f.num);
+            const double w = static_cast<double>(scaled % f.num) / static_cast<double>(f.num);
+            for (std::size_t k = 0; k < taps; ++k) {
+                const double a = r.phases_[s * taps + k];
+                const double b = r.phases_[(s + 1) * taps + k];
+                r.blended_[static_cast<std::size_t>(rem) * taps + k] = static_cast<float>(a + (b - a) * w);
+            }
+        }
+    }
     r.buffer_.assign(taps + chunk_size, 0.0F);
     // ceil(chunk * num / den) + 1 covers every call.
     r.out_.assign(static_cast<std::size_t>((chunk_size * f.num + f.den - 1) / f.den) + 1, 0.0F);
@@ -134,12 +169,16 @@ Result<std::span<const float>> SincResampler::process(std::span<const float> chu
     while (pos_int_ < chunk_) {
         // Taps cover input samples pos_int_ - (taps - 1) ... pos_int_ of this chunk.
         const float* x = buffer_.data() + pos_int_ + 1;
-        const std::uint64_t scaled = pos_rem_ * phases;
-        const auto s = static_cast<std::size_t>(scaled / num_);
-        const float w = static_cast<float>(static_cast<double>(scaled % num_) / static_cast<double>(num_));
-        float ya = 0.0F, yb = 0.0F;
-        dot2(x, phases_.data() + s * taps, phases_.data() + (s + 1) * taps, ya, yb);
-        out_[n++] = ya + (yb - ya) * w;
+        if (!blended_.empty()) {
+            out_[n++] = dot(x, blended_.data() + static_cast<std::size_t>(pos_rem_) * taps);
+        } else {
+            const std::uint64_t scaled = pos_rem_ * phases;
+            const auto s = static_cast<std::size_t>(scaled / num_);
+            const float w = static_cast<float>(static_cast<double>(scaled % num_) / static_cast<double>(num_));
+            float ya = 0.0F, yb = 0.0F;
+            dot2(x, phases_.data() + s * taps, phases_.data() + (s + 1) * taps, ya, yb);
+            out_[n++] = ya + (yb - ya) * w;
+        }
 
         pos_int_ += step_int;
         pos_rem_ += step_rem;

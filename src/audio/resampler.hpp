@@ -63,6 +63,9 @@ private:
     std::uint64_t den_ = 1;
     // (oversampling + 1) phases of sinc_len taps; phase s is the filter shifted by s/oversampling.
     std::vector<float> phases_;
+    // When the ratio's numerator is small, output positions fall on only num_ distinct
+    // fractions: the two phases around each, already interpolated, one row per fraction.
+    std::vector<float> blended_;
     // sinc_len samples of history followed by the current chunk.
     std::vector<float> buffer_;
     std::vector<float> out_;

@@ -8,7 +8,13 @@ Error Error::context(std::string message) const& {
 }
 
 Error Error::context(std::string message) && {
-    chain_.insert(chain_.begin(), std::move(message));
+    // Built afresh rather than inserted at the front: GCC 12 at -O3 reports a false null
+    // dereference for the insert, which breaks the release build under -Werror.
+    std::vector<std::string> chain;
+    chain.reserve(chain_.size() + 1);
+    chain.push_back(std::move(message));
+    for (auto& m : chain_) chain.push_back(std::move(m));
+    chain_ = std::move(chain);
     return std::move(*this);
 }
 

@@ -39,6 +39,9 @@ TEST(InterleaveStereo, LeftThenRightPerSample) {
     }
     EXPECT_EQ(encode_linear16(st).size(), 6400U);
     EXPECT_TRUE(interleave_stereo({}, right).empty());
+    // A short right frame is padded with silence instead of being read past its end.
+    EXPECT_EQ(interleave_stereo(std::vector<float>{1, 2, 3}, std::vector<float>{-1}),
+              (std::vector<float>{1, -1, 2, 0, 3, 0}));
 }
 
 TEST(EncodeLinear16, RangesPerInput) {
@@ -96,7 +99,14 @@ std::vector<std::int16_t> reference(const std::vector<float>& xs, std::uint32_t 
 
 TEST(EncodeLinear16, FirstDrawsOnAFreshThread) {
     std::vector<float> xs;
-    for (int i = 0; i < 64; ++i) xs.push_back(std::sin(static_cast<float>(i) * 0.37F) * 1.2F);
+    for (int i = 0; i < 4000; ++i) xs.push_back(std::sin(static_cast<float>(i) * 0.37F) * 1.2F);
+    // Values whose scaled form lies at or next to a half, where rounding is easiest to get wrong.
+    for (int k = -40; k <= 40; ++k) {
+        const float half = (static_cast<float>(k) + 0.5F) / 32767.0F;
+        xs.push_back(half);
+        xs.push_back(std::nextafter(half, 1.0F));
+        xs.push_back(std::nextafter(half, -1.0F));
+    }
     xs.push_back(std::nanf(""));
     xs.push_back(0.25F);
 

@@ -127,7 +127,9 @@ TEST(SincResampler, DelayIsHalfTheFilter) {
 // A passband sine keeps its amplitude (within 0.1 dB) and its frequency: the fitted sine at the
 // input frequency explains the output to better than -60 dB (images and aliases included).
 TEST(SincResampler, PassbandKeepsAmplitudeAndFrequency) {
-    const Direction dirs[] = {{16000, 48000, 1600}, {48000, 16000, 4800}, {44100, 16000, 882}, {48000, 16000, 960}};
+    // 44056 Hz (a drifting device) has no short fraction: its phases are interpolated per output.
+    const Direction dirs[] = {{16000, 48000, 1600}, {48000, 16000, 4800}, {44100, 16000, 882},
+                              {48000, 16000, 960},  {44056, 16000, 881}};
     for (const auto& d : dirs) {
         for (double hz : {300.0, 1000.0, 3000.0, 5000.0}) {
             auto r = SincResampler::create(d.out_rate / d.in_rate, d.chunk);
@@ -146,7 +148,7 @@ TEST(SincResampler, PassbandKeepsAmplitudeAndFrequency) {
 // A tone above the new Nyquist frequency (beyond the filter's transition band) is attenuated by
 // at least 60 dB.
 TEST(SincResampler, StopBandToneIsAttenuated) {
-    const Direction dirs[] = {{48000, 16000, 4800}, {44100, 16000, 882}};
+    const Direction dirs[] = {{48000, 16000, 4800}, {44100, 16000, 882}, {44056, 16000, 881}};
     for (const auto& d : dirs) {
         for (double hz : {10000.0, 12000.0, 15000.0, 19000.0, 21500.0}) {
             auto r = SincResampler::create(d.out_rate / d.in_rate, d.chunk);
