@@ -13,11 +13,13 @@ namespace fs = std::filesystem;
 
 void play_source(const ScriptedSource& s, StopReceiver& stop, audio::ChunkSender chunks) {
     std::size_t t = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < s.chunks && !stop.stopped(); ++i) {
         std::vector<float> c(s.chunk_len);
         for (auto& x : c) x = s.amplitude * static_cast<float>(std::sin(2.0 * 3.14159265 * 440.0 * static_cast<double>(t++) / 16000.0));
         if (!audio::blocking_send(chunks, std::move(c))) return;
-        if (s.pace.count() > 0) std::this_thread::sleep_for(s.pace);
+        // Paced on an absolute schedule, as a device delivers.
+        if (s.pace.count() > 0) std::this_thread::sleep_until(start + static_cast<long>(i + 1) * s.pace);
     }
     if (s.end_after) chunks = audio::ChunkSender();
     while (!stop.wait_for(std::chrono::seconds(1))) {

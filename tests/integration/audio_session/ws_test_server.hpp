@@ -34,6 +34,7 @@ struct ReceivedMessage {
     enum class Kind { Text, Binary, Ping };
     Kind kind;
     std::string data;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
 
 struct ServerConnection {
