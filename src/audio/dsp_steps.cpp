@@ -2,6 +2,7 @@
 
 #include "audio/mixer.hpp"
 #include "audio/processor.hpp"
+#include "shell/paths.hpp"
 
 namespace corvane::audio {
 namespace {
@@ -33,6 +34,18 @@ StereoEncoder stereo_linear16_encoder() {
     return [](std::span<const float> left, std::span<const float> right) {
         return encode_linear16(interleave_stereo(left, right));
     };
+}
+
+CaptureServices program_capture_services(MicCaptureBody mic, LoopbackCaptureBody loopback,
+                                         RouteDetector detect_output_route) {
+    CaptureServices s;
+    s.run_mic_capture = std::move(mic);
+    s.run_loopback_capture = std::move(loopback);
+    s.detect_output_route = std::move(detect_output_route);
+    s.make_processor = microphone_processor_factory();
+    s.encode = stereo_linear16_encoder();
+    s.log_dir = shell::app_log_dir;
+    return s;
 }
 
 }  // namespace corvane::audio

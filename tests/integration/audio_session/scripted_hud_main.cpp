@@ -13,7 +13,6 @@
 #include "audio/dsp_steps.hpp"
 #include "lib/app_main.hpp"
 #include "shell/headless_host.hpp"
-#include "shell/paths.hpp"
 
 namespace {
 
@@ -34,17 +33,14 @@ void play(float amplitude, corvane::StopReceiver& stop, corvane::audio::ChunkSen
 }
 
 std::shared_ptr<corvane::audio::CaptureServices> scripted_services() {
-    auto s = std::make_shared<corvane::audio::CaptureServices>();
-    s->run_mic_capture = [](std::optional<std::string>, std::string, corvane::StopReceiver stop,
-                            corvane::audio::ChunkSender chunks) { play(0.3F, stop, std::move(chunks)); };
-    s->run_loopback_capture = [](corvane::StopReceiver stop, std::string, corvane::audio::ChunkSender chunks) {
-        play(0.05F, stop, std::move(chunks));
-    };
-    s->detect_output_route = [] { return true; };
-    s->make_processor = corvane::audio::microphone_processor_factory();
-    s->encode = corvane::audio::stereo_linear16_encoder();
-    s->log_dir = corvane::shell::app_log_dir;
-    return s;
+    return std::make_shared<corvane::audio::CaptureServices>(corvane::audio::program_capture_services(
+        [](std::optional<std::string>, std::string, corvane::StopReceiver stop, corvane::audio::ChunkSender chunks) {
+            play(0.3F, stop, std::move(chunks));
+        },
+        [](corvane::StopReceiver stop, std::string, corvane::audio::ChunkSender chunks) {
+            play(0.05F, stop, std::move(chunks));
+        },
+        [] { return true; }));
 }
 
 }  // namespace
