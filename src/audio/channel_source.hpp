@@ -29,6 +29,12 @@ struct ChannelValue<void(boost::system::error_code, T)> {
     using type = T;
 };
 
+template <class Channel>
+void close_receiving_end(Channel& channel) {
+    channel.close();
+    channel.cancel();
+}
+
 template <class Signature>
 class ChannelSource {
 public:
@@ -80,10 +86,9 @@ public:
         s_->value.reset();
         return v;
     }
-    // Ends the channel from the receiving side (a receive in flight completes with an error).
-    void close() {
-        if (s_->channel) s_->channel->close();
-    }
+    // Ends the channel from the receiving side: a receive in flight completes with an error,
+    // and so does a sender waiting for room (closing alone leaves it waiting).
+    void close() { close_receiving_end(*s_->channel); }
 
 private:
     struct Shared {

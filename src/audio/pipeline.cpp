@@ -77,7 +77,7 @@ net::awaitable<Result<void>> run_pipeline(std::shared_ptr<WsConnection> conn, Ca
             body(std::move(stop), sid, std::move(tx));
         });
     if (!loop_thread) {
-        mic_ch->close();
+        close_receiving_end(*mic_ch);
         std::function<void()> join_mic = [&] { mic_thread->stop_and_join(); };
         co_await run_blocking(std::move(join_mic));
         co_return std::unexpected(std::move(loop_thread).error().context("spawn loopback thread"));
@@ -94,7 +94,7 @@ net::awaitable<Result<void>> run_pipeline(std::shared_ptr<WsConnection> conn, Ca
 
     auto stop_threads = [&]() -> net::awaitable<void> {
         if (st.loopback_rx) st.loopback_rx->close();
-        loop_ch->close();
+        close_receiving_end(*loop_ch);
         std::function<void()> join_loopback = [&] { loop_thread->stop_and_join(); };
         co_await run_blocking(std::move(join_loopback));
         st.mic_rx.close();

@@ -101,7 +101,9 @@ Result<WsUrl> parse_ws_url(std::string_view url) {
         out.port = "443";
     }
     if (const auto hash = tail.find('#'); hash != std::string_view::npos) tail = tail.substr(0, hash);
-    out.target = tail.empty() || tail.front() != '/' ? "/" + std::string(tail) : std::string(tail);
+    out.target.reserve(tail.size() + 1);
+    if (tail.empty() || tail.front() != '/') out.target.push_back('/');
+    out.target.append(tail.data(), tail.size());
     return out;
 }
 
