@@ -64,8 +64,7 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
     if (auto old = take_handle(*host.state.pipeline)) {
         log::warn(kAudioTarget, "audio_start called while a capture was running — replacing");
         co_await signal_stop(*old);
-        const auto executor = co_await net::this_coro::executor;
-        net::steady_timer wait(executor, host.services->timing.replace_wait);
+        net::steady_timer wait(host.runtime, host.services->timing.replace_wait);
         (void)co_await wait.async_wait(tuple_awaitable);
         old.reset();
     }
@@ -74,13 +73,20 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
               config.server_url, debug_device(config.mic_device));
     auto request = build_audio_request(config);
     if (!request) co_return request.error().message();
-    auto strand = net::make_strand(host.runtime);
+    // A named executor, not a converted temporary: gcc 12 mishandles temporaries in co_await
+    // expressions, which cost a reference count here.
+    const net::any_io_executor strand = net::make_strand(host.runtime);
     auto conn = co_await WsConnection::connect(std::move(*request), strand);
     if (!conn) co_return fmt::format("audio service unavailable: {}", conn.error().message());
 
     // 6-8. Channels, generation, handle.
-    auto [stop_tx, stop_rx] = make_channel<StopSignal>(strand, 1);
-    auto [control_tx, control_rx] = make_channel<ControlMessage>(strand, 1);
+    // No structured bindings of owning values in coroutines: gcc 12 destroys them twice.
+    auto stop_pair = make_channel<StopSignal>(strand, 1);
+    auto control_pair = make_channel<ControlMessage>(strand, 1);
+    Sender<StopSignal> stop_tx = std::move(stop_pair.first);
+    std::shared_ptr<StopChannel> stop_rx = stop_pair.second;
+    Sender<ControlMessage> control_tx = std::move(control_pair.first);
+    std::shared_ptr<ControlChannel> control_rx = control_pair.second;
     const std::uint64_t generation = host.state.generation->fetch_add(1) + 1;
     {
         std::lock_guard lock(host.state.pipeline->mu);

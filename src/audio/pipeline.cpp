@@ -2,10 +2,8 @@
 
 #include <thread>
 
-#include <boost/asio/async_result.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
 #include "audio/log_targets.hpp"
@@ -21,17 +19,15 @@ constexpr std::uint32_t kMaxFailures = 2;
 constexpr std::uint32_t kAttempts = 3;
 
 // Blocking work (thread joins) on a thread of its own, so the runtime's workers stay free to
-// complete the capture threads' pending sends.
-net::awaitable<void> run_blocking(std::function<void()> fn) {
-    auto ex = co_await net::this_coro::executor;
-    co_await net::async_initiate<decltype(net::use_awaitable), void()>(
-        [ex, fn = std::move(fn)](auto handler) mutable {
-            std::thread([ex, fn = std::move(fn), h = std::move(handler)]() mutable {
-                fn();
-                net::post(ex, std::move(h));
-            }).detach();
-        },
-        net::use_awaitable);
+// complete the capture threads' pending sends. The waker brings the loop back when it is done.
+net::awaitable<void> run_blocking(net::any_io_executor ex, std::shared_ptr<Waker> waker, std::function<void()> fn) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([ex, waker, done, fn = std::move(fn)] {
+        fn();
+        done->store(true);
+        net::post(ex, [waker] { waker->notify(); });
+    }).detach();
+    while (!done->load()) co_await waker->wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
 }
 
 std::unique_ptr<WavRecorder> open_recording(const std::string& requested, const CaptureServices& svc) {
@@ -57,11 +53,16 @@ std::chrono::milliseconds reconnect_delay(std::uint32_t failures, std::chrono::m
 net::awaitable<Result<void>> run_pipeline(std::shared_ptr<WsConnection> conn, CaptureConfig config,
                                           AudioEventSink emit, std::shared_ptr<StopChannel> stop_ch,
                                           std::shared_ptr<ControlChannel> control_ch, const CaptureServices& svc) {
-    auto strand = co_await net::this_coro::executor;
+    const net::any_io_executor strand = conn->executor();
     const std::string sid8 = short_session_id(config.session_id);
 
+    auto waker = std::make_shared<Waker>(strand);
+
     // 1. Microphone thread.
-    auto [mic_tx, mic_ch] = make_channel<ChunkSignature>(strand, kChunkChannelCapacity);
+    // No structured bindings of owning values in coroutines: gcc 12 destroys them twice.
+    auto mic_pair = make_channel<ChunkSignature>(strand, kChunkChannelCapacity);
+    ChunkSender mic_tx = std::move(mic_pair.first);
+    std::shared_ptr<ChunkChannel> mic_ch = mic_pair.second;
     auto mic_thread = CaptureThread::spawn(
         "corvane-mic-" + sid8, [body = svc.run_mic_capture, dev = config.mic_device, sid = config.session_id,
                                 tx = std::move(mic_tx)](StopReceiver stop) mutable {
@@ -70,7 +71,9 @@ net::awaitable<Result<void>> run_pipeline(std::shared_ptr<WsConnection> conn, Ca
     if (!mic_thread) co_return std::unexpected(std::move(mic_thread).error().context("spawn mic thread"));
 
     // 2. Loopback thread.
-    auto [loop_tx, loop_ch] = make_channel<ChunkSignature>(strand, kChunkChannelCapacity);
+    auto loop_pair = make_channel<ChunkSignature>(strand, kChunkChannelCapacity);
+    ChunkSender loop_tx = std::move(loop_pair.first);
+    std::shared_ptr<ChunkChannel> loop_ch = loop_pair.second;
     auto loop_thread = CaptureThread::spawn(
         "corvane-loopback-" + sid8,
         [body = svc.run_loopback_capture, sid = config.session_id, tx = std::move(loop_tx)](StopReceiver stop) mutable {
@@ -79,11 +82,10 @@ net::awaitable<Result<void>> run_pipeline(std::shared_ptr<WsConnection> conn, Ca
     if (!loop_thread) {
         close_receiving_end(*mic_ch);
         std::function<void()> join_mic = [&] { mic_thread->stop_and_join(); };
-        co_await run_blocking(std::move(join_mic));
+        co_await run_blocking(strand, waker, std::move(join_mic));
         co_return std::unexpected(std::move(loop_thread).error().context("spawn loopback thread"));
     }
 
-    auto waker = std::make_shared<Waker>(strand);
     FrameLoopState st(waker, ChannelSource<ChunkSignature>(mic_ch, strand, waker),
                       ChannelSource<ChunkSignature>(loop_ch, strand, waker),
                       ChannelSource<StopSignal>(stop_ch, strand, waker),
@@ -96,10 +98,10 @@ net::awaitable<Result<void>> run_pipeline(std::shared_ptr<WsConnection> conn, Ca
         if (st.loopback_rx) st.loopback_rx->close();
         close_receiving_end(*loop_ch);
         std::function<void()> join_loopback = [&] { loop_thread->stop_and_join(); };
-        co_await run_blocking(std::move(join_loopback));
+        co_await run_blocking(strand, waker, std::move(join_loopback));
         st.mic_rx.close();
         std::function<void()> join_mic = [&] { mic_thread->stop_and_join(); };
-        co_await run_blocking(std::move(join_mic));
+        co_await run_blocking(strand, waker, std::move(join_mic));
         st.stop_rx.close();
         st.control_rx.close();
     };

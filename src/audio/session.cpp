@@ -233,9 +233,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
     auto note = std::make_shared<ServerNote>();
     auto reader_done = std::make_shared<bool>(false);
     auto waker = st.waker;
-    // The executor is fetched on its own: gcc 12 mishandles lambda temporaries in a full
-    // expression that also holds a co_await.
-    const auto executor = co_await net::this_coro::executor;
+    const net::any_io_executor executor = conn->executor();
     net::co_spawn(executor, read_server_messages(conn, emit, note),
                   [reader_done, waker](std::exception_ptr) {
                       *reader_done = true;

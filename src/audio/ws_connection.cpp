@@ -122,7 +122,9 @@ net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::connect(Audi
     if (u.scheme != "ws" && u.scheme != "wss") co_return fail("URL error: unsupported URL scheme {}", u.scheme);
 
     tcp::resolver resolver(executor);
-    auto [rec, endpoints] = co_await resolver.async_resolve(u.host, u.port, tuple_awaitable);
+    auto resolved = co_await resolver.async_resolve(u.host, u.port, tuple_awaitable);
+    const auto rec = std::get<0>(resolved);
+    const auto endpoints = std::get<1>(resolved);
     if (rec) co_return fail("IO error: {}", ws_error_text(rec));
 
     if (u.scheme == "ws") {

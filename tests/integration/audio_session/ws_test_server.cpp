@@ -117,8 +117,9 @@ struct WsTestServer::Impl {
 
     net::awaitable<void> accept_loop() {
         for (;;) {
-            auto [ec, socket] = co_await acceptor.async_accept(tuple_awaitable);
-            if (ec) co_return;
+            auto accepted = co_await acceptor.async_accept(tuple_awaitable);
+            if (std::get<0>(accepted)) co_return;
+            tcp::socket socket = std::move(std::get<1>(accepted));
             std::size_t index = 0;
             {
                 std::lock_guard lock(mu);
