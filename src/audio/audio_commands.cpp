@@ -131,7 +131,7 @@ net::awaitable<void> audio_send_control(CaptureHost host, Json message) {
     }
     auto* ch = tx.channel();
     boost::system::error_code ec = net::experimental::error::channel_closed;
-    if (ch->is_open()) std::tie(ec) = co_await ch->async_send(boost::system::error_code{}, std::move(message), tuple_awaitable);
+    if (ch != nullptr && ch->is_open()) std::tie(ec) = co_await ch->async_send(boost::system::error_code{}, std::move(message), tuple_awaitable);
     if (ec) log::error(kAudioTarget, "Failed to send control message: {}", fmt::format("SendError {{ {} }}", ec.message()));
 }
 
