@@ -7,6 +7,7 @@
 // waits in the slot for the next one. Closing the channel ends a receive in flight.
 
 #include <memory>
+#include <deque>
 #include <optional>
 #include <tuple>
 #include <variant>
@@ -48,42 +49,26 @@ public:
         s_->waker = std::move(waker);
     }
 
-    // Starts a receive when the slot is empty and the channel has not ended. Strand only.
+    // Starts a receive when nothing is held and the channel has not ended. Strand only.
     void arm() {
         auto s = s_;
-        if (s->armed || s->ended || s->value) return;
+        if (s->armed || s->ended || !s->items.empty()) return;
         s->armed = true;
-        if constexpr (std::is_same_v<Value, std::monostate>) {
-            s->channel->async_receive(boost::asio::bind_executor(s->strand, [s](boost::system::error_code ec) {
-                s->armed = false;
-                if (ec) {
-                    s->ended = true;
-                } else {
-                    s->value = std::monostate{};
-                }
-                if (s->waker) s->waker->notify();
-            }));
-        } else {
-            s->channel->async_receive(
-                boost::asio::bind_executor(s->strand, [s](boost::system::error_code ec, Value v) {
-                    s->armed = false;
-                    if (ec) {
-                        s->ended = true;
-                    } else {
-                        s->value = std::move(v);
-                    }
-                    if (s->waker) s->waker->notify();
-                }));
-        }
+        s->channel->async_receive(boost::asio::bind_executor(s->strand, [s](boost::system::error_code ec, auto&&... v) {
+            s->armed = false;
+            s->deliver(ec, std::forward<decltype(v)>(v)...);
+            if (s->waker) s->waker->notify();
+        }));
     }
 
-    [[nodiscard]] bool has_value() const { return s_->value.has_value(); }
-    [[nodiscard]] bool ended() const { return s_->ended; }
+    [[nodiscard]] bool has_value() const { return !s_->items.empty(); }
+    // The channel ended and everything it delivered was taken.
+    [[nodiscard]] bool ended() const { return s_->ended && s_->items.empty(); }
     [[nodiscard]] bool in_flight() const { return s_->armed; }
-    // The held item; the slot is empty afterwards.
+    // The oldest held item.
     Value take() {
-        Value v = std::move(*s_->value);
-        s_->value.reset();
+        Value v = std::move(s_->items.front());
+        s_->items.pop_front();
         return v;
     }
     // Ends the channel from the receiving side: a receive in flight completes with an error,
@@ -95,9 +80,20 @@ private:
         std::shared_ptr<AsyncChannel<Signature>> channel;
         boost::asio::any_io_executor strand;
         std::shared_ptr<Waker> waker;
-        std::optional<Value> value;
+        std::deque<Value> items;
         bool armed = false;
         bool ended = false;
+
+        template <class... V>
+        void deliver(boost::system::error_code ec, V&&... v) {
+            if (ec) {
+                ended = true;
+            } else if constexpr (sizeof...(V) == 0) {
+                items.emplace_back();
+            } else {
+                items.emplace_back(std::forward<V>(v)...);
+            }
+        }
     };
     std::shared_ptr<Shared> s_;
 };

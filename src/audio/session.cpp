@@ -275,8 +275,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
             if (ready(b)) chosen = b;
         }
         if (!chosen) {
-            // Bounded, so that the loop looks at its sources at least ten times a second.
-            co_await waker->wait_until(std::min<std::chrono::steady_clock::time_point>(next_ping, std::chrono::steady_clock::now() + 100ms));
+            co_await waker->wait_until(next_ping);
             continue;
         }
         switch (*chosen) {

@@ -40,9 +40,11 @@ TEST(HeadlessCapture, StartToStopGivesEventsMeetingLogAndRecording) {
         auto started = hud.reply(1);
         ASSERT_TRUE(started) << hud.stderr_text();
         EXPECT_EQ(to_compact(*started), R"({"id":1,"ok":true,"value":null})");
-        // Ten seconds of scripted audio: one "levels" event per 100 ms frame.
-        int levels = 0;
-        ASSERT_TRUE(hud.read_until([&](const Json& l) { return kind_of(l) == "levels" && ++levels == 100; },
+        // Ten seconds of scripted audio: one "levels" event per 100 ms frame. Some may have
+        // arrived before the reply.
+        int levels = static_cast<int>(
+            std::count_if(hud.seen.begin(), hud.seen.end(), [](const Json& l) { return kind_of(l) == "levels"; }));
+        ASSERT_TRUE(levels >= 100 || hud.read_until([&](const Json& l) { return kind_of(l) == "levels" && ++levels >= 100; },
                                    std::chrono::seconds(60)))
             << hud.stderr_text();
         hud.invoke(2, "audio_stop");
