@@ -99,32 +99,42 @@ const std::vector<FacilityGrant>& table() {
     return rows;
 }
 
-// Patterns here are short and fixed, so plain recursion is enough.
-bool glob(std::string_view p, std::string_view s, bool paths) {
+// Wildcard match. With `slash_stops_star`, "*" matches within one path segment and "**" any
+// number of whole segments: "/**/" also matches a single "/", and a trailing "/**" also matches
+// the folder itself. Without it, "*" matches any run of characters. Patterns are short and hold
+// few stars, so plain recursion is enough.
+bool glob(std::string_view p, std::string_view s, bool slash_stops_star) {
     if (p.empty()) return s.empty();
-    if (paths && p.starts_with("**/")) {
-        // Zero or more whole folders.
-        if (glob(p.substr(3), s, paths)) return true;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '/' && glob(p.substr(3), s.substr(i + 1), paths)) return true;
+    if (slash_stops_star && p.starts_with("**")) {
+        const auto rest = p.substr(2);
+        if (rest.empty()) return true;
+        if (rest.front() == '/') {
+            const auto after = rest.substr(1);
+            if (glob(after, s, true)) return true;
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                if (s[i] == '/' && glob(after, s.substr(i + 1), true)) return true;
+            }
+            return false;
         }
-        return false;
-    }
-    if (p.starts_with("**") || (!paths && p.front() == '*')) {
-        const auto rest = p.substr(p.starts_with("**") ? 2 : 1);
         for (std::size_t i = 0; i <= s.size(); ++i) {
-            if (glob(rest, s.substr(i), paths)) return true;
+            if (glob(rest, s.substr(i), true)) return true;
         }
         return false;
     }
     if (p.front() == '*') {
+        auto rest = p.substr(1);
+        if (!slash_stops_star) {
+            while (!rest.empty() && rest.front() == '*') rest.remove_prefix(1);
+        }
         for (std::size_t i = 0; i <= s.size(); ++i) {
-            if (glob(p.substr(1), s.substr(i), paths)) return true;
-            if (i < s.size() && s[i] == '/') break;
+            if (glob(rest, s.substr(i), slash_stops_star)) return true;
+            if (slash_stops_star && i < s.size() && s[i] == '/') break;
         }
         return false;
     }
-    return !s.empty() && p.front() == s.front() && glob(p.substr(1), s.substr(1), paths);
+    if (s.empty()) return slash_stops_star && p == "/**";
+    if (p.front() != s.front()) return false;
+    return glob(p.substr(1), s.substr(1), slash_stops_star);
 }
 
 }  // namespace

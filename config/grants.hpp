@@ -38,7 +38,7 @@ struct Scopes {
 [[nodiscard]] const Scopes& scopes();
 
 // Globs. In URL patterns "*" matches any run of characters; in path patterns "*" stops at "/"
-// and "**" does not.
+// and "**" matches whole segments ("/**/" also matches "/", a trailing "/**" the folder itself).
 [[nodiscard]] bool url_pattern_matches(std::string_view pattern, std::string_view url);
 [[nodiscard]] bool path_pattern_matches(std::string_view pattern, std::string_view path);
 

@@ -3,27 +3,52 @@
 //   corvane-hud              the program with its windows
 //   corvane-hud --headless   the same program without windows, driven through standard input
 //                            and output (one JSON line per invocation, reply and event)
+//   corvane-hud --automation the program with its windows, open to WebKitWebDriver (tests)
+//   corvane-hud --shared-web-process   the four views in one web process (memory measurements)
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "common/log.hpp"
 #include "lib/app_main.hpp"
+#include "lib/targets.hpp"
+#include "shell/gtk/gtk_host.hpp"
 #include "shell/headless_host.hpp"
 
 int main(int argc, char** argv) {
     bool headless = false;
-    for (int i = 1; i < argc; ++i) {
+    corvane::shell::gtk::GtkHostOptions options;
+    corvane::lib::ShellLaunch launch;
+    for (int i = 0; i < argc; ++i) {
+        launch.args.emplace_back(argv[i]);
+        if (i == 0) continue;
         if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+        if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+        // For measuring: all views in one web process instead of one each.
+        if (std::strcmp(argv[i], "--shared-web-process") == 0) options.shared_web_process = true;
     }
-    if (!headless) {
-        std::fprintf(stderr, "corvane-hud: this build has no window shell yet; run it with --headless\n");
-        return 2;
+    std::error_code ec;
+    launch.cwd = std::filesystem::current_path(ec).string();
+
+    if (headless) {
+        corvane::lib::app_main(corvane::lib::default_startup(
+            []() -> corvane::Result<std::unique_ptr<corvane::shell::Host>> {
+                return std::make_unique<corvane::shell::HeadlessHost>(STDIN_FILENO, STDOUT_FILENO);
+            },
+            std::move(launch)));
     }
+
+    launch.single_instance = true;
+    launch.register_desktop_entry = true;
+    launch.on_second_instance = [](corvane::shell::App&, std::vector<std::string> args, std::string cwd) {
+        corvane::log::info(corvane::lib::kLogTarget, "a later launch handed over {} arguments from {}", args.size(), cwd);
+    };
     corvane::lib::app_main(corvane::lib::default_startup(
-        []() -> corvane::Result<std::unique_ptr<corvane::shell::Host>> {
-            return std::make_unique<corvane::shell::HeadlessHost>(STDIN_FILENO, STDOUT_FILENO);
-        }));
+        [options]() -> corvane::Result<std::unique_ptr<corvane::shell::Host>> {
+            return std::make_unique<corvane::shell::gtk::GtkHost>(options);
+        },
+        std::move(launch)));
 }

@@ -9,8 +9,19 @@
 #include "audio/audio_state.hpp"
 #include "common/log.hpp"
 #include "config/build_settings.hpp"
+#include "config/embedded_assets.hpp"
 #include "lib/commands.hpp"
 #include "lib/targets.hpp"
+#include "shell/facilities/deep_link_facility.hpp"
+#include "shell/facilities/fs_facility.hpp"
+#include "shell/facilities/opener_facility.hpp"
+#include "shell/facilities/os_facility.hpp"
+#include "shell/facilities/path_scope.hpp"
+#include "shell/facilities/process_facility.hpp"
+#include "shell/facilities/single_instance.hpp"
+#include "shell/facilities/store_facility.hpp"
+#include "shell/gtk/dialog_facility.hpp"
+#include "shell/paths.hpp"
 
 namespace corvane::lib {
 namespace {
@@ -43,19 +54,45 @@ Result<void> run_on_thread_with_stack(std::size_t stack_bytes, const std::functi
     return {};
 }
 
-void register_shell_facilities(shell::Builder&) {
-    // Registered in this order once each exists: single instance (with the second-launch
-    // callback), opener, native dialogs, file system, deep links, process control,
-    // operating-system information, key-value store.
+void register_shell_facilities(shell::Builder& builder, const ShellLaunch& launch) {
+    namespace f = shell::facilities;
+    // 1. Single instance: a later launch hands its command line over and ends.
+    f::SingleInstance* instance = nullptr;
+    if (launch.single_instance) {
+        auto paths = f::instance_paths(config::build::app_identifier);
+        if (paths) {
+            auto owned = std::make_unique<f::SingleInstance>(*paths, launch.args, launch.cwd, launch.on_second_instance);
+            instance = owned.get();
+            builder.facility(std::move(owned));
+        } else {
+            log::warn(kLogTarget, "running without the single-instance check: {:#}", paths.error());
+        }
+    }
+    // 2. Opener, 3. native dialogs, 4. file system.
+    builder.facility(std::make_unique<f::OpenerFacility>(f::gio_opener(), f::user_download_dir));
+    builder.facility(std::make_unique<shell::gtk::DialogFacility>());
+    builder.facility(std::make_unique<f::FsFacility>(f::user_download_dir));
+    // 5. Deep links, with the schemes of the configuration.
+    std::vector<std::string> schemes;
+    const auto& deep_link = config::app_config().facility_settings["deep-link"];
+    for (const auto& s : deep_link["desktop"]["schemes"]) schemes.push_back(s.get<std::string>());
+    builder.facility(std::make_unique<f::DeepLinkFacility>(schemes, launch.args, launch.register_desktop_entry));
+    // 6. Process control; a restart first gives up the instance lock so the new process owns it.
+    builder.facility(std::make_unique<f::ProcessFacility>(launch.args, [instance] {
+        if (instance != nullptr) instance->release();
+    }));
+    // 7. Operating-system information, 8. key-value store.
+    builder.facility(std::make_unique<f::OsFacility>());
+    builder.facility(std::make_unique<f::StoreFacility>(shell::app_config_dir));
 }
 
-Startup default_startup(shell::HostFactory make_host) {
+Startup default_startup(shell::HostFactory make_host, ShellLaunch launch) {
     Startup s;
     s.crash = crash_options_from_environment(config::build::crash_endpoint, init_release_name());
     s.crash_transport = curl_transport();
     s.make_host = std::move(make_host);
-    s.register_facilities = register_shell_facilities;
-    s.build_context = [] { return config::build_app_context(nullptr); };
+    s.register_facilities = [launch = std::move(launch)](shell::Builder& b) { register_shell_facilities(b, launch); };
+    s.build_context = [] { return config::build_app_context(config::embedded_web_app()); };
     return s;
 }
 

@@ -12,6 +12,17 @@
 
 namespace corvane::lib {
 
+// What the shell facilities need to know about this launch.
+struct ShellLaunch {
+    std::vector<std::string> args;  // the command line, program path first
+    std::string cwd;
+    // Off for the headless program: it is driven by its caller and may run beside the windowed one.
+    bool single_instance = false;
+    bool register_desktop_entry = false;
+    // Receives a later launch's arguments and working directory (main thread).
+    std::function<void(shell::App&, std::vector<std::string>, std::string)> on_second_instance;
+};
+
 // What start-up is made of. The defaults are the program's; tests replace pieces to drive the
 // failure paths.
 struct Startup {
@@ -26,7 +37,7 @@ struct Startup {
     std::vector<std::function<void()>> on_shutdown;
 };
 
-[[nodiscard]] Startup default_startup(shell::HostFactory make_host);
+[[nodiscard]] Startup default_startup(shell::HostFactory make_host, ShellLaunch launch = {});
 
 // Runs start-up and the event loop; returns the process's exit code (1: the application could
 // not be built; 101: building the configuration failed).
@@ -39,7 +50,7 @@ struct Startup {
 void on_run_event(const std::vector<std::function<void()>>& on_shutdown, shell::RunEvent event);
 
 // The shell facilities, registered in their fixed order.
-void register_shell_facilities(shell::Builder& builder);
+void register_shell_facilities(shell::Builder& builder, const ShellLaunch& launch);
 
 // Runs `fn` on a new thread with a stack of `stack_bytes` and waits for it. Fails when the
 // thread cannot be created.

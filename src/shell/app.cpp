@@ -6,6 +6,7 @@
 
 #include "common/log.hpp"
 #include "config/grants.hpp"
+#include "shell/event_facility.hpp"
 
 namespace corvane::shell {
 namespace {
@@ -34,6 +35,7 @@ App::App(config::AppContext context, std::unique_ptr<Host> host, StateRegistry s
       host_(std::move(host)),
       state_(std::move(state)),
       facilities_(std::move(facilities)),
+      events_(std::make_unique<EventFacility>()),
       commands_(std::move(commands)),
       setup_(std::move(setup)) {
     work_.emplace(runtime_.get_executor());
@@ -95,7 +97,8 @@ Facility* App::facility(std::string_view name) {
     for (auto& f : facilities_) {
         if (f->name() == name) return f.get();
     }
-    return nullptr;
+    if (events_->name() == name) return events_.get();
+    return host_->facility(name);
 }
 
 void App::handle_invocation(Invocation inv) {

@@ -107,6 +107,7 @@ private:
     std::unique_ptr<Host> host_;
     StateRegistry state_;
     std::vector<std::unique_ptr<Facility>> facilities_;
+    std::unique_ptr<Facility> events_;  // built in: every host has the event bus
     CommandHandler commands_;
     SetupHook setup_;
     RunEventHandler on_run_event_;

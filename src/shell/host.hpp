@@ -4,10 +4,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane::shell {
 
 class App;
+class Facility;
 
 class Host {
 public:
@@ -26,6 +28,12 @@ public:
 
     // Asks the loop to exit with `code`. Safe from any thread.
     virtual void request_exit(int code) = 0;
+
+    // A facility the host itself answers (the window operations), or null.
+    [[nodiscard]] virtual Facility* facility(std::string_view name) {
+        (void)name;
+        return nullptr;
+    }
 };
 
 }  // namespace corvane::shell

@@ -82,5 +82,15 @@ TEST(Grants, PathGlobs) {
     EXPECT_TRUE(path_pattern_matches("$DOWNLOAD/**", "$DOWNLOAD/sub/a.txt"));
 }
 
+TEST(Grants, DoubleStarsMatchWholeSegmentsAndTheFolderItself) {
+    EXPECT_TRUE(path_pattern_matches("/home/u/Downloads/**", "/home/u/Downloads"));
+    EXPECT_TRUE(path_pattern_matches("/home/u/Downloads/**", "/home/u/Downloads/x/y"));
+    EXPECT_FALSE(path_pattern_matches("/home/u/Downloads/**", "/home/u/Downloadsx"));
+    EXPECT_FALSE(path_pattern_matches("/home/u/Downloads/**/*", "/home/u/Downloads"));
+    EXPECT_TRUE(path_pattern_matches("/d/**/x/*.txt", "/d/x/a.txt"));
+    EXPECT_TRUE(path_pattern_matches("/d/**/x/*.txt", "/d/1/2/x/a.txt"));
+    EXPECT_FALSE(path_pattern_matches("/d/**/x/*.txt", "/d/1/2/x/y/a.txt"));
+}
+
 }  // namespace
 }  // namespace corvane::config

@@ -45,7 +45,7 @@ Startup test_startup(shell::HostFactory host, const fs::path& marker) {
         "https://0123456789abcdef0123456789abcdef@ingest.example.invalid/42", init_release_name());
     s.crash_transport = [](const CrashReport&, const CrashReporterOptions&) -> Result<long> { return 200L; };
     s.make_host = std::move(host);
-    s.register_facilities = register_shell_facilities;
+    s.register_facilities = [](shell::Builder& b) { register_shell_facilities(b, ShellLaunch{}); };
     s.build_context = [] { return config::build_app_context(nullptr); };
     s.on_shutdown.push_back([marker] { std::ofstream(marker, std::ios::app) << "stopped\n"; });
     return s;

@@ -1,0 +1,55 @@
+#include "shell/facilities/process_facility.hpp"
+
+#include <spawn.h>
+#include <unistd.h>
+
+#include "common/files.hpp"
+#include "shell/app.hpp"
+#include "shell/facility_args.hpp"
+
+extern char** environ;
+
+namespace corvane::shell::facilities {
+
+Result<void> spawn_self(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return fail("cannot start the program again: {}", files::os_error_text(rc));
+    return {};
+}
+
+ProcessFacility::ProcessFacility(std::vector<std::string> launch_args, std::function<void()> before_restart)
+    : launch_args_(std::move(launch_args)), before_restart_(std::move(before_restart)) {}
+
+bool ProcessFacility::handle(std::string_view op, Invocation& inv, App& app) {
+    if (op == "exit") {
+        CORVANE_FACILITY_ARG(code, std::optional<std::int32_t>, inv, "code");
+        inv.resolve(Json(nullptr));
+        app.exit(code.value_or(0));
+        return true;
+    }
+    if (op == "restart") {
+        if (launch_args_.empty()) {
+            inv.reject(Json("the program's arguments are unknown"));
+            return true;
+        }
+        if (before_restart_) before_restart_();
+        if (auto r = spawn_self(launch_args_); !r) {
+            inv.reject(Json(r.error().message()));
+            return true;
+        }
+        inv.resolve(Json(nullptr));
+        app.exit(0);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace corvane::shell::facilities

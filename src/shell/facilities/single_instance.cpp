@@ -1,0 +1,224 @@
+#include "shell/facilities/single_instance.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/files.hpp"
+#include "common/json.hpp"
+#include "common/log.hpp"
+#include "common/text.hpp"
+#include "shell/app.hpp"
+
+namespace corvane::shell::facilities {
+namespace {
+
+constexpr std::string_view kTarget = "corvane_hud_lib::shell::single_instance";
+constexpr std::size_t kMaxMessage = 1 << 20;
+
+Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const auto& text = path.native();
+    if (text.size() >= sizeof addr.sun_path) return fail("socket path too long: {}", text);
+    std::memcpy(addr.sun_path, text.c_str(), text.size() + 1);
+    return addr;
+}
+
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const auto n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Reads until the peer closes, at most kMaxMessage bytes, giving up after two quiet seconds.
+std::string read_message(int fd) {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, 2000);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        const auto n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > kMaxMessage) return {};
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<InstancePaths> instance_paths(std::string_view identifier) {
+    std::filesystem::path dir;
+    std::string value;
+    if (text::env_utf8("XDG_RUNTIME_DIR", value) && !value.empty() && value.front() == '/') {
+        dir = value;
+    } else if (text::env_utf8("XDG_CACHE_HOME", value) && !value.empty() && value.front() == '/') {
+        dir = std::filesystem::path(value) / identifier;
+    } else if (text::env_utf8("HOME", value) && !value.empty()) {
+        dir = std::filesystem::path(value) / ".cache" / identifier;
+    } else {
+        return fail("no folder for the instance lock: neither XDG_RUNTIME_DIR nor HOME is set");
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return fail("cannot create {}: {}", dir.string(), ec.message());
+    const std::string base(identifier);
+    return InstancePaths{dir / (base + ".lock"), dir / (base + ".sock")};
+}
+
+std::string encode_launch(const std::vector<std::string>& args, const std::string& cwd) {
+    return to_compact(Json{{"args", args}, {"cwd", cwd}});
+}
+
+Result<std::pair<std::vector<std::string>, std::string>> decode_launch(std::string_view text) {
+    auto parsed = parse_json(text);
+    if (!parsed) return std::unexpected(parsed.error());
+    const Json& v = *parsed;
+    if (!v.is_object() || !v.contains("args") || !v["args"].is_array() || !v.contains("cwd") || !v["cwd"].is_string()) {
+        return fail("expected {\"args\": [...], \"cwd\": text}");
+    }
+    std::vector<std::string> args;
+    for (const auto& a : v["args"]) {
+        if (!a.is_string()) return fail("arguments must be texts");
+        args.push_back(a.get<std::string>());
+    }
+    return std::make_pair(std::move(args), v["cwd"].get<std::string>());
+}
+
+SingleInstance::SingleInstance(InstancePaths paths, std::vector<std::string> args, std::string cwd,
+                               SecondInstanceCallback callback, std::function<void()> on_later_launch)
+    : paths_(std::move(paths)),
+      args_(std::move(args)),
+      cwd_(std::move(cwd)),
+      callback_(std::move(callback)),
+      on_later_launch_(std::move(on_later_launch)) {}
+
+SingleInstance::~SingleInstance() { release(); }
+
+Result<void> SingleInstance::init(App& app) {
+    auto role = acquire([&app, this](std::vector<std::string> args, std::string cwd) {
+        app.post_main([&app, this, args = std::move(args), cwd = std::move(cwd)]() mutable {
+            if (callback_) callback_(app, std::move(args), std::move(cwd));
+        });
+    });
+    if (!role) return std::unexpected(role.error());
+    if (*role == InstanceRole::Later) {
+        log::info(kTarget, "another instance is running; handed this launch over");
+        if (on_later_launch_) {
+            on_later_launch_();
+        } else {
+            log::flush();
+            std::exit(0);
+        }
+    }
+    return {};
+}
+
+Result<InstanceRole> SingleInstance::acquire(const std::function<void(std::vector<std::string>, std::string)>& deliver) {
+    lock_fd_ = ::open(paths_.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_fd_ < 0) return fail("cannot open {}: {}", paths_.lock.string(), files::os_error_text(errno));
+    if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(lock_fd_);
+        lock_fd_ = -1;
+        if (err != EWOULDBLOCK) return fail("cannot lock {}: {}", paths_.lock.string(), files::os_error_text(err));
+        if (auto sent = hand_over(); !sent) return std::unexpected(sent.error());
+        return InstanceRole::Later;
+    }
+
+    auto addr = socket_address(paths_.socket);
+    if (!addr) return std::unexpected(addr.error());
+    ::unlink(paths_.socket.c_str());  // left by a first instance that was killed
+    listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listen_fd_ < 0) return fail("socket: {}", files::os_error_text(errno));
+    if (::bind(listen_fd_, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0 ||
+        ::chmod(paths_.socket.c_str(), 0600) != 0 || ::listen(listen_fd_, 8) != 0) {
+        return fail("cannot listen on {}: {}", paths_.socket.string(), files::os_error_text(errno));
+    }
+    if (::pipe2(wake_fd_, O_CLOEXEC) != 0) return fail("pipe: {}", files::os_error_text(errno));
+    acceptor_ = std::thread([this, deliver] { accept_loop(deliver); });
+    return InstanceRole::First;
+}
+
+Result<void> SingleInstance::hand_over() const {
+    auto addr = socket_address(paths_.socket);
+    if (!addr) return std::unexpected(addr.error());
+    // The first instance may hold the lock but not listen yet: try for a little while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return fail("socket: {}", files::os_error_text(errno));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) == 0) {
+            const bool ok = write_all(fd, encode_launch(args_, cwd_));
+            ::close(fd);
+            if (!ok) return fail("the running instance did not take the launch");
+            return {};
+        }
+        const int err = errno;
+        ::close(fd);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return fail("the running instance does not answer on {}: {}", paths_.socket.string(),
+                        files::os_error_text(err));
+        }
+        ::usleep(50'000);
+    }
+}
+
+void SingleInstance::accept_loop(std::function<void(std::vector<std::string>, std::string)> deliver) {
+    for (;;) {
+        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_[0], POLLIN, 0}};
+        const int r = ::poll(fds, 2, -1);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 || fds[1].revents != 0) return;
+        const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        const auto message = read_message(client);
+        ::close(client);
+        auto launch = decode_launch(message);
+        if (!launch) {
+            log::warn(kTarget, "ignored a malformed launch message: {:#}", launch.error());
+            continue;
+        }
+        deliver(std::move(launch->first), std::move(launch->second));
+    }
+}
+
+void SingleInstance::release() {
+    if (wake_fd_[1] >= 0) {
+        const char c = 'x';
+        [[maybe_unused]] auto n = ::write(wake_fd_[1], &c, 1);
+    }
+    if (acceptor_.joinable()) acceptor_.join();
+    for (int& fd : wake_fd_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    if (listen_fd_ >= 0) {
+        ::close(listen_fd_);
+        listen_fd_ = -1;
+        ::unlink(paths_.socket.c_str());
+    }
+    if (lock_fd_ >= 0) {
+        ::close(lock_fd_);
+        lock_fd_ = -1;
+    }
+}
+
+}  // namespace corvane::shell::facilities

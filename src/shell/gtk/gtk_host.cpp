@@ -1,0 +1,183 @@
+#include "shell/gtk/gtk_host.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "common/log.hpp"
+#include "shell/app.hpp"
+#include "shell/bridge_protocol.hpp"
+#include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/web_window.hpp"
+#include "shell/gtk/window_facility.hpp"
+#include "shell/paths.hpp"
+
+namespace corvane::shell::gtk {
+namespace {
+
+constexpr std::string_view kTarget = "corvane_hud_lib::shell";
+
+gboolean run_job(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_job(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+WebKitWebContext* make_context() {
+    // Site data (local storage, caches) under the application's own folders.
+    auto data = app_data_dir();
+    if (!data) return webkit_web_context_new();
+    const auto base = (*data / "webview").string();
+    const auto cache = (*data / "webview-cache").string();
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", base.c_str(),
+                                                                        "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    return context;
+}
+
+}  // namespace
+
+GtkHost::GtkHost(GtkHostOptions options)
+    : options_(options), window_facility_(std::make_unique<WindowFacility>(*this)) {}
+
+GtkHost::~GtkHost() {
+    windows_.clear();
+    if (context_ != nullptr) g_object_unref(context_);
+}
+
+void GtkHost::post_main(std::function<void()> job) {
+    // Always queued, even from the main thread, so that a caller never runs a job re-entrantly.
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new std::function<void()>(std::move(job)), delete_job);
+}
+
+void GtkHost::deliver_event(const std::optional<std::string>& target, const std::string& event,
+                            const std::string& payload_json) {
+    const auto script = event_delivery_script(event, payload_json);
+    for (auto& w : windows_) {
+        if (target && w->label() != *target) continue;
+        w->evaluate(script);
+    }
+}
+
+WebWindow* GtkHost::window(std::string_view label) {
+    for (auto& w : windows_) {
+        if (w->label() == label) return w.get();
+    }
+    return nullptr;
+}
+
+std::vector<std::string> GtkHost::labels() const {
+    std::vector<std::string> out;
+    for (const auto& w : windows_) out.push_back(w->label());
+    return out;
+}
+
+Facility* GtkHost::facility(std::string_view name) {
+    return name == window_facility_->name() ? window_facility_.get() : nullptr;
+}
+
+void GtkHost::create_windows(App& app) {
+    context_ = make_context();
+    register_asset_scheme(context_, app.context().assets);
+    if (options_.automation) {
+        webkit_web_context_set_automation_allowed(context_, TRUE);
+        g_signal_connect(context_, "automation-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                             auto* host = static_cast<GtkHost*>(self);
+                             WebKitApplicationInfo* info = webkit_application_info_new();
+                             webkit_application_info_set_name(info, "corvane-hud");
+                             webkit_automation_session_set_application_info(session, info);
+                             webkit_application_info_unref(info);
+                             // A driver that asks for a new browsing context gets the main view.
+                             g_signal_connect(session, "create-web-view",
+                                              G_CALLBACK(+[](WebKitAutomationSession*, gpointer h) -> WebKitWebView* {
+                                                  auto* w = static_cast<GtkHost*>(h)->window("main");
+                                                  return w ? w->view() : nullptr;
+                                              }),
+                                              host);
+                         }),
+                         this);
+    }
+
+    WebKitWebView* first = nullptr;
+    for (const auto& def : app.context().config->windows) {
+        WebWindowSetup setup;
+        setup.context = context_;
+        setup.related = options_.shared_web_process ? first : nullptr;
+        setup.automation = options_.automation;
+        setup.icon = app.context().default_icon;
+        auto w = std::make_unique<WebWindow>(app, def, setup, [this](WebWindow* closed) { on_window_closed(closed); });
+        if (first == nullptr) first = w->view();
+        w->load();
+        windows_.push_back(std::move(w));
+    }
+    for (auto& w : windows_) {
+        if (!w->definition().visible) continue;
+        w->show();
+        if (w->definition().focus) w->focus();
+    }
+}
+
+void GtkHost::on_window_closed(WebWindow* closed) {
+    log::info(kTarget, "window `{}` closed", closed->label());
+    // The object goes after the current signal emission has finished with it.
+    post_main([this, closed] {
+        std::erase_if(windows_, [closed](const auto& w) { return w.get() == closed; });
+        if (windows_.empty()) request_exit(0);
+    });
+}
+
+void GtkHost::request_exit(int code) {
+    post_main([this, code] {
+        if (exit_code_) return;
+        exit_code_ = code;
+        exit_loop();
+    });
+}
+
+void GtkHost::exit_loop() {
+    if (app_ != nullptr && !exit_reported_) {
+        exit_reported_ = true;
+        app_->report_run_event(RunEvent::ExitRequested);
+    }
+    if (loop_running_) gtk_main_quit();
+}
+
+int GtkHost::run(App& app) {
+    app_ = &app;
+    g_set_prgname("corvane-hud");
+    // The display is opened here rather than when the host is made, so that a later launch can
+    // hand over to the running instance without one. Failing here is a failed application build.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        log::error("corvane_hud_lib", "application error: event loop: cannot open the display");
+        return 1;
+    }
+    // A terminal's Ctrl+C or a session's SIGTERM is an exit request like any other.
+    for (int sig : {SIGINT, SIGTERM}) {
+        g_unix_signal_add(sig, [](gpointer self) -> gboolean {
+            static_cast<GtkHost*>(self)->request_exit(0);
+            return G_SOURCE_CONTINUE;
+        }, this);
+    }
+    create_windows(app);
+    app.report_run_event(RunEvent::Ready);
+    if (auto r = app.run_setup(); !r) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", r.error().full().c_str());
+        return 1;
+    }
+    if (!exit_code_) {
+        loop_running_ = true;
+        gtk_main();
+        loop_running_ = false;
+    }
+    app.report_run_event(RunEvent::Exit);
+    windows_.clear();
+    return exit_code_.value_or(0);
+}
+
+}  // namespace corvane::shell::gtk

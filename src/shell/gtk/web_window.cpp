@@ -1,0 +1,299 @@
+#include "shell/gtk/web_window.hpp"
+
+#include <atomic>
+
+#include <fmt/format.h>
+
+#include "common/log.hpp"
+#include "shell/app.hpp"
+#include "shell/bridge_protocol.hpp"
+#include "shell/gio_open.hpp"
+
+namespace corvane::shell::gtk {
+namespace {
+
+constexpr std::string_view kTarget = "corvane_hud_lib::shell::window";
+
+// Answers one bridge call. The reply may come from any thread; the script reply is only touched
+// on the main thread. Dropped without a reply, it still answers so that the page's promise ends.
+class ScriptReplyResponder final : public Responder {
+public:
+    ScriptReplyResponder(App& app, WebKitScriptMessageReply* reply, JSCContext* context)
+        : app_(app), reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+    ~ScriptReplyResponder() override {
+        if (!replied_.exchange(true)) {
+            send(std::unexpected(Json("command ended without a reply")));
+        } else if (reply_ != nullptr) {
+            release(reply_, context_);
+        }
+    }
+    void reply(Reply r) override {
+        if (replied_.exchange(true)) {
+            log::warn(kTarget, "second reply ignored");
+            return;
+        }
+        send(std::move(r));
+        reply_ = nullptr;
+        context_ = nullptr;
+    }
+
+private:
+    static void release(WebKitScriptMessageReply* reply, JSCContext* context) {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+    void send(Reply r) {
+        auto* reply = reply_;
+        auto* context = context_;
+        app_.post_main([reply, context, text = reply_envelope(r)] {
+            JSCValue* value = jsc_value_new_string(context, text.c_str());
+            webkit_script_message_reply_return_value(reply, value);
+            g_object_unref(value);
+            release(reply, context);
+        });
+    }
+
+    App& app_;
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+    std::atomic<bool> replied_{false};
+};
+
+void reply_now(WebKitScriptMessageReply* reply, JSCContext* context, const Reply& r) {
+    JSCValue* value = jsc_value_new_string(context, reply_envelope(r).c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+}
+
+GdkPixbuf* icon_pixbuf(const config::Icon& icon) {
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
+    g_bytes_unref(bytes);
+    return pixbuf;
+}
+
+}  // namespace
+
+WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWindowSetup& setup,
+                     std::function<void(WebWindow*)> on_closed)
+    : app_(app), def_(def), label_(def.label), on_closed_(std::move(on_closed)), guard_navigation_(setup.guard_navigation) {
+    content_ = webkit_user_content_manager_new();
+    const std::string allow = fmt::format("{}://*/*", kAppScheme);
+    const char* allow_list[] = {allow.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(bridge_script(label_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+    const std::string channel(kBridgeChannel);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_, channel.c_str(), nullptr);
+    g_signal_connect(content_, ("script-message-with-reply-received::" + channel).c_str(), G_CALLBACK(on_message), this);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+    if (setup.related != nullptr) {
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", setup.related, "user-content-manager",
+                                             content_, "settings", settings, "is-controlled-by-automation",
+                                             setup.automation ? TRUE : FALSE, nullptr));
+    } else {
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context, "user-content-manager",
+                                             content_, "settings", settings, "is-controlled-by-automation",
+                                             setup.automation ? TRUE : FALSE, nullptr));
+    }
+    g_object_unref(settings);
+    g_object_ref_sink(view_);  // kept beyond the window's destruction until this object goes
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(window_);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    apply_definition(setup.icon);
+    gtk_widget_show(GTK_WIDGET(view_));
+    // Hidden windows exist on the display too, with their hints set, ready to be shown.
+    gtk_widget_realize(window_);
+}
+
+WebWindow::~WebWindow() {
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    if (!destroyed_) {
+        g_signal_handlers_disconnect_by_data(window_, this);
+        gtk_widget_destroy(window_);
+    }
+    g_object_unref(window_);
+    g_object_unref(view_);
+    g_object_unref(content_);
+}
+
+void WebWindow::apply_definition(const config::Icon* icon) {
+    GtkWindow* w = window();
+    if (def_.title) gtk_window_set_title(w, def_.title->c_str());
+    gtk_window_set_default_size(w, def_.size.width, def_.size.height);
+    apply_size_limits(def_.size);
+    if (def_.centered) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+    if (def_.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(window_);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
+        gtk_widget_set_app_paintable(window_, TRUE);
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view_, &clear);
+    }
+    gtk_window_set_decorated(w, def_.decorations ? TRUE : FALSE);
+    gtk_window_set_deletable(w, def_.closable ? TRUE : FALSE);
+    always_on_top_ = def_.always_on_top;
+    gtk_window_set_keep_above(w, def_.always_on_top ? TRUE : FALSE);
+    gtk_window_set_skip_taskbar_hint(w, def_.in_taskbar ? FALSE : TRUE);
+    gtk_window_set_skip_pager_hint(w, def_.in_taskbar ? FALSE : TRUE);
+    gtk_window_set_accept_focus(w, def_.focusable ? TRUE : FALSE);
+    gtk_window_set_focus_on_map(w, def_.focus ? TRUE : FALSE);
+    if (def_.maximized) gtk_window_maximize(w);
+    if (def_.fullscreen) gtk_window_fullscreen(w);
+    if (icon != nullptr && !icon->rgba.empty()) {
+        GdkPixbuf* pixbuf = icon_pixbuf(*icon);
+        gtk_window_set_icon(w, pixbuf);
+        g_object_unref(pixbuf);
+    }
+    // The window manager draws the shadow of a decorated window; an undecorated one has none.
+}
+
+void WebWindow::apply_size_limits(const config::Size& size) {
+    // A window the user may not resize is held at its size by equal minimum and maximum hints;
+    // GTK's own non-resizable mode would size it to the web view's natural size instead.
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (!def_.resizable) {
+        geometry.min_width = geometry.max_width = size.width;
+        geometry.min_height = geometry.max_height = size.height;
+        hints = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+    } else {
+        if (def_.min_size) {
+            geometry.min_width = def_.min_size->width;
+            geometry.min_height = def_.min_size->height;
+            hints |= GDK_HINT_MIN_SIZE;
+        }
+        if (def_.max_size) {
+            geometry.max_width = def_.max_size->width;
+            geometry.max_height = def_.max_size->height;
+            hints |= GDK_HINT_MAX_SIZE;
+        }
+    }
+    if (hints != 0) gtk_window_set_geometry_hints(window(), nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+}
+
+void WebWindow::resize(int width, int height) {
+    if (destroyed_) return;
+    if (!def_.resizable) apply_size_limits({width, height});
+    gtk_window_resize(window(), width, height);
+}
+
+void WebWindow::load() { webkit_web_view_load_uri(view_, page_url(def_.url).c_str()); }
+
+void WebWindow::show() {
+    if (destroyed_) return;
+    gtk_widget_show(window_);
+}
+
+void WebWindow::hide() {
+    if (destroyed_) return;
+    gtk_widget_hide(window_);
+}
+
+void WebWindow::focus() {
+    if (destroyed_) return;
+    gtk_window_present(window());
+}
+
+void WebWindow::evaluate(const std::string& script) {
+    if (destroyed_) return;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    JSCContext* context = jsc_value_get_context(value);
+    // Message handlers are exposed to whatever page the view shows: only our own pages may call.
+    const char* uri = webkit_web_view_get_uri(self->view_);
+    if (uri == nullptr || !is_app_page(uri)) {
+        log::warn(kTarget, "refused a bridge call from {} in window `{}`", uri ? uri : "(no page)", self->label_);
+        reply_now(reply, context, std::unexpected(Json("bridge calls are accepted only from the application's pages")));
+        return TRUE;
+    }
+    if (!jsc_value_is_string(value)) {
+        reply_now(reply, context, std::unexpected(Json("invalid bridge message: expected a string")));
+        return TRUE;
+    }
+    char* text = jsc_value_to_string(value);
+    auto call = parse_bridge_message(text);
+    g_free(text);
+    if (!call) {
+        reply_now(reply, context, std::unexpected(Json(call.error())));
+        return TRUE;
+    }
+    Invocation inv;
+    inv.cmd = std::move(call->cmd);
+    inv.args = std::move(call->args);
+    inv.window = self->label_;
+    inv.responder = std::make_shared<ScriptReplyResponder>(self->app_, reply, context);
+    self->app_.handle_invocation(std::move(inv));
+    return TRUE;
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;
+    }
+    if (!self->guard_navigation_) return FALSE;
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    const bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    auto verdict = decide_navigation(uri ? uri : "", link);
+    if (verdict == NavigationDecision::Allow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    webkit_policy_decision_ignore(decision);
+    if (verdict == NavigationDecision::OpenExternally) {
+        if (auto opened = open_uri_with_default_app(uri); !opened) {
+            log::warn(kTarget, "could not open {}: {:#}", uri, opened.error());
+        }
+    } else if (verdict == NavigationDecision::Block) {
+        log::warn(kTarget, "blocked navigation of window `{}` to {}", self->label_, uri ? uri : "");
+    }
+    return TRUE;
+}
+
+void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    log::error(kTarget, "web process of window `{}` ended ({}); reloading", self->label_, static_cast<int>(reason));
+    webkit_web_view_reload(view);
+}
+
+gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    self->destroyed_ = true;
+    g_signal_handlers_disconnect_by_data(self->window_, self);
+    gtk_widget_destroy(self->window_);
+    if (self->on_closed_) self->on_closed_(self);
+    return TRUE;
+}
+
+void WebWindow::on_view_close(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    if (self->destroyed_) return;
+    on_delete(nullptr, nullptr, self);
+}
+
+}  // namespace corvane::shell::gtk

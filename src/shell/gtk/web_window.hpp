@@ -1,0 +1,74 @@
+#pragma once
+// One configured window: a GTK window holding a web view with its own content manager, so that
+// a bridge call always says which window it came from.
+
+#include <functional>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "config/app_config.hpp"
+
+namespace corvane::shell {
+class App;
+}
+
+namespace corvane::shell::gtk {
+
+struct WebWindowSetup {
+    WebKitWebContext* context = nullptr;
+    WebKitWebView* related = nullptr;  // shares this view's web process when set
+    bool automation = false;
+    const config::Icon* icon = nullptr;
+    // Keeps the view on the application's scheme. Only the bridge's own tests turn it off, to
+    // load a page of another origin and see its calls refused.
+    bool guard_navigation = true;
+};
+
+class WebWindow {
+public:
+    WebWindow(App& app, const config::WindowDefinition& def, const WebWindowSetup& setup,
+              std::function<void(WebWindow*)> on_closed);
+    ~WebWindow();
+    WebWindow(const WebWindow&) = delete;
+    WebWindow& operator=(const WebWindow&) = delete;
+
+    [[nodiscard]] const std::string& label() const { return label_; }
+    [[nodiscard]] const config::WindowDefinition& definition() const { return def_; }
+    [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
+    [[nodiscard]] WebKitWebView* view() const { return view_; }
+    [[nodiscard]] bool always_on_top() const { return always_on_top_; }
+
+    void load();
+    // Sets the size; for a window the user cannot resize, its fixed size.
+    void resize(int width, int height);
+    void show();
+    void hide();
+    void focus();
+    void evaluate(const std::string& script);
+
+private:
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_view_close(WebKitWebView*, gpointer self);
+
+    void apply_definition(const config::Icon* icon);
+    void apply_size_limits(const config::Size& size);
+
+    App& app_;
+    config::WindowDefinition def_;
+    std::string label_;
+    std::function<void(WebWindow*)> on_closed_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    WebKitUserContentManager* content_ = nullptr;
+    bool always_on_top_ = false;
+    bool guard_navigation_ = true;
+    bool destroyed_ = false;
+};
+
+}  // namespace corvane::shell::gtk

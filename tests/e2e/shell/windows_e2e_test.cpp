@@ -1,0 +1,230 @@
+// The program as a user starts it: four windows from the configuration, only "main" shown, each
+// page knowing its role, commands answered and events delivered through the bridge.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "process.hpp"
+#include "webdriver.hpp"
+#include "xvfb.hpp"
+
+namespace corvane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+constexpr const char* kToken = "e2e-token-5f3a";
+
+// Member order does not matter when the page's values come back.
+MATCHER_P(SameJson, want, "") { return nlohmann::json::parse(arg.dump()) == nlohmann::json::parse(want.dump()); }
+
+Json ok_or_err(const char* key, Json value) {
+    Json out = Json::object();
+    out[key] = std::move(value);
+    return out;
+}
+
+class WindowsE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/corvane-e2e-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::create_directories(dir / "data-dir");
+        std::ofstream(dir / "data-dir" / "ipc-token") << kToken << "\n";
+        fs::create_directories(CORVANE_ARTIFACTS_DIR);
+        env = environment_with({
+            {"DISPLAY", xvfb.display()},
+            {"GDK_BACKEND", "x11"},
+            {"DBUS_SESSION_BUS_ADDRESS", ""},
+            {"XDG_RUNTIME_DIR", dir.string()},
+            {"XDG_CONFIG_HOME", (dir / "config").string()},
+            {"XDG_DATA_HOME", (dir / "data").string()},
+            {"XDG_CACHE_HOME", (dir / "cache").string()},
+            {"CORVANE_DATA_DIR", (dir / "data-dir").string()},
+        });
+        const int port = free_port();
+        driver_process = Child({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env,
+                               (dir / "webdriver.log").string());
+        driver = std::make_unique<WebDriver>(port);
+        const Json caps{{"alwaysMatch",
+                         {{"webkitgtk:browserOptions",
+                           {{"binary", CORVANE_PROGRAM}, {"args", Json::array({"--automation", "corvane://e2e/launch"})}}}}}};
+        std::string error;
+        ASSERT_TRUE(driver->start_session(caps, error)) << error;
+        // Every window's page has rendered its role and the first command's answer.
+        for (int i = 0; i < 100 && handles().size() < 4; ++i) ::usleep(100'000);
+        for (const auto& h : handles()) {
+            driver->switch_to(h);
+            const auto state = driver->poll(
+                "const o = document.getElementById('first-command'); return o ? o.dataset.state : null;",
+                [](const Json& v) { return v == "ok" || v == "error"; });
+            const auto label = driver->execute("return window.__CORVANE__.label;");
+            ASSERT_TRUE(label.is_string()) << to_compact(label);
+            by_label[label.get<std::string>()] = h;
+            ASSERT_EQ(state, "ok") << label << ": " << to_compact(driver->execute("return document.body.innerHTML;"));
+        }
+    }
+
+    void TearDown() override {
+        if (driver) driver->end_session();
+        driver_process.stop();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::vector<std::string> handles() { return driver->window_handles(); }
+    Json in(const std::string& label, const std::string& script) {
+        driver->switch_to(by_label.at(label));
+        return driver->execute(script);
+    }
+    // Awaits a promise in the page and returns {"ok": value} or {"err": rejection}.
+    Json await_in(const std::string& label, const std::string& expression) {
+        driver->switch_to(by_label.at(label));
+        return driver->execute_async("const done = arguments[arguments.length - 1]; Promise.resolve().then(() => " +
+                                     expression + ").then(v => done({ok: v === undefined ? null : v}), e => done({err: e}));");
+    }
+    std::string x11(std::vector<std::string> argv) { return run_capture(argv, env); }
+
+    Xvfb xvfb;
+    fs::path dir;
+    std::vector<std::string> env;
+    Child driver_process;
+    std::unique_ptr<WebDriver> driver;
+    std::map<std::string, std::string> by_label;
+};
+
+TEST_F(WindowsE2E, FourWindowsWithOnlyMainShownFocusedAndSized) {
+    std::vector<std::string> labels;
+    for (const auto& [label, handle] : by_label) labels.push_back(label);
+    EXPECT_THAT(labels, UnorderedElementsAre("main", "hud", "pill", "notification"));
+    EXPECT_EQ(await_in("main", "window.__CORVANE__.facility('window', 'get_all_windows')"),
+              Json::parse(R"({"ok":["hud","pill","notification","main"]})"))
+        << "created in the configuration's order";
+
+    const char* state = "Promise.all([w.isVisible(), w.isFocused(), w.title(), w.innerSize()])";
+    auto with_w = [&](const std::string& label) {
+        return await_in(label, std::string("(w => ") + state + ")(window.__CORVANE__.window)");
+    };
+    EXPECT_THAT(with_w("main"), SameJson(Json::parse(R"({"ok":[true,true,"Corvane",{"width":1024,"height":720}]})")));
+    EXPECT_THAT(with_w("hud"), SameJson(Json::parse(R"({"ok":[false,false,"",{"width":420,"height":540}]})")));
+    EXPECT_THAT(with_w("pill"), SameJson(Json::parse(R"({"ok":[false,false,"",{"width":52,"height":92}]})")));
+    EXPECT_THAT(with_w("notification"), SameJson(Json::parse(R"({"ok":[false,false,"",{"width":420,"height":320}]})")));
+
+    // What the display itself says: one mapped window of ours, titled and sized, with the focus.
+    std::istringstream visible(x11({"xdotool", "search", "--onlyvisible", "--name", "^Corvane$"}));
+    std::vector<std::string> ids;
+    for (std::string id; visible >> id;) ids.push_back(id);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(x11({"xdotool", "getwindowfocus", "getwindowname"}), "Corvane\n");
+    EXPECT_NE(x11({"xdotool", "getwindowgeometry", ids[0]}).find("Geometry: 1024x720"), std::string::npos);
+
+    // The whole screen as a person would see it, kept for the build's artefacts.
+    const auto shot = fs::path(CORVANE_ARTIFACTS_DIR) / "shell-main-window.png";
+    fs::remove(shot);
+    x11({"import", "-window", "root", shot.string()});
+    std::ifstream png(shot, std::ios::binary);
+    std::string signature(8, '\0');
+    png.read(signature.data(), 8);
+    EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(WindowsE2E, SizesStayWithinTheWindowsLimits) {
+    auto size_after = [&](const std::string& label, int w, int h) {
+        const auto set = await_in(label, "window.__CORVANE__.window.setSize(" + std::to_string(w) + ", " +
+                                             std::to_string(h) + ")");
+        EXPECT_TRUE(set.contains("ok")) << to_compact(set);
+        driver->switch_to(by_label.at(label));
+        Json last;
+        for (int i = 0; i < 30; ++i) {
+            last = await_in(label, "window.__CORVANE__.window.innerSize()");
+            if (last.contains("ok") && last["ok"]["width"] != 0) {
+                const auto want = nlohmann::json::parse(last.dump());
+                ::usleep(100'000);
+                if (nlohmann::json::parse(await_in(label, "window.__CORVANE__.window.innerSize()").dump()) == want) break;
+            }
+        }
+        return nlohmann::json::parse(last.dump());
+    };
+    ASSERT_TRUE(await_in("hud", "window.__CORVANE__.window.show()").contains("ok"));
+    EXPECT_EQ(size_after("hud", 1000, 1000), nlohmann::json::parse(R"({"ok":{"width":540,"height":720}})"));
+    EXPECT_EQ(size_after("hud", 100, 100), nlohmann::json::parse(R"({"ok":{"width":420,"height":480}})"));
+    ASSERT_TRUE(await_in("pill", "window.__CORVANE__.window.show()").contains("ok"));
+    EXPECT_EQ(size_after("pill", 60, 100), nlohmann::json::parse(R"({"ok":{"width":60,"height":100}})"))
+        << "the program may change a fixed size; the user may not";
+    EXPECT_EQ(await_in("pill", "window.__CORVANE__.facility('window', 'is_resizable')"), Json::parse(R"({"ok":false})"));
+    EXPECT_EQ(await_in("main", "window.__CORVANE__.window.setSize(100, 100)"),
+              ok_or_err("err", "window.set_size not allowed on window `main`"));
+    EXPECT_EQ(await_in("main", "window.__CORVANE__.window.isFocused()"), Json::parse(R"({"ok":true})"))
+        << "showing an overlay does not take the focus";
+}
+
+TEST_F(WindowsE2E, EachPageKnowsItsRoleAndGotItsFirstCommandsAnswer) {
+    for (const auto& [label, handle] : by_label) {
+        const auto seen = in(label,
+                             "return [document.getElementById('role').textContent, document.documentElement.dataset.role,"
+                             " document.getElementById('first-command').textContent, location.href];");
+        const std::string page = label == "main" ? "corvane-app://localhost/index.html"
+                                                 : "corvane-app://localhost/?window=" + label;
+        EXPECT_EQ(seen, Json::array({label, label, kToken, page})) << label;
+    }
+    EXPECT_EQ(await_in("pill", "window.__CORVANE__.invoke('read_ipc_token')"), ok_or_err("ok", kToken));
+    EXPECT_EQ(await_in("hud", "window.__CORVANE__.invoke('Read_Ipc_Token')"), ok_or_err("err", "Command Read_Ipc_Token not found"));
+}
+
+TEST_F(WindowsE2E, EventsReachEveryWindowOrOneLabel) {
+    for (const auto& [label, handle] : by_label) {
+        const auto r = await_in(label,
+                                "(window.__e2e = [], Promise.all(["
+                                " window.__CORVANE__.listen('e2e:broadcast', p => window.__e2e.push(['all', p])),"
+                                " window.__CORVANE__.listen('e2e:direct', p => window.__e2e.push(['one', p]))]))");
+        ASSERT_TRUE(r.contains("ok")) << label << to_compact(r);
+    }
+    EXPECT_EQ(await_in("pill", "window.__CORVANE__.emit('e2e:broadcast', {n: 7})"), ok_or_err("ok", nullptr));
+    EXPECT_EQ(await_in("main", "window.__CORVANE__.emitTo('hud', 'e2e:direct', {n: 8})"), ok_or_err("ok", nullptr));
+    for (const auto& [label, handle] : by_label) {
+        const Json want = label == "hud" ? Json::parse(R"([["all",{"n":7}],["one",{"n":8}]])")
+                                         : Json::parse(R"([["all",{"n":7}]])");
+        driver->switch_to(handle);
+        EXPECT_EQ(driver->poll("return window.__e2e;", [&](const Json& v) { return v == want; }), want) << label;
+    }
+}
+
+TEST_F(WindowsE2E, GrantsHoldPerWindowAndPagesStayOnTheirScheme) {
+    EXPECT_EQ(await_in("main", "window.__CORVANE__.facility('deep-link', 'get_current')"),
+              Json::parse(R"({"ok":["corvane://e2e/launch"]})"));
+    EXPECT_EQ(await_in("hud", "window.__CORVANE__.facility('deep-link', 'get_current')"),
+              ok_or_err("err", "deep-link.get_current not allowed on window `hud`"));
+    EXPECT_EQ(await_in("notification", "window.__CORVANE__.facility('fs', 'exists', {path: '/tmp'})"),
+              ok_or_err("err", "fs.exists not allowed on window `notification`"));
+    EXPECT_EQ(await_in("pill", "window.__CORVANE__.window.minimize()"),
+              ok_or_err("err", "window.minimize not allowed on window `pill`"));
+    EXPECT_EQ(await_in("main", "window.__CORVANE__.facility('fs', 'read_text_file', {path: '/etc/hostname'})"),
+              ok_or_err("err", "forbidden path: /etc/hostname"));
+    EXPECT_EQ(await_in("hud", "window.__CORVANE__.facility('os', 'locale').then(l => typeof l)").contains("ok"), true);
+
+    // A script sending the page elsewhere is held on the application's own page.
+    in("main", "location.href = 'https://example.invalid/'; return null;");
+    ::usleep(500'000);
+    EXPECT_EQ(in("main", "return location.href;"), "corvane-app://localhost/index.html");
+    EXPECT_EQ(in("main", "return typeof window.__CORVANE__.invoke;"), "function");
+
+    // The store writes its file in the shell's config folder.
+    EXPECT_EQ(await_in("hud", "window.__CORVANE__.facility('store', 'set', {path: 'e2e.json', key: 'k', value: [1]})"),
+              ok_or_err("ok", nullptr));
+    std::ifstream stored(dir / "config" / "com.corvane.desktop" / "e2e.json");
+    std::stringstream text;
+    text << stored.rdbuf();
+    EXPECT_EQ(Json::parse(text.str()), Json::parse(R"({"k":[1]})"));
+}
+
+}  // namespace
+}  // namespace corvane::e2e

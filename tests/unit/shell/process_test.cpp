@@ -1,0 +1,45 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "facility_harness.hpp"
+#include "shell/facilities/process_facility.hpp"
+
+namespace corvane::shell::testing {
+namespace {
+
+using facilities::ProcessFacility;
+
+TEST(ProcessFacility, ExitEndsTheLoopWithTheCode) {
+    std::vector<std::unique_ptr<Facility>> list;
+    list.push_back(std::make_unique<ProcessFacility>(std::vector<std::string>{"prog"}, nullptr));
+    Harness harness(std::move(list));
+    EXPECT_EQ(harness.call("main", "plugin:process|exit", Json{{"code", 3}}), Reply(Json(nullptr)));
+    EXPECT_EQ(harness.app().run(nullptr), 3);
+    EXPECT_FALSE(harness.call("hud", "plugin:process|exit")) << "granted to main only";
+}
+
+TEST(ProcessFacility, RestartGivesUpTheLockStartsTheProgramAgainAndExits) {
+    TempDir dir;
+    const auto marker = dir.path() / "started.json";
+    // The program here is this test binary: started again, it lists its tests into the marker.
+    bool released = false;
+    std::vector<std::unique_ptr<Facility>> list;
+    list.push_back(std::make_unique<ProcessFacility>(
+        std::vector<std::string>{"restarted", "--gtest_list_tests", "--gtest_output=json:" + marker.string()},
+        [&released] { released = true; }));
+    Harness harness(std::move(list));
+    EXPECT_EQ(harness.call("main", "plugin:process|restart"), Reply(Json(nullptr)));
+    EXPECT_TRUE(released);
+    EXPECT_EQ(harness.app().run(nullptr), 0);
+    for (int i = 0; i < 250 && !std::filesystem::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+}  // namespace
+}  // namespace corvane::shell::testing

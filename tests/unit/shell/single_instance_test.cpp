@@ -1,0 +1,132 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "facility_harness.hpp"
+#include "shell/facilities/single_instance.hpp"
+
+namespace corvane::shell::testing {
+namespace {
+
+using facilities::InstancePaths;
+using facilities::InstanceRole;
+using facilities::SingleInstance;
+
+struct Received {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<std::pair<std::vector<std::string>, std::string>> launches;
+
+    auto deliver() {
+        return [this](std::vector<std::string> args, std::string cwd) {
+            std::lock_guard lock(mu);
+            launches.emplace_back(std::move(args), std::move(cwd));
+            cv.notify_all();
+        };
+    }
+    bool wait_for(std::size_t n) {
+        std::unique_lock lock(mu);
+        return cv.wait_for(lock, std::chrono::seconds(5), [&] { return launches.size() >= n; });
+    }
+};
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    InstancePaths paths() const { return {dir.path() / "app.lock", dir.path() / "app.sock"}; }
+    TempDir dir;
+};
+
+TEST_F(SingleInstanceTest, ALaterLaunchHandsItsArgumentsAndFolderToTheFirst) {
+    Received first_got;
+    SingleInstance first(paths(), {"corvane-hud"}, "/first", nullptr);
+    ASSERT_EQ(first.acquire(first_got.deliver()), Result<InstanceRole>(InstanceRole::First));
+
+    const std::vector<std::string> args{"/usr/bin/corvane-hud", "--flag", "corvane://meeting/1", "two words"};
+    SingleInstance later(paths(), args, "/home/user/work", nullptr);
+    Received later_got;
+    ASSERT_EQ(later.acquire(later_got.deliver()), Result<InstanceRole>(InstanceRole::Later));
+    ASSERT_TRUE(first_got.wait_for(1));
+    EXPECT_EQ(first_got.launches[0].first, args);
+    EXPECT_EQ(first_got.launches[0].second, "/home/user/work");
+
+    SingleInstance again(paths(), {"corvane-hud"}, "/", nullptr);
+    ASSERT_EQ(again.acquire(Received{}.deliver()), Result<InstanceRole>(InstanceRole::Later));
+    ASSERT_TRUE(first_got.wait_for(2));
+    EXPECT_TRUE(later_got.launches.empty());
+}
+
+TEST_F(SingleInstanceTest, AKilledFirstInstanceLeavesTheWayFreeAndReleaseHandsOver) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SingleInstance holder(paths(), {"child"}, "/", nullptr);
+        if (!holder.acquire([](auto, auto) {}) ) ::_exit(3);
+        ::pause();
+        ::_exit(0);
+    }
+    // Wait until the child listens, then kill it without any clean-up.
+    for (int i = 0; i < 200 && !std::filesystem::exists(paths().socket); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(paths().socket));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(std::filesystem::exists(paths().socket)) << "a stale socket is left behind";
+
+    Received got;
+    SingleInstance next(paths(), {"next"}, "/", nullptr);
+    ASSERT_EQ(next.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
+    next.release();  // as before a restart
+    SingleInstance after(paths(), {"after"}, "/", nullptr);
+    EXPECT_EQ(after.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
+}
+
+TEST_F(SingleInstanceTest, TheCallbackRunsOnTheMainLoopWithTheLaunch) {
+    std::vector<std::string> seen;
+    std::atomic<bool> called{false};
+    std::thread::id callback_thread;
+    std::vector<std::unique_ptr<Facility>> list;
+    list.push_back(std::make_unique<SingleInstance>(
+        paths(), std::vector<std::string>{"first"}, "/", [&](App&, std::vector<std::string> args, std::string cwd) {
+            seen = args;
+            seen.push_back(cwd);
+            callback_thread = std::this_thread::get_id();
+            called = true;
+        }));
+    Harness harness(std::move(list));
+    bool ended = false;
+    SingleInstance later(paths(), {"prog", "corvane://x"}, "/w", nullptr, [&ended] { ended = true; });
+    ASSERT_TRUE(later.init(harness.app()));
+    EXPECT_TRUE(ended) << "the later launch ends after handing over";
+    std::thread stopper([&] {
+        for (int i = 0; i < 250 && !called; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        harness.app().exit(0);
+    });
+    EXPECT_EQ(harness.app().run(nullptr), 0);
+    stopper.join();
+    EXPECT_EQ(seen, (std::vector<std::string>{"prog", "corvane://x", "/w"}));
+    EXPECT_EQ(callback_thread, std::this_thread::get_id());
+}
+
+TEST(SingleInstanceMessage, RoundTripAndRefusals) {
+    const auto text = facilities::encode_launch({"a", "ü \"q\""}, "/c");
+    auto back = facilities::decode_launch(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->first, (std::vector<std::string>{"a", "ü \"q\""}));
+    EXPECT_EQ(back->second, "/c");
+    for (const char* bad : {"", "[]", R"({"args":"a","cwd":"/"})", R"({"args":[1],"cwd":"/"})", R"({"args":[]})"}) {
+        EXPECT_FALSE(facilities::decode_launch(bad)) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace corvane::shell::testing

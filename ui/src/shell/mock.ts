@@ -1,0 +1,76 @@
+// An in-memory stand-in for the native shell: several windows that share one event bus, and
+// command handlers the test supplies. It behaves like the native side where the application can
+// tell: payloads are copied through JSON, events to a label reach only that window, and a
+// command without a handler is rejected with the native text.
+
+import type { RawBridge } from "./raw";
+
+export type MockHandler = (args: Record<string, unknown>, label: string) => unknown;
+
+export interface MockShellHost {
+  // The raw bridge of one window.
+  window(label: string): RawBridge;
+  // Handles a command name (or "plugin:<facility>|<op>"); a thrown value becomes the rejection.
+  handle(cmd: string, handler: MockHandler): void;
+  // An event from the native side, to every window or to one label.
+  emitNative(event: string, payload: unknown, target?: string): void;
+  // Every invocation seen, in order.
+  readonly calls: { label: string; cmd: string; args: Record<string, unknown> }[];
+}
+
+const copy = <T>(value: T): T => (value === undefined ? (null as T) : JSON.parse(JSON.stringify(value)));
+
+export function createMockShellHost(): MockShellHost {
+  const handlers = new Map<string, MockHandler>();
+  const listeners = new Map<string, Map<number, { event: string; handler: (payload: unknown) => void }>>();
+  const calls: MockShellHost["calls"] = [];
+  let nextId = 1;
+
+  const deliver = (event: string, payload: unknown, target?: string) => {
+    const text = JSON.stringify(payload ?? null);
+    for (const [label, byId] of listeners) {
+      if (target !== undefined && target !== label) continue;
+      for (const { event: name, handler } of [...byId.values()]) {
+        if (name === event) handler(JSON.parse(text));
+      }
+    }
+  };
+
+  const windows = new Map<string, RawBridge>();
+  const host: MockShellHost = {
+    calls,
+    handle: (cmd, handler) => void handlers.set(cmd, handler),
+    emitNative: (event, payload, target) => queueMicrotask(() => deliver(event, payload, target)),
+    window(label) {
+      const existing = windows.get(label);
+      if (existing) return existing;
+      listeners.set(label, new Map());
+      const raw: RawBridge = {
+        label,
+        async invoke(cmd, args = {}) {
+          calls.push({ label, cmd, args: copy(args) });
+          const handler = handlers.get(cmd);
+          if (!handler) throw `Command ${cmd} not found`;
+          return copy(await handler(copy(args), label));
+        },
+        async listen(event, handler) {
+          const id = nextId++;
+          listeners.get(label)!.set(id, { event, handler });
+          return id;
+        },
+        unlisten(_event, id) {
+          listeners.get(label)!.delete(id);
+        },
+        async emit(event, payload) {
+          deliver(event, payload);
+        },
+        async emitTo(target, event, payload) {
+          deliver(event, payload, target);
+        },
+      };
+      windows.set(label, raw);
+      return raw;
+    },
+  };
+  return host;
+}

@@ -1,0 +1,86 @@
+import type { RawBridge } from "./raw";
+import type { Facilities, Shell, Store, WindowOps } from "./types";
+
+function plugin<T>(raw: RawBridge, facility: string, op: string, args: Record<string, unknown> = {}): Promise<T> {
+  return raw.invoke(`plugin:${facility}|${op}`, args) as Promise<T>;
+}
+
+function windowOps(raw: RawBridge, label: string): WindowOps {
+  const call = <T = void>(op: string, args: Record<string, unknown> = {}) =>
+    plugin<T>(raw, "window", op, { label, ...args });
+  return {
+    label,
+    show: () => call("show"),
+    hide: () => call("hide"),
+    setFocus: () => call("set_focus"),
+    minimize: () => call("minimize"),
+    unminimize: () => call("unminimize"),
+    toggleMaximize: () => call("toggle_maximize"),
+    setTitle: (title) => call("set_title", { title }),
+    title: () => call<string>("title"),
+    isVisible: () => call<boolean>("is_visible"),
+    isFocused: () => call<boolean>("is_focused"),
+    innerSize: () => call("inner_size"),
+    setSize: (size) => call("set_size", { ...size }),
+    setPosition: (position) => call("set_position", { ...position }),
+  };
+}
+
+function facilities(raw: RawBridge): Facilities {
+  return {
+    openUrl: (url) => plugin(raw, "opener", "open_url", { url }),
+    openPath: (path) => plugin(raw, "opener", "open_path", { path }),
+    revealItemInDir: (path) => plugin(raw, "opener", "reveal_item_in_dir", { path }),
+    message: (message, options = {}) => plugin(raw, "dialog", "message", { message, ...options }),
+    openDialog: (options = {}) => plugin(raw, "dialog", "open", options),
+    saveDialog: (options = {}) => plugin(raw, "dialog", "save", options),
+    exists: (path) => plugin(raw, "fs", "exists", { path }),
+    mkdir: (path, options = {}) => plugin(raw, "fs", "mkdir", { path, ...options }),
+    readDir: (path) => plugin(raw, "fs", "read_dir", { path }),
+    readTextFile: (path) => plugin(raw, "fs", "read_text_file", { path }),
+    readFile: async (path) => Uint8Array.from(await plugin<number[]>(raw, "fs", "read_file", { path })),
+    currentDeepLink: () => plugin(raw, "deep-link", "get_current"),
+    exit: (code = 0) => plugin(raw, "process", "exit", { code }),
+    restart: () => plugin(raw, "process", "restart"),
+    locale: () => plugin(raw, "os", "locale"),
+    platform: () => plugin(raw, "os", "platform"),
+  };
+}
+
+async function openStore(raw: RawBridge, path: string, defaults?: Record<string, unknown>): Promise<Store> {
+  await plugin(raw, "store", "load", defaults ? { path, defaults } : { path });
+  const call = <T>(op: string, args: Record<string, unknown> = {}) => plugin<T>(raw, "store", op, { path, ...args });
+  return {
+    path,
+    get: async <T>(key: string) => {
+      const [value, found] = await call<[T, boolean]>("get", { key });
+      return found ? value : undefined;
+    },
+    set: (key, value) => call("set", { key, value }),
+    has: (key) => call("has", { key }),
+    delete: (key) => call("delete", { key }),
+    clear: () => call("clear"),
+    keys: () => call("keys"),
+    entries: <T>() => call<[string, T][]>("entries"),
+    length: () => call("length"),
+    save: () => call("save"),
+    reload: () => call("reload"),
+  };
+}
+
+// The typed shell over a raw bridge (the native one, or the mock in tests).
+export function createShell(raw: RawBridge): Shell {
+  return {
+    label: raw.label,
+    invoke: <T>(cmd: string, args: Record<string, unknown> = {}) => raw.invoke(cmd, args) as Promise<T>,
+    listen: async <T>(event: string, handler: (payload: T) => void) => {
+      const id = await raw.listen(event, handler as (payload: unknown) => void);
+      return () => raw.unlisten(event, id);
+    },
+    emit: (event, payload = null) => raw.emit(event, payload),
+    emitTo: (label, event, payload = null) => raw.emitTo(label, event, payload),
+    window: windowOps(raw, raw.label),
+    facilities: facilities(raw),
+    store: (path, options = {}) => openStore(raw, path, options.defaults),
+  };
+}

@@ -1,0 +1,91 @@
+// What the web application may ask of the window shell. The native bridge and the test mock both
+// implement it; everything else in the application reaches the shell only through this module.
+
+export type WindowLabel = "main" | "hud" | "pill" | "notification";
+
+export type EventHandler<T = unknown> = (payload: T) => void;
+export type Unlisten = () => void;
+
+export interface Size {
+  width: number;
+  height: number;
+}
+
+export interface Position {
+  x: number;
+  y: number;
+}
+
+// Operations on a window, the caller's own by default. The shell decides per window group which
+// of them it answers.
+export interface WindowOps {
+  readonly label: string;
+  show(): Promise<void>;
+  hide(): Promise<void>;
+  setFocus(): Promise<void>;
+  minimize(): Promise<void>;
+  unminimize(): Promise<void>;
+  toggleMaximize(): Promise<void>;
+  setTitle(title: string): Promise<void>;
+  title(): Promise<string>;
+  isVisible(): Promise<boolean>;
+  isFocused(): Promise<boolean>;
+  innerSize(): Promise<Size>;
+  setSize(size: Size): Promise<void>;
+  setPosition(position: Position): Promise<void>;
+}
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface Facilities {
+  openUrl(url: string): Promise<void>;
+  openPath(path: string): Promise<void>;
+  revealItemInDir(path: string): Promise<void>;
+  message(message: string, options?: { title?: string; kind?: "info" | "warning" | "error" }): Promise<void>;
+  openDialog(options?: {
+    title?: string;
+    directory?: boolean;
+    multiple?: boolean;
+    filters?: DialogFilter[];
+  }): Promise<string[] | null>;
+  saveDialog(options?: { title?: string; defaultPath?: string }): Promise<string | null>;
+  exists(path: string): Promise<boolean>;
+  mkdir(path: string, options?: { recursive?: boolean }): Promise<void>;
+  readDir(path: string): Promise<{ name: string; isDirectory: boolean; isFile: boolean; isSymlink: boolean }[]>;
+  readTextFile(path: string): Promise<string>;
+  readFile(path: string): Promise<Uint8Array>;
+  currentDeepLink(): Promise<string[] | null>;
+  exit(code?: number): Promise<void>;
+  restart(): Promise<void>;
+  locale(): Promise<string | null>;
+  platform(): Promise<string>;
+}
+
+export interface Store {
+  readonly path: string;
+  get<T>(key: string): Promise<T | undefined>;
+  set(key: string, value: unknown): Promise<void>;
+  has(key: string): Promise<boolean>;
+  delete(key: string): Promise<boolean>;
+  clear(): Promise<void>;
+  keys(): Promise<string[]>;
+  entries<T = unknown>(): Promise<[string, T][]>;
+  length(): Promise<number>;
+  save(): Promise<void>;
+  reload(): Promise<void>;
+}
+
+export interface Shell {
+  // Label of the window this page runs in ("" outside the program).
+  readonly label: string;
+  invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+  listen<T = unknown>(event: string, handler: EventHandler<T>): Promise<Unlisten>;
+  emit(event: string, payload?: unknown): Promise<void>;
+  emitTo(label: string, event: string, payload?: unknown): Promise<void>;
+  readonly window: WindowOps;
+  readonly facilities: Facilities;
+  store(path: string, options?: { defaults?: Record<string, unknown> }): Promise<Store>;
+}
