@@ -48,4 +48,10 @@ CaptureServices program_capture_services(MicCaptureBody mic, LoopbackCaptureBody
     return s;
 }
 
+CaptureServices program_capture_services(MicCaptureBody mic, LoopbackCaptureBody loopback,
+                                         std::function<std::string()> output_route_text) {
+    return program_capture_services(std::move(mic), std::move(loopback),
+                                    [route = std::move(output_route_text)] { return route() != "speakers"; });
+}
+
 }  // namespace corvane::audio

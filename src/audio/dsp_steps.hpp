@@ -14,5 +14,8 @@ namespace corvane::audio {
 // shell's application log directory and the standard timings.
 [[nodiscard]] CaptureServices program_capture_services(MicCaptureBody mic, LoopbackCaptureBody loopback,
                                                        RouteDetector detect_output_route);
+// The same with the route probe giving the route text ("speakers" or "isolated").
+[[nodiscard]] CaptureServices program_capture_services(MicCaptureBody mic, LoopbackCaptureBody loopback,
+                                                       std::function<std::string()> output_route_text);
 
 }  // namespace corvane::audio

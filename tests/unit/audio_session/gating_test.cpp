@@ -5,6 +5,7 @@
 
 #include "audio/capture_thread.hpp"
 #include "audio/capture_services.hpp"
+#include "audio/dsp_steps.hpp"
 #include "audio/frame_loop_state.hpp"
 #include "audio/gating.hpp"
 #include "audio/session.hpp"
@@ -203,6 +204,17 @@ TEST(FrameHelpers, LevelsBuffersAndTexts) {
     EXPECT_EQ(short_session_id("abcdefgé"), "abcdefg");  // é would straddle byte eight
     EXPECT_EQ(os_thread_name("corvane-loopback-abcd1234"), "corvane-loopbac");
     EXPECT_EQ(os_thread_name("corvane-mic-abcd"), "corvane-mic-abc");
+}
+
+TEST(ProgramCaptureServices, RouteTextBecomesTheIsolatedFlag) {
+    auto speakers = program_capture_services({}, {}, std::function<std::string()>([] { return std::string("speakers"); }));
+    auto isolated = program_capture_services({}, {}, std::function<std::string()>([] { return std::string("isolated"); }));
+    EXPECT_FALSE(speakers.detect_output_route());
+    EXPECT_TRUE(isolated.detect_output_route());
+    EXPECT_TRUE(static_cast<bool>(speakers.make_processor));
+    EXPECT_EQ(speakers.timing.reconnect_base, std::chrono::milliseconds(500));
+    EXPECT_EQ(speakers.timing.session.ping_period, std::chrono::seconds(30));
+    EXPECT_EQ(speakers.timing.replace_wait, std::chrono::milliseconds(150));
 }
 
 }  // namespace
