@@ -7,6 +7,10 @@
 #include <exception>
 
 #include "audio/audio_state.hpp"
+#include "audio/dsp_steps.hpp"
+#include "audio/loopback_capture.hpp"
+#include "audio/mic_capture.hpp"
+#include "audio/output_route.hpp"
 #include "common/log.hpp"
 #include "config/build_settings.hpp"
 #include "config/embedded_assets.hpp"
@@ -114,6 +118,9 @@ int run_app(Startup startup) {
 
     // 3. Managed state, before any facility.
     builder.manage(std::make_shared<audio::AudioState>());
+    // What a capture is made of: the real device threads, the route probe and the signal steps.
+    builder.manage(std::make_shared<audio::CaptureServices>(audio::program_capture_services(
+        audio::mic_capture_thread, audio::run_loopback_capture, [] { return audio::detect_output_route(); })));
 
     // 4. Shell facilities, in their order.
     if (startup.register_facilities) startup.register_facilities(builder);

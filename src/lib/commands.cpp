@@ -2,9 +2,48 @@
 
 #include <vector>
 
+#include "audio/audio_commands.hpp"
+#include "lib/command_args.hpp"
+#include "lib/command_error.hpp"
 #include "lib/device_commands.hpp"
 
 namespace corvane::lib {
+namespace {
+
+namespace net = boost::asio;
+
+shell::Reply capture_unavailable() {
+    return std::unexpected(
+        serialize_command_error({"audio capture is not available in this build", CommandErrorKind::Unknown}));
+}
+
+net::awaitable<shell::Reply> audio_start(shell::Invocation inv, shell::App& app) {
+    auto config = arg<audio::CaptureConfig>(inv, "config");
+    if (!config) co_return std::unexpected(config.error());
+    auto host = audio::capture_host(app);
+    if (!host) co_return capture_unavailable();
+    auto error = co_await audio::audio_start(std::move(*host), std::move(*config));
+    if (error) co_return std::unexpected(serialize_command_error({*error, CommandErrorKind::Unknown}));
+    co_return Json(nullptr);
+}
+
+net::awaitable<shell::Reply> audio_stop(shell::Invocation, shell::App& app) {
+    if (auto host = audio::capture_host(app)) co_await audio::audio_stop(std::move(*host));
+    co_return Json(nullptr);
+}
+
+net::awaitable<shell::Reply> audio_send_control(shell::Invocation inv, shell::App& app) {
+    auto message = arg<Json>(inv, "message");
+    if (!message) co_return std::unexpected(message.error());
+    if (auto host = audio::capture_host(app)) {
+        co_await audio::audio_send_control(std::move(*host), std::move(*message));
+    } else {
+        co_await audio::audio_send_control(audio::CaptureHost{}, std::move(*message));
+    }
+    co_return Json(nullptr);
+}
+
+}  // namespace
 
 std::span<const CommandSpec> command_table() {
     // Commands are added here as their bodies are built, each with its mode.
@@ -26,6 +65,9 @@ std::span<const CommandSpec> command_table() {
         {"set_menubar_text", CommandMode::Inline, set_menubar_text, {}},
         {"set_menubar_menu_labels", CommandMode::Inline, set_menubar_menu_labels, {}},
         {"read_ipc_token", CommandMode::Inline, read_ipc_token, {}},
+        {"audio_start", CommandMode::Task, {}, audio_start},
+        {"audio_stop", CommandMode::Task, {}, audio_stop},
+        {"audio_send_control", CommandMode::Task, {}, audio_send_control},
         {"capture_screen_text", CommandMode::Inline, capture_screen_text, {}},
         {"set_content_protection", CommandMode::Inline, set_content_protection, {}},
     };

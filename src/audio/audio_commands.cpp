@@ -1,0 +1,145 @@
+#include "audio/audio_commands.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <fmt/format.h>
+
+#include "audio/log_targets.hpp"
+#include "audio/pipeline.hpp"
+#include "audio/request.hpp"
+#include "common/log.hpp"
+#include "shell/app.hpp"
+
+namespace corvane::audio {
+namespace net = boost::asio;
+namespace {
+
+constexpr auto tuple_awaitable = net::as_tuple(net::use_awaitable);
+
+std::optional<PipelineHandle> take_handle(PipelineSlot& slot) {
+    std::lock_guard lock(slot.mu);
+    std::optional<PipelineHandle> h = std::move(slot.handle);
+    slot.handle.reset();
+    return h;
+}
+
+// Queues one stop signal, waiting for room; a closed channel counts as done.
+net::awaitable<void> signal_stop(const PipelineHandle& h) {
+    auto* ch = h.stop_tx.channel();
+    if (ch == nullptr || !ch->is_open()) co_return;
+    (void)co_await ch->async_send(boost::system::error_code{}, tuple_awaitable);
+}
+
+std::string debug_device(const std::optional<std::string>& d) {
+    if (!d) return "None";
+    return fmt::format("Some({})", Json(*d).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+net::awaitable<void> pipeline_task(std::shared_ptr<WsConnection> conn, CaptureConfig config, CaptureHost host,
+                                   std::shared_ptr<StopChannel> stop_rx, std::shared_ptr<ControlChannel> control_rx,
+                                   std::uint64_t generation, std::string session_id) {
+    auto result = co_await run_pipeline(std::move(conn), std::move(config), host.emit, std::move(stop_rx),
+                                        std::move(control_rx), *host.services);
+    std::optional<std::string> reason;
+    if (!result) {
+        reason = fmt::format("{:#}", result.error());
+        log::error(kAudioTarget, "pipeline error: {}", *reason);
+    }
+    {
+        std::lock_guard lock(host.state.pipeline->mu);
+        auto& slot = host.state.pipeline->handle;
+        if (slot && slot->generation == generation) slot.reset();
+    }
+    log::info(kAudioTarget, "audio_stop; session={}", session_id);
+    host.emit(ev::Stopped{std::move(reason)});
+}
+
+}  // namespace
+
+net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, CaptureConfig config) {
+    // 1-2. A running capture is stopped and given a moment to wind down; it is not awaited.
+    if (auto old = take_handle(*host.state.pipeline)) {
+        log::warn(kAudioTarget, "audio_start called while a capture was running — replacing");
+        co_await signal_stop(*old);
+        net::steady_timer wait(host.runtime, host.services->timing.replace_wait);
+        (void)co_await wait.async_wait(tuple_awaitable);
+        old.reset();
+    }
+    // 3-5. Request and connection.
+    log::info(kAudioTarget, "audio_start requested: session={} server_url={} mic_device={}", config.session_id,
+              config.server_url, debug_device(config.mic_device));
+    auto request = build_audio_request(config);
+    if (!request) co_return request.error().message();
+    // A named executor, not a converted temporary: gcc 12 mishandles temporaries in co_await
+    // expressions, which cost a reference count here.
+    const net::any_io_executor strand = net::make_strand(host.runtime);
+    auto conn = co_await WsConnection::connect(std::move(*request), strand);
+    if (!conn) co_return fmt::format("audio service unavailable: {}", conn.error().message());
+
+    // 6-8. Channels, generation, handle.
+    // No structured bindings of owning values in coroutines: gcc 12 destroys them twice.
+    auto stop_pair = make_channel<StopSignal>(strand, 1);
+    auto control_pair = make_channel<ControlMessage>(strand, 1);
+    Sender<StopSignal> stop_tx = std::move(stop_pair.first);
+    std::shared_ptr<StopChannel> stop_rx = stop_pair.second;
+    Sender<ControlMessage> control_tx = std::move(control_pair.first);
+    std::shared_ptr<ControlChannel> control_rx = control_pair.second;
+    const std::uint64_t generation = host.state.generation->fetch_add(1) + 1;
+    {
+        std::lock_guard lock(host.state.pipeline->mu);
+        host.state.pipeline->handle.reset();
+        host.state.pipeline->handle = PipelineHandle{std::move(stop_tx), std::move(control_tx), generation};
+    }
+    // 9-10. Announce and run.
+    host.emit(ev::Started{});
+    std::string session_id = config.session_id;
+    net::co_spawn(strand,
+                  pipeline_task(std::move(*conn), std::move(config), host, std::move(stop_rx), std::move(control_rx),
+                                generation, std::move(session_id)),
+                  [](std::exception_ptr e) {
+                      if (!e) return;
+                      try {
+                          std::rethrow_exception(e);
+                      } catch (const std::exception& ex) {
+                          log::error(kAudioTarget, "pipeline task failed: {}", ex.what());
+                      } catch (...) {
+                      }
+                  });
+    co_return std::nullopt;
+}
+
+net::awaitable<void> audio_stop(CaptureHost host) {
+    if (auto h = take_handle(*host.state.pipeline)) co_await signal_stop(*h);
+}
+
+net::awaitable<void> audio_send_control(CaptureHost host, Json message) {
+    Sender<ControlMessage> tx;
+    {
+        std::lock_guard lock(host.state.pipeline->mu);
+        if (!host.state.pipeline->handle) {
+            tx = Sender<ControlMessage>();
+        } else {
+            tx = host.state.pipeline->handle->control_tx;
+        }
+    }
+    if (!tx) {
+        log::warn(kAudioTarget, "Audio pipeline not active");
+        co_return;
+    }
+    auto* ch = tx.channel();
+    boost::system::error_code ec = net::experimental::error::channel_closed;
+    if (ch != nullptr && ch->is_open()) std::tie(ec) = co_await ch->async_send(boost::system::error_code{}, std::move(message), tuple_awaitable);
+    if (ec) log::error(kAudioTarget, "Failed to send control message: {}", fmt::format("SendError {{ {} }}", ec.message()));
+}
+
+std::optional<CaptureHost> capture_host(shell::App& app) {
+    auto state = app.state<AudioState>();
+    auto services = app.state<CaptureServices>();
+    if (!state || !services) return std::nullopt;
+    return CaptureHost{*state, services, [&app](const AudioEvent& e) { emit_audio_event(app, e); }, app.runtime()};
+}
+
+}  // namespace corvane::audio

@@ -1,0 +1,35 @@
+#pragma once
+// The capture commands: `audio_start`, `audio_stop`, `audio_send_control`, and the task that
+// runs one capture's pipeline and reports its end.
+
+#include <boost/asio/awaitable.hpp>
+
+#include "audio/audio_state.hpp"
+#include "audio/capture_config.hpp"
+#include "audio/capture_services.hpp"
+#include "common/json.hpp"
+#include "shell/invocation.hpp"
+
+namespace corvane::shell {
+class App;
+}
+
+namespace corvane::audio {
+
+// What the commands need from the application, so they also run without one.
+struct CaptureHost {
+    AudioState state;
+    std::shared_ptr<const CaptureServices> services;
+    AudioEventSink emit;
+    boost::asio::any_io_executor runtime;
+};
+
+// Null on success, else the command error's message.
+[[nodiscard]] boost::asio::awaitable<std::optional<std::string>> audio_start(CaptureHost host, CaptureConfig config);
+[[nodiscard]] boost::asio::awaitable<void> audio_stop(CaptureHost host);
+[[nodiscard]] boost::asio::awaitable<void> audio_send_control(CaptureHost host, Json message);
+
+// The host of a running application: its managed `AudioState` and `CaptureServices`.
+[[nodiscard]] std::optional<CaptureHost> capture_host(shell::App& app);
+
+}  // namespace corvane::audio

@@ -1,0 +1,93 @@
+// A capture through the headless program: commands in, events out, files left behind.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "headless_driver.hpp"
+#include "ws_test_server.hpp"
+
+namespace corvane::testing {
+namespace {
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string kind_of(const Json& line) {
+    if (!line.contains("event") || line["event"] != "audio_event") return "";
+    return line["payload"]["kind"].get<std::string>();
+}
+
+TEST(HeadlessCapture, StartToStopGivesEventsMeetingLogAndRecording) {
+    char tmpl[] = "/tmp/corvane-headless-capture-XXXXXX";
+    const fs::path dir = ::mkdtemp(tmpl);
+    const fs::path logs = dir / "xdg-data" / "com.corvane.desktop" / "logs";
+    const fs::path wav = logs / "meeting-12-16-07-00.wav";
+    WsTestServer server;
+    {
+        HeadlessDriver hud({{"HOME", dir.string()},
+                            {"XDG_DATA_HOME", (dir / "xdg-data").string()},
+                            {"XDG_CONFIG_HOME", (dir / "xdg-config").string()},
+                            {"CORVANE_DATA_DIR", (dir / "data").string()},
+                            {"CORVANE_TEST_CHUNKS", "100"}});
+        Json config = {{"server_url", server.url("/v1/stream")},
+                       {"auth_token", "tok"},
+                       {"session_id", "5f0c2a9e-1111-4222-8333-444455556666"},
+                       {"record_output_path", wav.string()}};
+        hud.invoke(1, "audio_start", {{"config", config}});
+        auto started = hud.reply(1);
+        ASSERT_TRUE(started) << hud.stderr_text();
+        EXPECT_EQ(to_compact(*started), R"({"id":1,"ok":true,"value":null})");
+        // Ten seconds of scripted audio: one "levels" event per 100 ms frame. Some may have
+        // arrived before the reply.
+        int levels = static_cast<int>(
+            std::count_if(hud.seen.begin(), hud.seen.end(), [](const Json& l) { return kind_of(l) == "levels"; }));
+        ASSERT_TRUE(levels >= 100 || hud.read_until([&](const Json& l) { return kind_of(l) == "levels" && ++levels >= 100; },
+                                   std::chrono::seconds(60)))
+            << hud.stderr_text();
+        hud.invoke(2, "audio_stop");
+        ASSERT_TRUE(hud.reply(2));
+        ASSERT_TRUE(hud.read_until([](const Json& l) { return kind_of(l) == "stopped"; }, std::chrono::seconds(30)));
+        hud.invoke(3, "audio_send_control", {{"message", {{"type", "late"}}}});
+        ASSERT_TRUE(hud.reply(3));
+
+        std::vector<std::string> kinds;
+        for (const auto& l : hud.seen) {
+            if (auto k = kind_of(l); !k.empty() && k != "levels") kinds.push_back(k);
+        }
+        EXPECT_EQ(kinds, (std::vector<std::string>{"started", "recording_saved", "stopped"}));
+        std::optional<Json> saved;
+        for (const auto& l : hud.seen) {
+            if (kind_of(l) == "recording_saved") saved = l["payload"];
+        }
+        ASSERT_TRUE(saved);
+        EXPECT_EQ((*saved)["path"], wav.string());
+        hud.close_input();
+        EXPECT_EQ(hud.wait_exit(), 0);
+    }
+    EXPECT_EQ(fs::file_size(wav), 640044U);
+    const auto c = server.connections();
+    ASSERT_EQ(c.size(), 1U);
+    EXPECT_THAT(c[0].target, ::testing::StartsWith("/v1/stream?channels=2&diarize=true"));
+
+    std::string meeting_log;
+    for (const auto& e : fs::directory_iterator(logs)) {
+        if (e.path().extension() == ".log" && e.path().filename().string().starts_with("meeting-")) {
+            std::ifstream in(e.path());
+            std::stringstream ss;
+            ss << in.rdbuf();
+            meeting_log = ss.str();
+        }
+    }
+    EXPECT_THAT(meeting_log, ::testing::StartsWith("session_id=5f0c2a9e-1111-4222-8333-444455556666\nstarted_at="));
+    EXPECT_THAT(meeting_log, HasSubstr("] output_route=isolated aec=false\n"));
+    EXPECT_THAT(meeting_log, HasSubstr("] outcome: ok\n--- session end ---\nended_at="));
+    EXPECT_THAT(meeting_log, HasSubstr("\nduration_seconds="));
+    EXPECT_THAT(meeting_log, Not(HasSubstr("\"tok\"")));
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace corvane::testing
