@@ -1,8 +1,10 @@
-# Warnings as errors on our own code only; generated and third-party code uses corvane_plain_target.
+# Warnings as errors on our own code only. -Wnull-dereference is left out: with optimisation,
+# GCC 12 reports it inside library headers (nlohmann, shared_ptr, asio) where no null can occur;
+# the sanitizer build checks real dereferences.
 function(corvane_strict target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Wunused -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
+    -Wunused -Woverloaded-virtual -Wconversion -Wsign-conversion
     -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Werror)
 endfunction()
 

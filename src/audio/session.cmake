@@ -8,6 +8,3 @@ corvane_library(corvane_audio_session
           ${_s}/capture_thread.cpp ${_s}/pipeline.cpp ${_s}/audio_commands.cpp ${_s}/dsp_steps.cpp
   DEPS corvane_audio_common corvane_audio_dsp corvane_shell_core corvane_common corvane_asio)
 unset(_s)
-# gcc 12 at -O2 reports shared_ptr and io_context internals inlined into the command coroutines
-# as possible null dereferences.
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/audio_commands.cpp PROPERTIES COMPILE_OPTIONS -Wno-null-dereference)
