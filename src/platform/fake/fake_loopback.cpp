@@ -1,6 +1,7 @@
 #include "platform/fake/fake_loopback.hpp"
 
 #include <algorithm>
+#include "platform/auto_reset_event.hpp"
 
 namespace corvane::platform::fake {
 namespace {
@@ -8,27 +9,6 @@ namespace {
 using namespace loopback;
 using State = FakeLoopbackSystem::State;
 
-class FakeEvent final : public CaptureEvent {
-public:
-    void set() {
-        {
-            std::lock_guard lock(mu_);
-            signalled_ = true;
-        }
-        cv_.notify_one();
-    }
-    WaitResult wait(std::chrono::milliseconds timeout) override {
-        std::unique_lock lock(mu_);
-        if (!cv_.wait_for(lock, timeout, [this] { return signalled_; })) return WaitResult::Timeout;
-        signalled_ = false;
-        return WaitResult::Signalled;
-    }
-
-private:
-    std::mutex mu_;
-    std::condition_variable cv_;
-    bool signalled_ = false;
-};
 
 template <class T>
 Result<T> failed_or(const std::shared_ptr<State>& s, LoopbackCall call, T value) {
@@ -102,7 +82,7 @@ public:
         if (auto e = s_->enter(LoopbackCall::SetEventHandle)) return std::unexpected(*e);
         std::lock_guard lock(s_->mu);
         s_->event = std::move(event);
-        if (!s_->packets.empty()) static_cast<FakeEvent&>(*s_->event).set();
+        if (!s_->packets.empty()) static_cast<AutoResetEvent&>(*s_->event).set();
         return {};
     }
     Result<std::unique_ptr<CaptureClient>> capture_client() override {
@@ -193,7 +173,7 @@ void FakeLoopbackSystem::push_packet(std::vector<float> interleaved, bool silent
     p.silent = silent;
     p.interleaved = std::move(interleaved);
     s_->packets.push_back(std::move(p));
-    if (s_->event) static_cast<FakeEvent&>(*s_->event).set();
+    if (s_->event) static_cast<AutoResetEvent&>(*s_->event).set();
 }
 
 void FakeLoopbackSystem::push_empty_packet() {
@@ -201,7 +181,7 @@ void FakeLoopbackSystem::push_empty_packet() {
     FakePacket p;
     p.reported_frames = 1;
     s_->packets.push_back(std::move(p));
-    if (s_->event) static_cast<FakeEvent&>(*s_->event).set();
+    if (s_->event) static_cast<AutoResetEvent&>(*s_->event).set();
 }
 
 std::vector<LoopbackCall> FakeLoopbackSystem::calls() const {
@@ -247,7 +227,7 @@ Result<std::unique_ptr<DeviceEnumerator>> FakeLoopbackSystem::create_enumerator(
 }
 
 Result<std::shared_ptr<CaptureEvent>> FakeLoopbackSystem::create_event() {
-    return failed_or(s_, LoopbackCall::CreateEvent, std::shared_ptr<CaptureEvent>(std::make_shared<FakeEvent>()));
+    return failed_or(s_, LoopbackCall::CreateEvent, std::shared_ptr<CaptureEvent>(std::make_shared<AutoResetEvent>()));
 }
 
 }  // namespace corvane::platform::fake

@@ -8,39 +8,19 @@
 
 #include "platform/linux/pulse_connection.hpp"
 #include "platform/linux/pulse_record_stream.hpp"
+#include "platform/auto_reset_event.hpp"
 
 namespace corvane::platform::pulse {
 namespace {
 
 using namespace loopback;
 
-class ConditionEvent final : public CaptureEvent {
-public:
-    void set() {
-        {
-            std::lock_guard lock(mu_);
-            signalled_ = true;
-        }
-        cv_.notify_one();
-    }
-    WaitResult wait(std::chrono::milliseconds timeout) override {
-        std::unique_lock lock(mu_);
-        if (!cv_.wait_for(lock, timeout, [this] { return signalled_; })) return WaitResult::Timeout;
-        signalled_ = false;
-        return WaitResult::Signalled;
-    }
-
-private:
-    std::mutex mu_;
-    std::condition_variable cv_;
-    bool signalled_ = false;
-};
 
 // What the audio client and its capture client share; guarded by the connection's loop lock.
 struct LoopbackStream {
     std::shared_ptr<Connection> connection;
     std::unique_ptr<RecordStream> record;
-    std::shared_ptr<ConditionEvent> event;
+    std::shared_ptr<AutoResetEvent> event;
     std::uint16_t channels = 0;
     std::optional<Error> failure;
 
@@ -156,7 +136,7 @@ public:
     }
 
     Result<void> set_event_handle(std::shared_ptr<CaptureEvent> event) override {
-        auto typed = std::dynamic_pointer_cast<ConditionEvent>(event);
+        auto typed = std::dynamic_pointer_cast<AutoResetEvent>(event);
         if (!typed) return fail("not an event of this backend");
         Connection::Lock lock(*s_->connection);
         s_->event = std::move(typed);
@@ -222,7 +202,7 @@ Result<std::unique_ptr<DeviceEnumerator>> PulseLoopbackSystem::create_enumerator
 }
 
 Result<std::shared_ptr<CaptureEvent>> PulseLoopbackSystem::create_event() {
-    return std::shared_ptr<CaptureEvent>(std::make_shared<ConditionEvent>());
+    return std::shared_ptr<CaptureEvent>(std::make_shared<AutoResetEvent>());
 }
 
 }  // namespace corvane::platform::pulse
