@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "build_binary.hpp"
 #include "process.hpp"
+#include "temp_dir.hpp"
 #include "webdriver.hpp"
 #include "xvfb.hpp"
 
@@ -35,9 +37,6 @@ Json ok_or_err(const char* key, Json value) {
 class WindowsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/corvane-e2e-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        fs::permissions(dir, fs::perms::owner_all);
         fs::create_directories(dir / "data-dir");
         std::ofstream(dir / "data-dir" / "ipc-token") << kToken << "\n";
         fs::create_directories(CORVANE_ARTIFACTS_DIR);
@@ -57,7 +56,7 @@ protected:
         driver = std::make_unique<WebDriver>(port);
         const Json caps{{"alwaysMatch",
                          {{"webkitgtk:browserOptions",
-                           {{"binary", CORVANE_PROGRAM}, {"args", Json::array({"--automation", "corvane://e2e/launch"})}}}}}};
+                           {{"binary", testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation", "corvane://e2e/launch"})}}}}}};
         std::string error;
         ASSERT_TRUE(driver->start_session(caps, error)) << error;
         // Every window's page has rendered its role and the first command's answer.
@@ -77,8 +76,6 @@ protected:
     void TearDown() override {
         if (driver) driver->end_session();
         driver_process.stop();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     std::vector<std::string> handles() { return driver->window_handles(); }
@@ -95,7 +92,8 @@ protected:
     std::string x11(std::vector<std::string> argv) { return run_capture(argv, env); }
 
     Xvfb xvfb;
-    fs::path dir;
+    testing::TempDir tmp;
+    const fs::path& dir = tmp.path();
     std::vector<std::string> env;
     Child driver_process;
     std::unique_ptr<WebDriver> driver;

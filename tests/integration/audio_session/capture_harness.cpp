@@ -58,17 +58,6 @@ std::vector<std::string> EventLog::of_kind(const std::string& kind) const {
     return out;
 }
 
-TempDir::TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("corvane-session-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 CaptureHarness::CaptureHarness() {
     work_.emplace(io_.get_executor());
     for (int i = 0; i < 3; ++i) threads_.emplace_back([this] { io_.run(); });
