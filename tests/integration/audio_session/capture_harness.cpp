@@ -66,7 +66,7 @@ CaptureHarness::CaptureHarness() {
     services.run_loopback_capture = [this](StopReceiver stop, std::string, audio::ChunkSender chunks) {
         play_source(loopback, stop, std::move(chunks));
     };
-    services.detect_output_route = [] { return true; };
+    services.detect_output_route = [] { return audio::OutputRoute::Isolated; };
     services.make_processor = audio::microphone_processor_factory();
     services.encode = audio::stereo_linear16_encoder();
     services.log_dir = [this]() -> Result<fs::path> { return log_dir.path(); };

@@ -11,6 +11,7 @@
 #include "lib/command_args.hpp"
 #include "lib/commands.hpp"
 #include "lib/device_commands.hpp"
+#include "lib/targets.hpp"
 #include "platform/backends.hpp"
 #include "platform/fake/fake_audio_host.hpp"
 #include "platform/fake/fake_endpoints.hpp"
