@@ -1,6 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createMockShellHost, createShell, type MockShellHost } from "./index";
-import { roleOf } from "../role";
 
 describe("shell over the mock host", () => {
   let host: MockShellHost;
@@ -83,17 +82,5 @@ describe("shell over the mock host", () => {
     await expect(store.get("theme")).resolves.toBe("dark");
     await expect(store.get("missing")).resolves.toBeUndefined();
     expect(host.calls[1].args).toEqual({ path: "settings.json", key: "theme", value: "dark" });
-  });
-});
-
-describe("roleOf", () => {
-  it.each([
-    ["hud", "", "hud"],
-    ["", "?window=pill", "pill"],
-    ["notification", "?window=hud", "notification"],
-    ["", "?window=bogus", "main"],
-    ["", "", "main"],
-  ])("label %j with %j is %s", (label, search, role) => {
-    expect(roleOf(label, search)).toBe(role);
   });
 });

@@ -10,7 +10,8 @@ export function createClient(settings: ReporterSettings): ReportClient {
     environment: settings.environment,
     release: settings.release,
     tracesSampleRate: 0,
-    sendDefaultPii: false,
+    // No personal data unless we set it (the reported user is set explicitly).
+    dataCollection: { userInfo: false },
     // The page installs its own global handlers (with de-duplication and toasts).
     integrations: (defaults) => defaults.filter((i) => i.name !== "GlobalHandlers"),
     beforeSend(event) {
