@@ -167,9 +167,9 @@ describe("the root gate", () => {
   });
 
   it.each([
-    [1, false, true],
-    [2, true, true],
-    ["nonsense", false, true],
+    [1, false],
+    [2, true],
+    ["nonsense", false],
   ])("a repair status of %j shows repair %s at once, and the native event always shows it", async (status, shown) => {
     host.handle("get_daemon_repair_status", () => status);
     vi.useFakeTimers();
