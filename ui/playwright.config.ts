@@ -8,6 +8,7 @@ const policy = process.env.CORVANE_PAGE_POLICY ?? "../build/debug/page-policy.tx
 export default defineConfig({
   testDir: "tests/browser",
   workers: 2,
+  fullyParallel: true,
   retries: 0,
   timeout: 60_000,
   expect: { timeout: 15_000 },

@@ -23,6 +23,7 @@
 
 namespace fs = std::filesystem;
 using namespace corvane::e2e;
+using corvane::Json;
 
 namespace {
 

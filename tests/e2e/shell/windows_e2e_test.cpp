@@ -167,7 +167,7 @@ TEST_F(WindowsE2E, SizesStayWithinTheWindowsLimits) {
         << "showing an overlay does not take the focus";
 }
 
-TEST_F(WindowsE2E, EachWindowLoadsItsRoleAndMainWaitsAtItsStartUpGate) {
+TEST_F(WindowsE2E, EachWindowLoadsItsRoleAndMainShowsTheDaemonErrorWithoutADaemon) {
     for (const auto& [label, handle] : by_label) {
         const auto seen = in(label,
                              "return [document.documentElement.dataset.role,"
@@ -176,11 +176,13 @@ TEST_F(WindowsE2E, EachWindowLoadsItsRoleAndMainWaitsAtItsStartUpGate) {
                                                  : "corvane-app://localhost/?window=" + label;
         EXPECT_EQ(seen, Json::array({label, label, page})) << label;
     }
-    // No daemon answers here: the main window shows its start-up splash, the overlays no gate.
+    // No daemon answers here: the main window's start-up gate gives up after its time-out and shows
+    // the daemon error; the overlays have no gate.
     driver->switch_to(by_label.at("main"));
-    EXPECT_EQ(driver->poll("const g = document.querySelector('[data-gate]'); return g ? g.textContent : null;",
-                           [](const Json& v) { return v == "Starting Assistant..."; }),
-              "Starting Assistant...");
+    EXPECT_EQ(driver->poll("const g = document.querySelector('[data-gate=\"daemon-error\"] h1');"
+                           " return g ? g.textContent : null;",
+                           [](const Json& v) { return v.is_string(); }, std::chrono::seconds(90)),
+              "Could not connect to Corvane daemon");
     EXPECT_EQ(in("hud", "return document.querySelectorAll('[data-gate]').length;"), 0);
     EXPECT_EQ(await_in("pill", "window.__CORVANE__.invoke('read_ipc_token')"), ok_or_err("ok", kToken));
     EXPECT_EQ(await_in("hud", "window.__CORVANE__.invoke('Read_Ipc_Token')"), ok_or_err("err", "Command Read_Ipc_Token not found"));

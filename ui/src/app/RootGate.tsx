@@ -25,7 +25,7 @@ export function RootGate({ link }: { link: DaemonLink }) {
   const gate = gateState(state, timedOut);
 
   useEffect(() => {
-    document.documentElement.dataset.gate = gate;
+    document.documentElement.dataset.rootGate = gate;
   }, [gate]);
 
   // True only in the update where the user has just signed in; the onboarding redirect reads it.

@@ -77,7 +77,7 @@ test.describe("the application shell", () => {
 
   test("navigates through every sidebar entry and reaches every route", async ({ page }) => {
     await open(page, "/", { seed: signedIn });
-    await expect(page.locator(".app-shell")).toBeVisible();
+    await expect(page.locator('[data-screen="nav.home"]')).toBeVisible();
     await shot(page, "application-shell");
     for (const panel of ["meetings", "scheduling", "accounts", "users", "tasks", "deals", "settings"]) {
       await page.locator(`.sidebar [data-panel="${panel}"]`).click();
