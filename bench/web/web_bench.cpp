@@ -1,5 +1,6 @@
 // Figures of the web application in the real program under a display of its own:
-//   web.first_paint.main   first contentful paint of "main", from just before the program is started
+//   web.first_paint.main   first contentful paint of "main", from the program's process start (and
+//                          from the page's navigation start, the part the page itself controls)
 //   web.pss.four_windows   PSS of the program and its web processes once all four pages have loaded
 //   web.bridge.round_trip  median round trip of one command from the page (read_ipc_token)
 //   web.initial_js         bytes of script the page loads before anything lazy
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -49,6 +51,33 @@ long pss_kib(pid_t pid) {
         if (line.rfind("Pss:", 0) == 0) return std::stol(line.substr(4));
     }
     return 0;
+}
+
+std::string name_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// When a process started, in ms since the epoch (to the kernel's clock tick).
+double started_at_ms(pid_t pid) {
+    std::ifstream stat_in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat_in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    const double ticks = std::stod(field);
+    std::ifstream boot_in("/proc/stat");
+    double boot_s = 0;
+    for (std::string key; boot_in >> key;) {
+        if (key == "btime") {
+            boot_in >> boot_s;
+            break;
+        }
+    }
+    return (boot_s + ticks / static_cast<double>(::sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
 std::string read_file(const fs::path& p) {
@@ -119,8 +148,13 @@ int main() {
     driver.switch_to(main_handle);
     const auto paint = driver.poll(
         "const p = performance.getEntriesByName('first-contentful-paint')[0];"
-        " return p ? performance.timeOrigin + p.startTime : null;",
-        [](const Json& v) { return v.is_number(); }, std::chrono::seconds(60));
+        " return p ? [performance.timeOrigin + p.startTime, p.startTime] : null;",
+        [](const Json& v) { return v.is_array(); }, std::chrono::seconds(60));
+
+    double program_start = started;
+    for (pid_t pid : descendants(driver_process.pid())) {
+        if (name_of(pid) == "corvane-hud") program_start = started_at_ms(pid);
+    }
 
     // Memory once everything has settled: pages loaded, no start-up work left.
     ::sleep(3);
@@ -133,16 +167,21 @@ int main() {
         "const done = arguments[arguments.length - 1]; (async () => {"
         " const b = window.__CORVANE__; const t = [];"
         " for (let i = 0; i < 20; i++) await b.invoke('read_ipc_token');"
-        " for (let i = 0; i < 300; i++) { const s = performance.now(); await b.invoke('read_ipc_token'); t.push(performance.now() - s); }"
+        // The page's clock is coarse (about 1 ms), so each sample is a batch of 50 calls.
+        " for (let i = 0; i < 40; i++) { const s = performance.now();"
+        "   for (let j = 0; j < 50; j++) await b.invoke('read_ipc_token'); t.push((performance.now() - s) / 50); }"
         " t.sort((a, b) => a - b); done(t[t.length >> 1]); })().catch(e => done(String(e)));");
     driver.end_session();
     driver_process.stop();
     std::error_code ec;
     fs::remove_all(dir, ec);
 
-    if (paint.is_number()) std::printf("web.first_paint.main %.0f ms\n", paint.get<double>() - started);
+    if (paint.is_array()) {
+        std::printf("web.first_paint.main %.0f ms\n", paint[0].get<double>() - program_start);
+        std::printf("web.first_paint.main.after_navigation %.0f ms\n", paint[1].get<double>());
+    }
     std::printf("web.pss.four_windows %.1f MiB\n", static_cast<double>(pss) / 1024.0);
     if (trip.is_number()) std::printf("web.bridge.round_trip %.3f ms\n", trip.get<double>());
     std::printf("web.initial_js %.1f KiB\n", static_cast<double>(initial_script_bytes()) / 1024.0);
-    return paint.is_number() && trip.is_number() ? 0 : 1;
+    return paint.is_array() && trip.is_number() ? 0 : 1;
 }
