@@ -41,16 +41,7 @@ protected:
         fs::create_directories(dir / "data-dir");
         std::ofstream(dir / "data-dir" / "ipc-token") << kToken << "\n";
         fs::create_directories(CORVANE_ARTIFACTS_DIR);
-        env = environment_with({
-            {"DISPLAY", xvfb.display()},
-            {"GDK_BACKEND", "x11"},
-            {"DBUS_SESSION_BUS_ADDRESS", ""},
-            {"XDG_RUNTIME_DIR", dir.string()},
-            {"XDG_CONFIG_HOME", (dir / "config").string()},
-            {"XDG_DATA_HOME", (dir / "data").string()},
-            {"XDG_CACHE_HOME", (dir / "cache").string()},
-            {"CORVANE_DATA_DIR", (dir / "data-dir").string()},
-        });
+        env = program_environment(dir.string(), xvfb.display());
         const int port = free_port();
         driver_process = Child({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env,
                                (dir / "webdriver.log").string());

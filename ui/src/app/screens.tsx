@@ -69,10 +69,27 @@ export function useRepair() {
   return { available, running, repair };
 }
 
-export function DaemonErrorScreen({ link, repair }: { link: DaemonLink; repair: ReturnType<typeof useRepair> }) {
+// "Log Out" and "Copy details", shared by the gate's error screens.
+function CommonActions({ logOutFailure, details }: { logOutFailure: string; details: () => string[] }) {
   const { t } = useTranslation();
   const [copied, copy] = useCopy();
-  const logOut = useLogOut("[DaemonConnectionError] request_daemon_logout failed");
+  const logOut = useLogOut(logOutFailure);
+  return (
+    <>
+      <button type="button" onClick={() => void logOut()}>
+        {t("common.logOut")}
+      </button>
+      <button type="button" onClick={() => void copy(details().join("\n"))}>
+        {copied ? t("common.copied") : t("common.copyDetails")}
+      </button>
+    </>
+  );
+}
+
+const now = () => new Date().toISOString();
+
+export function DaemonErrorScreen({ link, repair }: { link: DaemonLink; repair: ReturnType<typeof useRepair> }) {
+  const { t } = useTranslation();
   const title = t("status.daemonConnectionError");
   return (
     <section className="gate-error" data-gate="daemon-error" role="alert">
@@ -87,15 +104,10 @@ export function DaemonErrorScreen({ link, repair }: { link: DaemonLink; repair: 
         <button type="button" onClick={() => link.retry()}>
           {t("common.retry")}
         </button>
-        <button type="button" onClick={() => void logOut()}>
-          {t("common.logOut")}
-        </button>
-        <button
-          type="button"
-          onClick={() => void copy([`Error: ${title}`, `Time: ${new Date().toISOString()}`, `Log: ${DAEMON_LOG_PATH}`].join("\n"))}
-        >
-          {copied ? t("common.copied") : t("common.copyDetails")}
-        </button>
+        <CommonActions
+          logOutFailure="[DaemonConnectionError] request_daemon_logout failed"
+          details={() => [`Error: ${title}`, `Time: ${now()}`, `Log: ${DAEMON_LOG_PATH}`]}
+        />
       </div>
     </section>
   );
@@ -103,8 +115,6 @@ export function DaemonErrorScreen({ link, repair }: { link: DaemonLink; repair: 
 
 export function BootstrapErrorScreen({ onRetry }: { onRetry(): void }) {
   const { t } = useTranslation();
-  const [copied, copy] = useCopy();
-  const logOut = useLogOut("[BootstrapDataError] request_daemon_logout failed");
   const title = t("bootstrap.title");
   return (
     <section className="gate-error" data-gate="bootstrap-error" role="alert">
@@ -114,12 +124,10 @@ export function BootstrapErrorScreen({ onRetry }: { onRetry(): void }) {
         <button type="button" onClick={onRetry}>
           {t("common.retry")}
         </button>
-        <button type="button" onClick={() => void logOut()}>
-          {t("common.logOut")}
-        </button>
-        <button type="button" onClick={() => void copy([`Error: ${title}`, `Time: ${new Date().toISOString()}`].join("\n"))}>
-          {copied ? t("common.copied") : t("common.copyDetails")}
-        </button>
+        <CommonActions
+          logOutFailure="[BootstrapDataError] request_daemon_logout failed"
+          details={() => [`Error: ${title}`, `Time: ${now()}`]}
+        />
       </div>
     </section>
   );

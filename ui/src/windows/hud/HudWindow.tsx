@@ -1,11 +1,5 @@
-import { useTranslation } from "react-i18next";
-import { NotBuilt } from "../../screens/placeholder/NotBuilt";
+import { OverlayPlaceholder } from "../OverlayPlaceholder";
 
 export default function HudWindow() {
-  const { t } = useTranslation();
-  return (
-    <div className="overlay overlay-hud" data-window="hud">
-      <NotBuilt title={t("windows.hud")} />
-    </div>
-  );
+  return <OverlayPlaceholder role="hud" />;
 }

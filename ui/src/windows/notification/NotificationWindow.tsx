@@ -1,11 +1,5 @@
-import { useTranslation } from "react-i18next";
-import { NotBuilt } from "../../screens/placeholder/NotBuilt";
+import { OverlayPlaceholder } from "../OverlayPlaceholder";
 
 export default function NotificationWindow() {
-  const { t } = useTranslation();
-  return (
-    <div className="overlay overlay-notification" data-window="notification">
-      <NotBuilt title={t("windows.notification")} />
-    </div>
-  );
+  return <OverlayPlaceholder role="notification" />;
 }
