@@ -10,7 +10,7 @@ import { createI18n, initializeLanguage, chooseLanguage, switchLanguage } from "
 import { createPreferencesStore } from "../stores/preferencesStore";
 import { appStore } from "../stores/appStore";
 import { createUnconnectedDaemonLink, DAEMON_TIMEOUT_MS } from "../daemon/link";
-import { ErrorBoundary } from "../components/ErrorBoundary";
+import { ErrorBoundary, errorCopyText } from "../components/ErrorBoundary";
 import * as reporting from "../lib/reporting";
 import { roleOf } from "./role";
 import { resolveTheme, ThemeProvider, useTheme } from "./theme";
@@ -263,6 +263,26 @@ describe("the route table", () => {
     broken = false;
     fireEvent.click(screen.getByText("Try Again"));
     expect(screen.getByText("recovered")).toBeTruthy();
+  });
+});
+
+describe("the error boundary's texts", () => {
+  it("names the window in the report of a per-window boundary", () => {
+    const reported = vi.spyOn(reporting, "reportError");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    function Bomb(): ReactNode {
+      throw new Error("hud broke");
+    }
+    render(withProviders(<ErrorBoundary window="hud"><Bomb /></ErrorBoundary>));
+    expect(reported.mock.calls[0][2]).toMatch(/^\[ErrorBoundary:hud\] Render error: /);
+  });
+
+  it("copies name, message, stack and component stack in that layout", () => {
+    const e = new TypeError("x is undefined");
+    e.stack = "at a\nat b";
+    expect(errorCopyText(e, "in Bomb\nin App")).toBe(
+      "TypeError: x is undefined\n\nStack:\nat a\nat b\n\nComponent Stack:\nin Bomb\nin App",
+    );
   });
 });
 
