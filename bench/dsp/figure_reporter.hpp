@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -90,14 +91,13 @@ private:
 
 inline int run_figures(int argc, char** argv, FigureOptions options = {}) {
     std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](std::string_view flag) {
+        return std::ranges::any_of(args, [&](const char* a) { return std::string_view(a).starts_with(flag); });
+    };
     std::string repetitions = "--benchmark_repetitions=" + std::to_string(options.repetitions);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    const bool chosen = std::ranges::any_of(args, [](const char* a) {
-        return std::string(a).starts_with("--benchmark_repetitions");
-    });
-    if (options.repetitions > 1 && !chosen) {
-        args.insert(args.begin() + 1, {repetitions.data(), interleave.data()});
-    }
+    if (options.repetitions > 1 && !given("--benchmark_repetitions")) args.insert(args.begin() + 1, repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving")) args.insert(args.begin() + 1, interleave.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     FigureReporter reporter(std::move(options.ratios));
