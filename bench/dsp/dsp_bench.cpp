@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "audio/denoiser.hpp"
-#include "audio/mixer.hpp"
-#include "audio/processor.hpp"
+#include "audio/dsp/denoiser.hpp"
+#include "audio/dsp/mixer.hpp"
+#include "audio/dsp/processor.hpp"
+#include "audio/dsp/resampler.hpp"
 #include "audio/dsp/rnnoise/simd_rnnoise.hpp"
-#include "audio/resampler.hpp"
 #include "dsp/figure_reporter.hpp"
 #include "dsp/reference_rnnoise.hpp"
 #include "speech_like.hpp"

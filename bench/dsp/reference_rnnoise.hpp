@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "audio/denoiser.hpp"
+#include "audio/dsp/denoiser.hpp"
 #include "common/error.hpp"
 
 namespace corvane::bench {

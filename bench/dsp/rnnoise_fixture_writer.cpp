@@ -1,6 +1,6 @@
 // Writes the RNNoise equality fixture through the reference route:
 //   cmake --build --preset release --target rnnoise_fixture_writer
-//   build/release/bench/dsp/rnnoise_fixture_writer tests/unit/audio_dsp/fixtures/rnnoise_reference.bin
+//   build/release/bench/dsp/rnnoise_fixture_writer tests/unit/audio/dsp/fixtures/rnnoise_reference.bin
 // Only needed again if the fixture's input changes; the reference route itself does not.
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "audio/denoiser.hpp"
+#include "audio/dsp/denoiser.hpp"
 #include "common/error.hpp"
 
 namespace corvane::audio::rnnoise {
