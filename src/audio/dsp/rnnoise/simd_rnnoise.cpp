@@ -201,8 +201,6 @@ private:
     bool spent_ = false;
 };
 
-void init_runtime_once() { wasm_rt_init(); }
-
 }  // namespace
 
 Build build_for_this_processor() {
@@ -213,7 +211,7 @@ Build build_for_this_processor() {
 const char* build_name(Build build) { return build == Build::sse41 ? "sse4.1" : "baseline"; }
 
 Result<std::unique_ptr<Instance>> make_instance(Build build) {
-    init_runtime_once();
+    wasm_rt_init();  // once per process, whichever thread comes first
     if (build == Build::sse41) {
         if (build_for_this_processor() != Build::sse41) return fail("RNNoise SSE4.1 build: this processor lacks SSE4.1");
         return start_instance<sse41_api>();

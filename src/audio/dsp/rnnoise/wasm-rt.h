@@ -31,8 +31,8 @@ extern "C" {
 #define WASM_RT_SEGUE_FREE_SEGMENT 0
 #define WASM_RT_SANITY_CHECKS 0
 /* Counting calls costs an increment per call, far cheaper than handling native stack overflow in
- * a signal handler on an alternate stack for every thread that runs a module. RNNoise nests a
- * dozen calls deep; a few hundred frames of translated code stay well inside any thread's stack. */
+ * a signal handler on an alternate stack for every thread that runs a module. RNNoise nests only a
+ * few calls deep; a few hundred frames of translated code stay well inside any thread's stack. */
 #define WASM_RT_STACK_DEPTH_COUNT 1
 #define WASM_RT_MAX_CALL_STACK_DEPTH 400
 
