@@ -16,7 +16,8 @@ namespace corvane::testing {
 
 class HeadlessDriver {
 public:
-    // `env` entries replace or add variables; an empty value removes the variable.
+    // `env` entries replace or add variables; an empty value removes the variable. The daemon is
+    // not started (CORVANE_DAEMON_EXTERNAL is set) unless `env` removes that variable.
     explicit HeadlessDriver(const std::map<std::string, std::string>& env = {},
                             std::vector<std::string> extra_args = {});
     ~HeadlessDriver();

@@ -50,6 +50,8 @@ protected:
             {"XDG_DATA_HOME", (dir / "data").string()},
             {"XDG_CACHE_HOME", (dir / "cache").string()},
             {"CORVANE_DATA_DIR", (dir / "data-dir").string()},
+            // The windows are under test here, not the daemon beside the program.
+            {"CORVANE_DAEMON_EXTERNAL", "1"},
         });
         const int port = free_port();
         driver_process = Child({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env,
