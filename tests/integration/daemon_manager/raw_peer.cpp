@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
 #include <stdexcept>
 
 #include "plugins/daemon_spawner/ws_frames.hpp"
@@ -118,6 +121,32 @@ std::string RawPeer::accept_upgrade(int fd, const std::string& status_line) {
     (void)read_until(fd, "\r\n\r\n");
     write_all(fd, status_line + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
     return read_client_frame(fd);
+}
+
+void RawPeer::accept_client(int fd) {
+    const auto request = read_until(fd, "\r\n\r\n");
+    const std::string field = "Sec-WebSocket-Key: ";
+    auto at = request.find(field);
+    std::string key;
+    if (at != std::string::npos) key = request.substr(at + field.size(), request.find("\r\n", at) - at - field.size());
+    const std::string joined = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
+    unsigned char encoded[64] = {0};
+    EVP_EncodeBlock(encoded, digest, SHA_DIGEST_LENGTH);
+    write_all(fd, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+                      std::string(reinterpret_cast<char*>(encoded)) + "\r\n\r\n");
+}
+
+std::pair<int, std::string> RawPeer::read_frame(int fd) {
+    std::string buffer;
+    for (;;) {
+        auto f = plugins::daemon_spawner::decode_frame(buffer, 1 << 20);
+        if (f.status == plugins::daemon_spawner::DecodedFrame::Status::Complete) return {f.opcode, f.payload};
+        char c = 0;
+        if (::recv(fd, &c, 1, 0) != 1) return {-1, {}};
+        buffer.push_back(c);
+    }
 }
 
 }  // namespace corvane::testing

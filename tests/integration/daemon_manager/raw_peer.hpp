@@ -34,6 +34,10 @@ public:
     static std::string server_text_frame(const std::string& payload);
     // Answers the opening handshake with 101 and reads the auth frame; returns its payload.
     static std::string accept_upgrade(int fd, const std::string& status_line = "HTTP/1.1 101 Switching Protocols");
+    // A full server handshake (with Sec-WebSocket-Accept) that a standard client takes.
+    static void accept_client(int fd);
+    // The next client frame whole: opcode and unmasked payload; opcode -1 at the end of the stream.
+    static std::pair<int, std::string> read_frame(int fd);
 
 private:
     Script script_;
