@@ -18,8 +18,10 @@ class HeadlessDriver {
 public:
     // `env` entries replace or add variables; an empty value removes the variable. The daemon is
     // not started (CORVANE_DAEMON_EXTERNAL is set) unless `env` removes that variable.
+    // `program`: another copy of the program (empty: the one built beside the tests).
     explicit HeadlessDriver(const std::map<std::string, std::string>& env = {},
-                            std::vector<std::string> extra_args = {});
+                            std::vector<std::string> extra_args = {}, std::string program = {});
+    [[nodiscard]] static std::string default_program();
     ~HeadlessDriver();
     HeadlessDriver(const HeadlessDriver&) = delete;
     HeadlessDriver& operator=(const HeadlessDriver&) = delete;

@@ -30,6 +30,7 @@ int main() {
     char target[256] = {0};
     const auto n = ::readlink("/proc/self/fd/0", target, sizeof target - 1);
     report += "\nstdin=" + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0) + "\n";
+    report += "pid=" + std::to_string(::getpid()) + "\n";
     if (const char* path = std::getenv("FAKE_DAEMON_REPORT")) {
         const std::string tmp = std::string(path) + ".tmp";
         if (std::FILE* f = std::fopen(tmp.c_str(), "w")) {

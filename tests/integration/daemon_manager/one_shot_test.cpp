@@ -17,6 +17,7 @@
 #include "platform/child_process.hpp"
 #include "plugins/deep_link/daemon_messages.hpp"
 #include "raw_peer.hpp"
+#include "stand_in.hpp"
 
 namespace corvane::plugins::deep_link {
 namespace {
@@ -81,67 +82,13 @@ TEST(OneShot, FailuresNameTheStepThatFailed) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
-// The stand-in daemon on a port of its own, recording what it receives.
-class StandIn {
-public:
-    explicit StandIn(const fs::path& dir) : dir_(dir) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        env.push_back("CORVANE_DATA_DIR=" + (dir / "data").string());
-        env.push_back("CORVANE_DEV_DAEMON_PORTS=0");
-        env.push_back("CORVANE_DEV_DAEMON_RECORD=" + (dir / "record.jsonl").string());
-        const int out = ::open((dir / "out.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        auto child = platform::ChildProcess::spawn({DEV_DAEMON_LAUNCHER, env, out, out});
-        ::close(out);
-        if (child) child_.emplace(std::move(*child));
-    }
-    ~StandIn() {
-        if (child_) child_->stop(5s);
-    }
-    // The port from its "listening on" line.
-    std::uint16_t port() {
-        const std::string mark = "listening on 127.0.0.1:";
-        for (int i = 0; i < 1500; ++i) {
-            auto text = files::read_bytes(dir_ / "out.log");
-            if (text) {
-                if (auto at = text->find(mark); at != std::string::npos) {
-                    return static_cast<std::uint16_t>(std::stoi(text->substr(at + mark.size())));
-                }
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return 0;
-    }
-    std::vector<Json> record_until(const std::function<bool(const std::vector<Json>&)>& done) {
-        std::vector<Json> lines;
-        for (int i = 0; i < 1500; ++i) {
-            lines.clear();
-            if (auto text = files::read_bytes(dir_ / "record.jsonl")) {
-                std::size_t start = 0;
-                while (start < text->size()) {
-                    auto end = text->find('\n', start);
-                    if (auto j = parse_json(text->substr(start, end - start))) lines.push_back(*j);
-                    start = end + 1;
-                }
-            }
-            if (done(lines)) break;
-            std::this_thread::sleep_for(20ms);
-        }
-        return lines;
-    }
-
-private:
-    fs::path dir_;
-    std::optional<platform::ChildProcess> child_;
-};
-
 TEST(OneShot, TheStandInDaemonReceivesAuthThenTheMessage) {
     char tmpl[] = "/tmp/corvane-oneshot-XXXXXX";
     const fs::path dir = ::mkdtemp(tmpl);
     {
-        StandIn daemon(dir);
+        testing::StandIn daemon(dir, dir / "data", "0");
         const auto port = daemon.port();
-        ASSERT_NE(port, 0) << files::read_bytes(dir / "out.log").value_or("");
+        ASSERT_NE(port, 0) << daemon.output();
         auto token = files::read_bytes(dir / "data" / "ipc-token");
         ASSERT_TRUE(token);
         EXPECT_EQ(fs::status(dir / "data" / "ipc-token").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);

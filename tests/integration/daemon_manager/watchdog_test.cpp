@@ -162,7 +162,7 @@ TEST_F(Watchdog, TheDaemonGetsOnlyTheStandardStreamsAndIsGoneAfterStop) {
     ASSERT_TRUE(eventually([&] { return fs::exists(report); }));
     auto text = files::read_bytes(report);
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, "0 1 2 \nstdin=/dev/null\n");
+    EXPECT_EQ(*text, "0 1 2 \nstdin=/dev/null\npid=" + std::to_string(*pid) + "\n");
     ASSERT_TRUE(eventually([&] {
         auto log = files::read_bytes(dir_ / "data" / "daemon.log");
         return log && log->find("fake daemon holding") != std::string::npos;
