@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/env_flags.hpp"
+#include "common/env_flags.hpp"
 #include "common/files.hpp"
 #include "common/log.hpp"
 #include "common/text.hpp"
@@ -72,7 +72,7 @@ SpawnerSettings program_spawner_settings() {
     s.binaries.home = home_dir();
     s.env_locations.resource_dir = resource_dir(exe);
     s.env_locations.dev_source_dir = dev_source_dir();
-    s.verbose = audio::log_verbose_enabled();
+    s.verbose = log_verbose_enabled();
     return s;
 }
 
