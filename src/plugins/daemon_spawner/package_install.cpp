@@ -52,9 +52,11 @@ Result<void> unpack(const fs::path& archive_path, const fs::path& into) {
         return fail("the package is not a tar.gz archive: {}", archive_error_string(in.get()));
     }
     std::unique_ptr<archive, WriterCloser> out(archive_write_disk_new());
-    // libarchive's own guards as well as ours: no "..", no absolute paths, no writing through links.
+    // Entry names are checked before they are placed under the (absolute) staging folder, and
+    // links may only point inside the tree, so writing through one stays inside it too.
+    // libarchive's own symlink guard is left off: it also refuses links among the install
+    // folder's ancestors, which are none of the package's business.
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                  ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
                                                   ARCHIVE_EXTRACT_NO_OVERWRITE);
     archive_entry* entry = nullptr;
     for (;;) {
@@ -109,7 +111,8 @@ std::string refuse_entry(std::string_view name, bool is_symlink, std::string_vie
     return {};
 }
 
-Result<void> install_package(const fs::path& archive_path, const fs::path& install_dir) {
+Result<void> install_package(const fs::path& archive_path, const fs::path& requested_dir) {
+    const auto install_dir = requested_dir.lexically_normal();
     if (!install_dir.has_parent_path()) return fail("the installation folder has no parent");
     const auto parent = install_dir.parent_path();
     std::string staging = (parent / ("." + install_dir.filename().string() + ".new-XXXXXX")).string();

@@ -95,6 +95,7 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/corvane-repair-test-XXXXXX";
         dir_ = ::mkdtemp(tmpl);
+        install_ = dir_ / "opt" / "corvane-hud";
         setenv("CORVANE_DATA_DIR", (dir_ / "data").c_str(), 1);
         fs::create_directories(install_);
         std::ofstream(install_ / "corvane-hud") << "old program";
@@ -118,7 +119,7 @@ protected:
     [[nodiscard]] std::string installed() const { return files::read_bytes(install_ / "corvane-hud").value_or("<none>"); }
 
     fs::path dir_;
-    fs::path install_ = dir_ / "opt" / "corvane-hud";
+    fs::path install_;
     Signer signer_;
 };
 
