@@ -1,6 +1,7 @@
 #include "plugins/daemon_spawner/daemon_lifecycle.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,7 @@ void DaemonManager::spawn(shell::App& app) {
     }
     std::lock_guard lock(watchdog_mu_);
     watchdog_ = std::thread([this, &app] { watch(app); });
+    pthread_setname_np(watchdog_.native_handle(), "daemon-watchdog");
 }
 
 void DaemonManager::watch(shell::App& app) {
