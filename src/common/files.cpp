@@ -20,9 +20,10 @@ std::string os_error_text(int errno_value) {
     return fmt::format("{} (os error {})", text, errno_value);
 }
 
-Result<std::string> read_bytes(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(os_error_text(errno));
+namespace {
+
+// Reads `fd` to its end and closes it; more than `max_bytes` is an error.
+Result<std::string> read_all_and_close(int fd, std::size_t max_bytes) {
     std::string out;
     char chunk[8192];
     for (;;) {
@@ -35,9 +36,21 @@ Result<std::string> read_bytes(const std::filesystem::path& path) {
         }
         if (n == 0) break;
         out.append(chunk, static_cast<std::size_t>(n));
+        if (out.size() > max_bytes) {
+            ::close(fd);
+            return fail("file is larger than {} bytes", max_bytes);
+        }
     }
     ::close(fd);
     return out;
+}
+
+}  // namespace
+
+Result<std::string> read_bytes(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(os_error_text(errno));
+    return read_all_and_close(fd, std::string().max_size());
 }
 
 Result<std::string> read_utf8(const std::filesystem::path& path) {
@@ -61,25 +74,8 @@ Result<std::string> read_small_utf8(const std::filesystem::path& path, std::size
         ::close(fd);
         return fail("not a regular file");
     }
-    std::string out;
-    char chunk[4096];
-    for (;;) {
-        const auto n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            return fail(os_error_text(e));
-        }
-        if (n == 0) break;
-        out.append(chunk, static_cast<std::size_t>(n));
-        if (out.size() > max_bytes) {
-            ::close(fd);
-            return fail("file is larger than {} bytes", max_bytes);
-        }
-    }
-    ::close(fd);
-    if (!text::is_valid_utf8(out)) return fail("stream did not contain valid UTF-8");
+    auto out = read_all_and_close(fd, max_bytes);
+    if (out && !text::is_valid_utf8(*out)) return fail("stream did not contain valid UTF-8");
     return out;
 }
 

@@ -150,46 +150,32 @@ TEST_F(Watchdog, AHealthyStartResetsTheCount) {
 }
 
 TEST_F(Watchdog, TheDaemonGetsOnlyTheStandardStreamsAndIsGoneAfterStop) {
-    setenv("FAKE_DAEMON_MODE", "hold", 1);
-    const auto report = dir_ / "report";
-    setenv("FAKE_DAEMON_REPORT", report.c_str(), 1);
-    testing::TestApp t;
-    DaemonManager m(settings({RawPeer::closed_port()}));
-    m.spawn(*t.app);
-    unsetenv("FAKE_DAEMON_REPORT");
-    const auto pid = m.child_pid();
-    ASSERT_TRUE(pid.has_value());
-    ASSERT_TRUE(eventually([&] { return fs::exists(report); }));
-    auto text = files::read_bytes(report);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(*text, "0 1 2 \nstdin=/dev/null\npid=" + std::to_string(*pid) + "\n");
-    ASSERT_TRUE(eventually([&] {
-        auto log = files::read_bytes(dir_ / "data" / "daemon.log");
-        return log && log->find("fake daemon holding") != std::string::npos;
-    })) << "its output goes to daemon.log";
-    EXPECT_EQ(fs::status(dir_ / "data" / "daemon.log").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // "stubborn" ignores SIGTERM (set up before it writes its report) and must be killed.
+    for (const char* mode : {"hold", "stubborn"}) {
+        setenv("FAKE_DAEMON_MODE", mode, 1);
+        const auto report = dir_ / (std::string("report-") + mode);
+        setenv("FAKE_DAEMON_REPORT", report.c_str(), 1);
+        testing::TestApp t;
+        DaemonManager m(settings({RawPeer::closed_port()}));
+        m.spawn(*t.app);
+        unsetenv("FAKE_DAEMON_REPORT");
+        const auto pid = m.child_pid();
+        ASSERT_TRUE(pid.has_value()) << mode;
+        ASSERT_TRUE(eventually([&] { return fs::exists(report); })) << mode;
+        EXPECT_EQ(files::read_bytes(report).value_or(""), "0 1 2 \nstdin=/dev/null\npid=" + std::to_string(*pid) + "\n");
+        ASSERT_TRUE(eventually([&] {
+            auto log = files::read_bytes(dir_ / "data" / "daemon.log");
+            return log && log->find("fake daemon holding") != std::string::npos;
+        })) << "its output goes to daemon.log";
+        EXPECT_EQ(fs::status(dir_ / "data" / "daemon.log").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
 
-    m.stop();
-    EXPECT_TRUE(process_gone(*pid));
-    EXPECT_EQ(m.child_pid(), std::nullopt);
-    EXPECT_FALSE(fs::exists(dir_ / "data" / "daemon-health.json")) << "stopping while it starts counts nothing";
-    m.stop();  // again: harmless
-}
-
-TEST_F(Watchdog, ADaemonIgnoringTheStopSignalIsKilled) {
-    setenv("FAKE_DAEMON_MODE", "stubborn", 1);
-    const auto report = dir_ / "report";
-    setenv("FAKE_DAEMON_REPORT", report.c_str(), 1);
-    testing::TestApp t;
-    DaemonManager m(settings({RawPeer::closed_port()}));
-    m.spawn(*t.app);
-    unsetenv("FAKE_DAEMON_REPORT");
-    const auto pid = m.child_pid();
-    ASSERT_TRUE(pid.has_value());
-    // Its SIGTERM handler is set before it writes the report.
-    ASSERT_TRUE(eventually([&] { return fs::exists(report); }));
-    m.stop();
-    EXPECT_TRUE(process_gone(*pid));
+        m.stop();
+        EXPECT_TRUE(process_gone(*pid)) << mode;
+        EXPECT_EQ(m.child_pid(), std::nullopt);
+        EXPECT_FALSE(fs::exists(dir_ / "data" / "daemon-health.json")) << "stopping while it starts counts nothing";
+        m.stop();  // again: harmless
+    }
 }
 
 TEST_F(Watchdog, NothingIsStartedInExternalModeOrWithoutAnExecutable) {
