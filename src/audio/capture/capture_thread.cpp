@@ -4,22 +4,13 @@
 
 #include "audio/log_targets.hpp"
 #include "common/log.hpp"
+#include "common/text.hpp"
 
 namespace corvane::audio {
-namespace {
 
-std::size_t utf8_cut(std::string_view s, std::size_t max) {
-    if (s.size() <= max) return s.size();
-    std::size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
-}
+std::string short_session_id(std::string_view id) { return std::string(text::utf8_prefix(id, 8)); }
 
-}  // namespace
-
-std::string short_session_id(std::string_view id) { return std::string(id.substr(0, utf8_cut(id, 8))); }
-
-std::string os_thread_name(std::string_view name) { return std::string(name.substr(0, utf8_cut(name, 15))); }
+std::string os_thread_name(std::string_view name) { return std::string(text::utf8_prefix(name, 15)); }
 
 Result<CaptureThread> CaptureThread::spawn(std::string name, std::function<void(StopReceiver)> body) {
     auto [tx, rx] = make_stop_signal();

@@ -5,6 +5,7 @@
 #include "common/env_flags.hpp"
 #include "audio/log_targets.hpp"
 #include "common/log.hpp"
+#include "common/saturating.hpp"
 
 namespace corvane::audio {
 namespace {
@@ -32,8 +33,6 @@ void line(MeetingLogSink* log, const std::string& text) {
 Instant minus_or_now(Instant now, std::chrono::steady_clock::duration d) {
     return now.time_since_epoch() >= d ? now - d : now;
 }
-
-std::uint32_t sat_inc(std::uint32_t v) { return v == UINT32_MAX ? v : v + 1; }
 
 }  // namespace
 
@@ -63,7 +62,7 @@ bool bleed_gate_step(BleedGate& g, Levels lv, Instant now) {
         }
         g.frames_since_activation = 0;
     } else if (g.active) {
-        g.frames_since_activation = sat_inc(g.frames_since_activation);
+        g.frames_since_activation = saturating_add<std::uint32_t>(g.frames_since_activation, 1);
         if (g.frames_since_activation >= kGateReleaseFrames) {
             g.active = false;
             g.frames_since_activation = 0;
@@ -119,7 +118,7 @@ SpeechState update_speech(GatingState& s, Levels lv, bool vad) {
         s.silent_frames = 0;
         out.active = true;
     } else {
-        s.silent_frames = sat_inc(s.silent_frames);
+        s.silent_frames = saturating_add<std::uint32_t>(s.silent_frames, 1);
         out.active = s.silent_frames < 3;
     }
     return out;
@@ -132,7 +131,7 @@ void push_pre_roll(GatingState& s, std::vector<std::uint8_t> payload, bool muted
 
 PreRollFlush begin_speech_onset(GatingState& s, Levels lv, bool vad, Instant now, MeetingLogSink* log) {
     line(log, fmt::format("speech: start mic={:.1f}dB loop={:.1f}dB vad={}", lv.mic, lv.loop, vad));
-    s.speech_toggles = sat_inc(s.speech_toggles);
+    s.speech_toggles = saturating_add<std::uint32_t>(s.speech_toggles, 1);
     if (!s.churn_start) s.churn_start = now;
     PreRollFlush flush;
     while (!s.pre_roll.empty()) {
@@ -157,7 +156,7 @@ void finish_speech_onset(const GatingState& s, const PreRollFlush& flush, Levels
 }
 
 void speech_end(GatingState& s, Levels lv, MeetingLogSink* log) {
-    s.speech_toggles = sat_inc(s.speech_toggles);
+    s.speech_toggles = saturating_add<std::uint32_t>(s.speech_toggles, 1);
     line(log, fmt::format("speech: end mic={:.1f}dB loop={:.1f}dB", lv.mic, lv.loop));
 }
 

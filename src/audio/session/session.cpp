@@ -1,6 +1,5 @@
 #include "audio/session/session.hpp"
 
-#include <cmath>
 #include <random>
 
 #include <boost/asio/co_spawn.hpp>
@@ -17,17 +16,6 @@ namespace net = boost::asio;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr std::uint64_t kRouteCheckEvery = 50;
-constexpr auto kStatsWindow = 5s;
-constexpr double kDropoutFps = 9.0;
-constexpr float kMutedMicGain = 0.1F;
-
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-
-void mlog(FrameLoopState& st, const std::string& text) {
-    if (st.meeting_log) st.meeting_log->meeting_log_line(text);
-}
 
 nlohmann::json to_sorted(const Json& v) {
     switch (v.type()) {
@@ -51,156 +39,51 @@ struct Session {
     const CaptureConfig& config;
     const AudioEventSink& emit;
     FrameLoopState& st;
-    BleedGate bleed_gate;
-    SilenceReport silence;
-    std::vector<float> silent_loopback = std::vector<float>(kFrameSamples, 0.0F);
-    std::vector<std::uint8_t> silent_payload = std::vector<std::uint8_t>(kFrameBytes, 0);
+    SessionFrameState frames;
 };
 
+// Plans the next frame, then carries the plan out; the first failed send ends the session.
 net::awaitable<Result<void>> frame_step(Session& s) {
     FrameLoopState& st = s.st;
-    // 1. Output route, at the 50th frame of a statistics window.
-    st.frames = sat_add(st.frames, 1);
-    if (st.frames % kRouteCheckEvery == 0 && st.detect_output_route) {
-        const bool aec = !st.detect_output_route();
-        if (aec != st.aec) {
-            const char* route = aec ? "speakers" : "isolated";
-            log::info(kAudioTarget, "output route changed to {} — aec={}", route, aec);
-            mlog(st, fmt::format("output_route={} aec={}", route, aec));
-            st.aec = aec;
-        }
-    }
-    // 2. Cut the frames.
-    std::vector<float> mic(st.mic_buffer.begin(), st.mic_buffer.begin() + kFrameSamples);
-    st.mic_buffer.erase(st.mic_buffer.begin(), st.mic_buffer.begin() + kFrameSamples);
-    std::vector<float> loop;
-    if (st.loopback_buffer.size() >= kFrameSamples) {
-        loop.assign(st.loopback_buffer.begin(), st.loopback_buffer.begin() + kFrameSamples);
-        st.loopback_buffer.erase(st.loopback_buffer.begin(), st.loopback_buffer.begin() + kFrameSamples);
-    } else {
-        loop = s.silent_loopback;
-        st.loop_starved_frames = sat_add(st.loop_starved_frames, 1);
-    }
-    // 3. Levels of the raw frames.
-    const Levels lv{level_dbfs(mic), level_dbfs(loop)};
-    s.emit(ev::Levels{lv.mic, lv.loop});
-    // 4. Clean the microphone frame.
-    CleanedFrame cleaned = st.processor->process(mic, st.log());
-    const bool vad = cleaned.vad;
-    // 5. Bleed gate.
-    const Instant now = st.now();
-    const bool gate = bleed_gate_step(s.bleed_gate, lv, now);
-    // 6. Statistics window.
-    const auto elapsed = now - st.window_start;
-    if (elapsed >= kStatsWindow) {
-        const double secs = std::chrono::duration<double>(elapsed).count();
-        const double fps = static_cast<double>(st.frames) / secs;
-        mlog(st, fmt::format("frame: mic={:.1f}dB loop={:.1f}dB speech={} gate={} vad={} frames={} fps={:.0f} bytes={} "
-                             "non_silent_bytes={} sent_frames={} non_silent_frames={} total_bytes={} "
-                             "total_non_silent_bytes={} loop_starved_frames={}",
-                             lv.mic, lv.loop, st.gating.was_active, gate, vad, st.frames, fps, st.bytes,
-                             st.non_silent_bytes, st.sent_frames, st.non_silent_frames, st.total_bytes,
-                             st.total_non_silent_bytes, st.loop_starved_frames));
-        if (fps < kDropoutFps)
-            log::warn(kAudioTarget, "[pipeline] possible dropout: {:.0f} fps (expected 10) over {:.1f}s", fps, secs);
-        st.window_start = now;
-        st.frames = st.loop_starved_frames = st.bytes = st.non_silent_bytes = st.sent_frames = st.non_silent_frames = 0;
-    }
-    // 7. Gate transitions and the hard mute.
-    gate_transitions(st.gating, lv, gate, st.log());
-    const bool muted = hard_mute(st.gating, lv, gate, vad, st.log());
-    // 8. Mix.
-    const std::vector<std::uint8_t> mixed = st.encode(cleaned.samples, loop);
-    // 9. Recording.
-    if (st.wav) {
-        std::vector<std::uint8_t> quiet;
-        if (muted) {
-            std::vector<float> lowered(cleaned.samples);
-            for (auto& x : lowered) x *= kMutedMicGain;
-            quiet = st.encode(lowered, loop);
-        }
-        if (auto w = st.wav->write_pcm(muted ? quiet : mixed); !w) {
-            log::warn(kAudioTarget, "WAV write failed: {:#}", w.error());
-            mlog(st, fmt::format("wav: write error — {:#}", w.error()));
-        }
-    }
-    // 10. Payload.
-    std::vector<std::uint8_t> payload;
-    if (st.aec && muted) {
-        const std::vector<float> zeros(kFrameSamples, 0.0F);
-        payload = st.encode(zeros, loop);
-    } else {
-        payload = mixed;
-    }
-    // 11. Speech and sending.
-    const SpeechState sp = update_speech(st.gating, lv, vad);
-    push_pre_roll(st.gating, payload, muted);
-    const bool previous_active = st.gating.was_active;
-    if (sp.active && !previous_active) {
-        PreRollFlush flush = begin_speech_onset(st.gating, lv, vad, now, st.log());
-        for (const auto& p : flush.payloads) {
-            if (auto ec = co_await s.conn->send_binary(p)) {
+    FrameInput in = take_frame(st.buffers);
+    if (route_check_due(st.frames.stats) && st.steps.detect_output_route)
+        in.route_isolated = st.steps.detect_output_route();
+    in.now = st.steps.now();
+    in.recording = st.recorders.wav != nullptr;
+    FramePlan plan = plan_frame(st.frames, s.frames, std::move(in), *st.steps.processor, st.steps.encode);
+    s.emit(ev::Levels{plan.levels.mic, plan.levels.loop});
+    for (const FrameAction& action : plan.actions) {
+        if (const auto* line = std::get_if<frame_action::Line>(&action)) {
+            st.recorders.line(line->text);
+        } else if (const auto* record = std::get_if<frame_action::Record>(&action)) {
+            if (!st.recorders.wav) continue;
+            if (auto w = st.recorders.wav->write_pcm(record->pcm); !w) {
+                log::warn(kAudioTarget, "WAV write failed: {:#}", w.error());
+                st.recorders.line(fmt::format("wav: write error — {:#}", w.error()));
+            }
+        } else if (const auto* send = std::get_if<frame_action::Send>(&action)) {
+            if (auto ec = co_await s.conn->send_binary(send->payload)) {
                 const auto text = ws_error_text(ec);
-                mlog(st, fmt::format("ws: pre-roll send error — {}", text));
-                st.gating.was_active = sp.active;
-                co_return fail("ws send (pre-roll): {}", text);
+                if (send->pre_roll) {
+                    st.recorders.line(fmt::format("ws: pre-roll send error — {}", text));
+                    co_return fail("ws send (pre-roll): {}", text);
+                }
+                st.recorders.line(fmt::format("ws: send error — {}", text));
+                co_return fail("ws send: {}", text);
             }
         }
-        finish_speech_onset(st.gating, flush, lv, gate, vad, st.first_chunk_logged, st.log());
-    } else if (!sp.active && previous_active) {
-        speech_end(st.gating, lv, st.log());
     }
-    st.gating.was_active = sp.active;
-    const bool real = send_decision(st.gating, sp.speech, lv, now, s.silence, st.log());
-    const std::vector<std::uint8_t>& out = real ? payload : s.silent_payload;
-    st.total_bytes = sat_add(st.total_bytes, out.size());
-    st.bytes = sat_add(st.bytes, out.size());
-    st.sent_frames = sat_add(st.sent_frames, 1);
-    if (real) {
-        st.total_non_silent_bytes = sat_add(st.total_non_silent_bytes, out.size());
-        st.non_silent_bytes = sat_add(st.non_silent_bytes, out.size());
-        st.non_silent_frames = sat_add(st.non_silent_frames, 1);
+    if (plan.first_chunk) {
+        log::info(kAudioTarget, "[pipeline] first audio chunk sent, mic={:.1f}dB loop={:.1f}dB", plan.levels.mic,
+                  plan.levels.loop);
+        st.frames.first_chunk_logged = true;
     }
-    if (auto ec = co_await s.conn->send_binary(out)) {
-        const auto text = ws_error_text(ec);
-        mlog(st, fmt::format("ws: send error — {}", text));
-        co_return fail("ws send: {}", text);
-    }
-    // 12. First chunk.
-    if (sp.active && !st.first_chunk_logged) {
-        log::info(kAudioTarget, "[pipeline] first audio chunk sent, mic={:.1f}dB loop={:.1f}dB", lv.mic, lv.loop);
-        mlog(st, fmt::format("first-chunk: sent mic={:.1f}dB loop={:.1f}dB", lv.mic, lv.loop));
-        if (muted) {
-            mlog(st, fmt::format("first-chunk: mic hard-muted mic={:.1f}dB loop={:.1f}dB gate={} vad={} "
-                                 "below_vad_floor={} hold={}",
-                                 lv.mic, lv.loop, gate, vad, below_vad_floor(lv.mic), st.gating.mute_hold > 0));
-        }
-        st.first_chunk_logged = true;
-    }
-    // 13. Churn.
-    churn_check(st.gating, sp.active, previous_active, now, st.log());
     co_return Result<void>{};
 }
 
 enum class Branch { Stop, Control, Ping, Mic, Loopback };
 
 }  // namespace
-
-float level_dbfs(std::span<const float> frame) {
-    if (frame.empty()) return -100.0F;
-    double sum = 0;
-    for (float x : frame) sum += static_cast<double>(x) * static_cast<double>(x);
-    const double rms = std::sqrt(sum / static_cast<double>(frame.size()));
-    if (rms < 1e-10) return -100.0F;
-    return static_cast<float>(20.0 * std::log10(rms));
-}
-
-void append_loopback(std::vector<float>& buffer, const std::vector<float>& chunk) {
-    buffer.insert(buffer.end(), chunk.begin(), chunk.end());
-    if (buffer.size() > kLoopbackBufferMax) {
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - kLoopbackBufferMax));
-    }
-}
 
 std::string sorted_compact(const Json& value) {
     try {
@@ -216,7 +99,7 @@ std::string hello_message(const CaptureConfig& c) {
                    {"channels", 2},
                    {"encoding", "linear16"},
                    {"interleaved", true},
-                   {"sample_rate", 16000}};
+                   {"sample_rate", kStreamRate}};
     j["language"] = c.language ? nlohmann::json(*c.language) : nlohmann::json(nullptr);
     j["model"] = c.model ? nlohmann::json(*c.model) : nlohmann::json(nullptr);
     j["session_id"] = c.session_id;
@@ -232,7 +115,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
 
     auto note = std::make_shared<ServerNote>();
     auto reader_done = std::make_shared<bool>(false);
-    auto waker = st.waker;
+    auto waker = st.sources.waker;
     const net::any_io_executor executor = conn->executor();
     net::co_spawn(executor, read_server_messages(conn, emit, note),
                   [reader_done, waker](std::exception_ptr) {
@@ -240,9 +123,9 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                       waker->notify();
                   });
 
-    Session s{conn, config, emit, st, BleedGate{}, SilenceReport{}};
-    const Instant started = st.now();
-    s.silence.last = started.time_since_epoch() >= 10s ? started - 10s : started;
+    Session s{conn, config, emit, st, SessionFrameState{}};
+    const Instant started = st.steps.now();
+    s.frames.silence.last = started.time_since_epoch() >= 10s ? started - 10s : started;
     const auto ping_origin = std::chrono::steady_clock::now();
     std::uint64_t pings = 0;
     bool control_on = true;
@@ -251,20 +134,20 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
 
     Result<void> result;
     for (bool running = true; running;) {
-        st.stop_rx.arm();
-        if (control_on) st.control_rx.arm();
-        if (mic_on) st.mic_rx.arm();
-        if (st.loopback_rx) st.loopback_rx->arm();
+        st.sources.stop.arm();
+        if (control_on) st.sources.control.arm();
+        if (mic_on) st.sources.mic.arm();
+        if (st.sources.loopback) st.sources.loopback->arm();
 
         const auto next_ping = ping_origin + (pings + 1) * timing.ping_period;
         auto ready = [&](Branch b) {
             switch (b) {
-                case Branch::Stop: return st.stop_rx.has_value() || st.stop_rx.ended();
-                case Branch::Control: return control_on && (st.control_rx.has_value() || st.control_rx.ended());
+                case Branch::Stop: return st.sources.stop.has_value() || st.sources.stop.ended();
+                case Branch::Control: return control_on && (st.sources.control.has_value() || st.sources.control.ended());
                 case Branch::Ping: return std::chrono::steady_clock::now() >= next_ping;
-                case Branch::Mic: return mic_on && (st.mic_rx.has_value() || st.mic_rx.ended());
+                case Branch::Mic: return mic_on && (st.sources.mic.has_value() || st.sources.mic.ended());
                 case Branch::Loopback:
-                    return st.loopback_rx && (st.loopback_rx->has_value() || st.loopback_rx->ended());
+                    return st.sources.loopback && (st.sources.loopback->has_value() || st.sources.loopback->ended());
             }
             return false;
         };
@@ -283,11 +166,11 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                 running = false;
                 continue;
             case Branch::Control:
-                if (st.control_rx.ended()) {
+                if (st.sources.control.ended()) {
                     control_on = false;
                     break;
                 }
-                if (co_await conn->send_text(sorted_compact(st.control_rx.take()))) {
+                if (co_await conn->send_text(sorted_compact(st.sources.control.take()))) {
                     result = fail("control send failed");
                     running = false;
                     continue;
@@ -302,33 +185,33 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                 }
                 break;
             case Branch::Mic:
-                if (st.mic_rx.ended()) {
+                if (st.sources.mic.ended()) {
                     mic_on = false;
                     break;
                 }
                 {
-                    auto chunk = st.mic_rx.take();
-                    st.mic_buffer.insert(st.mic_buffer.end(), chunk.begin(), chunk.end());
+                    auto chunk = st.sources.mic.take();
+                    st.buffers.mic.insert(st.buffers.mic.end(), chunk.begin(), chunk.end());
                 }
                 break;
             case Branch::Loopback:
-                if (st.loopback_rx->ended()) {
+                if (st.sources.loopback->ended()) {
                     emit(ev::LoopbackFailed{"System audio capture failed. Go to System Settings."});
-                    st.loopback_rx.reset();
+                    st.sources.loopback.reset();
                     break;
                 }
                 {
-                    auto chunk = st.loopback_rx->take();
+                    auto chunk = st.sources.loopback->take();
                     if (!st.first_loopback_logged) {
                         log::info(kAudioTarget, "[pipeline] first loopback data arrived: {} samples", chunk.size());
-                        mlog(st, "loopback: first frame received");
+                        st.recorders.line("loopback: first frame received");
                         st.first_loopback_logged = true;
                     }
-                    append_loopback(st.loopback_buffer, chunk);
+                    append_loopback(st.buffers.loopback, chunk);
                 }
                 break;
         }
-        while (st.mic_buffer.size() >= kFrameSamples) {
+        while (st.buffers.mic.size() >= kFrameSamples) {
             auto r = co_await frame_step(s);
             if (!r) {
                 result = std::move(r);
@@ -356,7 +239,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
     if (!*reader_done || !*close_done) conn->abort();
     while (!*reader_done || !*close_done) co_await waker->wait_until(std::chrono::steady_clock::now() + 100ms);
 
-    if (auto text = note->get()) mlog(st, "server: " + *text);
+    if (auto text = note->get()) st.recorders.line("server: " + *text);
     co_return result;
 }
 
