@@ -16,6 +16,7 @@
 #include "config/embedded_assets.hpp"
 #include "lib/capture_host.hpp"
 #include "lib/commands.hpp"
+#include "plugins/daemon_spawner/daemon_lifecycle.hpp"
 #include "lib/targets.hpp"
 #include "shell/facilities/deep_link_facility.hpp"
 #include "shell/facilities/fs_facility.hpp"
@@ -82,8 +83,11 @@ void register_shell_facilities(shell::Builder& builder, const ShellLaunch& launc
     const auto& deep_link = config::app_config().facility_settings["deep-link"];
     for (const auto& s : deep_link["desktop"]["schemes"]) schemes.push_back(s.get<std::string>());
     builder.facility(std::make_unique<f::DeepLinkFacility>(schemes, launch.args, launch.register_desktop_entry));
-    // 6. Process control; a restart first gives up the instance lock so the new process owns it.
+    // 6. Process control. A restart first stops the daemon, so that the new process starts its
+    // own instead of finding this one's and then losing it when this process ends, and gives up
+    // the instance lock so the new process owns it.
     builder.facility(std::make_unique<f::ProcessFacility>(launch.args, [instance] {
+        plugins::daemon_spawner::stop_daemon();
         if (instance != nullptr) instance->release();
     }));
     // 7. Operating-system information, 8. key-value store.
@@ -98,6 +102,8 @@ Startup default_startup(shell::HostFactory make_host, ShellLaunch launch) {
     s.make_host = std::move(make_host);
     s.register_facilities = [launch = std::move(launch)](shell::Builder& b) { register_shell_facilities(b, launch); };
     s.build_context = [] { return config::build_app_context(config::embedded_web_app()); };
+    s.start_daemon = true;
+    s.on_shutdown.emplace_back(plugins::daemon_spawner::stop_daemon);
     return s;
 }
 
@@ -126,8 +132,16 @@ int run_app(Startup startup) {
     // 4. Shell facilities, in their order.
     if (startup.register_facilities) startup.register_facilities(builder);
 
-    // 5. Command handler; the setup hook slot stays empty until its module exists.
+    // 5. Command handler and setup hook.
     builder.invoke_handler(dispatch_command);
+    // --- daemon start until the setup hook module lands: fold into setup_app there ---
+    if (startup.start_daemon) {
+        builder.setup([](shell::App& app) -> Result<void> {
+            plugins::daemon_spawner::spawn_daemon(app);
+            return {};
+        });
+    }
+    // --- end of daemon start ---
 
     // 6. The application context, on a thread with an 8 MiB stack.
     std::optional<config::AppContext> context;

@@ -35,6 +35,8 @@ struct Startup {
     std::function<config::AppContext()> build_context;
     // Called when the application cannot be built and on every exit request.
     std::vector<std::function<void()>> on_shutdown;
+    // Whether the setup hook starts the daemon (off for tests that drive start-up alone).
+    bool start_daemon = false;
 };
 
 [[nodiscard]] Startup default_startup(shell::HostFactory make_host, ShellLaunch launch = {});

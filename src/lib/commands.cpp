@@ -6,6 +6,7 @@
 #include "lib/capture_host.hpp"
 #include "lib/command_args.hpp"
 #include "lib/command_error.hpp"
+#include "lib/daemon_commands.hpp"
 #include "lib/device_commands.hpp"
 
 namespace corvane::lib {
@@ -66,6 +67,10 @@ std::span<const CommandSpec> command_table() {
         {"set_menubar_text", CommandMode::Inline, set_menubar_text, {}},
         {"set_menubar_menu_labels", CommandMode::Inline, set_menubar_menu_labels, {}},
         {"read_ipc_token", CommandMode::Inline, read_ipc_token, {}},
+        {"get_daemon_repair_status", CommandMode::Inline, get_daemon_repair_status, {}},
+        {"repair_installation", CommandMode::Task, {}, repair_installation},
+        {"request_daemon_logout", CommandMode::Task, {}, request_daemon_logout},
+        {"forward_deep_link_to_daemon", CommandMode::Task, {}, forward_deep_link_to_daemon},
         {"audio_start", CommandMode::Task, {}, audio_start},
         {"audio_stop", CommandMode::Task, {}, audio_stop},
         {"audio_send_control", CommandMode::Task, {}, audio_send_control},

@@ -20,6 +20,8 @@ extern char** environ;
 
 namespace corvane::testing {
 
+std::string HeadlessDriver::default_program() { return build_binary("corvane-hud").string(); }
+
 HeadlessDriver::HeadlessDriver(const std::map<std::string, std::string>& env, std::vector<std::string> extra_args,
                                std::string_view program) {
     const std::string binary = build_binary(program).string();
@@ -43,6 +45,9 @@ HeadlessDriver::HeadlessDriver(const std::map<std::string, std::string>& env, st
         const auto eq = kv.find('=');
         if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
+    // The program beside the test has the stand-in daemon beside it: a test that wants it
+    // started removes this (passes an empty value).
+    vars["CORVANE_DAEMON_EXTERNAL"] = "1";
     for (const auto& [k, v] : env) {
         if (v.empty()) {
             vars.erase(k);

@@ -17,10 +17,12 @@ namespace corvane::testing {
 
 class HeadlessDriver {
 public:
-    // `env` entries replace or add variables; an empty value removes the variable. `program` is
-    // found among the build's binaries at run time.
+    // `env` entries replace or add variables; an empty value removes the variable. The daemon is
+    // not started (CORVANE_DAEMON_EXTERNAL is set) unless `env` removes that variable.
+    // `program` is a name found among the build's binaries at run time, or a path.
     explicit HeadlessDriver(const std::map<std::string, std::string>& env = {},
                             std::vector<std::string> extra_args = {}, std::string_view program = "corvane-hud");
+    [[nodiscard]] static std::string default_program();
     ~HeadlessDriver();
     HeadlessDriver(const HeadlessDriver&) = delete;
     HeadlessDriver& operator=(const HeadlessDriver&) = delete;

@@ -22,4 +22,6 @@ std::filesystem::path ipc_token_path() { return data_dir() / "ipc-token"; }
 
 std::filesystem::path daemon_health_path() { return data_dir() / "daemon-health.json"; }
 
+std::filesystem::path daemon_log_path() { return data_dir() / "daemon.log"; }
+
 }  // namespace corvane::plugins::daemon_spawner

@@ -11,5 +11,6 @@ namespace corvane::plugins::daemon_spawner {
 
 [[nodiscard]] std::filesystem::path ipc_token_path();
 [[nodiscard]] std::filesystem::path daemon_health_path();
+[[nodiscard]] std::filesystem::path daemon_log_path();
 
 }  // namespace corvane::plugins::daemon_spawner

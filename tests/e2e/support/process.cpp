@@ -50,6 +50,8 @@ std::vector<std::string> program_environment(const std::string& dir, const std::
         {"XDG_DATA_HOME", dir + "/data"},
         {"XDG_CACHE_HOME", dir + "/cache"},
         {"CORVANE_DATA_DIR", dir + "/data-dir"},
+        // The windows are under test here, not the daemon beside the program.
+        {"CORVANE_DAEMON_EXTERNAL", "1"},
     });
 }
 

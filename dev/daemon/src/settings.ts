@@ -1,0 +1,42 @@
+// What a run of the stand-in is told through its environment (the program passes its own
+// environment on, so tests set these around the program).
+//
+//   CORVANE_DEV_DAEMON_MODE     comma-separated faults: occupied, silent, garbage, late-marker,
+//                               exit, require-sqlcipher
+//   CORVANE_DEV_DAEMON_LISTEN_DELAY_MS   wait this long before listening
+//   CORVANE_DEV_DAEMON_PORTS    ports to try in order (default 8769,8779; 0 picks a free one)
+//   CORVANE_DEV_DAEMON_TOKEN    the token to write (default: a fresh random one)
+//   CORVANE_DEV_DAEMON_RECORD   a file that gets one JSON line per thing received
+
+export type Fault = "occupied" | "silent" | "garbage" | "late-marker" | "exit" | "require-sqlcipher";
+
+const FAULTS: readonly Fault[] = ["occupied", "silent", "garbage", "late-marker", "exit", "require-sqlcipher"];
+
+export interface Settings {
+  faults: Set<Fault>;
+  listenDelayMs: number;
+  ports: number[];
+  token?: string;
+  recordPath?: string;
+}
+
+export function readSettings(env: NodeJS.ProcessEnv = process.env): Settings {
+  const faults = new Set<Fault>();
+  for (const raw of (env.CORVANE_DEV_DAEMON_MODE ?? "").split(",")) {
+    const name = raw.trim();
+    if (!name || name === "normal") continue;
+    if (!(FAULTS as readonly string[]).includes(name)) throw new Error(`unknown mode ${name}`);
+    faults.add(name as Fault);
+  }
+  const ports = (env.CORVANE_DEV_DAEMON_PORTS ?? "8769,8779")
+    .split(",")
+    .map((p) => Number.parseInt(p.trim(), 10))
+    .filter((p) => Number.isInteger(p) && p >= 0 && p < 65536);
+  return {
+    faults,
+    listenDelayMs: Number.parseInt(env.CORVANE_DEV_DAEMON_LISTEN_DELAY_MS ?? "0", 10) || 0,
+    ports: ports.length ? ports : [8769, 8779],
+    token: env.CORVANE_DEV_DAEMON_TOKEN || undefined,
+    recordPath: env.CORVANE_DEV_DAEMON_RECORD || undefined,
+  };
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Downloads for installation repair: HTTPS only, certificates always checked, time-outs on
+// connecting and on a stalled transfer, and a cap on the size.
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/error.hpp"
+
+namespace corvane::plugins::daemon_spawner {
+
+struct FetchLimits {
+    std::chrono::seconds connect_timeout{15};
+    // A transfer slower than 1 byte per second for this long is given up.
+    std::chrono::seconds stall_timeout{30};
+    std::size_t max_bytes = 1024 * 1024;
+    // Trust roots other than the system's (tests); none: the system's.
+    std::optional<std::filesystem::path> ca_file;
+};
+
+[[nodiscard]] inline FetchLimits limits_of(std::size_t max_bytes) {
+    FetchLimits l;
+    l.max_bytes = max_bytes;
+    return l;
+}
+
+struct FetchedText {
+    long status = 0;
+    std::string body;
+};
+
+[[nodiscard]] Result<FetchedText> fetch_text(const std::string& url, const FetchLimits& limits);
+
+// Streams the body into `dest` (created 0600, replaced); fails on any status but 200.
+[[nodiscard]] Result<void> fetch_to_file(const std::string& url, const std::filesystem::path& dest,
+                                         const FetchLimits& limits);
+
+}  // namespace corvane::plugins::daemon_spawner

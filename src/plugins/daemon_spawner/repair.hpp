@@ -1,0 +1,33 @@
+#pragma once
+// Installation repair: reinstall the program from the package the update endpoint offers now,
+// whatever its version (a reinstall or a downgrade is taken as readily as an upgrade).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/error.hpp"
+#include "plugins/daemon_spawner/https_fetch.hpp"
+
+namespace corvane::plugins::daemon_spawner {
+
+struct RepairSettings {
+    std::string manifest_url;
+    std::string public_key;  // base64 of the minisign public-key file
+    std::filesystem::path install_dir;
+    FetchLimits manifest_limits = limits_of(1024 * 1024);
+    FetchLimits package_limits = limits_of(512ULL * 1024 * 1024);
+};
+
+inline constexpr std::string_view kNoRepairPackage = "No update package available to repair from.";
+
+// The endpoint and key of the configuration, and the folder this program runs from.
+[[nodiscard]] Result<RepairSettings> program_repair_settings(const std::string& manifest_url,
+                                                             const std::string& public_key);
+
+// Checks, downloads to a private temporary file, verifies the signature before anything of the
+// installation is touched, installs, and only then resets the failed-start count. One repair at
+// a time; the error's message is the text the page shows.
+[[nodiscard]] Result<void> repair_installation(const RepairSettings& settings);
+
+}  // namespace corvane::plugins::daemon_spawner

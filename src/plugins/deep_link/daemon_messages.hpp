@@ -1,0 +1,37 @@
+#pragma once
+// One-shot messages to the daemon: connect, authenticate, send one message, close.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "common/error.hpp"
+#include "common/json.hpp"
+
+namespace corvane::plugins::deep_link {
+
+struct OneShotSettings {
+    std::uint16_t port = 8769;  // the fallback port is never tried
+    std::function<Result<std::string>()> read_token;  // read_ipc_token when empty
+    // Connecting and the upgrade together, so a peer that accepts and never upgrades cannot
+    // keep the command from replying.
+    std::chrono::milliseconds connect_timeout{5000};
+    std::chrono::milliseconds write_timeout{5000};  // each frame
+    // After our close, how long the daemon's close (or the end of the stream) is waited for,
+    // so that the message is not lost to a reset of a connection closed too early.
+    std::chrono::milliseconds close_wait{1000};
+};
+
+// The error's message is the whole text the page gets: "IPC token unavailable: {}",
+// "Daemon unreachable: {}", "Failed to authenticate to daemon: {}", "Failed to send to daemon: {}".
+[[nodiscard]] boost::asio::awaitable<Result<void>> send_to_daemon(boost::asio::any_io_executor executor, Json message,
+                                                                  OneShotSettings settings = {});
+
+[[nodiscard]] Json logout_message();                              // {"type":"logout"}
+[[nodiscard]] Json oauth_callback_message(const std::string& url);  // {"type":"auth:oauth-callback","url":U}
+
+}  // namespace corvane::plugins::deep_link

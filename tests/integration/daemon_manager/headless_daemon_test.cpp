@@ -1,0 +1,151 @@
+// The daemon manager through the headless program, on the daemon's fixed ports (these tests
+// hold the ctest lock of those ports).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "common/files.hpp"
+#include "headless_driver.hpp"
+#include "stand_in.hpp"
+
+namespace corvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class HeadlessDaemon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/corvane-headless-daemon-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        fs::create_directories(dir_ / "home");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::map<std::string, std::string> env() const {
+        return {{"CORVANE_DATA_DIR", (dir_ / "data").string()},
+                {"HOME", (dir_ / "home").string()},
+                {"XDG_DATA_HOME", (dir_ / "xdg-data").string()},
+                {"XDG_CONFIG_HOME", (dir_ / "xdg-config").string()},
+                {"CORVANE_DAEMON_EXTERNAL", ""},
+                {"FAKE_DAEMON_REPORT", (dir_ / "report").string()}};
+    }
+
+    // The program alone in a folder, without the stand-in's launcher beside it, and a daemon
+    // in the home folder's ".corvane/bin".
+    std::string bare_program_with_home_daemon() const {
+        const fs::path bare = BARE_PROGRAM_DIR;
+        fs::create_directories(bare);
+        fs::remove(bare / "corvane-hud");
+        std::error_code ec;
+        fs::create_hard_link(HeadlessDriver::default_program(), bare / "corvane-hud", ec);
+        if (ec) fs::copy_file(HeadlessDriver::default_program(), bare / "corvane-hud");
+        fs::create_directories(dir_ / "home" / ".corvane" / "bin");
+        fs::copy_file(FAKE_DAEMON_BINARY, dir_ / "home" / ".corvane" / "bin" / "corvane-daemon");
+        return (bare / "corvane-hud").string();
+    }
+
+    fs::path dir_;
+};
+
+std::vector<std::string> messages_by_connection(const std::vector<Json>& record) {
+    std::vector<std::string> out;
+    for (const auto& l : record) {
+        if (l.value("event", "") != "message") continue;
+        out.push_back(std::to_string(l["connection"].get<int>()) + " " + to_compact(l["message"]));
+    }
+    return out;
+}
+
+TEST_F(HeadlessDaemon, ACompatibleDaemonIsKeptAndTheOneShotCommandsReachIt) {
+    fs::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "daemon-health.json") << R"({"consecutive_failed_starts":3})";
+    StandIn daemon(dir_, dir_ / "data", "8769");
+    ASSERT_EQ(daemon.port(), 8769) << daemon.output();
+
+    HeadlessDriver hud(env());
+    hud.invoke(1, "get_daemon_repair_status");
+    hud.invoke(2, "request_daemon_logout");
+    hud.invoke(3, "forward_deep_link_to_daemon", Json{{"url", "corvane://auth/callback?code=x"}});
+    // The two task commands may reply in either order.
+    std::map<int, Json> replies;
+    (void)hud.read_until(
+        [&replies](const Json& v) {
+            if (v.contains("id") && v.at("id").is_number_integer()) replies[v.at("id").get<int>()] = v;
+            return replies.size() == 3;
+        },
+        30s);
+    ASSERT_EQ(replies.size(), 3U) << hud.stderr_text();
+    EXPECT_EQ(to_compact(replies[1]), R"({"id":1,"ok":true,"value":3})");
+    EXPECT_EQ(to_compact(replies[2]), R"({"id":2,"ok":true,"value":null})");
+    EXPECT_EQ(to_compact(replies[3]), R"({"id":3,"ok":true,"value":null})");
+    hud.close_input();
+    EXPECT_EQ(hud.wait_exit(40s), 0);
+
+    const auto record = daemon.record_until([](const std::vector<Json>& r) { return messages_by_connection(r).size() >= 5; });
+    const auto seen = messages_by_connection(record);
+    // Connection 1 is the start-up probe; the two commands run side by side, each on its own.
+    ASSERT_EQ(seen.size(), 5U) << daemon.output();
+    EXPECT_EQ(seen[0], R"(1 {"token":"<redacted>","type":"auth"})");
+    auto has = [&](const std::string& line) { return std::find(seen.begin(), seen.end(), line) != seen.end(); };
+    for (const int c : {2, 3}) EXPECT_TRUE(has(std::to_string(c) + R"( {"token":"<redacted>","type":"auth"})"));
+    const bool logout_first = has(R"(2 {"type":"logout"})");
+    EXPECT_TRUE(has(logout_first ? R"(3 {"type":"auth:oauth-callback","url":"corvane://auth/callback?code=x"})"
+                                 : R"(2 {"type":"auth:oauth-callback","url":"corvane://auth/callback?code=x"})"));
+    EXPECT_TRUE(logout_first || has(R"(3 {"type":"logout"})"));
+
+    EXPECT_EQ(std::count_if(record.begin(), record.end(), [](const Json& l) { return l.value("event", "") == "listening"; }), 1);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "daemon.log")) << "no daemon of the program's was started";
+    auto health = files::read_bytes(dir_ / "data" / "daemon-health.json");
+    EXPECT_EQ(health.value_or(""), R"({"consecutive_failed_starts":3})");
+}
+
+TEST_F(HeadlessDaemon, WithNoDaemonRunningTheHomeFoldersDaemonIsStartedAndEndsWithTheProgram) {
+    auto vars = env();
+    vars["FAKE_DAEMON_MODE"] = "hold";
+    HeadlessDriver hud(vars, {}, bare_program_with_home_daemon());
+    ASSERT_TRUE(eventually([&] { return fs::exists(dir_ / "report"); })) << hud.stderr_text();
+    const auto report = files::read_bytes(dir_ / "report").value_or("");
+    ASSERT_TRUE(report.starts_with("0 1 2 \nstdin=/dev/null\npid=")) << report;
+    const pid_t pid = std::stoi(report.substr(report.find("pid=") + 4));
+    EXPECT_EQ(::kill(pid, 0), 0);
+
+    hud.close_input();
+    EXPECT_EQ(hud.wait_exit(40s), 0);
+    EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the daemon ends with the program";
+    EXPECT_NE(hud.stderr_text().find("daemon_spawner: stopping daemon (pid " + std::to_string(pid) + ")"), std::string::npos);
+}
+
+TEST_F(HeadlessDaemon, ADaemonThatExitsAtOnceIsCountedAndTheSecondFailureAsksForRepair) {
+    auto vars = env();
+    vars["FAKE_DAEMON_MODE"] = "exit";
+    const auto program = bare_program_with_home_daemon();
+    const auto health = dir_ / "data" / "daemon-health.json";
+    {
+        HeadlessDriver hud(vars, {}, program);
+        ASSERT_TRUE(eventually([&] { return files::read_bytes(health).value_or("") == R"({"consecutive_failed_starts":1})"; }))
+            << hud.stderr_text();
+        hud.close_input();
+        EXPECT_EQ(hud.wait_exit(40s), 0);
+        for (const auto& line : hud.seen) EXPECT_FALSE(line.contains("event")) << to_compact(line);
+    }
+    {
+        HeadlessDriver hud(vars, {}, program);
+        auto ev = hud.event("daemon-repair-needed", 40s);
+        ASSERT_TRUE(ev) << hud.stderr_text();
+        EXPECT_EQ(to_compact(ev->at("payload")), "2");
+        hud.invoke(1, "get_daemon_repair_status");
+        auto r = hud.reply(1);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->at("value"), 2);
+        hud.close_input();
+        EXPECT_EQ(hud.wait_exit(40s), 0);
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing

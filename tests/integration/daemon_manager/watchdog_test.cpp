@@ -1,0 +1,204 @@
+// Starting, watching and stopping a daemon: real child processes, probes against ephemeral
+// loopback ports, events through a test host.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "common/files.hpp"
+#include "common/log.hpp"
+#include "plugins/daemon_spawner/daemon_lifecycle.hpp"
+#include "plugins/daemon_spawner/health_state.hpp"
+#include "raw_peer.hpp"
+#include "test_host.hpp"
+
+namespace corvane::plugins::daemon_spawner {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::RawPeer;
+
+const std::string kAppState = R"({"type":"app:state"})";
+
+bool eventually(const std::function<bool()>& cond, std::chrono::milliseconds limit = 30s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return cond();
+}
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+class Watchdog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/corvane-watchdog-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        setenv("CORVANE_DATA_DIR", (dir_ / "data").c_str(), 1);
+        unsetenv("CORVANE_DAEMON_EXTERNAL");
+        fs::create_directories(dir_ / "exe");
+        fs::copy_file(FAKE_DAEMON_BINARY, dir_ / "exe" / "corvane-daemon");
+        sink_ = std::make_shared<log::MemorySink>();
+        log::replace_for_tests(sink_, log::LevelFilter(log::Level::Debug));
+    }
+    void TearDown() override {
+        log::replace_for_tests(nullptr, log::LevelFilter());
+        unsetenv("FAKE_DAEMON_MODE");
+        unsetenv("CORVANE_DATA_DIR");
+        fs::remove_all(dir_);
+    }
+
+    SpawnerSettings settings(std::vector<std::uint16_t> ports) const {
+        SpawnerSettings s;
+        s.probe.ports = std::move(ports);
+        s.probe.read_token = []() -> Result<std::string> { return std::string("tok"); };
+        s.binaries.exe_dir = dir_ / "exe";
+        s.binaries.last_resort = dir_ / "nowhere";
+        s.stop_grace = 300ms;
+        return s;
+    }
+
+    std::vector<testing::DeliveredEvent> repair_events(testing::TestApp& t) {
+        // Events are delivered from main-thread jobs: run what is queued.
+        (void)t.host->pump_until([] { return false; }, 200ms);
+        std::vector<testing::DeliveredEvent> out;
+        for (auto& e : t.host->events()) {
+            if (e.event == "daemon-repair-needed") out.push_back(e);
+        }
+        return out;
+    }
+
+    fs::path dir_;
+    std::shared_ptr<log::MemorySink> sink_;
+};
+
+TEST_F(Watchdog, ADaemonThatExitsAtOnceIsCountedAndTheSecondFailureAsksForRepair) {
+    setenv("FAKE_DAEMON_MODE", "exit", 1);
+    testing::TestApp t;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        DaemonManager m(settings({RawPeer::closed_port()}));
+        m.spawn(*t.app);
+        m.join_watchdog();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << "counted at the next pass, not at the deadline";
+    EXPECT_EQ(read_daemon_health(), 1U);
+    EXPECT_TRUE(repair_events(t).empty());
+    EXPECT_EQ(sink_->messages(log::Level::Warn).back(), "daemon_spawner: daemon failed to become healthy (attempt 1)");
+    {
+        DaemonManager m(settings({RawPeer::closed_port()}));
+        m.spawn(*t.app);
+        m.join_watchdog();
+    }
+    EXPECT_EQ(read_daemon_health(), 2U);
+    const auto events = repair_events(t);
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0].payload, "2");
+    EXPECT_FALSE(events[0].target.has_value());
+}
+
+TEST_F(Watchdog, ACompatibleDaemonIsLeftAloneAndTheCountStays) {
+    write_daemon_health(3);
+    RawPeer daemon([](int fd) {
+        (void)RawPeer::accept_upgrade(fd);
+        RawPeer::write_all(fd, RawPeer::server_text_frame(kAppState));
+        (void)RawPeer::read_until(fd, "never");
+    });
+    testing::TestApp t;
+    DaemonManager m(settings({daemon.port()}));
+    m.spawn(*t.app);
+    EXPECT_EQ(m.child_pid(), std::nullopt);
+    m.join_watchdog();
+    EXPECT_EQ(read_daemon_health(), 3U);
+    const auto infos = sink_->messages(log::Level::Info);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos.back(), "daemon_spawner: compatible daemon already running on port " + std::to_string(daemon.port()));
+}
+
+TEST_F(Watchdog, AHealthyStartResetsTheCount) {
+    write_daemon_health(5);
+    setenv("FAKE_DAEMON_MODE", "hold", 1);
+    // Something else answers the first probe; from then on a daemon does.
+    std::atomic<int> seen{0};
+    RawPeer port([&seen](int fd) {
+        if (seen++ == 0) {
+            (void)RawPeer::read_until(fd, "\r\n\r\n");
+            RawPeer::write_all(fd, "HTTP/1.1 200 OK\r\n\r\n");
+            return;
+        }
+        (void)RawPeer::accept_upgrade(fd);
+        RawPeer::write_all(fd, RawPeer::server_text_frame(kAppState));
+        (void)RawPeer::read_until(fd, "never");
+    });
+    testing::TestApp t;
+    DaemonManager m(settings({port.port()}));
+    m.spawn(*t.app);
+    ASSERT_TRUE(m.child_pid().has_value());
+    m.join_watchdog();
+    EXPECT_EQ(read_daemon_health(), 0U);
+    const auto warns = sink_->messages(log::Level::Warn);
+    EXPECT_NE(std::find(warns.begin(), warns.end(),
+                        "daemon_spawner: port " + std::to_string(port.port()) + " is occupied but did not pass health check"),
+              warns.end());
+}
+
+TEST_F(Watchdog, TheDaemonGetsOnlyTheStandardStreamsAndIsGoneAfterStop) {
+    // "stubborn" ignores SIGTERM (set up before it writes its report) and must be killed.
+    for (const char* mode : {"hold", "stubborn"}) {
+        setenv("FAKE_DAEMON_MODE", mode, 1);
+        const auto report = dir_ / (std::string("report-") + mode);
+        setenv("FAKE_DAEMON_REPORT", report.c_str(), 1);
+        testing::TestApp t;
+        DaemonManager m(settings({RawPeer::closed_port()}));
+        m.spawn(*t.app);
+        unsetenv("FAKE_DAEMON_REPORT");
+        const auto pid = m.child_pid();
+        ASSERT_TRUE(pid.has_value()) << mode;
+        ASSERT_TRUE(eventually([&] { return fs::exists(report); })) << mode;
+        EXPECT_EQ(files::read_bytes(report).value_or(""), "0 1 2 \nstdin=/dev/null\npid=" + std::to_string(*pid) + "\n");
+        ASSERT_TRUE(eventually([&] {
+            auto log = files::read_bytes(dir_ / "data" / "daemon.log");
+            return log && log->find("fake daemon holding") != std::string::npos;
+        })) << "its output goes to daemon.log";
+        EXPECT_EQ(fs::status(dir_ / "data" / "daemon.log").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+
+        m.stop();
+        EXPECT_TRUE(process_gone(*pid)) << mode;
+        EXPECT_EQ(m.child_pid(), std::nullopt);
+        EXPECT_FALSE(fs::exists(dir_ / "data" / "daemon-health.json")) << "stopping while it starts counts nothing";
+        m.stop();  // again: harmless
+    }
+}
+
+TEST_F(Watchdog, NothingIsStartedInExternalModeOrWithoutAnExecutable) {
+    setenv("FAKE_DAEMON_MODE", "hold", 1);
+    testing::TestApp t;
+    setenv("CORVANE_DAEMON_EXTERNAL", "", 1);
+    {
+        DaemonManager m(settings({RawPeer::closed_port()}));
+        m.spawn(*t.app);
+        EXPECT_EQ(m.child_pid(), std::nullopt);
+    }
+    unsetenv("CORVANE_DAEMON_EXTERNAL");
+    EXPECT_EQ(sink_->messages(log::Level::Warn).back(), "daemon_spawner: external daemon mode set, but no daemon is reachable");
+    fs::remove(dir_ / "exe" / "corvane-daemon");
+    {
+        DaemonManager m(settings({RawPeer::closed_port()}));
+        m.spawn(*t.app);
+        EXPECT_EQ(m.child_pid(), std::nullopt);
+    }
+    EXPECT_EQ(sink_->messages(log::Level::Warn).back(),
+              "daemon_spawner: corvane-daemon binary not found — triple: x86_64-unknown-linux-gnu");
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "daemon-health.json"));
+}
+
+}  // namespace
+}  // namespace corvane::plugins::daemon_spawner

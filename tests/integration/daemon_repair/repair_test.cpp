@@ -1,0 +1,218 @@
+// Installation repair against a loopback HTTPS update endpoint: packages signed with a key of
+// the test's own, installed only when the signature holds.
+#include <gtest/gtest.h>
+#include <archive.h>
+#include <archive_entry.h>
+#include <sodium.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "common/files.hpp"
+#include "common/json.hpp"
+#include "https_server.hpp"
+#include "plugins/daemon_spawner/health_state.hpp"
+#include "plugins/daemon_spawner/repair.hpp"
+
+namespace corvane::plugins::daemon_spawner {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string b64(const std::string& bytes) {
+    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+// The signer's side of minisign, for making test packages.
+struct Signer {
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char sk[crypto_sign_SECRETKEYBYTES];
+    std::string key_id;
+
+    explicit Signer(std::string id = std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)) : key_id(std::move(id)) {
+        if (sodium_init() < 0) std::abort();
+        crypto_sign_keypair(pk, sk);
+    }
+    [[nodiscard]] std::string public_key_setting() const {
+        const std::string raw = "Ed" + key_id + std::string(reinterpret_cast<const char*>(pk), sizeof pk);
+        return b64("untrusted comment: minisign public key: test\n" + b64(raw) + "\n");
+    }
+    [[nodiscard]] std::string sign(const std::string& message) const {
+        unsigned char digest[crypto_generichash_BYTES_MAX];
+        crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(message.data()), message.size(), nullptr, 0);
+        unsigned char sig[crypto_sign_BYTES];
+        crypto_sign_detached(sig, nullptr, digest, sizeof digest, sk);
+        const std::string sig_bytes(reinterpret_cast<const char*>(sig), sizeof sig);
+        const std::string trusted = "timestamp:1700000000\tfile:corvane-hud.tar.gz";
+        const std::string global_msg = sig_bytes + trusted;
+        unsigned char global[crypto_sign_BYTES];
+        crypto_sign_detached(global, nullptr, reinterpret_cast<const unsigned char*>(global_msg.data()), global_msg.size(), sk);
+        return "untrusted comment: signature from minisign secret key\n" + b64("ED" + key_id + sig_bytes) +
+               "\ntrusted comment: " + trusted + "\n" + b64(std::string(reinterpret_cast<const char*>(global), sizeof global)) +
+               "\n";
+    }
+};
+
+std::string tar_gz(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string out;
+    archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    archive_write_open(
+        a, &out, nullptr,
+        [](archive*, void* user, const void* buf, std::size_t n) -> la_ssize_t {
+            static_cast<std::string*>(user)->append(static_cast<const char*>(buf), n);
+            return static_cast<la_ssize_t>(n);
+        },
+        nullptr);
+    for (const auto& [name, body] : files) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_size(e, static_cast<la_int64_t>(body.size()));
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0755);
+        archive_write_header(a, e);
+        archive_write_data(a, body.data(), body.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return out;
+}
+
+std::string manifest(const std::string& version, const std::string& url, const std::string& signature) {
+    return to_compact(Json{{"version", version},
+                           {"platforms", Json{{"linux-x86_64", Json{{"url", url}, {"signature", b64(signature)}}}}}});
+}
+
+class Repair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/corvane-repair-test-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        install_ = dir_ / "opt" / "corvane-hud";
+        setenv("CORVANE_DATA_DIR", (dir_ / "data").c_str(), 1);
+        fs::create_directories(install_);
+        std::ofstream(install_ / "corvane-hud") << "old program";
+        write_daemon_health(2);
+    }
+    void TearDown() override {
+        unsetenv("CORVANE_DATA_DIR");
+        fs::remove_all(dir_);
+    }
+
+    RepairSettings settings(const testing::HttpsServer& server, const std::string& key) const {
+        RepairSettings s;
+        s.manifest_url = server.url("/desktop/latest.json");
+        s.public_key = key;
+        s.install_dir = install_;
+        s.manifest_limits.ca_file = FIXTURES_DIR "/loopback.pem";
+        s.package_limits.ca_file = FIXTURES_DIR "/loopback.pem";
+        return s;
+    }
+
+    [[nodiscard]] std::string installed() const { return files::read_bytes(install_ / "corvane-hud").value_or("<none>"); }
+
+    fs::path dir_;
+    fs::path install_;
+    Signer signer_;
+};
+
+TEST_F(Repair, AnOlderSignedPackageIsInstalledAndTheCountReset) {
+    testing::HttpsServer server;
+    const auto package = tar_gz({{"corvane-hud", "new program"}, {"resources/daemon-runtime.env", "A=1\n"}});
+    server.serve("/pkg.tar.gz", package);
+    server.serve("/desktop/latest.json", manifest("0.0.1", server.url("/pkg.tar.gz"), signer_.sign(package)));
+    auto r = repair_installation(settings(server, signer_.public_key_setting()));
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(installed(), "new program");
+    EXPECT_EQ(files::read_bytes(install_ / "resources" / "daemon-runtime.env").value_or(""), "A=1\n");
+    EXPECT_EQ(read_daemon_health(), 0U);
+    // Only the new tree is left: nothing of the staging or the old tree beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(install_.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(Repair, NothingIsInstalledWithoutAValidSignature) {
+    testing::HttpsServer server;
+    const auto package = tar_gz({{"corvane-hud", "tampered program"}});
+    const Signer other;  // same key id, other key: the signature itself must fail
+    struct Case {
+        const char* name;
+        std::string signature;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"signed with another key", other.sign(package), "the package signature does not match the configured public key"},
+        {"signed by another key id", Signer("otherkey").sign(package), "the package was signed with another key"},
+        {"signature of other bytes", signer_.sign(package + "x"), "the package signature does not match the configured public key"},
+        {"not a signature", "hello", "malformed package signature"},
+    };
+    for (const auto& c : cases) {
+        server.serve("/pkg.tar.gz", package);
+        server.serve("/desktop/latest.json", manifest("0.2.0", server.url("/pkg.tar.gz"), c.signature));
+        auto r = repair_installation(settings(server, signer_.public_key_setting()));
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(r.error().message(), c.error) << c.name;
+        EXPECT_EQ(installed(), "old program") << c.name;
+        EXPECT_EQ(read_daemon_health(), 2U) << c.name;
+    }
+}
+
+TEST_F(Repair, AnArchiveLeadingOutOfTheTreeIsRefusedWhole) {
+    testing::HttpsServer server;
+    const auto package = tar_gz({{"corvane-hud", "new program"}, {"../escaped", "x"}});
+    server.serve("/pkg.tar.gz", package);
+    server.serve("/desktop/latest.json", manifest("0.2.0", server.url("/pkg.tar.gz"), signer_.sign(package)));
+    auto r = repair_installation(settings(server, signer_.public_key_setting()));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), R"(the package holds a path with ".." "../escaped")");
+    EXPECT_EQ(installed(), "old program");
+    EXPECT_FALSE(fs::exists(install_.parent_path() / "escaped"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(install_.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(read_daemon_health(), 2U);
+}
+
+TEST_F(Repair, EndpointProblemsAreRepliedAsText) {
+    testing::HttpsServer server;
+    server.serve("/desktop/latest.json", to_compact(Json{{"version", "0.2.0"}, {"platforms", Json::object()}}));
+    auto r = repair_installation(settings(server, signer_.public_key_setting()));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "No update package available to repair from.");
+
+    // A server the system does not trust, and plain HTTP, are refused before any package.
+    auto untrusted = settings(server, signer_.public_key_setting());
+    untrusted.manifest_limits.ca_file.reset();
+    EXPECT_FALSE(repair_installation(untrusted));
+    auto plain = settings(server, signer_.public_key_setting());
+    plain.manifest_url = "http://127.0.0.1:" + std::to_string(server.port()) + "/desktop/latest.json";
+    EXPECT_FALSE(repair_installation(plain));
+
+    auto managed = settings(server, signer_.public_key_setting());
+    managed.install_dir = "/usr/lib/corvane-hud";
+    r = repair_installation(managed);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().message().contains("package manager")) << r.error().message();
+    EXPECT_EQ(installed(), "old program");
+    EXPECT_EQ(read_daemon_health(), 2U);
+}
+
+TEST_F(Repair, ADownloadOverTheSizeCapIsRefused) {
+    testing::HttpsServer server;
+    const auto package = tar_gz({{"corvane-hud", std::string(200000, 'p')}});
+    server.serve("/pkg.tar.gz", package);
+    server.serve("/desktop/latest.json", manifest("0.2.0", server.url("/pkg.tar.gz"), signer_.sign(package)));
+    auto s = settings(server, signer_.public_key_setting());
+    s.package_limits.max_bytes = 100;
+    auto r = repair_installation(s);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "the download is larger than 100 bytes");
+    EXPECT_EQ(installed(), "old program");
+}
+
+}  // namespace
+}  // namespace corvane::plugins::daemon_spawner
