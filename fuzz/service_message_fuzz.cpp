@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "audio/bridge_message.hpp"
+#include "audio/session/bridge_message.hpp"
 #include "common/json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -14,7 +14,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "audio/artifact_names.hpp"
+#include "audio/record/artifact_names.hpp"
 #include "common/log.hpp"
 #include "lib/command_args.hpp"
 #include "lib/command_error.hpp"
