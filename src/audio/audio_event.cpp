@@ -37,6 +37,11 @@ public:
         out_ += fmt::format("{}", v);
         return *this;
     }
+    // Only ever written as true, after the kind's own members.
+    Writer& from_service(bool relayed) {
+        if (relayed) out_ += ",\"from_service\":true";
+        return *this;
+    }
     Writer& source(Source s) {
         start("source");
         out_ += s == Source::Microphone ? "\"microphone\"" : "\"speaker\"";
@@ -75,8 +80,10 @@ Source source_of_channel(std::uint8_t channel) { return channel == 0 ? Source::M
 std::string audio_event_json(const AudioEvent& event) {
     return std::visit(
         Overloaded{
-            [](const ev::Started&) { return std::move(Writer("started")).done(); },
-            [](const ev::Stopped& e) { return std::move(Writer("stopped").opt("reason", e.reason)).done(); },
+            [](const ev::Started& e) { return std::move(Writer("started").from_service(e.from_service)).done(); },
+            [](const ev::Stopped& e) {
+                return std::move(Writer("stopped").opt("reason", e.reason).from_service(e.from_service)).done();
+            },
             [](const ev::Levels& e) {
                 return std::move(Writer("levels").f32("mic_db", e.mic_db).f32("loopback_db", e.loopback_db)).done();
             },
@@ -110,7 +117,9 @@ std::string audio_event_json(const AudioEvent& event) {
                            Writer("provider_warning").opt("warning_type", e.warning_type).opt("reason", e.reason))
                     .done();
             },
-            [](const ev::RecordingSaved& e) { return std::move(Writer("recording_saved").text("path", e.path)).done(); },
+            [](const ev::RecordingSaved& e) {
+                return std::move(Writer("recording_saved").text("path", e.path).from_service(e.from_service)).done();
+            },
             [](const ev::Recorded& e) { return std::move(Writer("recorded").source(e.source)).done(); },
             [](const ev::LoopbackFailed& e) {
                 return std::move(Writer("loopback_failed").text("message", e.message)).done();

@@ -15,9 +15,15 @@ enum class Source { Microphone, Speaker };
 [[nodiscard]] Source source_of_channel(std::uint8_t channel);
 
 namespace ev {
-struct Started {};
+// The three lifecycle events are the program's own. The service may send messages of the same
+// kinds; those are passed on marked `from_service` ("from_service":true in the event), so that
+// no message from the service can pose as the capture starting, stopping or its file being done.
+struct Started {
+    bool from_service = false;
+};
 struct Stopped {
     std::optional<std::string> reason;
+    bool from_service = false;
 };
 struct Levels {
     float mic_db = 0;
@@ -52,6 +58,7 @@ struct ProviderWarning {
 };
 struct RecordingSaved {
     std::string path;
+    bool from_service = false;
 };
 struct Recorded {
     Source source = Source::Microphone;

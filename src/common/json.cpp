@@ -26,6 +26,7 @@ public:
     bool binary(binary_t& v) { return put(Json::binary(std::move(v))); }
 
     bool start_object(std::size_t) {
+        if (too_deep()) return false;
         Json* slot = place(Json::object());
         stack_.push_back(slot);
         return true;
@@ -39,6 +40,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) {
+        if (too_deep()) return false;
         Json* slot = place(Json::array());
         stack_.push_back(slot);
         return true;
@@ -55,6 +57,12 @@ public:
     [[nodiscard]] const std::string& error() const { return error_; }
 
 private:
+    bool too_deep() {
+        if (stack_.size() < kMaxJsonDepth) return false;
+        error_ = "recursion limit exceeded";
+        return true;
+    }
+
     bool put(Json v) {
         place(std::move(v));
         return true;

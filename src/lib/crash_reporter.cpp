@@ -11,8 +11,10 @@
 #include <fmt/format.h>
 
 #include "common/json.hpp"
+#include "common/log.hpp"
 #include "common/text.hpp"
 #include "config/app_config.hpp"
+#include "lib/targets.hpp"
 
 namespace corvane::lib {
 namespace {
@@ -126,7 +128,11 @@ CrashReport CrashReporter::build_report(std::string_view message) const {
 }
 
 Result<long> CrashReporter::report_fatal(std::string_view message) const {
-    return transport_(build_report(message), options_);
+    auto status = transport_(build_report(message), options_);
+    // An ingest that answers with an error status did not take the report.
+    if (status && (*status < 200 || *status > 299)) status = fail("crash report: HTTP status {}", *status);
+    if (!status) log::error(kLogTarget, "crash report not delivered: {}", status.error().message());
+    return status;
 }
 
 CrashGuard::CrashGuard(std::shared_ptr<CrashReporter> reporter) : reporter_(std::move(reporter)) {

@@ -2,10 +2,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include "audio/record/artifact_names.hpp"
 #include "common/log.hpp"
@@ -36,9 +43,9 @@ std::string_view permission_name(PermissionStatus s) {
     return "Unknown";
 }
 
-// Runs `program` (searched on PATH) with one argument, its standard input and output on the null
-// device so that it cannot read or write the host's own streams. Returns its wait status.
-Result<int> run_and_wait(const char* program, std::string_view argument) {
+// Starts `program` (searched on PATH) with one argument, its standard input and output on the
+// null device so that it cannot read or write the host's own streams.
+Result<pid_t> start_program(const char* program, std::string_view argument) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -50,11 +57,27 @@ Result<int> run_and_wait(const char* program, std::string_view argument) {
     const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return fail("{}", std::strerror(rc));
+    return pid;
+}
+
+Result<int> reap(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return fail("{}", std::strerror(errno));
     }
     return status;
+}
+
+// Waits for the child's end without holding a thread: the opener may take as long as it likes
+// (a settings program that stays open until closed) while the runtime goes on with other work.
+boost::asio::awaitable<Result<int>> wait_program(pid_t pid) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) co_return reap(pid);  // kernels before 5.3
+    boost::asio::posix::stream_descriptor exited(co_await boost::asio::this_coro::executor, fd);
+    boost::system::error_code ec;
+    co_await exited.async_wait(boost::asio::posix::stream_descriptor::wait_read,
+                               boost::asio::redirect_error(boost::asio::use_awaitable, ec));
+    co_return reap(pid);
 }
 
 shell::Reply null_reply() { return Json(nullptr); }
@@ -89,11 +112,13 @@ void touch_default_microphone(platform::AudioHost& host) {
     (void)stream;  // dropped unstarted
 }
 
-shell::Reply open_settings(const SettingsTarget& target) {
-    auto status = run_and_wait("open", target.argument);
-    if (!status) return unknown(std::string(target.start_failure) + status.error().message());
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return unknown(std::string(target.unsuccessful));
-    return null_reply();
+boost::asio::awaitable<shell::Reply> open_settings(const SettingsTarget& target) {
+    auto pid = start_program("open", target.argument);
+    if (!pid) co_return unknown(std::string(target.start_failure) + pid.error().message());
+    auto status = co_await wait_program(*pid);
+    if (!status) co_return unknown(std::string(target.start_failure) + status.error().message());
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) co_return unknown(std::string(target.unsuccessful));
+    co_return null_reply();
 }
 
 std::expected<std::string, Json> resolve_calling_window(const shell::Invocation& inv, const shell::App& app) {
@@ -147,11 +172,11 @@ shell::Reply audio_check_full_disk_access_permission(const shell::Invocation&, s
 
 shell::Reply audio_open_full_disk_access_settings(const shell::Invocation&, shell::App&) { return null_reply(); }
 
-shell::Reply audio_open_microphone_settings(const shell::Invocation&, shell::App&) {
+boost::asio::awaitable<shell::Reply> audio_open_microphone_settings(shell::Invocation, shell::App&) {
     return open_settings(kMicrophoneSettings);
 }
 
-shell::Reply audio_open_system_audio_settings(const shell::Invocation&, shell::App&) {
+boost::asio::awaitable<shell::Reply> audio_open_system_audio_settings(shell::Invocation, shell::App&) {
     return open_settings(kSystemAudioSettings);
 }
 
@@ -159,7 +184,7 @@ shell::Reply check_accessibility_permission(const shell::Invocation&, shell::App
 
 shell::Reply request_accessibility_permission(const shell::Invocation&, shell::App&) { return Json(true); }
 
-shell::Reply open_accessibility_settings(const shell::Invocation&, shell::App&) {
+boost::asio::awaitable<shell::Reply> open_accessibility_settings(shell::Invocation, shell::App&) {
     return open_settings(kAccessibilitySettings);
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "common/error.hpp"
 #include "platform/audio_device.hpp"
 #include "shell/app.hpp"
@@ -25,11 +27,11 @@ namespace corvane::lib {
 [[nodiscard]] shell::Reply audio_request_microphone_permission(const shell::Invocation&, shell::App&);
 [[nodiscard]] shell::Reply audio_check_full_disk_access_permission(const shell::Invocation&, shell::App&);
 [[nodiscard]] shell::Reply audio_open_full_disk_access_settings(const shell::Invocation&, shell::App&);
-[[nodiscard]] shell::Reply audio_open_microphone_settings(const shell::Invocation&, shell::App&);
-[[nodiscard]] shell::Reply audio_open_system_audio_settings(const shell::Invocation&, shell::App&);
+[[nodiscard]] boost::asio::awaitable<shell::Reply> audio_open_microphone_settings(shell::Invocation, shell::App&);
+[[nodiscard]] boost::asio::awaitable<shell::Reply> audio_open_system_audio_settings(shell::Invocation, shell::App&);
 [[nodiscard]] shell::Reply check_accessibility_permission(const shell::Invocation&, shell::App&);
 [[nodiscard]] shell::Reply request_accessibility_permission(const shell::Invocation&, shell::App&);
-[[nodiscard]] shell::Reply open_accessibility_settings(const shell::Invocation&, shell::App&);
+[[nodiscard]] boost::asio::awaitable<shell::Reply> open_accessibility_settings(shell::Invocation, shell::App&);
 [[nodiscard]] shell::Reply set_menubar_text(const shell::Invocation&, shell::App&);
 [[nodiscard]] shell::Reply set_menubar_menu_labels(const shell::Invocation&, shell::App&);
 [[nodiscard]] shell::Reply capture_screen_text(const shell::Invocation&, shell::App&);
@@ -57,8 +59,9 @@ inline constexpr SettingsTarget kSystemAudioSettings{
 inline constexpr SettingsTarget kAccessibilitySettings{
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility", "open accessibility settings: ",
     "open accessibility settings returned non-zero"};
-// Runs the program "open" (found on PATH) with the target's argument and waits for it.
-[[nodiscard]] shell::Reply open_settings(const SettingsTarget& target);
+// Runs the program "open" (found on PATH) with the target's argument; the reply comes when it
+// has ended, from the runtime.
+[[nodiscard]] boost::asio::awaitable<shell::Reply> open_settings(const SettingsTarget& target);
 
 // The window of `label`, if it is one of the application's windows; the rejection the page
 // gets otherwise.

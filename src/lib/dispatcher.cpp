@@ -6,6 +6,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "common/log.hpp"
+#include "lib/command_error.hpp"
 #include "lib/targets.hpp"
 
 namespace corvane::lib {
@@ -38,7 +39,10 @@ bool dispatch(std::span<const CommandSpec> table, shell::Invocation& inv, shell:
                                   } catch (...) {
                                   }
                                   log::error(kLogTarget, "command {} failed: {}", name, what);
-                                  responder->reply(std::unexpected(Json(fmt::format("command {} failed: {}", name, what))));
+                                  // In the form of the commands' own failures, so that a page reads
+                                  // every rejection the same way.
+                                  responder->reply(std::unexpected(serialize_command_error(
+                                      {fmt::format("command {} failed: {}", name, what), CommandErrorKind::Unknown})));
                                   return;
                               }
                               responder->reply(std::move(reply));

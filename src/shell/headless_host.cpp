@@ -12,6 +12,7 @@
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "shell/app.hpp"
+#include "shell/headless_line.hpp"
 
 namespace corvane::shell {
 namespace {
@@ -22,8 +23,8 @@ constexpr std::string_view kTarget = "corvane_hud_lib::shell::headless";
 // so that a driver never waits forever for an id.
 class HeadlessHost::LineResponder final : public Responder {
 public:
-    LineResponder(HeadlessHost& host, Json id, std::shared_ptr<std::atomic<int>> pending)
-        : host_(host), id_(std::move(id)), pending_(std::move(pending)) {
+    LineResponder(HeadlessHost& host, std::string id_text, std::shared_ptr<std::atomic<int>> pending)
+        : host_(host), id_text_(std::move(id_text)), pending_(std::move(pending)) {
         pending_->fetch_add(1);
     }
     ~LineResponder() override {
@@ -31,7 +32,7 @@ public:
     }
     void reply(Reply r) override {
         if (replied_.exchange(true)) {
-            log::warn(kTarget, "second reply for invocation {} ignored", id_.dump());
+            log::warn(kTarget, "second reply for invocation {} ignored", id_text_);
             return;
         }
         send(std::move(r));
@@ -39,15 +40,15 @@ public:
 
 private:
     void send(Reply r) {
-        Json line = Json::object();
-        line["id"] = id_;
-        line["ok"] = r.has_value();
+        Json rest = Json::object();
+        rest["ok"] = r.has_value();
         if (r) {
-            line["value"] = std::move(*r);
+            rest["value"] = std::move(*r);
         } else {
-            line["error"] = std::move(r).error();
+            rest["error"] = std::move(r).error();
         }
-        auto text = to_compact(line);
+        // The id goes back as the driver wrote it, whatever number it is.
+        auto text = "{\"id\":" + id_text_ + "," + to_compact(rest).substr(1);
         if (std::this_thread::get_id() == host_.main_thread_) {
             // Inline replies go out before the next input line is read, keeping their order.
             host_.write_line(text);
@@ -61,7 +62,7 @@ private:
     }
 
     HeadlessHost& host_;
-    Json id_;
+    std::string id_text_;
     std::shared_ptr<std::atomic<int>> pending_;
     std::atomic<bool> replied_{false};
 };
@@ -123,7 +124,9 @@ void HeadlessHost::deliver_event(const std::optional<std::string>& target, const
 
 void HeadlessHost::read_loop() {
     std::string buffer;
-    char chunk[4096];
+    std::size_t scanned = 0;  // bytes of `buffer` known to hold no line end
+    bool skipping = false;    // inside a line already refused for its length
+    char chunk[65536];
     for (;;) {
         pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_fd_[0], POLLIN, 0}};
         const int r = ::poll(fds, wake_fd_[0] >= 0 ? 2 : 1, -1);
@@ -136,11 +139,25 @@ void HeadlessHost::read_loop() {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         buffer.append(chunk, static_cast<std::size_t>(n));
-        std::size_t nl;
-        while ((nl = buffer.find('\n')) != std::string::npos) {
-            auto line = buffer.substr(0, nl);
-            buffer.erase(0, nl + 1);
-            post_main([this, line = std::move(line)]() mutable { line_handler_(line); });
+        // Each byte is looked at once, so a long line costs time in proportion to its length.
+        std::size_t start = 0;
+        for (auto nl = buffer.find('\n', scanned); nl != std::string::npos; nl = buffer.find('\n', start)) {
+            if (skipping) {
+                skipping = false;
+            } else {
+                post_main([this, line = buffer.substr(start, nl - start)]() mutable { line_handler_(line); });
+            }
+            start = nl + 1;
+        }
+        buffer.erase(0, start);
+        scanned = buffer.size();
+        if (!skipping && buffer.size() > kMaxHeadlessLine) {
+            skipping = true;
+            post_main([this] { write_line(invalid_line_reply(line_too_long_reason())); });
+        }
+        if (skipping) {
+            buffer.clear();
+            scanned = 0;
         }
     }
     if (!buffer.empty()) post_main([this, line = std::move(buffer)]() mutable { line_handler_(line); });
@@ -152,44 +169,18 @@ void HeadlessHost::read_loop() {
 }
 
 void HeadlessHost::handle_line(App& app, const std::string& raw) {
-    std::string_view line(raw);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) return;
-
-    auto parsed = parse_json(line);
-    auto bad = [&](std::string why) {
-        write_line(to_compact(Json{{"id", nullptr}, {"ok", false}, {"error", "invalid input line: " + why}}));
-    };
-    if (!parsed) return bad(parsed.error().message());
-    const Json& v = *parsed;
-    if (!v.is_object()) return bad("expected a JSON object");
-
-    std::string window = "main";
-    if (auto w = v.find("window"); w != v.end()) {
-        if (!w->is_string()) return bad("`window` must be a string");
-        window = w->get<std::string>();
-    }
-
-    if (auto cmd = v.find("cmd"); cmd != v.end()) {
-        if (!cmd->is_string()) return bad("`cmd` must be a string");
-        Json id = v.contains("id") ? v.at("id") : Json(nullptr);
+    auto parsed = parse_headless_line(raw);
+    if (!parsed) return write_line(invalid_line_reply(parsed.error()));
+    if (auto* call = std::get_if<HeadlessCall>(&*parsed)) {
         Invocation inv;
-        inv.cmd = cmd->get<std::string>();
-        inv.window = window;
-        if (auto a = v.find("args"); a != v.end()) inv.args = *a;
-        inv.responder = std::make_shared<LineResponder>(*this, std::move(id), pending_);
+        inv.cmd = std::move(call->cmd);
+        inv.window = std::move(call->window);
+        inv.args = std::move(call->args);
+        inv.responder = std::make_shared<LineResponder>(*this, std::move(call->id_text), pending_);
         app.handle_invocation(std::move(inv));
-        return;
+    } else if (auto* event = std::get_if<HeadlessEvent>(&*parsed)) {
+        app.deliver_page_event(event->target, event->event, event->payload_json);
     }
-    if (auto ev = v.find("event"); ev != v.end()) {
-        if (!ev->is_string()) return bad("`event` must be a string");
-        std::optional<std::string> target;
-        if (auto t = v.find("target"); t != v.end() && t->is_string()) target = t->get<std::string>();
-        const Json payload = v.contains("payload") ? v.at("payload") : Json(nullptr);
-        app.deliver_page_event(target, ev->get<std::string>(), to_compact(payload));
-        return;
-    }
-    bad("expected `cmd` or `event`");
 }
 
 int HeadlessHost::run(App& app) {

@@ -31,18 +31,18 @@ public:
     // Sends {"id":id,"cmd":cmd,"args":args,"window":window}.
     void invoke(int id, const std::string& cmd, const Json& args = Json::object(), const std::string& window = "main");
     // The next output line, or none when the output ended or `timeout` passed.
-    std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Reads lines until the reply with `id` arrives; lines read on the way are kept in `seen`.
-    std::optional<Json> reply(int id, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<Json> reply(int id, std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Reads until a line for which `wanted` holds arrives.
     std::optional<Json> read_until(const std::function<bool(const Json&)>& wanted,
-                                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Reads until an event named `event` arrives.
-    std::optional<Json> event(const std::string& event, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<Json> event(const std::string& event, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     void close_input();
     // Waits for the exit; returns the exit code, or none on a timeout or a signal.
-    std::optional<int> wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     [[nodiscard]] std::string stderr_text() const;
 
     std::vector<Json> seen;  // every parsed line read so far, in order

@@ -13,7 +13,8 @@ namespace corvane::audio {
 }
 
 // Fewer than two channels: the samples unchanged. Otherwise one sample per whole frame, the
-// mean of its channels; the samples of an incomplete last frame are dropped.
+// mean of its channels; the samples of an incomplete last frame are dropped. A sample that is
+// not finite counts as silence.
 [[nodiscard]] std::vector<float> downmix_to_mono(std::span<const float> interleaved, std::uint16_t channels);
 
 }  // namespace corvane::audio

@@ -1,5 +1,13 @@
 #include "audio/record/retention.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
 #include "audio/log_targets.hpp"
 #include "common/log.hpp"
 #include "common/text.hpp"
@@ -16,23 +24,27 @@ bool is_prunable_artifact_name(std::string_view name) {
 void prune_stale_artifacts(const fs::path& log_dir, std::chrono::system_clock::time_point now) {
     const auto epoch = std::chrono::system_clock::time_point{};
     const auto cutoff = now - epoch > kArtifactMaxAge ? now - kArtifactMaxAge : epoch;
-    std::error_code ec;
-    fs::directory_iterator it(log_dir, ec);
-    if (ec) return;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return;
-        const auto name = it->path().filename().string();
+    DIR* dir = ::opendir(log_dir.c_str());
+    if (dir == nullptr) return;
+    const int dir_fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
         if (!text::is_valid_utf8(name) || !is_prunable_artifact_name(name)) continue;
-        std::error_code tec;
-        const auto mtime = it->last_write_time(tec);
-        if (tec) continue;
-        if (std::chrono::file_clock::to_sys(mtime) >= cutoff) continue;
-        std::error_code rec;
-        if (!fs::remove(it->path(), rec) || rec) {
+        // The entry's own time: a link is judged by when the link was made, not by its target,
+        // and a link whose target is gone can still be pruned. An entry whose details cannot be
+        // read is left alone and the listing goes on.
+        struct stat st{};
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const auto mtime = std::chrono::system_clock::time_point{} + std::chrono::seconds(st.st_mtim.tv_sec) +
+                           std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                               std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+        if (mtime >= cutoff) continue;
+        if (::unlinkat(dir_fd, entry->d_name, 0) != 0) {
             log::warn(kMeetingLogTarget, "[meeting_log] failed to prune stale debug artifact {}: {}", name,
-                      rec ? rec.message() : std::string("not found"));
+                      std::error_code(errno, std::generic_category()).message());
         }
     }
+    ::closedir(dir);
 }
 
 }  // namespace corvane::audio

@@ -184,6 +184,18 @@ AudioEvent to_audio_event(const BridgeMessage& message) {
                           [](const msg::UtteranceEnd& m) -> AudioEvent {
                               return ev::Recorded{source_of_channel(m.channel)};
                           },
+                          [](ev::Started m) -> AudioEvent {
+                              m.from_service = true;
+                              return m;
+                          },
+                          [](ev::Stopped m) -> AudioEvent {
+                              m.from_service = true;
+                              return m;
+                          },
+                          [](ev::RecordingSaved m) -> AudioEvent {
+                              m.from_service = true;
+                              return m;
+                          },
                           [](const auto& same) -> AudioEvent { return same; },
                       },
                       message);

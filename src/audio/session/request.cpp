@@ -37,6 +37,14 @@ void add_param(std::string& url, std::string_view name, std::string_view value) 
 
 bool present(const std::optional<std::string>& v) { return v && !v->empty(); }
 
+bool has_control_character(std::string_view s) {
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string percent_encode(std::string_view value) {
@@ -110,9 +118,18 @@ Result<WsUrl> parse_ws_url(std::string_view url) {
 Result<AudioRequest> build_audio_request(const CaptureConfig& c) {
     if (text::trim(c.auth_token).empty()) return fail("missing audio auth token");
 
-    std::string url = c.server_url;
-    const bool has_query = c.server_url.find('?') != std::string::npos;
-    const bool deepgram = c.server_url.find("provider=deepgram") != std::string::npos;
+    // A line break would end the request line early and let the rest pose as headers; a NUL
+    // would cut the host short.
+    if (has_control_character(c.server_url)) return fail("URL error: control character in the server URL");
+    // Paths reach the file system as C strings, which a NUL ends early: the file opened would
+    // not be the one "recording_saved" names.
+    if (c.record_output_path && c.record_output_path->find('\0') != std::string::npos)
+        return fail("invalid record_output_path: NUL byte in the path");
+
+    // The parameters go into the query: after a fragment they would never reach the service.
+    std::string url = c.server_url.substr(0, c.server_url.find('#'));
+    const bool has_query = url.find('?') != std::string::npos;
+    const bool deepgram = url.find("provider=deepgram") != std::string::npos;
     url += has_query ? '&' : '?';
     url += "channels=2";
     if (deepgram) add_param(url, "multichannel", "true");

@@ -175,6 +175,8 @@ private:
 
 }  // namespace
 
+bool usable_as_microphone(const SourceInfo& source) { return !source.is_monitor && !source.unplugged; }
+
 Result<std::vector<DevicePtr>> PulseAudioHost::devices() {
     auto c = Connection::open(kClientName);
     if (!c) return std::unexpected(c.error());
@@ -188,9 +190,8 @@ Result<std::vector<DevicePtr>> PulseAudioHost::devices() {
         if (s.unplugged) continue;
         out.push_back(std::make_shared<PulseDevice>(Direction::Playback, s.name, s.description, s.spec));
     }
-    // Sink monitors are what the loopback captures, not microphones.
     for (const auto& s : *sources) {
-        if (s.is_monitor || s.unplugged) continue;
+        if (!usable_as_microphone(s)) continue;
         out.push_back(std::make_shared<PulseDevice>(Direction::Capture, s.name, s.description, s.spec));
     }
     return out;
@@ -202,8 +203,7 @@ DevicePtr PulseAudioHost::default_input_device() {
     auto server = (*c)->server_info();
     if (!server || server->default_source.empty()) return nullptr;
     auto source = (*c)->source(server->default_source);
-    // A monitor as the default source would feed the far side back in as the microphone.
-    if (!source || source->is_monitor) return nullptr;
+    if (!source || !usable_as_microphone(*source)) return nullptr;
     return std::make_shared<PulseDevice>(Direction::Capture, source->name, source->description, source->spec);
 }
 

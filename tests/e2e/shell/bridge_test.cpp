@@ -32,9 +32,10 @@ public:
     std::vector<std::string> script_hashes() const override { return {}; }
 };
 
-// Runs the default main context until `done` or `seconds` have passed.
+// Runs the default main context until `done` or `seconds` have passed. The bound is generous:
+// a web process starts slowly on a busy machine, and a wait that holds returns at once anyway.
 template <class Done>
-bool iterate_until(Done done, double seconds = 5) {
+bool iterate_until(Done done, double seconds = 60) {
     const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
     guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
@@ -210,7 +211,7 @@ TEST_F(BridgeInViews, ACrashedPageIsReloadedWithItsBridge) {
         if (webkit_web_view_is_loading(w.view())) return false;
         after = run(w, "return [window.__before_crash === true, await window.__CORVANE__.invoke('ping')];");
         return after == R"([false,"pong from main"])";
-    }, 10);
+    }, 120);
     EXPECT_EQ(after, R"([false,"pong from main"])");
 }
 

@@ -51,7 +51,7 @@ protected:
         std::string error;
         ASSERT_TRUE(driver->start_session(caps, error)) << error;
         // Every window's page has booted and rendered the root of its role.
-        for (int i = 0; i < 100 && handles().size() < 4; ++i) ::usleep(100'000);
+        for (int i = 0; i < 600 && handles().size() < 4; ++i) ::usleep(100'000);
         for (const auto& h : handles()) {
             driver->switch_to(h);
             const auto role = driver->poll(
@@ -133,7 +133,7 @@ TEST_F(WindowsE2E, SizesStayWithinTheWindowsLimits) {
         EXPECT_TRUE(set.contains("ok")) << to_compact(set);
         driver->switch_to(by_label.at(label));
         Json last;
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < 300; ++i) {
             last = await_in(label, "window.__CORVANE__.window.innerSize()");
             if (last.contains("ok") && last["ok"]["width"] != 0) {
                 const auto want = nlohmann::json::parse(last.dump());

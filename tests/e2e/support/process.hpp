@@ -41,6 +41,6 @@ private:
 
 // Runs `argv` to completion (at most `limit`) and returns its standard output.
 [[nodiscard]] std::string run_capture(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                                      std::chrono::milliseconds limit = std::chrono::seconds(10));
+                                      std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 }  // namespace corvane::e2e

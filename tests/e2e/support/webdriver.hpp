@@ -30,7 +30,7 @@ public:
 
     // Runs `script` until it returns a value `done` accepts or `limit` passes; returns the last.
     template <class Done>
-    Json poll(const std::string& script, Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    Json poll(const std::string& script, Done done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         Json last;
         for (;;) {

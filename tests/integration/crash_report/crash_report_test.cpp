@@ -64,6 +64,19 @@ TEST(CrashReportTransport, PostsTheReportToTheIngest) {
     EXPECT_EQ(body->at("message").at("formatted"), "fatal: configuration thread died");
 }
 
+TEST(CrashReportTransport, AnErrorStatusFromTheIngestIsAFailureNotADelivery) {
+    for (const auto status : {http::status::bad_request, http::status::too_many_requests,
+                              http::status::internal_server_error, http::status::moved_permanently}) {
+        IngestStandIn ingest(status);
+        CrashReporter r(*parse_crash_endpoint(fmt::format("http://0123456789abcdef0123456789abcdef@127.0.0.1:{}/42",
+                                                          ingest.port())),
+                        CrashReporterOptions{}, curl_transport());
+        auto delivered = r.report_fatal("x");
+        ASSERT_FALSE(delivered) << static_cast<int>(status);
+        EXPECT_EQ(delivered.error().message(), fmt::format("crash report: HTTP status {}", static_cast<int>(status)));
+    }
+}
+
 TEST(CrashReportTransport, AnUnreachableIngestIsAnError) {
     unsigned short port = 0;
     {

@@ -52,6 +52,38 @@ TEST_F(Headless, AnswersCommandsInOrderAndExitsCleanlyAtEndOfInput) {
     EXPECT_EQ(hud.wait_exit(), 0);
 }
 
+TEST_F(Headless, HostileLinesAreRefusedAndTheProgramGoesOn) {
+    std::ofstream(dir_ / "data" / "ipc-token") << "tok\n";
+    HeadlessDriver hud(env());
+    const std::string deep = std::string(120'000, '[') + std::string(120'000, ']');
+    struct Case {
+        std::string line;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"id":)" + deep + R"(,"cmd":"read_ipc_token"})", "recursion limit exceeded"},
+        {R"({"event":"hud:log","payload":)" + deep + "}", "recursion limit exceeded"},
+        {R"({"id":1,"cmd":"read_ipc_token","args":{"pad":")" + std::string(9u << 20, 'x') + R"("}})",
+         "longer than 8388608 bytes"},
+        {std::string(R"({"id":1,"cmd":"read_ipc_token"})") + '\0' + R"({"junk":1})", "NUL byte in the line"},
+        {R"({"id":1,"cmd":"read_ipc_token","cmd":"audio_stop"})", "duplicate field `cmd`"},
+        {R"({"id":1,"id":2,"cmd":"read_ipc_token"})", "duplicate field `id`"},
+    };
+    for (const auto& c : cases) {
+        hud.send_line(c.line);
+        auto reply = hud.read_line(std::chrono::seconds(60));
+        ASSERT_TRUE(reply) << hud.stderr_text();
+        EXPECT_EQ(*reply, R"({"id":null,"ok":false,"error":"invalid input line: )" + c.error + R"("})");
+    }
+    // Ids travel back as they were written, beyond what a double holds exactly.
+    hud.send_line(R"({"id":18446744073709551617,"cmd":"read_ipc_token"})");
+    hud.send_line(R"({"id":9007199254740993.0,"cmd":"read_ipc_token"})");
+    EXPECT_EQ(hud.read_line(std::chrono::seconds(60)), R"({"id":18446744073709551617,"ok":true,"value":"tok"})");
+    EXPECT_EQ(hud.read_line(std::chrono::seconds(60)), R"({"id":9007199254740993.0,"ok":true,"value":"tok"})");
+    hud.close_input();
+    EXPECT_EQ(hud.wait_exit(std::chrono::seconds(60)), 0);
+}
+
 TEST_F(Headless, MissingTokenIsAnIoCommandError) {
     HeadlessDriver hud(env());
     hud.invoke(1, "read_ipc_token");

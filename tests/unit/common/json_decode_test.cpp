@@ -110,3 +110,47 @@ TEST(ParseJson, KeepsRepeatedKeysInDocumentOrder) {
 
 }  // namespace
 }  // namespace corvane::json
+
+namespace corvane {
+namespace {
+
+std::string nested(std::size_t depth, char open, char close, std::string_view inner = "") {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += open;
+        if (open == '{') text += R"("k":)";
+    }
+    text += inner.empty() ? (open == '{' ? std::string("{}") : std::string("[]")) : std::string(inner);
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+TEST(ParseJson, NestingIsBoundedSoThatDeepTextCannotExhaustTheStack) {
+    struct Case {
+        std::string text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {nested(kMaxJsonDepth - 1, '[', ']'), true},  // the innermost [] makes it kMaxJsonDepth deep
+        {nested(kMaxJsonDepth - 1, '{', '}'), true},
+        {nested(kMaxJsonDepth, '[', ']'), false},
+        {nested(kMaxJsonDepth, '{', '}'), false},
+        {nested(kMaxJsonDepth / 2, '{', '}', nested(kMaxJsonDepth / 2, '[', ']')), false},
+        {nested(120'000, '[', ']'), false},
+        {std::string(120'000, '['), false},  // unterminated as well
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_json(c.text);
+        EXPECT_EQ(parsed.has_value(), c.readable) << c.text.size();
+        if (parsed) {
+            // A value that was read can be printed and copied without trouble.
+            const Json copy = *parsed;
+            EXPECT_EQ(to_compact(copy), c.text);
+        } else {
+            EXPECT_EQ(parsed.error().message(), "recursion limit exceeded");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane

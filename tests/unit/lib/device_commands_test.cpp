@@ -167,6 +167,33 @@ TEST(DeviceCommands, SettingsOpenersRunOpenWithTheirTargetAndReportItsFailures) 
     EXPECT_EQ(kMicrophoneSettings.argument, "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone");
 }
 
+TEST(DeviceCommands, ASettingsOpenerThatTakesLongDoesNotHoldUpOtherCommands) {
+    TempDir bin;
+    const fs::path release = bin.path() / "release";
+    const fs::path script = bin.path() / "open";
+    setenv("PATH", bin.path().c_str(), 1);
+    setenv("OPEN_RELEASE_FILE", release.c_str(), 1);
+    // Stays open until the test lets it go (or gives up after a minute, failing the command).
+    std::ofstream(script) << "#!/bin/sh\ni=0\nwhile [ ! -e \"$OPEN_RELEASE_FILE\" ]; do\n"
+                             "  i=$((i+1)); [ $i -gt 600 ] && exit 7; sleep 0.1\ndone\nexit 0\n";
+    fs::permissions(script, fs::perms::owner_all);
+    testing::TestApp t(dispatch_command);
+
+    auto opener = std::make_shared<testing::CapturingResponder>([h = t.host] { h->post_main([] {}); });
+    shell::Invocation inv;
+    inv.cmd = "open_accessibility_settings";
+    inv.window = "main";
+    inv.responder = opener;
+    t.host->post_main([&t, inv = std::move(inv)]() mutable { t.app->handle_invocation(std::move(inv)); });
+
+    EXPECT_EQ(t.call("check_accessibility_permission"), ok(1));
+    EXPECT_FALSE(opener->get().has_value()) << "the opener's reply came before the program ended";
+
+    std::ofstream(release) << "go\n";
+    ASSERT_TRUE(t.host->pump_until([&] { return opener->get().has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(*opener->get(), ok(nullptr));
+}
+
 TEST(DeviceCommands, MenuBarCommandsDecodeTheirArgumentsAndChangeNothing) {
     testing::TestApp t(dispatch_command);
     EXPECT_EQ(t.call("set_menubar_text", Json{{"text", "Recording 00:12"}, {"isRecording", true}}), ok(nullptr));

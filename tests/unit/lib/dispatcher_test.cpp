@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "lib/command_args.hpp"
@@ -44,12 +45,24 @@ const std::vector<CommandSpec>& table() {
              if (!n) co_return std::unexpected(n.error());
              co_return Json(*n * 2);
          }},
+        {"throwing_task", CommandMode::Task, {},
+         [](shell::Invocation, shell::App&) -> boost::asio::awaitable<shell::Reply> {
+             throw std::length_error("field value too large");
+             co_return Json(nullptr);
+         }},
     };
     return t;
 }
 
 TestApp make_app() {
     return TestApp([](shell::Invocation& inv, shell::App& app) { return dispatch(table(), inv, app); });
+}
+
+TEST(Dispatcher, ATaskThatThrowsIsRejectedInTheCommandErrorForm) {
+    auto t = make_app();
+    EXPECT_EQ(t.call("throwing_task"),
+              shell::Reply(std::unexpected(Json{{"kind", "unknown"},
+                                                {"message", "command throwing_task failed: field value too large"}})));
 }
 
 TEST(Dispatcher, ArgumentTextsAndOrder) {

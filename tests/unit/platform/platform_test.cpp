@@ -39,6 +39,22 @@ TEST(AudioDeviceLayer, DirectionListsKeepOnlyDevicesWithFormats) {
     EXPECT_EQ(input_devices(host).error().message(), "no server");
 }
 
+TEST(AudioDeviceLayer, OnlyAPluggedInSourceThatIsNotAMonitorServesAsTheMicrophone) {
+    struct Case {
+        bool monitor;
+        bool unplugged;
+        bool usable;
+    };
+    const Case cases[] = {{false, false, true}, {false, true, false}, {true, false, false}, {true, true, false}};
+    for (const auto& c : cases) {
+        pulse::SourceInfo source;
+        source.name = "alsa_input.analog";
+        source.is_monitor = c.monitor;
+        source.unplugged = c.unplugged;
+        EXPECT_EQ(pulse::usable_as_microphone(source), c.usable) << c.monitor << c.unplugged;
+    }
+}
+
 TEST(AudioDeviceLayer, PulseOffersSixteenBitAndFloatAsTheyAreAndTheRestAsFloat) {
     using pulse::offered_sample_type;
     EXPECT_EQ(offered_sample_type(PA_SAMPLE_S16NE), SampleType::I16);

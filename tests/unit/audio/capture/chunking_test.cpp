@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 #include "audio/capture/chunk_assembler.hpp"
@@ -22,6 +23,23 @@ TEST(Downmix, AveragesWholeFramesAndDropsAnIncompleteOne) {
     // Mono (and a device claiming no channels) passes unchanged.
     EXPECT_EQ(downmix_to_mono(stereo7, 1), stereo7);
     EXPECT_EQ(downmix_to_mono(stereo7, 0), stereo7);
+}
+
+TEST(Downmix, SamplesThatAreNotFiniteBecomeSilence) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float big = std::numeric_limits<float>::max();
+    struct Case {
+        std::vector<float> in;
+        std::uint16_t channels;
+        std::vector<float> out;
+    };
+    const Case cases[] = {
+        {{0.5F, nan, -inf, inf, -0.25F}, 1, {0.5F, 0.0F, 0.0F, 0.0F, -0.25F}},
+        {{nan, 0.5F, inf, -inf, 0.25F, 0.25F}, 2, {0.25F, 0.0F, 0.25F}},
+        {{big, big}, 2, {0.0F}},  // the sum overflows
+    };
+    for (const auto& c : cases) EXPECT_EQ(downmix_to_mono(c.in, c.channels), c.out) << c.channels;
 }
 
 TEST(Downmix, IntegerSamplesScaleByTwoToThe15th) {

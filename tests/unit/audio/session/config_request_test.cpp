@@ -103,6 +103,9 @@ TEST(BuildAudioRequest, QueryOrderAndEncoding) {
         {"encoded", encoded,
          "ws://h/s?channels=2&model=nova-3&title=Weekly%20sync%2B%C3%A9&diarize=true&speaker_count=0&keyterm=a%20b&keyterm="
          "&provider_config=%7B%22k%22%3A%22v%22%7D&meeting_url=https%3A%2F%2Fm.example%2Fx%3Fy%3D1"},
+        // A fragment would swallow every parameter after it.
+        {"fragment after a query", base("ws://h/s?a=1#frag"), "ws://h/s?a=1&channels=2&diarize=true"},
+        {"fragment before a question mark", base("ws://h/s#f?provider=deepgram"), "ws://h/s?channels=2&diarize=true"},
     };
     for (const auto& c : cases) {
         auto r = build_audio_request(c.config);
@@ -133,6 +136,30 @@ TEST(BuildAudioRequest, HeadersAndFailures) {
     EXPECT_TRUE(build_audio_request(tab));
     EXPECT_FALSE(build_audio_request(base("")));
     EXPECT_FALSE(build_audio_request(base("ws:///nohost")));
+}
+
+TEST(BuildAudioRequest, ControlCharactersInTheUrlAndNulInTheRecordingPathAreRefused) {
+    using namespace std::string_literals;
+    const std::pair<std::string, const char*> urls[] = {
+        {"ws://h/p\r\nX-Injected: 1", "URL error: control character in the server URL"},
+        {"ws://h/p\nx", "URL error: control character in the server URL"},
+        {"ws://h\0.evil/p"s, "URL error: control character in the server URL"},
+        {"ws://h/p\x7f", "URL error: control character in the server URL"},
+        {"ws://h/p\tq", "URL error: control character in the server URL"},
+    };
+    for (const auto& [url, error] : urls) {
+        auto r = build_audio_request(base(url));
+        ASSERT_FALSE(r) << url;
+        EXPECT_EQ(r.error().message(), error) << url;
+    }
+    auto nul_path = base("ws://h/");
+    nul_path.record_output_path = "/tmp/a.wav\0.txt"s;
+    auto r = build_audio_request(nul_path);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "invalid record_output_path: NUL byte in the path");
+    auto plain_path = base("ws://h/");
+    plain_path.record_output_path = "/tmp/a b.wav";
+    EXPECT_TRUE(build_audio_request(plain_path));
 }
 
 TEST(ParseWsUrl, DefaultPortsAndIpv6) {

@@ -30,8 +30,12 @@ TEST(ServiceMessages, MappedToEvents) {
          R"({"kind":"confirmed","text":"ok","source":"microphone","speaker":"mic:0","confidence":0.5,"start_ms":1,"end_ms":2,"translated_text":"bien"})"},
         {R"({"kind":"utterance_end","channel":0})", R"({"kind":"recorded","source":"microphone"})"},
         {R"({"kind":"levels","mic_db":-100,"loopback_db":-3.25})", R"({"kind":"levels","mic_db":-100.0,"loopback_db":-3.25})"},
-        {R"( {"kind":"stopped"} )", R"({"kind":"stopped","reason":null})"},
-        {R"({"kind":"started","whatever":1})", R"({"kind":"started"})"},
+        // The service's lifecycle kinds are passed on, marked as the service's, never as the capture's own.
+        {R"( {"kind":"stopped"} )", R"({"kind":"stopped","reason":null,"from_service":true})"},
+        {R"({"kind":"stopped","reason":"bye","from_service":false})",
+         R"({"kind":"stopped","reason":"bye","from_service":true})"},
+        {R"({"kind":"started","whatever":1})", R"({"kind":"started","from_service":true})"},
+        {R"(["recording_saved","/tmp/x.wav"])", R"({"kind":"recording_saved","path":"/tmp/x.wav","from_service":true})"},
         {R"({"kind":"provider_error","error_type":"quota"})", R"({"kind":"provider_error","error_type":"quota","reason":null})"},
         {R"({"kind":"meeting_created","meeting_id":"m"})", R"({"kind":"meeting_created","meeting_id":"m"})"},
         {R"({"kind":"final","text":"ok","channel":0,"confidence":0.5,"start_ms":1})", "unreadable"},
@@ -45,6 +49,12 @@ TEST(ServiceMessages, MappedToEvents) {
         {R"({"kind":"warning","message":"m"} x)", "unreadable"},
     };
     for (const auto& c : cases) EXPECT_EQ(relay(c.in), c.out) << c.in;
+}
+
+TEST(AudioEvents, TheProgramsOwnLifecycleEventsCarryNoServiceMark) {
+    EXPECT_EQ(audio_event_json(ev::Started{}), R"({"kind":"started"})");
+    EXPECT_EQ(audio_event_json(ev::Stopped{"done"}), R"({"kind":"stopped","reason":"done"})");
+    EXPECT_EQ(audio_event_json(ev::RecordingSaved{"/r.wav"}), R"({"kind":"recording_saved","path":"/r.wav"})");
 }
 
 TEST(AudioEvents, FloatFormAndNonFiniteLevels) {
