@@ -198,33 +198,33 @@ TEST(Retention, PrunesOnlyStaleArtifacts) {
 }
 
 TEST(Retention, ALinkIsJudgedByItsOwnTimeNotByItsTargets) {
-    Dir dir;
+    corvane::testing::TempDir dir;
     const auto now = std::chrono::system_clock::now();
     const auto set_own_time = [](const fs::path& p, std::chrono::system_clock::time_point t) {
         const auto s = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
         const timespec times[2] = {{s, 0}, {s, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << p;
     };
-    std::ofstream(dir.path / "old-target") << "x";
-    fs::last_write_time(dir.path / "old-target", std::chrono::file_clock::from_sys(now - 24h * 30));
-    std::ofstream(dir.path / "new-target") << "x";
+    std::ofstream(dir.path() / "old-target") << "x";
+    fs::last_write_time(dir.path() / "old-target", std::chrono::file_clock::from_sys(now - 24h * 30));
+    std::ofstream(dir.path() / "new-target") << "x";
     // A fresh link to an old file stays; an old link to a fresh file goes, and so does an old
     // link whose target is gone (its target's time cannot be read at all).
-    fs::create_symlink(dir.path / "old-target", dir.path / "meeting-01-01-01-01.wav");
-    fs::create_symlink(dir.path / "new-target", dir.path / "meeting-01-01-01-02.wav");
-    set_own_time(dir.path / "meeting-01-01-01-02.wav", now - 24h * 8);
-    fs::create_symlink(dir.path / "gone", dir.path / "meeting-01-01-01-03.log");
-    set_own_time(dir.path / "meeting-01-01-01-03.log", now - 24h * 8);
-    std::ofstream(dir.path / "meeting-01-01-01-04.log") << "x";
-    fs::last_write_time(dir.path / "meeting-01-01-01-04.log", std::chrono::file_clock::from_sys(now - 24h * 8));
+    fs::create_symlink(dir.path() / "old-target", dir.path() / "meeting-01-01-01-01.wav");
+    fs::create_symlink(dir.path() / "new-target", dir.path() / "meeting-01-01-01-02.wav");
+    set_own_time(dir.path() / "meeting-01-01-01-02.wav", now - 24h * 8);
+    fs::create_symlink(dir.path() / "gone", dir.path() / "meeting-01-01-01-03.log");
+    set_own_time(dir.path() / "meeting-01-01-01-03.log", now - 24h * 8);
+    std::ofstream(dir.path() / "meeting-01-01-01-04.log") << "x";
+    fs::last_write_time(dir.path() / "meeting-01-01-01-04.log", std::chrono::file_clock::from_sys(now - 24h * 8));
 
-    prune_stale_artifacts(dir.path, now);
-    EXPECT_TRUE(fs::is_symlink(dir.path / "meeting-01-01-01-01.wav"));
-    EXPECT_FALSE(fs::is_symlink(dir.path / "meeting-01-01-01-02.wav"));
-    EXPECT_FALSE(fs::is_symlink(dir.path / "meeting-01-01-01-03.log"));
-    EXPECT_FALSE(fs::exists(dir.path / "meeting-01-01-01-04.log"));
-    EXPECT_TRUE(fs::exists(dir.path / "old-target")) << "only the link is removed, never what it points to";
-    EXPECT_TRUE(fs::exists(dir.path / "new-target"));
+    prune_stale_artifacts(dir.path(), now);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "meeting-01-01-01-01.wav"));
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "meeting-01-01-01-02.wav"));
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "meeting-01-01-01-03.log"));
+    EXPECT_FALSE(fs::exists(dir.path() / "meeting-01-01-01-04.log"));
+    EXPECT_TRUE(fs::exists(dir.path() / "old-target")) << "only the link is removed, never what it points to";
+    EXPECT_TRUE(fs::exists(dir.path() / "new-target"));
 }
 
 }  // namespace
