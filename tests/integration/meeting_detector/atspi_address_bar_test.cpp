@@ -74,7 +74,7 @@ TEST(AtspiAddressBar, ReadsTheFirstEntryOrFirefoxsAddressEntry) {
                       log.string());
     ASSERT_EQ(read_address_line(log, std::chrono::seconds(30)), "ready");
 
-    AtspiAddressBar reader;
+    AtspiAddressBar reader(CORVANE_ADDRESS_BAR_HELPER);
     const auto pid = static_cast<std::uint32_t>(window.pid());
     // The window registers with the accessibility bus shortly after it shows.
     std::optional<std::string> text;
@@ -92,8 +92,18 @@ TEST(AtspiAddressBar, WithoutABusItAnswersNoneAndStartsNone) {
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ::unsetenv("AT_SPI_BUS_ADDRESS");
     EXPECT_FALSE(accessibility_bus_configured());
-    AtspiAddressBar reader;
+    AtspiAddressBar reader(CORVANE_ADDRESS_BAR_HELPER);
     EXPECT_EQ(reader.read({1, 0, false}, std::chrono::seconds(5)), std::nullopt);
+}
+
+TEST(AtspiAddressBar, AHelperThatStopsAnsweringIsReplaced) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+    // A helper that never answers: `sleep` given the helper's arguments.
+    AtspiAddressBar reader("/bin/sleep", AtspiLimits{std::chrono::milliseconds(100), 10, std::chrono::milliseconds(200)});
+    for (int round = 0; round < 3; ++round) {
+        // Each read comes back: the stuck helper is killed at its limit and the worker is free again.
+        EXPECT_EQ(reader.read({1, 0, false}, std::chrono::seconds(30)), std::nullopt) << "round " << round;
+    }
 }
 
 }  // namespace
