@@ -97,13 +97,22 @@ TEST(AtspiAddressBar, WithoutABusItAnswersNoneAndStartsNone) {
 }
 
 TEST(AtspiAddressBar, AHelperThatStopsAnsweringIsReplaced) {
+    ScratchDir dir;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-    // A helper that never answers: `sleep` given the helper's arguments.
-    AtspiAddressBar reader("/bin/sleep", AtspiLimits{std::chrono::milliseconds(100), 10, std::chrono::milliseconds(200)});
-    for (int round = 0; round < 3; ++round) {
-        // Each read comes back: the stuck helper is killed at its limit and the worker is free again.
-        EXPECT_EQ(reader.read({1, 0, false}, std::chrono::seconds(30)), std::nullopt) << "round " << round;
-    }
+    // A helper that hangs the first time it runs and answers every request the second time.
+    const auto mark = dir.path() / "started-once";
+    const auto helper = dir.path() / "helper";
+    std::ofstream(helper) << "#!/bin/sh\n"
+                          << "if [ ! -e '" << mark.string() << "' ]; then : > '" << mark.string()
+                          << "'; exec sleep 100; fi\n"
+                          << "while read line; do echo '{\"text\":\"https://zoom.us/j/1\"}'; done\n";
+    fs::permissions(helper, fs::perms::owner_all);
+    AtspiAddressBar reader(helper, AtspiLimits{std::chrono::milliseconds(100), 10, std::chrono::milliseconds(300)});
+    EXPECT_EQ(reader.read({1, 0, false}, std::chrono::seconds(30)), std::nullopt);
+    EXPECT_TRUE(fs::exists(mark));
+    // The stuck helper was killed at its limit; the next request starts a new one.
+    EXPECT_EQ(reader.read({1, 0, false}, std::chrono::seconds(30)), "https://zoom.us/j/1");
+    EXPECT_EQ(reader.read({1, 0, true}, std::chrono::seconds(30)), "https://zoom.us/j/1");
 }
 
 }  // namespace
