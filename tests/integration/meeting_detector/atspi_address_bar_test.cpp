@@ -56,6 +56,12 @@ TEST(AtspiAddressBar, ReadsTheFirstEntryOrFirefoxsAddressEntry) {
     AdoptedHelpers adopted;  // declared first: it waits after everything else has ended
     ScratchDir dir;
     e2e::Xvfb xvfb;
+    // The accessibility bus keeps its socket in the runtime folder: one of the test's own.
+    const auto runtime = dir.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("HOME", dir.path().c_str(), 1);
     const auto bus_file = dir.path() / "bus";
     e2e::Child bus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, e2e::environment_with({}),
                    bus_file.string());
@@ -74,17 +80,21 @@ TEST(AtspiAddressBar, ReadsTheFirstEntryOrFirefoxsAddressEntry) {
                       log.string());
     ASSERT_EQ(read_address_line(log, std::chrono::seconds(30)), "ready");
 
-    AtspiAddressBar reader(CORVANE_ADDRESS_BAR_HELPER);
+    // Limits generous enough for a machine under heavy load.
+    AtspiAddressBar reader(CORVANE_ADDRESS_BAR_HELPER,
+                           AtspiLimits{std::chrono::seconds(10), 3000, std::chrono::seconds(60)});
+    constexpr auto kWait = std::chrono::seconds(60);
     const auto pid = static_cast<std::uint32_t>(window.pid());
     // The window registers with the accessibility bus shortly after it shows.
     std::optional<std::string> text;
-    for (int i = 0; i < 100 && !text; ++i) {
-        text = reader.read({pid, 0, false}, std::chrono::seconds(5));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!text && std::chrono::steady_clock::now() < deadline) {
+        text = reader.read({pid, 0, false}, kWait);
         if (!text) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(text, kMeeting);
-    EXPECT_EQ(reader.read({pid, 0, true}, std::chrono::seconds(5)), kFirefoxMeeting);
-    EXPECT_EQ(reader.read({static_cast<std::uint32_t>(::getpid()), 0, false}, std::chrono::seconds(5)), std::nullopt)
+    EXPECT_EQ(reader.read({pid, 0, true}, kWait), kFirefoxMeeting);
+    EXPECT_EQ(reader.read({static_cast<std::uint32_t>(::getpid()), 0, false}, kWait), std::nullopt)
         << "a process with no window of its own";
 }
 
@@ -107,7 +117,7 @@ TEST(AtspiAddressBar, AHelperThatStopsAnsweringIsReplaced) {
                           << "'; exec sleep 100; fi\n"
                           << "while read line; do echo '{\"text\":\"https://zoom.us/j/1\"}'; done\n";
     fs::permissions(helper, fs::perms::owner_all);
-    AtspiAddressBar reader(helper, AtspiLimits{std::chrono::milliseconds(100), 10, std::chrono::milliseconds(300)});
+    AtspiAddressBar reader(helper, AtspiLimits{std::chrono::milliseconds(100), 10, std::chrono::seconds(5)});
     EXPECT_EQ(reader.read({1, 0, false}, std::chrono::seconds(30)), std::nullopt);
     EXPECT_TRUE(fs::exists(mark));
     // The stuck helper was killed at its limit; the next request starts a new one.

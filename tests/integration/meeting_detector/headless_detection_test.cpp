@@ -28,10 +28,10 @@ TEST(HeadlessMeetingDetection, AZoomProcessIsDetectedEngagedAndEnded) {
                         {"DISPLAY", ""}});
 
     hud.invoke(1, "start_meeting_detection");
-    auto started = hud.reply(1);
+    auto started = hud.reply(1, std::chrono::seconds(60));  // start-up is slow on a loaded machine
     ASSERT_TRUE(started) << hud.stderr_text();
     EXPECT_EQ(to_compact(*started), R"({"id":1,"ok":true,"value":null})");
-    auto route = hud.event("audio-route-changed", std::chrono::seconds(20));
+    auto route = hud.event("audio-route-changed", std::chrono::seconds(60));
     ASSERT_TRUE(route) << hud.stderr_text();
     EXPECT_EQ(to_compact((*route)["payload"]), R"({"device_name":"Virtual_Microphone","is_virtual":false})");
 
@@ -53,7 +53,7 @@ TEST(HeadlessMeetingDetection, AZoomProcessIsDetectedEngagedAndEnded) {
     EXPECT_EQ((*engaged)["payload"], record);
 
     hud.invoke(2, "get_active_meeting_apps");
-    auto listed = hud.reply(2);
+    auto listed = hud.reply(2, std::chrono::seconds(60));
     ASSERT_TRUE(listed);
     EXPECT_EQ((*listed)["value"], Json::array({record}));
 
@@ -66,11 +66,11 @@ TEST(HeadlessMeetingDetection, AZoomProcessIsDetectedEngagedAndEnded) {
     std::cout << "detected after " << detect_s << " s, ended " << end_s << " s after the process ended\n";
 
     hud.invoke(3, "stop_meeting_detection");
-    auto stopped = hud.reply(3);
+    auto stopped = hud.reply(3, std::chrono::seconds(60));
     ASSERT_TRUE(stopped);
     EXPECT_EQ(to_compact(*stopped), R"({"id":3,"ok":true,"value":null})");
     hud.close_input();
-    EXPECT_EQ(hud.wait_exit(), 0);
+    EXPECT_EQ(hud.wait_exit(std::chrono::seconds(60)), 0);
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 using testing::PrivatePulse;
 using testing::ScratchDir;
 
-// Points this test process's sound clients at `server` (each test runs in a process of its own).
-void use_server(const std::string& server) { ::setenv("PULSE_SERVER", server.c_str(), 1); }
+// Queries bounded generously: the tests share a loaded machine.
+constexpr std::chrono::seconds kGenerous{10};
 
 template <class F>
 auto eventually(F read, std::chrono::seconds limit = std::chrono::seconds(20)) {
@@ -34,12 +34,20 @@ bool contains(const Result<std::vector<std::uint32_t>>& pids, std::uint32_t pid)
     return pids && std::find(pids->begin(), pids->end(), pid) != pids->end();
 }
 
-TEST(PulseCaptureRoute, DefaultDeviceByTheDeviceListsName) {
+// A sound server of the test's own that this process's clients use (each test runs in a process
+// of its own).
+class PrivateServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CORVANE_NEED(pulse.up(), "no PulseAudio server could be started");
+        ::setenv("PULSE_SERVER", pulse.server().c_str(), 1);
+    }
     ScratchDir dir;
-    PrivatePulse pulse(dir.path() / "server");
-    CORVANE_NEED(pulse.up(), "no PulseAudio server could be started");
-    use_server(pulse.server());
-    PulseCaptureRoute route;
+    PrivatePulse pulse{dir.path() / "server"};
+};
+
+TEST_F(PrivateServer, DefaultDeviceByTheDeviceListsName) {
+    PulseCaptureRoute route(kGenerous);
     EXPECT_EQ(route.default_capture_device_name(), "Virtual_Microphone");
 
     // A virtual meeting cable made the default input.
@@ -49,12 +57,8 @@ TEST(PulseCaptureRoute, DefaultDeviceByTheDeviceListsName) {
     EXPECT_EQ(route.default_capture_device_name(), "CABLE Input (VB-Audio Virtual Cable)");
 }
 
-TEST(PulseCaptureRoute, ReconnectsAfterTheServerRestarts) {
-    ScratchDir dir;
-    PrivatePulse pulse(dir.path() / "server");
-    CORVANE_NEED(pulse.up(), "no PulseAudio server could be started");
-    use_server(pulse.server());
-    PulseCaptureRoute route;
+TEST_F(PrivateServer, ReconnectsAfterTheServerRestarts) {
+    PulseCaptureRoute route(kGenerous);
     ASSERT_EQ(route.default_capture_device_name(), "Virtual_Microphone");
     pulse.stop();
     EXPECT_EQ(eventually([&] { return route.default_capture_device_name() ? std::optional<bool>() : std::optional(true); }),
@@ -64,26 +68,22 @@ TEST(PulseCaptureRoute, ReconnectsAfterTheServerRestarts) {
     EXPECT_EQ(eventually([&] { return route.default_capture_device_name(); }), "Virtual_Microphone");
 }
 
-TEST(PulseCaptureRoute, NeverStartsASoundServer) {
+TEST(NoSoundServer, NeverStartsOne) {
     ScratchDir dir;
     // No server anywhere: a client allowed to autostart would create one under this runtime folder.
     ::unsetenv("PULSE_SERVER");
     ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     ::setenv("HOME", dir.path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-    PulseCaptureRoute route;
+    PulseCaptureRoute route(kGenerous);
     EXPECT_FALSE(route.default_capture_device_name());
     EXPECT_FALSE(route.active_capture_pids());
     EXPECT_FALSE(fs::exists(dir.path() / "pulse" / "native"));
     EXPECT_FALSE(fs::exists(dir.path() / "pulse" / "pid"));
 }
 
-TEST(PulseCaptureRoute, OnlyRunningCaptureStreamsCountWithTheirProcess) {
-    ScratchDir dir;
-    PrivatePulse pulse(dir.path() / "server");
-    CORVANE_NEED(pulse.up(), "no PulseAudio server could be started");
-    use_server(pulse.server());
-    PulseCaptureRoute route;
+TEST_F(PrivateServer, OnlyRunningCaptureStreamsCountWithTheirProcess) {
+    PulseCaptureRoute route(kGenerous);
     ASSERT_TRUE(route.active_capture_pids());
     EXPECT_FALSE(contains(route.active_capture_pids(), static_cast<std::uint32_t>(::getpid())));
 

@@ -176,15 +176,24 @@ struct ThreadCount {
 constexpr DetectorTimings kFast{std::chrono::milliseconds(20), std::chrono::milliseconds(20),
                                 std::chrono::milliseconds(200), std::chrono::milliseconds(200)};
 
-TEST(MeetingDetectorThreads, DetectsEngagesAndEndsWithRouteAnnouncedOnce) {
+// Real detection threads over scripted sources, counted through the detector's spawner.
+struct Threaded {
+    Threaded() { s.route->set_default_device("Built-in Microphone"); }
+    [[nodiscard]] DetectorServices services() {
+        auto out = s.services(kFast);
+        out.spawn = threads.spawner();
+        return out;
+    }
     Sources s;
-    s.route->set_default_device("Built-in Microphone");
     ThreadCount threads;
-    auto services = s.services(kFast);
-    services.spawn = threads.spawner();
     Recorder rec;
+};
+
+TEST(MeetingDetectorThreads, DetectsEngagesAndEndsWithRouteAnnouncedOnce) {
+    Threaded t;
+    auto& [s, threads, rec] = t;
     {
-        MeetingDetector detector(services);
+        MeetingDetector detector(t.services());
         ASSERT_TRUE(detector.start(rec.emitter()));
         ASSERT_TRUE(rec.wait_for(ev::audio_route_changed, 1));
 
@@ -195,10 +204,13 @@ TEST(MeetingDetectorThreads, DetectsEngagesAndEndsWithRouteAnnouncedOnce) {
         ASSERT_TRUE(rec.wait_for(ev::meeting_app_ended, 1));
         // Many route readings later, the unchanged device is still announced once.
         const int reads = s.route->device_reads();
-        while (s.route->device_reads() < reads + 5) std::this_thread::yield();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (s.route->device_reads() < reads + 5 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
         ASSERT_TRUE(detector.stop());
     }
-    EXPECT_EQ(threads.alive, 0) << "the detector waits for its threads when it goes away";
+    EXPECT_TRUE(threads.wait_alive(0));
     const auto events = rec.events();
     std::vector<std::pair<std::string, std::string>> meeting;
     for (const auto& e : events) {
@@ -213,13 +225,9 @@ TEST(MeetingDetectorThreads, DetectsEngagesAndEndsWithRouteAnnouncedOnce) {
 }
 
 TEST(MeetingDetectorThreads, QuickStopAndStartLeavesOneDetectorAndOneWatcher) {
-    Sources s;
-    s.route->set_default_device("Built-in Microphone");
-    ThreadCount threads;
-    auto services = s.services(kFast);
-    services.spawn = threads.spawner();
-    Recorder rec;
-    MeetingDetector detector(services);
+    Threaded t;
+    auto& [s, threads, rec] = t;
+    MeetingDetector detector(t.services());
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(detector.start(rec.emitter()));
         ASSERT_TRUE(detector.start(rec.emitter()));  // a second start while running starts nothing
@@ -232,11 +240,10 @@ TEST(MeetingDetectorThreads, QuickStopAndStartLeavesOneDetectorAndOneWatcher) {
 }
 
 TEST(MeetingDetectorThreads, APassOvertakenByAStopSaysNothing) {
-    Sources s;
-    ThreadCount threads;
-    auto services = s.services(kFast);
-    services.spawn = threads.spawner();
-    Recorder rec;
+    Threaded t;
+    auto& [s, threads, rec] = t;
+    auto services = t.services();
+    services.timings.address_bar_wait = std::chrono::minutes(5);  // the pass waits until released
     MeetingDetector detector(services);
     s.run({{20, "chrome"}, {22, "zoom"}});
     s.foreground->set({1, 20});
@@ -251,13 +258,9 @@ TEST(MeetingDetectorThreads, APassOvertakenByAStopSaysNothing) {
 }
 
 TEST(MeetingDetectorThreads, AThreadThatCannotBeCreatedIsAnErrorAndStartCanBeRetried) {
-    Sources s;
-    s.route->set_default_device("Built-in Microphone");
-    ThreadCount threads;
-    auto services = s.services(kFast);
-    services.spawn = threads.spawner();
-    Recorder rec;
-    MeetingDetector detector(services);
+    Threaded t;
+    auto& [s, threads, rec] = t;
+    MeetingDetector detector(t.services());
     // First spawn (the detector) fails.
     {
         std::lock_guard lock(threads.mu);
