@@ -18,6 +18,7 @@
 #include "lib/commands.hpp"
 #include "plugins/daemon_spawner/daemon_lifecycle.hpp"
 #include "lib/targets.hpp"
+#include "plugins/meeting_detector/meeting_detector.hpp"
 #include "shell/facilities/deep_link_facility.hpp"
 #include "shell/facilities/fs_facility.hpp"
 #include "shell/facilities/opener_facility.hpp"
@@ -128,6 +129,8 @@ int run_app(Startup startup) {
     // What a capture is made of: the real device threads, the route probe and the signal steps.
     builder.manage(std::make_shared<audio::CaptureServices>(program_capture_services(
         audio::mic_capture_thread, audio::run_loopback_capture, [] { return audio::detect_output_route(); })));
+    // Meeting detection over the platform's process list, windows and sound server.
+    builder.manage(std::make_shared<meeting_detector::MeetingDetector>(meeting_detector::platform_detector_services()));
 
     // 4. Shell facilities, in their order.
     if (startup.register_facilities) startup.register_facilities(builder);

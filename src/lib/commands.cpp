@@ -8,6 +8,7 @@
 #include "lib/command_error.hpp"
 #include "lib/daemon_commands.hpp"
 #include "lib/device_commands.hpp"
+#include "lib/meeting_commands.hpp"
 
 namespace corvane::lib {
 namespace {
@@ -76,6 +77,9 @@ std::span<const CommandSpec> command_table() {
         {"audio_send_control", CommandMode::Task, {}, audio_send_control},
         {"capture_screen_text", CommandMode::Inline, capture_screen_text, {}},
         {"set_content_protection", CommandMode::Inline, set_content_protection, {}},
+        {"start_meeting_detection", CommandMode::Inline, start_meeting_detection, {}},
+        {"stop_meeting_detection", CommandMode::Inline, stop_meeting_detection, {}},
+        {"get_active_meeting_apps", CommandMode::Inline, get_active_meeting_apps, {}},
     };
     return table;
 }

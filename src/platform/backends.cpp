@@ -29,6 +29,10 @@ void install_backends(Backends replacement) {
     if (replacement.loopback) set.loopback = std::move(replacement.loopback);
     if (replacement.endpoints) set.endpoints = std::move(replacement.endpoints);
     if (replacement.display) set.display = std::move(replacement.display);
+    if (replacement.processes) set.processes = std::move(replacement.processes);
+    if (replacement.foreground) set.foreground = std::move(replacement.foreground);
+    if (replacement.address_bar) set.address_bar = std::move(replacement.address_bar);
+    if (replacement.capture_route) set.capture_route = std::move(replacement.capture_route);
 }
 
 }  // namespace corvane::platform

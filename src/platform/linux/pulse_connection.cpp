@@ -1,5 +1,7 @@
 #include "platform/linux/pulse_connection.hpp"
 
+#include <charconv>
+
 #include <fmt/format.h>
 
 namespace corvane::platform::pulse {
@@ -7,6 +9,14 @@ namespace {
 
 void on_context_state(pa_context*, void* userdata) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata), 0);
+}
+
+void on_deadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata), 0);
+}
+
+bool passed(const Connection::Deadline& deadline) {
+    return deadline && std::chrono::steady_clock::now() >= *deadline;
 }
 
 std::string text_or_empty(const char* s) { return s == nullptr ? std::string() : std::string(s); }
@@ -57,6 +67,24 @@ void on_source(pa_context*, const pa_source_info* info, int eol, void* userdata)
     if (eol != 0) q->connection->signal();
 }
 
+std::optional<std::uint32_t> process_id(const pa_proplist* props) {
+    const char* text = pa_proplist_gets(props, PA_PROP_APPLICATION_PROCESS_ID);
+    if (text == nullptr) return std::nullopt;
+    const std::string_view digits(text);
+    std::uint32_t pid = 0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return std::nullopt;
+    return pid;
+}
+
+void on_source_output(pa_context*, const pa_source_output_info* info, int eol, void* userdata) {
+    auto* q = static_cast<ListQuery<SourceOutputInfo>*>(userdata);
+    if (eol == 0 && info != nullptr) {
+        q->items.push_back(SourceOutputInfo{info->index, info->corked != 0, process_id(info->proplist)});
+    }
+    if (eol != 0) q->connection->signal();
+}
+
 struct ServerQuery {
     Connection* connection;
     std::optional<ServerInfo> info;
@@ -72,7 +100,10 @@ void on_server(pa_context*, const pa_server_info* info, void* userdata) {
 
 std::size_t frame_bytes(const pa_sample_spec& spec) { return pa_frame_size(&spec); }
 
-Result<std::shared_ptr<Connection>> Connection::open(const char* client_name) {
+Result<std::shared_ptr<Connection>> Connection::open(const char* client_name,
+                                                     std::optional<std::chrono::milliseconds> timeout) {
+    Deadline deadline;
+    if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
     std::shared_ptr<Connection> c(new Connection());
     c->loop_ = pa_threaded_mainloop_new();
     if (c->loop_ == nullptr) return fail("pa_threaded_mainloop_new failed");
@@ -95,7 +126,8 @@ Result<std::shared_ptr<Connection>> Connection::open(const char* client_name) {
         const auto state = pa_context_get_state(c->context_);
         if (state == PA_CONTEXT_READY) break;
         if (!PA_CONTEXT_IS_GOOD(state)) return std::unexpected(c->failure("pa_context_connect"));
-        c->wait();
+        if (passed(deadline)) return fail("pa_context_connect: the sound server did not answer in time");
+        c->wait_until(deadline);
     }
     return c;
 }
@@ -123,24 +155,39 @@ Error Connection::failure(std::string_view what) const {
     return Error(fmt::format("{}: {}", what, pa_strerror(pa_context_errno(context_))));
 }
 
-Result<void> Connection::finish(pa_operation* op, std::string_view what) {
+void Connection::wait_until(const Deadline& deadline) {
+    if (!deadline) {
+        wait();
+        return;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pa_time_event* timer =
+        pa_context_rttime_new(context_, pa_rtclock_now() + static_cast<pa_usec_t>(left.count()), on_deadline, loop_);
+    wait();
+    if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+}
+
+Result<void> Connection::finish(pa_operation* op, std::string_view what, const Deadline& deadline) {
     if (op == nullptr) return std::unexpected(failure(what));
     while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
-        if (!good()) {
+        if (!good() || passed(deadline)) {
+            const bool late = good();
             pa_operation_cancel(op);
             pa_operation_unref(op);
+            if (late) return fail("{}: the sound server did not answer in time", what);
             return std::unexpected(failure(what));
         }
-        wait();
+        wait_until(deadline);
     }
     pa_operation_unref(op);
     return {};
 }
 
-Result<ServerInfo> Connection::server_info() {
+Result<ServerInfo> Connection::server_info(const Deadline& deadline) {
     Lock lock(*this);
     ServerQuery q{this, std::nullopt};
-    if (auto r = finish(pa_context_get_server_info(context_, on_server, &q), "pa_context_get_server_info"); !r) {
+    if (auto r = finish(pa_context_get_server_info(context_, on_server, &q), "pa_context_get_server_info", deadline); !r) {
         return std::unexpected(r.error());
     }
     if (!q.info) return std::unexpected(failure("pa_context_get_server_info"));
@@ -177,16 +224,27 @@ Result<SinkInfo> Connection::sink(const std::string& name) {
     return std::move(q.items.front());
 }
 
-Result<SourceInfo> Connection::source(const std::string& name) {
+Result<SourceInfo> Connection::source(const std::string& name, const Deadline& deadline) {
     Lock lock(*this);
     ListQuery<SourceInfo> q{this, {}};
     if (auto r = finish(pa_context_get_source_info_by_name(context_, name.c_str(), on_source, &q),
-                        "pa_context_get_source_info_by_name");
+                        "pa_context_get_source_info_by_name", deadline);
         !r) {
         return std::unexpected(r.error());
     }
     if (q.items.empty()) return fail("no capture device named '{}'", name);
     return std::move(q.items.front());
+}
+
+Result<std::vector<SourceOutputInfo>> Connection::source_outputs(const Deadline& deadline) {
+    Lock lock(*this);
+    ListQuery<SourceOutputInfo> q{this, {}};
+    if (auto r = finish(pa_context_get_source_output_info_list(context_, on_source_output, &q),
+                        "pa_context_get_source_output_info_list", deadline);
+        !r) {
+        return std::unexpected(r.error());
+    }
+    return std::move(q.items);
 }
 
 }  // namespace corvane::platform::pulse

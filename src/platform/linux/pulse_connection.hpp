@@ -5,6 +5,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,13 @@ struct SinkInfo {
     std::string form_factor;                        // "device.form_factor", "" when absent
 };
 
+// A recording stream of some client.
+struct SourceOutputInfo {
+    std::uint32_t index = 0;
+    bool corked = false;                     // paused: nothing is being recorded
+    std::optional<std::uint32_t> client_pid;  // "application.process.id", when the client gave it
+};
+
 struct SourceInfo {
     std::uint32_t index = 0;
     std::string name;
@@ -43,8 +51,12 @@ struct SourceInfo {
 
 class Connection {
 public:
-    // Connects without starting a server. Fails with the library's text.
-    [[nodiscard]] static Result<std::shared_ptr<Connection>> open(const char* client_name);
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+    // Connects without starting a server. Fails with the library's text, or when `timeout`
+    // passes first (a server that accepts but does not answer).
+    [[nodiscard]] static Result<std::shared_ptr<Connection>> open(
+        const char* client_name, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -69,15 +81,19 @@ public:
     [[nodiscard]] bool good() const;
     // "<what>: <the library's text for the context's last error>"
     [[nodiscard]] Error failure(std::string_view what) const;
-    // Waits for `op` to finish (its callback signals); fails when the connection fails first.
-    [[nodiscard]] Result<void> finish(pa_operation* op, std::string_view what);
+    // Waits for a signal, but not past `deadline`.
+    void wait_until(const Deadline& deadline);
+    // Waits for `op` to finish (its callback signals); fails when the connection fails or the
+    // deadline passes first (the operation is then cancelled: its callback will not run).
+    [[nodiscard]] Result<void> finish(pa_operation* op, std::string_view what, const Deadline& deadline = std::nullopt);
 
     // Queries; each takes the lock.
-    [[nodiscard]] Result<ServerInfo> server_info();
+    [[nodiscard]] Result<ServerInfo> server_info(const Deadline& deadline = std::nullopt);
     [[nodiscard]] Result<std::vector<SinkInfo>> sinks();
     [[nodiscard]] Result<std::vector<SourceInfo>> sources();
     [[nodiscard]] Result<SinkInfo> sink(const std::string& name);
-    [[nodiscard]] Result<SourceInfo> source(const std::string& name);
+    [[nodiscard]] Result<SourceInfo> source(const std::string& name, const Deadline& deadline = std::nullopt);
+    [[nodiscard]] Result<std::vector<SourceOutputInfo>> source_outputs(const Deadline& deadline = std::nullopt);
 
 private:
     Connection() = default;

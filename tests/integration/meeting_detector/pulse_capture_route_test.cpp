@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "detection_test_support.hpp"
+#include "platform/linux/pulse_audio_host.hpp"
+#include "platform/linux/pulse_capture_route.hpp"
+
+namespace corvane::platform::pulse {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PrivatePulse;
+using testing::ScratchDir;
+
+// Queries bounded generously: the tests share a loaded machine.
+constexpr std::chrono::seconds kGenerous{10};
+
+template <class F>
+auto eventually(F read, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto value = read();
+    while (!value && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        value = read();
+    }
+    return value;
+}
+
+bool contains(const Result<std::vector<std::uint32_t>>& pids, std::uint32_t pid) {
+    return pids && std::find(pids->begin(), pids->end(), pid) != pids->end();
+}
+
+// A sound server of the test's own that this process's clients use (each test runs in a process
+// of its own).
+class PrivateServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CORVANE_NEED(pulse.up(), "no PulseAudio server could be started");
+        ::setenv("PULSE_SERVER", pulse.server().c_str(), 1);
+    }
+    ScratchDir dir;
+    PrivatePulse pulse{dir.path() / "server"};
+};
+
+TEST_F(PrivateServer, DefaultDeviceByTheDeviceListsName) {
+    PulseCaptureRoute route(kGenerous);
+    EXPECT_EQ(route.default_capture_device_name(), "Virtual_Microphone");
+
+    // A virtual meeting cable made the default input.
+    pulse.pactl({"load-module", "module-remap-source", "source_name=cable", "master=vmic_sink.monitor", "channels=1",
+                 "source_properties='device.description=\"CABLE Input (VB-Audio Virtual Cable)\"'"});
+    pulse.pactl({"set-default-source", "cable"});
+    EXPECT_EQ(route.default_capture_device_name(), "CABLE Input (VB-Audio Virtual Cable)");
+}
+
+TEST_F(PrivateServer, ReconnectsAfterTheServerRestarts) {
+    PulseCaptureRoute route(kGenerous);
+    ASSERT_EQ(route.default_capture_device_name(), "Virtual_Microphone");
+    pulse.stop();
+    EXPECT_EQ(eventually([&] { return route.default_capture_device_name() ? std::optional<bool>() : std::optional(true); }),
+              true);
+    EXPECT_FALSE(route.active_capture_pids());
+    ASSERT_TRUE(pulse.start());
+    EXPECT_EQ(eventually([&] { return route.default_capture_device_name(); }), "Virtual_Microphone");
+}
+
+TEST(NoSoundServer, NeverStartsOne) {
+    ScratchDir dir;
+    // No server anywhere: a client allowed to autostart would create one under this runtime folder.
+    ::unsetenv("PULSE_SERVER");
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    ::setenv("HOME", dir.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    PulseCaptureRoute route(kGenerous);
+    EXPECT_FALSE(route.default_capture_device_name());
+    EXPECT_FALSE(route.active_capture_pids());
+    EXPECT_FALSE(fs::exists(dir.path() / "pulse" / "native"));
+    EXPECT_FALSE(fs::exists(dir.path() / "pulse" / "pid"));
+}
+
+TEST_F(PrivateServer, OnlyRunningCaptureStreamsCountWithTheirProcess) {
+    PulseCaptureRoute route(kGenerous);
+    ASSERT_TRUE(route.active_capture_pids());
+    EXPECT_FALSE(contains(route.active_capture_pids(), static_cast<std::uint32_t>(::getpid())));
+
+    // A recorder of another process.
+    const auto recorder = testing::program_copy("pacat", dir.path(), "zoom");
+    e2e::Child child({recorder.string(), "--record", "--latency-msec=50", "/dev/null"},
+                     e2e::environment_with({{"PULSE_SERVER", pulse.server()}}));
+    const auto child_pid = static_cast<std::uint32_t>(child.pid());
+    EXPECT_TRUE(eventually([&] { return contains(route.active_capture_pids(), child_pid) ? std::optional(true) : std::nullopt; }));
+
+    // Our own stream, built paused: it counts only once it runs.
+    PulseAudioHost host;
+    auto mic = host.default_input_device();
+    ASSERT_TRUE(mic);
+    auto stream = mic->build_input_stream({1, 48000}, std::function<void(std::span<const float>)>([](auto) {}),
+                                          [](const Error&) {});
+    ASSERT_TRUE(stream) << stream.error().full();
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    EXPECT_FALSE(contains(route.active_capture_pids(), self));
+    ASSERT_TRUE((*stream)->play());
+    EXPECT_TRUE(eventually([&] { return contains(route.active_capture_pids(), self) ? std::optional(true) : std::nullopt; }));
+
+    child.stop();
+    EXPECT_TRUE(eventually([&] { return contains(route.active_capture_pids(), child_pid) ? std::nullopt : std::optional(true); }));
+}
+
+}  // namespace
+}  // namespace corvane::platform::pulse
