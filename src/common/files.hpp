@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "common/error.hpp"
 
@@ -15,5 +16,10 @@ namespace corvane::files {
 
 // The whole file as UTF-8 text; bytes that are not UTF-8 are an error.
 [[nodiscard]] Result<std::string> read_utf8(const std::filesystem::path& path);
+
+// Replaces `path` with `bytes` so that a reader sees the old file or the new one, never a part:
+// written beside it with `mode`, flushed, then renamed over it. Creates the parent folders.
+[[nodiscard]] Result<void> write_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                            unsigned mode = 0644);
 
 }  // namespace corvane::files

@@ -15,6 +15,7 @@
 #include "config/build_settings.hpp"
 #include "config/embedded_assets.hpp"
 #include "lib/commands.hpp"
+#include "lib/setup_app.hpp"
 #include "lib/targets.hpp"
 #include "shell/facilities/deep_link_facility.hpp"
 #include "shell/facilities/fs_facility.hpp"
@@ -96,6 +97,7 @@ Startup default_startup(shell::HostFactory make_host, ShellLaunch launch) {
     s.crash_transport = curl_transport();
     s.make_host = std::move(make_host);
     s.register_facilities = [launch = std::move(launch)](shell::Builder& b) { register_shell_facilities(b, launch); };
+    s.setup = setup_app;
     s.build_context = [] { return config::build_app_context(config::embedded_web_app()); };
     return s;
 }
@@ -125,8 +127,9 @@ int run_app(Startup startup) {
     // 4. Shell facilities, in their order.
     if (startup.register_facilities) startup.register_facilities(builder);
 
-    // 5. Command handler; the setup hook slot stays empty until its module exists.
+    // 5. Command handler, then the setup hook.
     builder.invoke_handler(dispatch_command);
+    if (startup.setup) builder.setup(startup.setup);
 
     // 6. The application context, on a thread with an 8 MiB stack.
     std::optional<config::AppContext> context;

@@ -30,6 +30,7 @@ struct Startup {
     CrashTransport crash_transport;             // libcurl by default
     shell::HostFactory make_host;               // the event loop (windows or headless)
     std::function<void(shell::Builder&)> register_facilities;  // the shell facilities, in order
+    shell::SetupHook setup;                     // run once by the host when its loop is ready
     // Builds the application context; runs on its own thread with an 8 MiB stack. Throwing is
     // the failure path.
     std::function<config::AppContext()> build_context;

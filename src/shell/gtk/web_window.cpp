@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <gdk/gdkx.h>
+
 #include <fmt/format.h>
 
 #include "common/log.hpp"
@@ -207,6 +209,17 @@ void WebWindow::hide() {
 void WebWindow::focus() {
     if (destroyed_) return;
     gtk_window_present(window());
+}
+
+void WebWindow::bring_forward() {
+    if (destroyed_) return;
+    GtkWindow* w = window();
+    gtk_window_deiconify(w);
+    gtk_widget_show(window_);
+    guint32 stamp = GDK_CURRENT_TIME;
+    GdkWindow* gdk = gtk_widget_get_window(window_);
+    if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk)) stamp = gdk_x11_get_server_time(gdk);
+    gtk_window_present_with_time(w, stamp);
 }
 
 void WebWindow::evaluate(const std::string& script) {
