@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "common/log.hpp"
+#include "common/text.hpp"
 #include "shell/app.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/gio_open.hpp"
@@ -235,7 +236,8 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
     // Message handlers are exposed to whatever page the view shows: only our own pages may call.
     const char* uri = webkit_web_view_get_uri(self->view_);
     if (uri == nullptr || !is_app_page(uri)) {
-        log::warn(kTarget, "refused a bridge call from {} in window `{}`", uri ? uri : "(no page)", self->label_);
+        log::warn(kTarget, "refused a bridge call from {} in window `{}`", uri ? text::url_for_log(uri) : "(no page)",
+                  self->label_);
         reply_now(reply, context, std::unexpected(Json("bridge calls are accepted only from the application's pages")));
         return TRUE;
     }
@@ -280,10 +282,10 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     webkit_policy_decision_ignore(decision);
     if (verdict == NavigationDecision::OpenExternally) {
         if (auto opened = open_uri_with_default_app(uri); !opened) {
-            log::warn(kTarget, "could not open {}: {:#}", uri, opened.error());
+            log::warn(kTarget, "could not open {}: {:#}", text::url_for_log(uri), opened.error());
         }
     } else if (verdict == NavigationDecision::Block) {
-        log::warn(kTarget, "blocked navigation of window `{}` to {}", self->label_, uri ? uri : "");
+        log::warn(kTarget, "blocked navigation of window `{}` to {}", self->label_, text::url_for_log(uri ? uri : ""));
     }
     return TRUE;
 }
