@@ -7,11 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "audio/capture_resampler.hpp"
-#include "audio/chunk_assembler.hpp"
-#include "audio/downmix.hpp"
-#include "audio/mic_capture.hpp"
-#include "audio/mic_diagnostics.hpp"
+#include "audio/capture/capture_resampler.hpp"
+#include "audio/capture/chunk_assembler.hpp"
+#include "audio/dsp/downmix.hpp"
+#include "audio/capture/mic_capture.hpp"
+#include "audio/capture/mic_diagnostics.hpp"
 #include "common/log.hpp"
 #include "dsp/figure_reporter.hpp"
 
@@ -42,7 +42,7 @@ std::unique_ptr<audio::ChunkResampler> resampler() {
 // and the chunker.
 void mic_48k_stereo_i16(benchmark::State& state) {
     const auto buffer = stereo_tone<std::int16_t>(16000.0);
-    auto [tx, rx] = audio::make_handover<std::vector<float>>(audio::kMicHandoverCapacity);
+    auto [tx, rx] = make_handover<std::vector<float>>(audio::kMicHandoverCapacity);
     audio::ChunkAssembler assembler(audio::chunk_size_for(kRate), resampler(), audio::kMicLogTarget, "mic");
     audio::MicDiagnostics diagnostics("bench", kRate, std::chrono::steady_clock::now());
     std::vector<float> mono;

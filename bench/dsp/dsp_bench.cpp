@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "audio/denoiser.hpp"
-#include "audio/mixer.hpp"
-#include "audio/processor.hpp"
-#include "audio/resampler.hpp"
+#include "audio/dsp/denoiser.hpp"
+#include "audio/dsp/mixer.hpp"
+#include "audio/dsp/processor.hpp"
+#include "audio/dsp/resampler.hpp"
 #include "dsp/figure_reporter.hpp"
 #include "speech_like.hpp"
 #include "vad/session.hpp"

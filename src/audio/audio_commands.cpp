@@ -8,11 +8,10 @@
 #include <fmt/format.h>
 
 #include "audio/log_targets.hpp"
-#include "audio/pipeline.hpp"
-#include "audio/request.hpp"
+#include "audio/session/pipeline.hpp"
+#include "audio/session/request.hpp"
 #include "common/log.hpp"
 #include "common/text.hpp"
-#include "shell/app.hpp"
 
 namespace corvane::audio {
 namespace net = boost::asio;
@@ -134,13 +133,6 @@ net::awaitable<void> audio_send_control(CaptureHost host, Json message) {
     boost::system::error_code ec = net::experimental::error::channel_closed;
     if (ch != nullptr && ch->is_open()) std::tie(ec) = co_await ch->async_send(boost::system::error_code{}, std::move(message), tuple_awaitable);
     if (ec) log::error(kAudioTarget, "Failed to send control message: {}", fmt::format("SendError {{ {} }}", ec.message()));
-}
-
-std::optional<CaptureHost> capture_host(shell::App& app) {
-    auto state = app.state<AudioState>();
-    auto services = app.state<CaptureServices>();
-    if (!state || !services) return std::nullopt;
-    return CaptureHost{*state, services, [&app](const AudioEvent& e) { emit_audio_event(app, e); }, app.runtime()};
 }
 
 }  // namespace corvane::audio

@@ -6,13 +6,8 @@
 
 #include "audio/audio_state.hpp"
 #include "audio/capture_config.hpp"
-#include "audio/capture_services.hpp"
+#include "audio/session/capture_services.hpp"
 #include "common/json.hpp"
-#include "shell/invocation.hpp"
-
-namespace corvane::shell {
-class App;
-}
 
 namespace corvane::audio {
 
@@ -28,8 +23,5 @@ struct CaptureHost {
 [[nodiscard]] boost::asio::awaitable<std::optional<std::string>> audio_start(CaptureHost host, CaptureConfig config);
 [[nodiscard]] boost::asio::awaitable<void> audio_stop(CaptureHost host);
 [[nodiscard]] boost::asio::awaitable<void> audio_send_control(CaptureHost host, Json message);
-
-// The host of a running application: its managed `AudioState` and `CaptureServices`.
-[[nodiscard]] std::optional<CaptureHost> capture_host(shell::App& app);
 
 }  // namespace corvane::audio

@@ -4,7 +4,6 @@
 
 #include "common/float_format.hpp"
 #include "common/json.hpp"
-#include "shell/app.hpp"
 
 namespace corvane::audio {
 namespace {
@@ -150,7 +149,5 @@ std::string audio_event_summary(const AudioEvent& event) {
         },
         event);
 }
-
-void emit_audio_event(shell::App& app, const AudioEvent& event) { app.emit_raw("audio_event", audio_event_json(event)); }
 
 }  // namespace corvane::audio

@@ -7,10 +7,6 @@
 #include <string>
 #include <variant>
 
-namespace corvane::shell {
-class App;
-}
-
 namespace corvane::audio {
 
 // Which side of the conversation: channel 0 is the microphone, any other channel the system audio.
@@ -80,8 +76,5 @@ using AudioEvent = std::variant<ev::Started, ev::Stopped, ev::Levels, ev::Live, 
 
 // Where the pipeline sends its events; emission failures are the sink's concern.
 using AudioEventSink = std::function<void(const AudioEvent&)>;
-
-// Sends one event to every window under "audio_event".
-void emit_audio_event(shell::App& app, const AudioEvent& event);
 
 }  // namespace corvane::audio

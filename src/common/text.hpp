@@ -13,6 +13,9 @@ namespace corvane::text {
 // The input must be valid UTF-8.
 [[nodiscard]] std::string_view trim(std::string_view utf8);
 
+// The longest prefix of `utf8` of at most `max_bytes` bytes that ends on a character boundary.
+[[nodiscard]] std::string_view utf8_prefix(std::string_view utf8, std::size_t max_bytes);
+
 // An environment variable's value when it is set and valid UTF-8.
 [[nodiscard]] bool env_utf8(const char* name, std::string& out);
 

@@ -7,13 +7,14 @@
 #include <exception>
 
 #include "audio/audio_state.hpp"
-#include "audio/dsp_steps.hpp"
-#include "audio/loopback_capture.hpp"
-#include "audio/mic_capture.hpp"
-#include "audio/output_route.hpp"
+#include "audio/capture/loopback_capture.hpp"
+#include "audio/capture/mic_capture.hpp"
+#include "audio/capture/output_route.hpp"
+#include "audio/session/capture_services.hpp"
 #include "common/log.hpp"
 #include "config/build_settings.hpp"
 #include "config/embedded_assets.hpp"
+#include "lib/capture_host.hpp"
 #include "lib/commands.hpp"
 #include "lib/setup_app.hpp"
 #include "lib/targets.hpp"
@@ -121,7 +122,7 @@ int run_app(Startup startup) {
     // 3. Managed state, before any facility.
     builder.manage(std::make_shared<audio::AudioState>());
     // What a capture is made of: the real device threads, the route probe and the signal steps.
-    builder.manage(std::make_shared<audio::CaptureServices>(audio::program_capture_services(
+    builder.manage(std::make_shared<audio::CaptureServices>(program_capture_services(
         audio::mic_capture_thread, audio::run_loopback_capture, [] { return audio::detect_output_route(); })));
 
     // 4. Shell facilities, in their order.

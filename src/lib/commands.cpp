@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "audio/audio_commands.hpp"
+#include "lib/capture_host.hpp"
 #include "lib/command_args.hpp"
 #include "lib/command_error.hpp"
 #include "lib/device_commands.hpp"
@@ -20,7 +21,7 @@ shell::Reply capture_unavailable() {
 net::awaitable<shell::Reply> audio_start(shell::Invocation inv, shell::App& app) {
     auto config = arg<audio::CaptureConfig>(inv, "config");
     if (!config) co_return std::unexpected(config.error());
-    auto host = audio::capture_host(app);
+    auto host = capture_host(app);
     if (!host) co_return capture_unavailable();
     auto error = co_await audio::audio_start(std::move(*host), std::move(*config));
     if (error) co_return std::unexpected(serialize_command_error({*error, CommandErrorKind::Unknown}));
@@ -28,14 +29,14 @@ net::awaitable<shell::Reply> audio_start(shell::Invocation inv, shell::App& app)
 }
 
 net::awaitable<shell::Reply> audio_stop(shell::Invocation, shell::App& app) {
-    if (auto host = audio::capture_host(app)) co_await audio::audio_stop(std::move(*host));
+    if (auto host = capture_host(app)) co_await audio::audio_stop(std::move(*host));
     co_return Json(nullptr);
 }
 
 net::awaitable<shell::Reply> audio_send_control(shell::Invocation inv, shell::App& app) {
     auto message = arg<Json>(inv, "message");
     if (!message) co_return std::unexpected(message.error());
-    if (auto host = audio::capture_host(app)) {
+    if (auto host = capture_host(app)) {
         co_await audio::audio_send_control(std::move(*host), std::move(*message));
     } else {
         co_await audio::audio_send_control(audio::CaptureHost{}, std::move(*message));

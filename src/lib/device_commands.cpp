@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "audio/artifact_names.hpp"
+#include "audio/record/artifact_names.hpp"
 #include "common/log.hpp"
 #include "lib/command_args.hpp"
 #include "lib/command_error.hpp"

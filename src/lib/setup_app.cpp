@@ -1,8 +1,8 @@
 #include "lib/setup_app.hpp"
 
-#include "audio/env_flags.hpp"
+#include "common/env_flags.hpp"
 #include "config/build_settings.hpp"
-#include "audio/retention.hpp"
+#include "audio/record/retention.hpp"
 #include "lib/device_commands.hpp"
 #include "lib/events.hpp"
 #include "lib/program_log.hpp"
@@ -25,7 +25,7 @@ shell::facilities::WindowStateBuilder deny_overlay_window_state(shell::facilitie
 SetupParts default_setup_parts() {
     SetupParts p;
     p.log_dir = shell::app_log_dir;
-    p.verbose = audio::log_verbose_enabled();
+    p.verbose = log_verbose_enabled();
     p.log = [](shell::App&) { return std::make_unique<shell::facilities::LogFacility>(); };
     p.shortcuts = [](shell::App&) {
         return std::make_unique<shell::facilities::GlobalShortcutFacility>(platform::keybinder_shortcuts());

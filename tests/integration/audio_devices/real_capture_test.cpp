@@ -5,8 +5,8 @@
 #include <future>
 #include <thread>
 
-#include "audio/loopback_capture.hpp"
-#include "audio/mic_capture.hpp"
+#include "audio/capture/loopback_capture.hpp"
+#include "audio/capture/mic_capture.hpp"
 #include "capture_test_support.hpp"
 #include "common/log.hpp"
 #include "pulse_test_support.hpp"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "audio/output_route.hpp"
+#include "audio/capture/output_route.hpp"
 #include "headless_driver.hpp"
 #include "platform/audio_device.hpp"
 #include "platform/linux/pulse_audio_host.hpp"

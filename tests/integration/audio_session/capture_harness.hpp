@@ -16,7 +16,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "audio/audio_commands.hpp"
-#include "audio/dsp_steps.hpp"
+#include "audio/session/dsp_steps.hpp"
 
 namespace corvane::testing {
 

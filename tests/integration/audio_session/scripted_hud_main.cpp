@@ -9,9 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "audio/capture_services.hpp"
-#include "audio/dsp_steps.hpp"
+#include "audio/session/capture_services.hpp"
 #include "lib/app_main.hpp"
+#include "lib/capture_host.hpp"
 #include "shell/headless_host.hpp"
 
 namespace {
@@ -33,7 +33,7 @@ void play(float amplitude, corvane::StopReceiver& stop, corvane::audio::ChunkSen
 }
 
 std::shared_ptr<corvane::audio::CaptureServices> scripted_services() {
-    return std::make_shared<corvane::audio::CaptureServices>(corvane::audio::program_capture_services(
+    return std::make_shared<corvane::audio::CaptureServices>(corvane::lib::program_capture_services(
         [](std::optional<std::string>, std::string, corvane::StopReceiver stop, corvane::audio::ChunkSender chunks) {
             play(0.3F, stop, std::move(chunks));
         },

@@ -1,0 +1,39 @@
+#pragma once
+// What a capture is built from besides its configuration: the capture-thread bodies, the
+// output-route probe, the signal steps, the application log directory and the timings. The
+// program registers one set as managed state; tests pass scripted ones.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "audio/capture/capture_thread.hpp"
+#include "audio/session/frame_dsp.hpp"
+#include "audio/session/frame_loop_state.hpp"
+#include "audio/session/session.hpp"
+#include "common/error.hpp"
+
+namespace corvane::audio {
+
+struct PipelineTiming {
+    SessionTiming session;
+    // The n-th reconnection waits reconnect_base × 2^n (n = failures so far, at most 5).
+    std::chrono::milliseconds reconnect_base{500};
+    // How long `audio_start` lets a replaced capture wind down before connecting.
+    std::chrono::milliseconds replace_wait{150};
+};
+
+struct CaptureServices {
+    MicCaptureBody run_mic_capture;
+    LoopbackCaptureBody run_loopback_capture;
+    RouteDetector detect_output_route;  // true when the route is "isolated"
+    ProcessorFactory make_processor;
+    StereoEncoder encode;
+    std::function<Result<std::filesystem::path>()> log_dir;
+    PipelineTiming timing;
+    Clock clock = std::chrono::steady_clock::now;
+};
+
+[[nodiscard]] std::chrono::milliseconds reconnect_delay(std::uint32_t failures, std::chrono::milliseconds base);
+
+}  // namespace corvane::audio

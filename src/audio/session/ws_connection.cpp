@@ -1,0 +1,158 @@
+#include "audio/session/ws_connection.hpp"
+
+#include <openssl/ssl.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+namespace corvane::audio {
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+constexpr auto tuple_awaitable = net::as_tuple(net::use_awaitable);
+
+std::shared_ptr<net::ssl::context> tls_context() {
+    static const auto ctx = [] {
+        auto c = std::make_shared<net::ssl::context>(net::ssl::context::tls_client);
+        c->set_default_verify_paths();
+        c->set_verify_mode(net::ssl::verify_peer);
+        return c;
+    }();
+    return ctx;
+}
+
+template <class Ws>
+class Connection final : public WsConnection {
+public:
+    template <class... A>
+    explicit Connection(std::shared_ptr<net::ssl::context> tls, A&&... args)
+        : tls_(std::move(tls)), ws_(std::forward<A>(args)...) {}
+
+    Ws& ws() { return ws_; }
+
+    net::awaitable<error_code> send_text(std::string text) override {
+        ws_.text(true);
+        auto [ec, n] = co_await ws_.async_write(net::buffer(text), tuple_awaitable);
+        co_return ec;
+    }
+    net::awaitable<error_code> send_binary(std::span<const std::uint8_t> bytes) override {
+        ws_.binary(true);
+        auto [ec, n] = co_await ws_.async_write(net::buffer(bytes.data(), bytes.size()), tuple_awaitable);
+        co_return ec;
+    }
+    net::awaitable<error_code> ping() override {
+        auto [ec] = co_await ws_.async_ping({}, tuple_awaitable);
+        co_return ec;
+    }
+    net::awaitable<error_code> close() override {
+        auto [ec] = co_await ws_.async_close(websocket::close_reason{}, tuple_awaitable);
+        co_return ec;
+    }
+    net::awaitable<WsReadItem> read() override {
+        beast::flat_buffer buf;
+        auto [ec, n] = co_await ws_.async_read(buf, tuple_awaitable);
+        WsReadItem item;
+        if (!ec) {
+            item.kind = ws_.got_text() ? WsReadItem::Kind::Text : WsReadItem::Kind::Binary;
+            if (ws_.got_text()) item.data = beast::buffers_to_string(buf.data());
+            co_return item;
+        }
+        if (ec == websocket::error::closed) {
+            item.kind = WsReadItem::Kind::Close;
+            item.close_has_payload = ws_.reason().code != websocket::close_code::none;
+            item.close_reason = std::string(ws_.reason().reason.c_str());
+            co_return item;
+        }
+        if (ec == net::error::eof || ec == net::error::operation_aborted || ec == net::ssl::error::stream_truncated ||
+            ec == net::error::bad_descriptor) {
+            item.kind = WsReadItem::Kind::End;
+            co_return item;
+        }
+        item.kind = WsReadItem::Kind::Error;
+        item.error = ws_error_text(ec);
+        co_return item;
+    }
+    void abort() override {
+        error_code ignored;
+        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+    [[nodiscard]] bool is_open() const override { return ws_.is_open(); }
+    [[nodiscard]] net::any_io_executor executor() const override { return const_cast<Ws&>(ws_).get_executor(); }
+
+private:
+    std::shared_ptr<net::ssl::context> tls_;  // outlives the stream that uses it
+    Ws ws_;
+};
+
+template <class Ws>
+void prepare(Ws& ws, const AudioRequest& req) {
+    ws.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
+    ws.auto_fragment(false);
+    ws.set_option(websocket::stream_base::decorator([headers = req.headers](websocket::request_type& r) {
+        for (const auto& [name, value] : headers) r.set(name, value);
+    }));
+}
+
+std::string host_header(const WsUrl& u) {
+    const bool v6 = u.host.find(':') != std::string::npos;
+    std::string host = v6 ? "[" + u.host + "]" : u.host;
+    const bool default_port = (u.scheme == "ws" && u.port == "80") || (u.scheme == "wss" && u.port == "443");
+    return default_port ? host : host + ":" + u.port;
+}
+
+}  // namespace
+
+std::string ws_error_text(const error_code& ec) { return ec.message(); }
+
+net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::connect(AudioRequest req,
+                                                                             net::any_io_executor executor) {
+    const WsUrl& u = req.parsed;
+    if (u.scheme != "ws" && u.scheme != "wss") co_return fail("URL error: unsupported URL scheme {}", u.scheme);
+
+    tcp::resolver resolver(executor);
+    auto resolved = co_await resolver.async_resolve(u.host, u.port, tuple_awaitable);
+    const auto rec = std::get<0>(resolved);
+    const auto endpoints = std::get<1>(resolved);
+    if (rec) co_return fail("IO error: {}", ws_error_text(rec));
+
+    if (u.scheme == "ws") {
+        using Ws = websocket::stream<beast::tcp_stream>;
+        auto conn = std::make_shared<Connection<Ws>>(nullptr, executor);
+        auto [cec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, tuple_awaitable);
+        if (cec) co_return fail("IO error: {}", ws_error_text(cec));
+        prepare(conn->ws(), req);
+        auto [hec] = co_await conn->ws().async_handshake(host_header(u), u.target, tuple_awaitable);
+        if (hec) co_return fail("WebSocket handshake failed: {}", ws_error_text(hec));
+        co_return std::shared_ptr<WsConnection>(conn);
+    }
+
+    using Ws = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+    auto tls = tls_context();
+    auto conn = std::make_shared<Connection<Ws>>(tls, executor, *tls);
+    auto& ssl = conn->ws().next_layer();
+    if (SSL_ctrl(ssl.native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                 const_cast<char*>(u.host.c_str())) != 1) co_return fail("TLS error: cannot set server name");
+    ssl.set_verify_callback(net::ssl::host_name_verification(u.host));
+    auto [cec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, tuple_awaitable);
+    if (cec) co_return fail("IO error: {}", ws_error_text(cec));
+    auto [tec] = co_await ssl.async_handshake(net::ssl::stream_base::client, tuple_awaitable);
+    if (tec) co_return fail("TLS error: {}", ws_error_text(tec));
+    prepare(conn->ws(), req);
+    auto [hec] = co_await conn->ws().async_handshake(host_header(u), u.target, tuple_awaitable);
+    if (hec) co_return fail("WebSocket handshake failed: {}", ws_error_text(hec));
+    co_return std::shared_ptr<WsConnection>(conn);
+}
+
+}  // namespace corvane::audio

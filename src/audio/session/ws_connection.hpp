@@ -1,0 +1,53 @@
+#pragma once
+// The capture's WebSocket connection to the speech-to-text stream, over ws (TCP) or wss (TLS
+// verified against the system's trusted roots). One read and one write may be in flight at
+// once; every operation must be started from the connection's executor (a strand).
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/system/error_code.hpp>
+
+#include "audio/session/request.hpp"
+#include "common/error.hpp"
+
+namespace corvane::audio {
+
+struct WsReadItem {
+    enum class Kind { Text, Binary, Close, End, Error };
+    Kind kind = Kind::End;
+    std::string data;                // the text of a text frame
+    bool close_has_payload = false;  // for Close
+    std::string close_reason;        // for Close
+    std::string error;               // for Error
+};
+
+class WsConnection {
+public:
+    virtual ~WsConnection() = default;
+
+    // Connects and runs the opening handshake; the response is discarded. The error text is
+    // the client's ("Connection refused", a TLS or handshake failure, ...).
+    [[nodiscard]] static boost::asio::awaitable<Result<std::shared_ptr<WsConnection>>> connect(
+        AudioRequest request, boost::asio::any_io_executor executor);
+
+    virtual boost::asio::awaitable<boost::system::error_code> send_text(std::string text) = 0;
+    virtual boost::asio::awaitable<boost::system::error_code> send_binary(std::span<const std::uint8_t> bytes) = 0;
+    virtual boost::asio::awaitable<boost::system::error_code> ping() = 0;
+    // A close frame without status code; completes once the closing handshake is over.
+    virtual boost::asio::awaitable<boost::system::error_code> close() = 0;
+    virtual boost::asio::awaitable<WsReadItem> read() = 0;
+    // Drops the connection at once; pending operations complete with errors.
+    virtual void abort() = 0;
+    [[nodiscard]] virtual bool is_open() const = 0;
+    [[nodiscard]] virtual boost::asio::any_io_executor executor() const = 0;
+};
+
+// Client error texts: the system's message for the error code.
+[[nodiscard]] std::string ws_error_text(const boost::system::error_code& ec);
+
+}  // namespace corvane::audio

@@ -1,0 +1,36 @@
+#pragma once
+// Wakes the one coroutine that waits for "something changed" on a strand. A notification that
+// arrives while nobody waits is kept until the next wait.
+
+#include <chrono>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+namespace corvane {
+
+class Waker {
+public:
+    explicit Waker(const boost::asio::any_io_executor& ex) : timer_(ex) {}
+    void notify() {
+        notified_ = true;
+        timer_.cancel();
+    }
+    // Returns at the first of: a notification (also one already pending), the deadline.
+    boost::asio::awaitable<void> wait_until(std::chrono::steady_clock::time_point deadline) {
+        if (!notified_) {
+            timer_.expires_at(deadline);
+            (void)co_await timer_.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+        }
+        notified_ = false;
+    }
+
+private:
+    boost::asio::steady_timer timer_;
+    bool notified_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,142 @@
+// The session against a connection that fails one operation at a time: whichever send, ping or
+// close fails, the session ends without hanging, says whether it failed, and after the failure
+// does nothing but say goodbye and close.
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "audio/session/frame_loop_state.hpp"
+#include "audio/session/session.hpp"
+#include "failing_connection.hpp"
+
+namespace corvane::audio {
+namespace {
+namespace net = boost::asio;
+using namespace std::chrono_literals;
+using testing::FailingConnection;
+using testing::Operation;
+
+constexpr std::size_t kFrames = 3;
+const std::string kBye = R"(text {"type":"bye"})";
+
+// Ends the capture (drops the last stop sender) once it has cleaned `stop_after` frames.
+struct StoppingProcessor final : FrameProcessor {
+    Sender<StopSignal>* stop = nullptr;
+    std::size_t stop_after = 0;  // 0: never
+    std::size_t frames = 0;
+    CleanedFrame process(std::span<const float> mic, MeetingLogSink*) override {
+        if (++frames == stop_after) *stop = Sender<StopSignal>();
+        return CleanedFrame{std::vector<float>(mic.begin(), mic.end()), false};
+    }
+};
+
+struct SessionRun {
+    std::shared_ptr<FailingConnection> conn;
+    bool done = false;
+    Result<void> result{};
+};
+
+// One session over kFrames quiet frames and one control message, ended by the stop after the
+// last frame unless `stop` is false.
+SessionRun run_session_with(std::shared_ptr<FailingConnection> conn, net::io_context& io, const net::any_io_executor& strand,
+                     bool stop, std::chrono::milliseconds ping_period) {
+    auto waker = std::make_shared<Waker>(strand);
+    auto mic = make_channel<ChunkSignature>(strand, kChunkChannelCapacity);
+    auto stop_pair = make_channel<StopSignal>(strand, 1);
+    auto control = make_channel<ControlMessage>(strand, 1);
+    for (std::size_t i = 0; i < kFrames; ++i) (void)mic.second->try_send(boost::system::error_code{}, std::vector<float>(kFrameSamples, 0.001F));
+    (void)control.second->try_send(boost::system::error_code{}, Json{{"type", "keep"}});
+    mic.first = {};
+    control.first = {};
+
+    FrameLoopState st(FrameSources{waker, ChannelSource<ChunkSignature>(mic.second, strand, waker), std::nullopt,
+                                   ChannelSource<StopSignal>(stop_pair.second, strand, waker),
+                                   ChannelSource<ControlMessage>(control.second, strand, waker)});
+    auto processor = std::make_unique<StoppingProcessor>();
+    processor->stop = &stop_pair.first;
+    processor->stop_after = stop ? kFrames : 0;
+    st.steps.processor = std::move(processor);
+    st.steps.encode = [](std::span<const float>, std::span<const float>) { return std::vector<std::uint8_t>(kFrameBytes, 1); };
+
+    CaptureConfig config;
+    config.session_id = "faults";
+    const AudioEventSink emit = [](const AudioEvent&) {};
+    const SessionTiming timing{.ping_period = ping_period, .reader_wait = 200ms};
+
+    SessionRun run;
+    run.conn = conn;
+    net::co_spawn(strand, run_session(conn, config, emit, st, timing), [&run](std::exception_ptr e, Result<void> r) {
+        run.result = e ? fail("exception") : std::move(r);
+        run.done = true;
+    });
+    for (auto give_up = std::chrono::steady_clock::now() + 60s; !run.done && std::chrono::steady_clock::now() < give_up;)
+        io.run_one_for(100ms);
+    st.sources.mic.close();
+    st.sources.stop.close();
+    st.sources.control.close();
+    io.run_for(100ms);
+    return run;
+}
+
+std::vector<std::string> whats(std::vector<Operation>::const_iterator from, std::vector<Operation>::const_iterator to) {
+    std::vector<std::string> out;
+    for (; from != to; ++from) out.push_back(from->what);
+    return out;
+}
+
+TEST(SessionFaults, EveryFailingOperationEndsTheSessionWithOnlyGoodbyeAndCloseAfterIt) {
+    std::size_t clean_at = 0;
+    for (std::size_t n = 1; n < 40 && clean_at == 0; ++n) {
+        net::io_context io;
+        const net::any_io_executor strand = net::make_strand(io);
+        const SessionRun run = run_session_with(std::make_shared<FailingConnection>(strand, n), io, strand, true, 1h);
+        ASSERT_TRUE(run.done) << "n=" << n;
+        const auto& ops = run.conn->operations();
+        const auto failed = std::find_if(ops.begin(), ops.end(), [](const Operation& o) { return o.failed; });
+        if (failed == ops.end()) {
+            EXPECT_TRUE(run.result.has_value()) << run.result.error().full();
+            clean_at = n;
+            // hello, the control message, the first frame's pre-roll and kFrames frames, goodbye, close
+            EXPECT_EQ(ops.size(), 2 + 1 + kFrames + 2);
+            EXPECT_EQ(ops.back().what, "close");
+            break;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(failed - ops.begin()) + 1, n);
+        const auto after = whats(failed + 1, ops.end());
+        if (failed == ops.begin()) {  // the hello
+            EXPECT_FALSE(run.result.has_value());
+            EXPECT_TRUE(after.empty());
+        } else if (failed->what == kBye) {
+            EXPECT_TRUE(run.result.has_value()) << "n=" << n;
+            EXPECT_EQ(after, std::vector<std::string>{"close"});
+        } else if (failed->what == "close") {
+            EXPECT_TRUE(run.result.has_value()) << "n=" << n;
+            EXPECT_TRUE(after.empty());
+            EXPECT_TRUE(run.conn->aborted());  // the reader is not left waiting for an answer
+        } else {
+            EXPECT_FALSE(run.result.has_value()) << "n=" << n << " " << failed->what;
+            EXPECT_EQ(after, (std::vector<std::string>{kBye, "close"})) << "n=" << n << " " << failed->what;
+        }
+    }
+    EXPECT_GT(clean_at, 1U);
+}
+
+TEST(SessionFaults, AFailedPingEndsTheSession) {
+    net::io_context io;
+    const net::any_io_executor strand = net::make_strand(io);
+    const SessionRun run = run_session_with(std::make_shared<FailingConnection>(strand, 1, "ping"), io, strand, false, 20ms);
+    ASSERT_TRUE(run.done);
+    ASSERT_FALSE(run.result.has_value());
+    EXPECT_EQ(run.result.error().message(), "ping send failed");
+    const auto& ops = run.conn->operations();
+    const auto failed = std::find_if(ops.begin(), ops.end(), [](const Operation& o) { return o.failed; });
+    ASSERT_NE(failed, ops.end());
+    EXPECT_EQ(failed->what, "ping");
+    EXPECT_EQ(whats(failed + 1, ops.end()), (std::vector<std::string>{kBye, "close"}));
+}
+
+}  // namespace
+}  // namespace corvane::audio
