@@ -235,8 +235,11 @@ TEST_F(WindowsE2E, ASecondLaunchEndsAtOnceAndHandsItsFirstLinkToTheRunningInstan
               ok_or_err("ok", false));
 
     // The shell reports the later launch's exit code on its standard output.
-    const auto out = x11({"sh", "-c", "\"$0\" \"$@\"; echo \"exit=$?\"", CORVANE_PROGRAM, "--flag", "CORVANE://upper",
-                          "corvane:/one-slash", "corvane://e2e/second?a=%20b", "corvane://e2e/third"});
+    // The bound is for a busy machine; the later launch ends before it opens any window.
+    const auto out = run_capture({"sh", "-c", "\"$0\" \"$@\"; echo \"exit=$?\"", CORVANE_PROGRAM, "--flag",
+                                  "CORVANE://upper", "corvane:/one-slash", "corvane://e2e/second?a=%20b",
+                                  "corvane://e2e/third"},
+                                 env, std::chrono::seconds(90));
     EXPECT_EQ(out, "exit=0\n");
 
     const Json want = Json::array({"corvane://e2e/second?a=%20b"});

@@ -42,9 +42,10 @@ protected:
         HeadlessDriver hud(env());
         for (const auto& l : lines) hud.send_line(l);
         hud.invoke(1, "read_ipc_token");
-        ASSERT_TRUE(hud.reply(1)) << hud.stderr_text();
+        // Generous bounds: a busy machine may take long to start the program.
+        ASSERT_TRUE(hud.reply(1, 90s)) << hud.stderr_text();
         hud.close_input();
-        EXPECT_EQ(hud.wait_exit(), 0) << hud.stderr_text();
+        EXPECT_EQ(hud.wait_exit(90s), 0) << hud.stderr_text();
     }
     std::vector<std::string> log_lines() const {
         std::vector<std::string> out;

@@ -66,20 +66,21 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsItsArgumentsAndFolderToTheFirst) {
     EXPECT_TRUE(later_got.launches.empty());
 }
 
-// Connects to the first instance's socket as the calling process and sends `bytes`.
+// Connects to the first instance's socket as the calling process and sends what it can of
+// `bytes` (the instance may hang up early on a message it refuses). False when it cannot connect.
 bool send_raw(const std::filesystem::path& socket, const std::string& bytes) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
-    bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    for (std::size_t off = 0; ok && off < bytes.size();) {
-        const auto n = ::write(fd, bytes.data() + off, bytes.size() - off);
-        ok = n > 0;
-        if (ok) off += static_cast<std::size_t>(n);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    for (std::size_t off = 0; connected && off < bytes.size();) {
+        const auto n = ::send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        off += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return ok;
+    return connected;
 }
 
 TEST_F(SingleInstanceTest, AnOversizedMessageIsDroppedAndTheNextLaunchStillArrives) {
