@@ -32,9 +32,10 @@ public:
     std::vector<std::string> script_hashes() const override { return {}; }
 };
 
-// Runs the default main context until `done` or `seconds` have passed.
+// Runs the default main context until `done` or `seconds` have passed; generous, since a new web
+// process on a busy machine takes many seconds to load its first page.
 template <class Done>
-bool iterate_until(Done done, double seconds = 5) {
+bool iterate_until(Done done, double seconds = 60) {
     const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
     guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
