@@ -233,7 +233,7 @@ TEST_F(WindowsE2E, ASecondLaunchEndsAtOnceAndHandsItsFirstLinkToTheRunningInstan
 
     // The shell reports the later launch's exit code on its standard output.
     // The bound is for a busy machine; the later launch ends before it opens any window.
-    const auto out = run_capture({"sh", "-c", "\"$0\" \"$@\"; echo \"exit=$?\"", CORVANE_PROGRAM, "--flag",
+    const auto out = run_capture({"sh", "-c", "\"$0\" \"$@\"; echo \"exit=$?\"", testing::build_binary("corvane-hud").string(), "--flag",
                                   "CORVANE://upper", "corvane:/one-slash", "corvane://e2e/second?a=%20b",
                                   "corvane://e2e/third"},
                                  env, std::chrono::seconds(90));
