@@ -12,9 +12,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/log.hpp"
 #include "lib/app_main.hpp"
-#include "lib/targets.hpp"
+#include "lib/second_instance.hpp"
 #include "shell/gtk/gtk_host.hpp"
 #include "shell/headless_host.hpp"
 
@@ -43,9 +42,7 @@ int main(int argc, char** argv) {
 
     launch.single_instance = true;
     launch.register_desktop_entry = true;
-    launch.on_second_instance = [](corvane::shell::App&, std::vector<std::string> args, std::string cwd) {
-        corvane::log::info(corvane::lib::kLogTarget, "a later launch handed over {} arguments from {}", args.size(), cwd);
-    };
+    launch.on_second_instance = corvane::lib::on_second_instance;
     corvane::lib::app_main(corvane::lib::default_startup(
         [options]() -> corvane::Result<std::unique_ptr<corvane::shell::Host>> {
             return std::make_unique<corvane::shell::gtk::GtkHost>(options);

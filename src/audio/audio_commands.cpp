@@ -11,6 +11,7 @@
 #include "audio/session/pipeline.hpp"
 #include "audio/session/request.hpp"
 #include "common/log.hpp"
+#include "common/text.hpp"
 
 namespace corvane::audio {
 namespace net = boost::asio;
@@ -69,7 +70,7 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
     }
     // 3-5. Request and connection.
     log::info(kAudioTarget, "audio_start requested: session={} server_url={} mic_device={}", config.session_id,
-              config.server_url, debug_device(config.mic_device));
+              text::url_for_log(config.server_url), debug_device(config.mic_device));
     auto request = build_audio_request(config);
     if (!request) co_return request.error().message();
     // A named executor, not a converted temporary: gcc 12 mishandles temporaries in co_await

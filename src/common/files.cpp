@@ -80,6 +80,9 @@ Result<std::string> read_small_utf8(const std::filesystem::path& path, std::size
 }
 
 Result<void> write_atomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return fail("cannot create {}: {}", path.parent_path().string(), ec.message());
     const auto parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string tmpl = (parent / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);

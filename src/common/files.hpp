@@ -22,7 +22,8 @@ namespace corvane::files {
 [[nodiscard]] Result<std::string> read_small_utf8(const std::filesystem::path& path, std::size_t max_bytes);
 
 // Replaces `path` with `bytes` through a temporary file in the same folder and a rename, so a
-// reader sees the old content or the new one, never a part. The file gets `mode`.
+// reader sees the old content or the new one, never a part. The file gets `mode`; missing
+// parent folders are created.
 [[nodiscard]] Result<void> write_atomically(const std::filesystem::path& path, std::string_view bytes,
                                             unsigned mode = 0644);
 

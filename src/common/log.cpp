@@ -18,6 +18,8 @@ bool matches(std::string_view configured, std::string_view target) {
 
 class StderrSink final : public Sink {
 public:
+    // The line is formatted here already; spdlog's own prefix would give it a second date and level.
+    StderrSink() { sink_.set_pattern("%v"); }
     void write(Level level, std::string_view target, std::string_view message) override {
         const auto line = format_line(level, target, message);
         sink_.log(spdlog::details::log_msg(spdlog::source_loc{}, "", spdlog::level::info, line));

@@ -96,4 +96,25 @@ bool env_utf8(const char* name, std::string& out) {
     return true;
 }
 
+std::string url_for_log(std::string_view url) {
+    std::string out;
+    const auto cut = url.find_first_of("?#");
+    std::string_view head = url.substr(0, cut);
+    if (const auto scheme = head.find("://"); scheme != std::string_view::npos) {
+        const auto authority_start = scheme + 3;
+        const auto authority_end = head.find('/', authority_start);
+        const auto at = head.substr(0, authority_end).rfind('@');
+        if (at != std::string_view::npos && at >= authority_start) {
+            out.append(head.substr(0, authority_start)).append("***");
+            head.remove_prefix(at);
+        }
+    }
+    out.append(head);
+    if (cut == std::string_view::npos) return out;
+    const auto hash = url.find('#', cut);
+    if (url[cut] == '?') out += "?***";
+    if (hash != std::string_view::npos) out += "#***";
+    return out;
+}
+
 }  // namespace corvane::text

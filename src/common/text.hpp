@@ -19,4 +19,9 @@ namespace corvane::text {
 // An environment variable's value when it is set and valid UTF-8.
 [[nodiscard]] bool env_utf8(const char* name, std::string& out);
 
+// A URL as the log may show it: credentials before the host, the query and the fragment are
+// replaced by "***", since tokens and sign-in codes travel there.
+//   "wss://u:p@host/path?token=abc#x" -> "wss://***@host/path?***#***"
+[[nodiscard]] std::string url_for_log(std::string_view url);
+
 }  // namespace corvane::text

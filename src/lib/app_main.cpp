@@ -16,8 +16,9 @@
 #include "config/embedded_assets.hpp"
 #include "lib/capture_host.hpp"
 #include "lib/commands.hpp"
-#include "plugins/daemon_spawner/daemon_lifecycle.hpp"
+#include "lib/setup_app.hpp"
 #include "lib/targets.hpp"
+#include "plugins/daemon_spawner/daemon_lifecycle.hpp"
 #include "plugins/meeting_detector/meeting_detector.hpp"
 #include "shell/facilities/deep_link_facility.hpp"
 #include "shell/facilities/fs_facility.hpp"
@@ -102,8 +103,8 @@ Startup default_startup(shell::HostFactory make_host, ShellLaunch launch) {
     s.crash_transport = curl_transport();
     s.make_host = std::move(make_host);
     s.register_facilities = [launch = std::move(launch)](shell::Builder& b) { register_shell_facilities(b, launch); };
+    s.setup = setup_app;
     s.build_context = [] { return config::build_app_context(config::embedded_web_app()); };
-    s.start_daemon = true;
     s.on_shutdown.emplace_back(plugins::daemon_spawner::stop_daemon);
     return s;
 }
@@ -135,16 +136,9 @@ int run_app(Startup startup) {
     // 4. Shell facilities, in their order.
     if (startup.register_facilities) startup.register_facilities(builder);
 
-    // 5. Command handler and setup hook.
+    // 5. Command handler, then the setup hook.
     builder.invoke_handler(dispatch_command);
-    // --- daemon start until the setup hook module lands: fold into setup_app there ---
-    if (startup.start_daemon) {
-        builder.setup([](shell::App& app) -> Result<void> {
-            plugins::daemon_spawner::spawn_daemon(app);
-            return {};
-        });
-    }
-    // --- end of daemon start ---
+    if (startup.setup) builder.setup(startup.setup);
 
     // 6. The application context, on a thread with an 8 MiB stack.
     std::optional<config::AppContext> context;

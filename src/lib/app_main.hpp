@@ -30,13 +30,12 @@ struct Startup {
     CrashTransport crash_transport;             // libcurl by default
     shell::HostFactory make_host;               // the event loop (windows or headless)
     std::function<void(shell::Builder&)> register_facilities;  // the shell facilities, in order
+    shell::SetupHook setup;                     // run once by the host when its loop is ready
     // Builds the application context; runs on its own thread with an 8 MiB stack. Throwing is
     // the failure path.
     std::function<config::AppContext()> build_context;
     // Called when the application cannot be built and on every exit request.
     std::vector<std::function<void()>> on_shutdown;
-    // Whether the setup hook starts the daemon (off for tests that drive start-up alone).
-    bool start_daemon = false;
 };
 
 [[nodiscard]] Startup default_startup(shell::HostFactory make_host, ShellLaunch launch = {});

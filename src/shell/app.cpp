@@ -101,6 +101,12 @@ Facility* App::facility(std::string_view name) {
     return host_->facility(name);
 }
 
+Result<void> App::register_facility(std::unique_ptr<Facility> f) {
+    if (auto r = f->init(*this); !r) return std::unexpected(std::move(r).error().context(fmt::format("facility {}", f->name())));
+    facilities_.push_back(std::move(f));
+    return {};
+}
+
 void App::handle_invocation(Invocation inv) {
     if (inv.cmd.starts_with("plugin:")) {
         const std::string_view rest = std::string_view(inv.cmd).substr(7);
@@ -140,6 +146,7 @@ Result<void> App::run_setup() {
 }
 
 void App::report_run_event(RunEvent e) {
+    for (auto& f : facilities_) f->on_run_event(*this, e);
     if (on_run_event_) on_run_event_(*this, e);
 }
 

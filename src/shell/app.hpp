@@ -99,6 +99,9 @@ public:
     void report_run_event(RunEvent e);
     [[nodiscard]] Host& host() { return *host_; }
     Facility* facility(std::string_view name);
+    // Adds a facility once the application runs (the setup hook's facilities). Its init runs
+    // first; when that fails, the facility is dropped and the error returned. Main thread.
+    Result<void> register_facility(std::unique_ptr<Facility> facility);
 
 private:
     friend class Builder;

@@ -6,6 +6,7 @@
 
 #include "common/error.hpp"
 #include "shell/invocation.hpp"
+#include "shell/run_event.hpp"
 
 namespace corvane::shell {
 
@@ -19,6 +20,11 @@ public:
     virtual Result<void> init(App& app) = 0;
     // Answers one call that the grants already allowed. Returns false for an unknown operation.
     virtual bool handle(std::string_view operation, Invocation& invocation, App& app) = 0;
+    // Every run event, before the program's own callback (main thread).
+    virtual void on_run_event(App& app, RunEvent event) {
+        (void)app;
+        (void)event;
+    }
 };
 
 }  // namespace corvane::shell

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "shell/window_geometry.hpp"
 
 namespace corvane::shell {
 
@@ -28,6 +31,31 @@ public:
 
     // Asks the loop to exit with `code`. Safe from any thread.
     virtual void request_exit(int code) = 0;
+
+    // Whether a window of `label` exists (there are none without a window system).
+    [[nodiscard]] virtual bool has_window(std::string_view label) const {
+        (void)label;
+        return false;
+    }
+    // Brings the window of `label` forward: out of the minimised state, shown, with the keyboard
+    // focus. False when there is no such window.
+    virtual bool bring_forward(std::string_view label) {
+        (void)label;
+        return false;
+    }
+
+    // Window geometry for the window-state file; nothing without a window system.
+    [[nodiscard]] virtual std::vector<std::string> window_labels() const { return {}; }
+    [[nodiscard]] virtual std::optional<WindowGeometry> window_geometry(std::string_view label) const {
+        (void)label;
+        return std::nullopt;
+    }
+    virtual void apply_window_geometry(std::string_view label, const WindowGeometry& geometry) {
+        (void)label;
+        (void)geometry;
+    }
+    // The monitors' areas, the primary first.
+    [[nodiscard]] virtual std::vector<Rect> monitor_areas() const { return {}; }
 
     // A facility the host itself answers (the window operations), or null.
     [[nodiscard]] virtual Facility* facility(std::string_view name) {

@@ -69,6 +69,31 @@ int CapturingResponder::count() const {
     return count_;
 }
 
+bool TestHost::has_window(std::string_view label) const { return windows.find(label) != windows.end(); }
+
+bool TestHost::bring_forward(std::string_view label) {
+    if (!has_window(label)) return false;
+    brought_forward.emplace_back(label);
+    return true;
+}
+
+std::vector<std::string> TestHost::window_labels() const {
+    std::vector<std::string> out;
+    for (const auto& [label, g] : windows) out.push_back(label);
+    return out;
+}
+
+std::optional<shell::WindowGeometry> TestHost::window_geometry(std::string_view label) const {
+    auto it = windows.find(label);
+    if (it == windows.end()) return std::nullopt;
+    return it->second;
+}
+
+void TestHost::apply_window_geometry(std::string_view label, const shell::WindowGeometry& geometry) {
+    auto it = windows.find(label);
+    if (it != windows.end()) it->second = geometry;
+}
+
 TestApp::TestApp(shell::CommandHandler commands, std::function<void(shell::Builder&)> configure) {
     shell::Builder builder;
     builder.invoke_handler(std::move(commands)).runtime_threads(2);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,6 +30,18 @@ public:
                        const std::string& payload_json) override;
     int run(shell::App& app) override;
     void request_exit(int code) override;
+
+    // Scripted windows: what exists, where it is, and what was asked of it.
+    [[nodiscard]] bool has_window(std::string_view label) const override;
+    bool bring_forward(std::string_view label) override;
+    [[nodiscard]] std::vector<std::string> window_labels() const override;
+    [[nodiscard]] std::optional<shell::WindowGeometry> window_geometry(std::string_view label) const override;
+    void apply_window_geometry(std::string_view label, const shell::WindowGeometry& geometry) override;
+    [[nodiscard]] std::vector<shell::Rect> monitor_areas() const override { return monitors; }
+
+    std::map<std::string, shell::WindowGeometry, std::less<>> windows;
+    std::vector<shell::Rect> monitors;
+    std::vector<std::string> brought_forward;
 
     // Runs queued main-thread jobs until `done` holds or `timeout` passes; returns `done()`.
     bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));

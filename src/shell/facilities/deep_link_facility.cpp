@@ -35,16 +35,20 @@ std::filesystem::path applications_dir() {
 
 }  // namespace
 
-std::string desktop_entry_text(const DesktopEntry& e) {
-    std::string mime;
-    for (const auto& s : e.schemes) mime += "x-scheme-handler/" + s + ";";
+std::string desktop_exec_program(const std::filesystem::path& program) {
     // Within a quoted Exec argument the backslash itself is escaped once more by the key-file format.
-    std::string exec = quote_exec_arg(e.exec.string());
     std::string escaped;
-    for (char c : exec) {
+    for (char c : quote_exec_arg(program.string())) {
         if (c == '\\') escaped += '\\';
         escaped += c;
     }
+    return escaped;
+}
+
+std::string desktop_entry_text(const DesktopEntry& e) {
+    std::string mime;
+    for (const auto& s : e.schemes) mime += "x-scheme-handler/" + s + ";";
+    const std::string escaped = desktop_exec_program(e.exec);
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" + e.name + "\n"
@@ -64,14 +68,7 @@ Result<std::filesystem::path> register_desktop_entry(const DesktopEntry& entry) 
     const auto want = desktop_entry_text(entry);
     auto have = files::read_bytes(path);
     if (!have || *have != want) {
-        const auto tmp = path.string() + ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out << want;
-            if (!out) return fail("cannot write {}", tmp);
-        }
-        std::filesystem::rename(tmp, path, ec);
-        if (ec) return fail("cannot write {}: {}", path.string(), ec.message());
+        if (auto written = files::write_atomically(path, want); !written) return std::unexpected(written.error());
     }
     GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
     if (info == nullptr) return fail("the desktop does not accept {}", path.string());

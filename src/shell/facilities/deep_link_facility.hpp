@@ -21,6 +21,9 @@ struct DesktopEntry {
     std::filesystem::path exec;
     std::vector<std::string> schemes;
 };
+// The program path as the first word of an Exec line: quoted and escaped as the desktop-entry
+// format requires, so that blanks, quotes and "%" in the path reach the program unchanged.
+[[nodiscard]] std::string desktop_exec_program(const std::filesystem::path& program);
 // The entry's text. Exec quotes the program path as the desktop-entry format requires.
 [[nodiscard]] std::string desktop_entry_text(const DesktopEntry& entry);
 // Writes the entry into $XDG_DATA_HOME/applications (when it changed) and makes it the default

@@ -23,7 +23,8 @@ namespace corvane::shell::facilities {
 namespace {
 
 constexpr std::string_view kTarget = "corvane_hud_lib::shell::single_instance";
-constexpr std::size_t kMaxMessage = 1 << 20;
+// A command line with a link or two is a few kilobytes; anything far larger is not a launch.
+constexpr std::size_t kMaxMessage = 256 * 1024;
 
 Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
     sockaddr_un addr{};
@@ -189,6 +190,15 @@ void SingleInstance::accept_loop(std::function<void(std::vector<std::string>, st
         if (r < 0 || fds[1].revents != 0) return;
         const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
+        // The socket's mode keeps others out where the folder allows it; the peer's credentials
+        // decide, so that a launch of another user can never drive this instance.
+        ucred peer{};
+        socklen_t len = sizeof peer;
+        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::geteuid()) {
+            log::warn(kTarget, "refused a launch message from user {}", peer.uid);
+            ::close(client);
+            continue;
+        }
         const auto message = read_message(client);
         ::close(client);
         auto launch = decode_launch(message);

@@ -41,18 +41,7 @@ Result<void> StoreFacility::read_file(Store& s) {
 }
 
 Result<void> StoreFacility::write_file(const Store& s) {
-    std::error_code ec;
-    fs::create_directories(s.file.parent_path(), ec);
-    if (ec) return fail("cannot create {}: {}", s.file.parent_path().string(), ec.message());
-    const auto tmp = s.file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << s.data.dump(2);
-        if (!out) return fail("cannot write {}", tmp);
-    }
-    fs::rename(tmp, s.file, ec);
-    if (ec) return fail("cannot write {}: {}", s.file.string(), ec.message());
-    return {};
+    return files::write_atomically(s.file, s.data.dump(2));
 }
 
 Result<StoreFacility::Store*> StoreFacility::open(std::string_view name, const Json* defaults,

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -71,6 +72,64 @@ WebWindow* GtkHost::window(std::string_view label) {
         if (w->label() == label) return w.get();
     }
     return nullptr;
+}
+
+bool GtkHost::has_window(std::string_view label) const {
+    return std::any_of(windows_.begin(), windows_.end(), [label](const auto& w) { return w->label() == label; });
+}
+
+bool GtkHost::bring_forward(std::string_view label) {
+    WebWindow* w = window(label);
+    if (w == nullptr) return false;
+    w->bring_forward();
+    return true;
+}
+
+std::optional<WindowGeometry> GtkHost::window_geometry(std::string_view label) const {
+    for (const auto& w : windows_) {
+        if (w->label() != label) continue;
+        GtkWindow* gw = w->window();
+        WindowGeometry g;
+        gtk_window_get_position(gw, &g.frame.x, &g.frame.y);
+        gtk_window_get_size(gw, &g.frame.width, &g.frame.height);
+        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gw));
+        const auto state = gdk ? gdk_window_get_state(gdk) : static_cast<GdkWindowState>(0);
+        g.maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+        g.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        g.visible = gtk_widget_get_visible(GTK_WIDGET(gw)) != FALSE;
+        return g;
+    }
+    return std::nullopt;
+}
+
+void GtkHost::apply_window_geometry(std::string_view label, const WindowGeometry& g) {
+    WebWindow* w = window(label);
+    if (w == nullptr) return;
+    GtkWindow* gw = w->window();
+    gtk_window_move(gw, g.frame.x, g.frame.y);
+    w->resize(g.frame.width, g.frame.height);
+    if (g.maximized) gtk_window_maximize(gw);
+    if (g.fullscreen) gtk_window_fullscreen(gw);
+}
+
+std::vector<Rect> GtkHost::monitor_areas() const {
+    std::vector<Rect> out;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return out;
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    const int n = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < n; ++i) {
+        GdkMonitor* m = gdk_display_get_monitor(display, i);
+        GdkRectangle r;
+        gdk_monitor_get_geometry(m, &r);
+        const Rect rect{r.x, r.y, r.width, r.height};
+        if (m == primary) {
+            out.insert(out.begin(), rect);
+        } else {
+            out.push_back(rect);
+        }
+    }
+    return out;
 }
 
 std::vector<std::string> GtkHost::labels() const {

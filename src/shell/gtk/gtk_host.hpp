@@ -36,6 +36,12 @@ public:
     int run(App& app) override;
     void request_exit(int code) override;
     [[nodiscard]] Facility* facility(std::string_view name) override;
+    [[nodiscard]] bool has_window(std::string_view label) const override;
+    bool bring_forward(std::string_view label) override;
+    [[nodiscard]] std::vector<std::string> window_labels() const override { return labels(); }
+    [[nodiscard]] std::optional<WindowGeometry> window_geometry(std::string_view label) const override;
+    void apply_window_geometry(std::string_view label, const WindowGeometry& geometry) override;
+    [[nodiscard]] std::vector<Rect> monitor_areas() const override;
 
     // The window of `label`, or null (also before the windows exist). Main thread.
     [[nodiscard]] WebWindow* window(std::string_view label);

@@ -2,9 +2,12 @@
 
 #include <atomic>
 
+#include <gdk/gdkx.h>
+
 #include <fmt/format.h>
 
 #include "common/log.hpp"
+#include "common/text.hpp"
 #include "shell/app.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/gio_open.hpp"
@@ -212,6 +215,17 @@ void WebWindow::focus() {
     gtk_window_present(window());
 }
 
+void WebWindow::bring_forward() {
+    if (destroyed_) return;
+    GtkWindow* w = window();
+    gtk_window_deiconify(w);
+    gtk_widget_show(window_);
+    guint32 stamp = GDK_CURRENT_TIME;
+    GdkWindow* gdk = gtk_widget_get_window(window_);
+    if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk)) stamp = gdk_x11_get_server_time(gdk);
+    gtk_window_present_with_time(w, stamp);
+}
+
 void WebWindow::evaluate(const std::string& script) {
     if (destroyed_) return;
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
@@ -225,7 +239,8 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
     // Message handlers are exposed to whatever page the view shows: only our own pages may call.
     const char* uri = webkit_web_view_get_uri(self->view_);
     if (uri == nullptr || !is_app_page(uri)) {
-        log::warn(kTarget, "refused a bridge call from {} in window `{}`", uri ? uri : "(no page)", self->label_);
+        log::warn(kTarget, "refused a bridge call from {} in window `{}`", uri ? text::url_for_log(uri) : "(no page)",
+                  self->label_);
         reply_now(reply, context, std::unexpected(Json("bridge calls are accepted only from the application's pages")));
         return TRUE;
     }
@@ -270,10 +285,10 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     webkit_policy_decision_ignore(decision);
     if (verdict == NavigationDecision::OpenExternally) {
         if (auto opened = open_uri_with_default_app(uri); !opened) {
-            log::warn(kTarget, "could not open {}: {:#}", uri, opened.error());
+            log::warn(kTarget, "could not open {}: {:#}", text::url_for_log(uri), opened.error());
         }
     } else if (verdict == NavigationDecision::Block) {
-        log::warn(kTarget, "blocked navigation of window `{}` to {}", self->label_, uri ? uri : "");
+        log::warn(kTarget, "blocked navigation of window `{}` to {}", self->label_, text::url_for_log(uri ? uri : ""));
     }
     return TRUE;
 }

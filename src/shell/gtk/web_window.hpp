@@ -46,6 +46,9 @@ public:
     void show();
     void hide();
     void focus();
+    // Out of the minimised state, shown and focused, stamped with the X server's time: window
+    // managers refuse focus requests that carry no time or an old one.
+    void bring_forward();
     void evaluate(const std::string& script);
 
 private:

@@ -223,5 +223,30 @@ TEST_F(WindowsE2E, GrantsHoldPerWindowAndPagesStayOnTheirScheme) {
     EXPECT_EQ(Json::parse(text.str()), Json::parse(R"({"k":[1]})"));
 }
 
+TEST_F(WindowsE2E, ASecondLaunchEndsAtOnceAndHandsItsFirstLinkToTheRunningInstance) {
+    ASSERT_TRUE(await_in("main", "(window.__links = [], window.__CORVANE__.listen('deep-link-received', "
+                                 "p => window.__links.push(p)))")
+                    .contains("ok"));
+    ASSERT_EQ(await_in("main", "window.__CORVANE__.window.hide()"), ok_or_err("ok", nullptr));
+    ASSERT_EQ(await_in("main", "window.__CORVANE__.window.isVisible()"),
+              ok_or_err("ok", false));
+
+    // The shell reports the later launch's exit code on its standard output.
+    // The bound is for a busy machine; the later launch ends before it opens any window.
+    const auto out = run_capture({"sh", "-c", "\"$0\" \"$@\"; echo \"exit=$?\"", testing::build_binary("corvane-hud").string(), "--flag",
+                                  "CORVANE://upper", "corvane:/one-slash", "corvane://e2e/second?a=%20b",
+                                  "corvane://e2e/third"},
+                                 env, std::chrono::seconds(90));
+    EXPECT_EQ(out, "exit=0\n");
+
+    const Json want = Json::array({"corvane://e2e/second?a=%20b"});
+    driver->switch_to(by_label.at("main"));
+    EXPECT_EQ(driver->poll("return window.__links;", [&](const Json& v) { return v == want; }), want);
+    EXPECT_EQ(await_in("main", "window.__CORVANE__.window.isVisible()"),
+              ok_or_err("ok", true));
+    // Still one link after the page had time to receive a second.
+    EXPECT_EQ(await_in("main", "new Promise(r => setTimeout(() => r(window.__links), 300))"), ok_or_err("ok", want));
+}
+
 }  // namespace
 }  // namespace corvane::e2e

@@ -34,3 +34,27 @@ TEST(Utf8, RejectsMalformedSequences) {
 
 }  // namespace
 }  // namespace corvane::text
+
+namespace corvane::text {
+namespace {
+
+TEST(UrlForLog, CredentialsQueriesAndFragmentsNeverReachTheLog) {
+    struct Case {
+        const char* url;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"wss://stt.example/v1/listen?token=abc&model=x", "wss://stt.example/v1/listen?***"},
+        {"wss://user:secret@stt.example/v1", "wss://***@stt.example/v1"},
+        {"corvane://auth/callback?code=123456", "corvane://auth/callback?***"},
+        {"https://app.example/#access_token=abc", "https://app.example/#***"},
+        {"https://app.example/p?q=1#f", "https://app.example/p?***#***"},
+        {"https://app.example/a@b", "https://app.example/a@b"},  // an "@" in the path is no credential
+        {"corvane-app://localhost/index.html", "corvane-app://localhost/index.html"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;
+}
+
+}  // namespace
+}  // namespace corvane::text

@@ -1,8 +1,11 @@
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -61,6 +64,60 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsItsArgumentsAndFolderToTheFirst) {
     ASSERT_EQ(again.acquire(Received{}.deliver()), Result<InstanceRole>(InstanceRole::Later));
     ASSERT_TRUE(first_got.wait_for(2));
     EXPECT_TRUE(later_got.launches.empty());
+}
+
+// Connects to the first instance's socket as the calling process and sends what it can of
+// `bytes` (the instance may hang up early on a message it refuses). False when it cannot connect.
+bool send_raw(const std::filesystem::path& socket, const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    for (std::size_t off = 0; connected && off < bytes.size();) {
+        const auto n = ::send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        off += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return connected;
+}
+
+TEST_F(SingleInstanceTest, AnOversizedMessageIsDroppedAndTheNextLaunchStillArrives) {
+    Received got;
+    SingleInstance first(paths(), {"corvane-hud"}, "/", nullptr);
+    ASSERT_EQ(first.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
+    const std::string huge = facilities::encode_launch({"corvane-hud", std::string(300 * 1024, 'a')}, "/");
+    send_raw(paths().socket, huge);  // the instance may stop reading before the end
+    ASSERT_TRUE(send_raw(paths().socket, facilities::encode_launch({"corvane-hud", "corvane://small"}, "/")));
+    ASSERT_TRUE(got.wait_for(1));
+    std::lock_guard lock(got.mu);
+    ASSERT_EQ(got.launches.size(), 1u);
+    EXPECT_EQ(got.launches[0].first.back(), "corvane://small");
+}
+
+TEST_F(SingleInstanceTest, ALaunchFromAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to send as another user";
+    Received got;
+    SingleInstance first(paths(), {"corvane-hud"}, "/", nullptr);
+    ASSERT_EQ(first.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
+    // Open the way on purpose, as a careless folder or mode would: only the peer check remains.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(paths().socket, std::filesystem::perms::all);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(send_raw(paths().socket, facilities::encode_launch({"corvane-hud", "corvane://other-user"}, "/")) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user could not even connect";
+    ASSERT_TRUE(send_raw(paths().socket, facilities::encode_launch({"corvane-hud", "corvane://same-user"}, "/")));
+    ASSERT_TRUE(got.wait_for(1));
+    std::lock_guard lock(got.mu);
+    ASSERT_EQ(got.launches.size(), 1u);
+    EXPECT_EQ(got.launches[0].first.back(), "corvane://same-user");
 }
 
 TEST_F(SingleInstanceTest, AKilledFirstInstanceLeavesTheWayFreeAndReleaseHandsOver) {

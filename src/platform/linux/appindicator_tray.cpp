@@ -1,0 +1,149 @@
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "common/files.hpp"
+#include "common/text.hpp"
+#include "platform/tray.hpp"
+
+namespace corvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+Result<fs::path> private_icon_dir(const std::string& identifier) {
+    std::string base;
+    fs::path dir;
+    if (text::env_utf8("XDG_RUNTIME_DIR", base) && !base.empty() && base.front() == '/') {
+        dir = fs::path(base) / (identifier + "-tray");
+    } else if (text::env_utf8("HOME", base) && !base.empty()) {
+        dir = fs::path(base) / ".cache" / identifier / "tray";
+    } else {
+        return fail("no folder for tray icons: neither XDG_RUNTIME_DIR nor HOME is set");
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fail("cannot create {}: {}", dir.string(), ec.message());
+    ::chmod(dir.c_str(), 0700);
+    return dir;
+}
+
+Result<std::string> png_bytes(const TrayImage& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+        return fail("a tray icon needs width × height × 4 bytes of RGBA");
+    }
+    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
+                                                  image.width * 4);
+    g_bytes_unref(bytes);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    GError* error = nullptr;
+    const gboolean ok = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr);
+    g_object_unref(pixbuf);
+    if (!ok) {
+        std::string why = error ? error->message : "unknown error";
+        g_clear_error(&error);
+        return fail("cannot encode the tray icon: {}", why);
+    }
+    std::string out(buffer, size);
+    g_free(buffer);
+    return out;
+}
+
+class IndicatorIcon final : public TrayIcon {
+public:
+    IndicatorIcon(AppIndicator* indicator, fs::path dir, std::string id)
+        : indicator_(indicator), dir_(std::move(dir)), id_(std::move(id)) {}
+    ~IndicatorIcon() override {
+        app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
+        if (menu_ != nullptr) gtk_widget_destroy(menu_);
+        g_object_unref(indicator_);
+        std::error_code ec;
+        if (!current_.empty()) fs::remove(current_, ec);
+    }
+
+    Result<void> set_image(const TrayImage& image) override {
+        auto png = png_bytes(image);
+        if (!png) return std::unexpected(png.error());
+        // A new name for each image: tray hosts cache icons by file name.
+        const auto path = dir_ / (id_ + "-" + std::to_string(++generation_) + ".png");
+        if (auto r = files::write_atomically(path, *png, 0600); !r) return r;
+        app_indicator_set_icon_full(indicator_, path.c_str(), id_.c_str());
+        std::error_code ec;
+        if (!current_.empty()) fs::remove(current_, ec);
+        current_ = path;
+        return {};
+    }
+
+    void set_title(const std::string& title) override { app_indicator_set_title(indicator_, title.c_str()); }
+
+    void set_visible(bool visible) override {
+        app_indicator_set_status(indicator_, visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+    }
+
+    void set_menu(const std::vector<TrayMenuItem>& items, std::function<void(const std::string&)> clicked) override {
+        clicked_ = std::move(clicked);
+        GtkWidget* menu = gtk_menu_new();
+        for (const auto& item : items) {
+            GtkWidget* w = item.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.text.c_str());
+            gtk_widget_set_sensitive(w, item.enabled ? TRUE : FALSE);
+            if (!item.separator) {
+                g_object_set_data_full(G_OBJECT(w), "corvane-id", g_strdup(item.id.c_str()), g_free);
+                g_signal_connect(w, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
+                                     auto* icon = static_cast<IndicatorIcon*>(self);
+                                     const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "corvane-id"));
+                                     if (icon->clicked_ && id != nullptr) icon->clicked_(id);
+                                 }),
+                                 this);
+            }
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
+        }
+        gtk_widget_show_all(menu);
+        app_indicator_set_menu(indicator_, GTK_MENU(menu));
+        if (menu_ != nullptr) gtk_widget_destroy(menu_);
+        menu_ = menu;
+    }
+
+private:
+    AppIndicator* indicator_;
+    fs::path dir_;
+    std::string id_;
+    fs::path current_;
+    unsigned generation_ = 0;
+    GtkWidget* menu_ = nullptr;
+    std::function<void(const std::string&)> clicked_;
+};
+
+class IndicatorTray final : public TraySystem {
+public:
+    explicit IndicatorTray(std::string identifier) : identifier_(std::move(identifier)) {}
+
+    Result<std::unique_ptr<TrayIcon>> create(const std::string& id, const TrayImage& image) override {
+        if (gdk_display_get_default() == nullptr) return fail("the tray needs a display");
+        auto dir = private_icon_dir(identifier_);
+        if (!dir) return std::unexpected(dir.error());
+        AppIndicator* indicator =
+            app_indicator_new((identifier_ + "-" + id).c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+        auto icon = std::make_unique<IndicatorIcon>(indicator, *dir, id);
+        if (auto r = icon->set_image(image); !r) return std::unexpected(r.error());
+        // An indicator without a menu is never shown by the tray host.
+        icon->set_menu({}, nullptr);
+        icon->set_visible(true);
+        return std::unique_ptr<TrayIcon>(std::move(icon));
+    }
+
+private:
+    std::string identifier_;
+};
+
+}  // namespace
+
+std::shared_ptr<TraySystem> appindicator_tray(std::string app_identifier) {
+    return std::make_shared<IndicatorTray>(std::move(app_identifier));
+}
+
+}  // namespace corvane::platform
