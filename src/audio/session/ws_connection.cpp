@@ -12,6 +12,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <fmt/format.h>
 
 namespace corvane::audio {
 namespace net = boost::asio;
@@ -136,9 +137,18 @@ void guard_opening(const std::shared_ptr<Conn>& conn, const ConnectOptions& opti
     if (!options.attempt) return;
     options.attempt->on_cancel([weak = std::weak_ptr<Conn>(conn), ex] {
         net::post(ex, [weak] {
-            if (auto c = weak.lock()) beast::get_lowest_layer(c->ws()).cancel();
+            // Closed, not cancelled: a cancel between two steps would miss the next one.
+            if (auto c = weak.lock()) c->abort();
         });
     });
+}
+
+// The client's text, except for the two ways this side ends an opening step itself.
+std::string opening_error(const error_code& ec, const ConnectOptions& options) {
+    if (options.attempt && options.attempt->cancelled()) return "connection attempt cancelled";
+    if (ec == beast::error::timeout || ec == net::error::operation_aborted)
+        return fmt::format("no answer within {} ms (timeout)", options.open_timeout.count());
+    return ws_error_text(ec);
 }
 
 template <class Conn>
@@ -189,10 +199,10 @@ net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::connect(Audi
         auto conn = std::make_shared<Connection<Ws>>(nullptr, options.send_timeout, executor);
         guard_opening(conn, options, executor);
         auto [cec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, tuple_awaitable);
-        if (cec) co_return fail("IO error: {}", ws_error_text(cec));
+        if (cec) co_return fail("IO error: {}", opening_error(cec, options));
         prepare(conn->ws(), req);
         auto [hec] = co_await conn->ws().async_handshake(host_header(u), u.target, tuple_awaitable);
-        if (hec) co_return fail("WebSocket handshake failed: {}", ws_error_text(hec));
+        if (hec) co_return fail("WebSocket handshake failed: {}", opening_error(hec, options));
         if (auto r = opened(conn, options); !r) co_return std::unexpected(std::move(r).error());
         co_return std::shared_ptr<WsConnection>(conn);
     }
@@ -206,12 +216,12 @@ net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::connect(Audi
                  const_cast<char*>(u.host.c_str())) != 1) co_return fail("TLS error: cannot set server name");
     ssl.set_verify_callback(net::ssl::host_name_verification(u.host));
     auto [cec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, tuple_awaitable);
-    if (cec) co_return fail("IO error: {}", ws_error_text(cec));
+    if (cec) co_return fail("IO error: {}", opening_error(cec, options));
     auto [tec] = co_await ssl.async_handshake(net::ssl::stream_base::client, tuple_awaitable);
-    if (tec) co_return fail("TLS error: {}", ws_error_text(tec));
+    if (tec) co_return fail("TLS error: {}", opening_error(tec, options));
     prepare(conn->ws(), req);
     auto [hec] = co_await conn->ws().async_handshake(host_header(u), u.target, tuple_awaitable);
-    if (hec) co_return fail("WebSocket handshake failed: {}", ws_error_text(hec));
+    if (hec) co_return fail("WebSocket handshake failed: {}", opening_error(hec, options));
     if (auto r = opened(conn, options); !r) co_return std::unexpected(std::move(r).error());
     co_return std::shared_ptr<WsConnection>(conn);
 }
