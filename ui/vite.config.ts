@@ -1,10 +1,18 @@
+import { readFileSync } from "node:fs";
 import { defineConfig } from "vitest/config";
+
+const pkg = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8")) as { version: string };
 
 // The pages are served from the program's own scheme at its root, so asset paths stay absolute.
 export default defineConfig({
   base: "/",
   esbuild: { jsx: "automatic" },
   server: { port: 1420, strictPort: true },
+  define: {
+    // The native build passes its crash-report endpoint; a bare web build reports nothing.
+    __CRASH_ENDPOINT__: JSON.stringify(process.env.CORVANE_CRASH_ENDPOINT ?? ""),
+    __RELEASE__: JSON.stringify(process.env.CORVANE_RELEASE ?? pkg.version),
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -12,9 +20,17 @@ export default defineConfig({
     // Every script is a file of its own: the security policy allows no inline script.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    rollupOptions: {
+      // Libraries mark their modules for server-component bundlers; that means nothing here.
+      onwarn(warning, warn) {
+        if (warning.code !== "MODULE_LEVEL_DIRECTIVE") warn(warning);
+      },
+    },
   },
   test: {
+    // Component tests say "@vitest-environment jsdom" at their top.
     environment: "node",
-    include: ["src/**/*.test.ts"],
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    setupFiles: ["src/test/setup.ts"],
   },
 });

@@ -43,7 +43,7 @@ std::unique_ptr<audio::ChunkResampler> resampler() {
 void mic_48k_stereo_i16(benchmark::State& state) {
     const auto buffer = stereo_tone<std::int16_t>(16000.0);
     auto [tx, rx] = make_handover<std::vector<float>>(audio::kMicHandoverCapacity);
-    audio::ChunkAssembler assembler(audio::chunk_size_for(kRate), resampler(), audio::kMicLogTarget, "mic");
+    audio::ChunkAssembler assembler(audio::chunk_size_for(kRate), resampler(), audio::kMicTarget, "mic");
     audio::MicDiagnostics diagnostics("bench", kRate, std::chrono::steady_clock::now());
     std::vector<float> mono;
     for (auto _ : state) {

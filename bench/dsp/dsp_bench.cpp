@@ -1,5 +1,7 @@
 // CPU cost of the microphone processing chain and of each stage, per second of audio, with
-// libsoxr doing the same rate conversions as the anchor.
+// libsoxr doing the same rate conversions as the anchor. RNNoise and the whole chain are measured
+// on the program's route and on the reference route (RNNoise as it ran before its SIMD build),
+// interleaved in one run, with their ratio.
 
 #include <benchmark/benchmark.h>
 #include <soxr.h>
@@ -11,7 +13,9 @@
 #include "audio/dsp/mixer.hpp"
 #include "audio/dsp/processor.hpp"
 #include "audio/dsp/resampler.hpp"
+#include "audio/dsp/rnnoise/simd_rnnoise.hpp"
 #include "dsp/figure_reporter.hpp"
+#include "dsp/reference_rnnoise.hpp"
 #include "speech_like.hpp"
 #include "vad/session.hpp"
 
@@ -32,8 +36,17 @@ void set_audio(benchmark::State& state, double seconds_per_iteration) {
     state.counters["audio_s"] = benchmark::Counter(seconds_per_iteration);
 }
 
-void processor_cpu_ms_per_audio_s(benchmark::State& state) {
-    auto p = audio::AudioProcessor::create();
+// The program's chain with another denoiser in it.
+Result<audio::AudioProcessor> processor_with(Result<std::unique_ptr<audio::Denoiser>> denoiser) {
+    auto vad = vad::new_vad_session(16000, audio::mic_vad_config());
+    auto up = audio::SincResampler::create(3.0, audio::mic_frame_len);
+    auto down = audio::SincResampler::create(1.0 / 3.0, audio::upsampled_chunk_len);
+    if (!vad || !up || !down || !denoiser) return fail("build the processor");
+    return audio::AudioProcessor(std::move(*vad), std::make_unique<audio::SincResampler>(std::move(*up)),
+                                 std::make_unique<audio::SincResampler>(std::move(*down)), std::move(*denoiser));
+}
+
+void run_processor(benchmark::State& state, Result<audio::AudioProcessor> p) {
     if (!p) {
         state.SkipWithError("processor");
         return;
@@ -51,6 +64,11 @@ void processor_cpu_ms_per_audio_s(benchmark::State& state) {
     }
     if (fallbacks != 0 || p->underruns() != 0) state.SkipWithError("processor fell back or underran");
     set_audio(state, 0.1);
+}
+
+void processor_cpu_ms_per_audio_s(benchmark::State& state) { run_processor(state, audio::AudioProcessor::create()); }
+void reference_processor_cpu_ms_per_audio_s(benchmark::State& state) {
+    run_processor(state, processor_with(bench::make_reference_rnnoise_denoiser()));
 }
 
 void resample(benchmark::State& state, double ratio, std::size_t chunk, double in_rate) {
@@ -98,8 +116,7 @@ void soxr_resample(benchmark::State& state, double in_rate, double out_rate, std
 void soxr_16k_to_48k_cpu_ms_per_audio_s(benchmark::State& state) { soxr_resample(state, 16000.0, 48000.0, 1600); }
 void soxr_48k_to_16k_cpu_ms_per_audio_s(benchmark::State& state) { soxr_resample(state, 48000.0, 16000.0, 4800); }
 
-void rnnoise_cpu_ms_per_audio_s(benchmark::State& state) {
-    auto d = audio::make_rnnoise_denoiser();
+void run_rnnoise(benchmark::State& state, Result<std::unique_ptr<audio::Denoiser>> d) {
     if (!d) {
         state.SkipWithError("denoiser");
         return;
@@ -117,6 +134,14 @@ void rnnoise_cpu_ms_per_audio_s(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     set_audio(state, 0.1);
+}
+
+void rnnoise_cpu_ms_per_audio_s(benchmark::State& state) { run_rnnoise(state, audio::make_rnnoise_denoiser()); }
+void reference_rnnoise_cpu_ms_per_audio_s(benchmark::State& state) {
+    run_rnnoise(state, bench::make_reference_rnnoise_denoiser());
+}
+void rnnoise_baseline_build_cpu_ms_per_audio_s(benchmark::State& state) {
+    run_rnnoise(state, audio::rnnoise::make_denoiser(audio::rnnoise::Build::baseline));
 }
 
 void detect_frame_cpu_ms_per_audio_s(benchmark::State& state) {
@@ -155,9 +180,12 @@ void interleave_stereo_cpu_ms_per_audio_s(benchmark::State& state) {
 }
 
 BENCHMARK(processor_cpu_ms_per_audio_s);
+BENCHMARK(reference_processor_cpu_ms_per_audio_s);
 BENCHMARK(resample_16k_to_48k_cpu_ms_per_audio_s);
 BENCHMARK(resample_48k_to_16k_cpu_ms_per_audio_s);
 BENCHMARK(rnnoise_cpu_ms_per_audio_s);
+BENCHMARK(reference_rnnoise_cpu_ms_per_audio_s);
+BENCHMARK(rnnoise_baseline_build_cpu_ms_per_audio_s);
 BENCHMARK(detect_frame_cpu_ms_per_audio_s);
 BENCHMARK(encode_linear16_cpu_ms_per_audio_s);
 BENCHMARK(interleave_stereo_cpu_ms_per_audio_s);
@@ -166,4 +194,11 @@ BENCHMARK(soxr_16k_to_48k_cpu_ms_per_audio_s);
 
 }  // namespace
 
-int main(int argc, char** argv) { return corvane::bench::run_figures(argc, argv); }
+int main(int argc, char** argv) {
+    return corvane::bench::run_figures(
+        argc, argv,
+        {.repetitions = 7,
+         .ratios = {{"rnnoise_over_reference_route", "rnnoise_cpu_ms_per_audio_s", "reference_rnnoise_cpu_ms_per_audio_s"},
+                    {"processor_over_reference_route", "processor_cpu_ms_per_audio_s",
+                     "reference_processor_cpu_ms_per_audio_s"}}});
+}

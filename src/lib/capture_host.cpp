@@ -43,7 +43,10 @@ audio::CaptureServices program_capture_services(audio::MicCaptureBody mic, audio
 audio::CaptureServices program_capture_services(audio::MicCaptureBody mic, audio::LoopbackCaptureBody loopback,
                                                 std::function<std::string()> output_route_text) {
     return program_capture_services(std::move(mic), std::move(loopback),
-                                    [route = std::move(output_route_text)] { return route() != "speakers"; });
+                                    [route = std::move(output_route_text)] {
+                                        return route() == "speakers" ? audio::OutputRoute::Speakers
+                                                                     : audio::OutputRoute::Isolated;
+                                    });
 }
 
 }  // namespace corvane::lib

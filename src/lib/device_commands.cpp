@@ -11,6 +11,7 @@
 #include "common/log.hpp"
 #include "lib/command_args.hpp"
 #include "lib/command_error.hpp"
+#include "lib/targets.hpp"
 #include "platform/backends.hpp"
 #include "shell/paths.hpp"
 

@@ -15,8 +15,6 @@
 
 namespace corvane::lib {
 
-inline constexpr std::string_view kAudioLogTarget = "corvane_hud_lib::audio";
-
 // Bodies for the command table.
 [[nodiscard]] shell::Reply audio_list_devices(const shell::Invocation&, shell::App&);
 [[nodiscard]] shell::Reply audio_list_output_devices(const shell::Invocation&, shell::App&);

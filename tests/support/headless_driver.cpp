@@ -14,11 +14,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include "build_binary.hpp"
+
 extern char** environ;
 
 namespace corvane::testing {
 
-HeadlessDriver::HeadlessDriver(const std::map<std::string, std::string>& env, std::vector<std::string> extra_args) {
+HeadlessDriver::HeadlessDriver(const std::map<std::string, std::string>& env, std::vector<std::string> extra_args,
+                               std::string_view program) {
+    const std::string binary = build_binary(program).string();
     int in_pipe[2];
     int out_pipe[2];
     if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -52,13 +56,13 @@ HeadlessDriver::HeadlessDriver(const std::map<std::string, std::string>& env, st
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> args{CORVANE_HUD_BINARY, "--headless"};
+    std::vector<std::string> args{binary, "--headless"};
     for (auto& a : extra_args) args.push_back(std::move(a));
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    const int rc = posix_spawn(&pid_, CORVANE_HUD_BINARY, &fa, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid_, binary.c_str(), &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json.hpp"
@@ -16,9 +17,10 @@ namespace corvane::testing {
 
 class HeadlessDriver {
 public:
-    // `env` entries replace or add variables; an empty value removes the variable.
+    // `env` entries replace or add variables; an empty value removes the variable. `program` is
+    // found among the build's binaries at run time.
     explicit HeadlessDriver(const std::map<std::string, std::string>& env = {},
-                            std::vector<std::string> extra_args = {});
+                            std::vector<std::string> extra_args = {}, std::string_view program = "corvane-hud");
     ~HeadlessDriver();
     HeadlessDriver(const HeadlessDriver&) = delete;
     HeadlessDriver& operator=(const HeadlessDriver&) = delete;

@@ -23,7 +23,7 @@ Result<void> run_mic_capture(std::optional<std::string> mic_device, std::string 
                              ChunkSender chunks) {
     auto result = run_mic_capture_with(default_mic_environment(), std::move(mic_device), std::move(session_id),
                                        std::move(stop), std::move(chunks));
-    if (!result) log::error(kMicLogTarget, "mic thread failed: {}", result.error());
+    if (!result) log::error(kMicTarget, "mic thread failed: {}", result.error());
     return result;
 }
 

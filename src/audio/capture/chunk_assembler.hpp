@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "audio/dsp/resampler.hpp"
+#include "audio/dsp/wire_format.hpp"
 #include "common/error.hpp"
 
 namespace corvane::audio {
 
-inline constexpr std::uint32_t kCaptureRate = 16000;
+inline constexpr std::uint32_t kCaptureRate = kStreamRate;
 
 // N: 20 ms of input, at least 160 samples.
 [[nodiscard]] constexpr std::size_t chunk_size_for(std::uint32_t rate) {

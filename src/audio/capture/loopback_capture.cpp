@@ -61,11 +61,11 @@ Result<void> capture_session(const LoopbackCaptureEnvironment& env, const StopRe
     if (!endpoint) return std::unexpected(endpoint.error());
     auto client = non_null((*endpoint)->activate_audio_client(), "activate_audio_client");
     if (!client) return std::unexpected(client.error());
-    log::info(kLoopbackLogTarget, "WASAPI system-wide loopback started; session={}", session_id);
+    log::info(kLoopbackTarget, "WASAPI system-wide loopback started; session={}", session_id);
 
     auto format = (*client)->mix_format();
     if (!format) return std::unexpected(format.error());
-    log::info(kLoopbackLogTarget, "WASAPI capture: rate={} ch={} bits={}", format->sample_rate, format->channels,
+    log::info(kLoopbackTarget, "WASAPI capture: rate={} ch={} bits={}", format->sample_rate, format->channels,
               format->bits_per_sample);
     // Packets are read as 32-bit floats; anything else would be read as noise.
     if (format->bits_per_sample != 32 || format->channels == 0) {
@@ -89,7 +89,7 @@ Result<void> capture_session(const LoopbackCaptureEnvironment& env, const StopRe
         if (!made) return std::unexpected(made.error());
         resampler = std::move(*made);
     }
-    ChunkAssembler assembler(n, std::move(resampler), kLoopbackLogTarget, "loopback");
+    ChunkAssembler assembler(n, std::move(resampler), kLoopbackTarget, "loopback");
 
     if (auto r = capture_packets(**event, **capture, format->channels, assembler, stop, chunks); !r) {
         return std::unexpected(r.error());
@@ -98,7 +98,7 @@ Result<void> capture_session(const LoopbackCaptureEnvironment& env, const StopRe
     (*capture).reset();
     (*event).reset();
     (*client).reset();
-    log::info(kLoopbackLogTarget, "WASAPI system-wide loopback stopped; session={}", session_id);
+    log::info(kLoopbackTarget, "WASAPI system-wide loopback stopped; session={}", session_id);
     return {};
 }
 
@@ -107,11 +107,11 @@ Result<void> capture_session(const LoopbackCaptureEnvironment& env, const StopRe
 void run_loopback_capture_with(const LoopbackCaptureEnvironment& env, StopReceiver stop, std::string session_id,
                           ChunkSender chunks) {
     if (auto r = env.system->initialize_thread(); !r) {
-        log::error(kLoopbackLogTarget, "CoInitializeEx: {}", r.error());
+        log::error(kLoopbackTarget, "CoInitializeEx: {}", r.error());
         return;
     }
     if (auto r = capture_session(env, stop, session_id, chunks); !r) {
-        log::error(kLoopbackLogTarget, "WASAPI loopback failed: {}", r.error());
+        log::error(kLoopbackTarget, "WASAPI loopback failed: {}", r.error());
     }
     env.system->uninitialize_thread();
 }

@@ -9,12 +9,12 @@
 
 #include "audio/capture/chunk_assembler.hpp"
 #include "audio/capture/chunk_channel.hpp"
+#include "audio/log_targets.hpp"
 #include "common/stop_signal.hpp"
 #include "platform/loopback.hpp"
 
 namespace corvane::audio {
 
-inline constexpr std::string_view kLoopbackLogTarget = "corvane_hud_lib::audio::loopback::windows";
 
 struct LoopbackCaptureEnvironment {
     std::shared_ptr<platform::loopback::LoopbackSystem> system;

@@ -73,7 +73,7 @@ void on_mic_data_u16(std::span<const std::uint16_t> data, std::uint16_t channels
 }
 
 void on_mic_stream_error(const Error& error) {
-    log::error(kMicLogTarget, "audio device layer stream error: {}", error);
+    log::error(kMicTarget, "audio device layer stream error: {}", error);
 }
 
 Result<void> run_mic_capture_with(const MicCaptureEnvironment& env, std::optional<std::string> mic_device,
@@ -103,7 +103,7 @@ Result<void> run_mic_capture_with(const MicCaptureEnvironment& env, std::optiona
         resampler = std::move(*made);
     }
     MicDiagnostics diagnostics(session_id, rate, env.now());
-    ChunkAssembler assembler(n, std::move(resampler), kMicLogTarget, "mic");
+    ChunkAssembler assembler(n, std::move(resampler), kMicTarget, "mic");
 
     // Capture until stopped.
     std::vector<float> buffer;

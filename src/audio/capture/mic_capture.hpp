@@ -14,6 +14,7 @@
 
 #include "audio/capture/chunk_assembler.hpp"
 #include "audio/capture/chunk_channel.hpp"
+#include "audio/log_targets.hpp"
 #include "common/handover_queue.hpp"
 #include "common/error.hpp"
 #include "common/stop_signal.hpp"
@@ -21,7 +22,6 @@
 
 namespace corvane::audio {
 
-inline constexpr std::string_view kMicLogTarget = "corvane_hud_lib::audio::mic";
 inline constexpr std::size_t kMicHandoverCapacity = 32;
 
 using MonoBuffers = HandoverSender<std::vector<float>>;

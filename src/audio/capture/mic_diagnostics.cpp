@@ -51,7 +51,7 @@ void MicDiagnostics::check_drift(Clock::time_point now) {
     const double nominal = static_cast<double>(rate_);
     const double drift = std::fabs(observed - nominal) / nominal;
     if (drift > kDriftLimit) {
-        log::warn(kMicLogTarget, "[mic] session={} sample rate drift detected: observed {:.0f}Hz vs configured {}Hz ({:.1f}% drift)",
+        log::warn(kMicTarget, "[mic] session={} sample rate drift detected: observed {:.0f}Hz vs configured {}Hz ({:.1f}% drift)",
                   session_id_, observed, rate_, drift * 100.0);
     }
     window_start_ = now;
@@ -61,7 +61,7 @@ void MicDiagnostics::check_drift(Clock::time_point now) {
 void MicDiagnostics::track_silence(float peak, Clock::time_point now) {
     if (peak > kSilenceThreshold) {
         if (!heard_) {
-            log::info(kMicLogTarget, "[mic] session={} first non-silent buffer after {} silent buffers: max|amp|={:.4f}",
+            log::info(kMicTarget, "[mic] session={} first non-silent buffer after {} silent buffers: max|amp|={:.4f}",
                       session_id_, total_buffers_ - 1, peak);
             heard_ = true;
         }
@@ -71,7 +71,7 @@ void MicDiagnostics::track_silence(float peak, Clock::time_point now) {
     }
     if (!heard_ || silence_reported_ || !silence_start_) return;
     if (std::chrono::duration_cast<std::chrono::seconds>(now - *silence_start_) >= kProlongedSilence) {
-        log::warn(kMicLogTarget, "[mic] session={} prolonged silence: no audio above threshold for {}s", session_id_,
+        log::warn(kMicTarget, "[mic] session={} prolonged silence: no audio above threshold for {}s", session_id_,
                   kProlongedSilence.count());
         silence_reported_ = true;
     }
@@ -82,7 +82,7 @@ void MicDiagnostics::snapshot() {
         ++snapshot_counter_;
         return;
     }
-    log::trace(kMicLogTarget, "[mic] session={} level snapshot: total_buffers={} window_max|amp|={:.4f} ({:.1f} dB)",
+    log::trace(kMicTarget, "[mic] session={} level snapshot: total_buffers={} window_max|amp|={:.4f} ({:.1f} dB)",
                session_id_, total_buffers_, window_peak_, peak_db(window_peak_));
     window_peak_ = 0.0F;
     snapshot_counter_ = 0;

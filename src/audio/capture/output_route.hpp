@@ -4,16 +4,22 @@
 
 #include <string_view>
 
-#include "platform/endpoint_properties.hpp"
+namespace corvane::platform {
+class EndpointProperties;
+}
 
 namespace corvane::audio {
 
-// True ("isolated") unless the default playback endpoint is known to be speakers; any failure
-// counts as isolated. Blocks for a few calls to the sound server.
-[[nodiscard]] bool detect_output_route();
-[[nodiscard]] bool detect_output_route(platform::EndpointProperties& endpoints);
+enum class OutputRoute { Speakers, Isolated };
+
+// Isolated unless the default playback endpoint is known to be speakers; any failure counts as
+// isolated. Blocks for a few calls to the sound server.
+[[nodiscard]] OutputRoute detect_output_route();
+[[nodiscard]] OutputRoute detect_output_route(platform::EndpointProperties& endpoints);
 
 // "isolated" or "speakers".
-[[nodiscard]] constexpr std::string_view output_route_text(bool isolated) { return isolated ? "isolated" : "speakers"; }
+[[nodiscard]] constexpr std::string_view output_route_text(OutputRoute route) {
+    return route == OutputRoute::Isolated ? "isolated" : "speakers";
+}
 
 }  // namespace corvane::audio

@@ -112,7 +112,7 @@ Result<void> AudioProcessor::denoise(std::span<const float> frame) {
 void AudioProcessor::note_underrun() {
     saturating_increment(underruns_);
     if (underruns_ == 1 || underruns_ % 1000 == 0) {
-        log::warn(processor_log_target, "[windows-denoise] RNNoise pipeline underrun (#{})", underruns_);
+        log::warn(kProcessorTarget, "[windows-denoise] RNNoise pipeline underrun (#{})", underruns_);
     }
 }
 
@@ -148,10 +148,10 @@ ProcessedFrame process_mic_frame(AudioProcessor& processor, std::span<const floa
     const Error& error = processed.error();
     saturating_increment(fallback_count);
     if (fallback_count == 1) {
-        log::warn(audio_log_target, "audio processor failed, falling back to unprocessed mic frame: {:#}", error);
+        log::warn(kAudioTarget, "audio processor failed, falling back to unprocessed mic frame: {:#}", error);
         if (meeting_log != nullptr) meeting_log->meeting_log_line(fmt::format("processor: fallback error — {:#}", error));
     } else {
-        log::debug(audio_log_target, "audio processor fallback #{}: {:#} (suppressing further warns)", fallback_count,
+        log::debug(kAudioTarget, "audio processor fallback #{}: {:#} (suppressing further warns)", fallback_count,
                    error);
         if (meeting_log != nullptr) {
             meeting_log->meeting_log_line(fmt::format("processor: fallback #{} — {:#}", fallback_count, error));

@@ -13,13 +13,12 @@
 #include "audio/dsp/denoiser.hpp"
 #include "audio/dsp/meeting_log_sink.hpp"
 #include "audio/dsp/resampler.hpp"
+#include "audio/log_targets.hpp"
 #include "common/error.hpp"
 #include "vad/session.hpp"
 
 namespace corvane::audio {
 
-inline constexpr std::string_view processor_log_target = "corvane_hud_lib::audio::processor";
-inline constexpr std::string_view audio_log_target = "corvane_hud_lib::audio";
 
 inline constexpr std::size_t mic_frame_len = 1600;       // 100 ms at 16 kHz
 inline constexpr std::size_t upsampled_chunk_len = 4800;  // 100 ms at 48 kHz

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/dsp/wire_format.hpp"
 #include "audio/record/artifact_names.hpp"
 #include "common/private_file.hpp"
 #include "common/json.hpp"
@@ -53,7 +54,7 @@ std::optional<std::string> provider_line(std::string_view server_url, const std:
     std::string mode = "unknown";
     if (const Json* m = at_path(root, {"investigation", "audio_filter_mode"}); m != nullptr && m->is_string())
         mode = m->get<std::string>();
-    std::uint64_t rate = 16000;
+    std::uint64_t rate = kStreamRate;
     if (const Json* r = at_path(root, {"audio_format", "sample_rate"}); r != nullptr && r->is_number_unsigned())
         rate = r->get<std::uint64_t>();
     const Json* th = at_path(root, {"transcription_config", "audio_filtering_config", "volume_threshold"});
@@ -83,7 +84,7 @@ std::unique_ptr<MeetingLog> MeetingLog::open(const std::filesystem::path& dir, c
     log->meeting_log_write("session_id=" + config.session_id);
     log->meeting_log_write("started_at=" + stamp);
     log->meeting_log_line("server_url=" + config.server_url);
-    log->meeting_log_line("target_rate_hz=16000");
+    log->meeting_log_line(fmt::format("target_rate_hz={}", kStreamRate));
     if (auto line = provider_line(config.server_url, config.provider_config)) log->meeting_log_line(*line);
     log->meeting_log_line("session_config=" + session_config_json(config));
     return log;

@@ -31,10 +31,10 @@ std::array<std::uint8_t, kWavHeaderBytes> header(std::uint32_t data_bytes) {
     std::memcpy(h.data() + 8, "WAVEfmt ", 8);
     put_u32(h.data() + 16, 16);
     put_u16(h.data() + 20, 1);       // integer PCM
-    put_u16(h.data() + 22, 2);       // channels
-    put_u32(h.data() + 24, 16000);   // samples per second
+    put_u16(h.data() + 22, kStreamChannels);
+    put_u32(h.data() + 24, kStreamRate);
     put_u32(h.data() + 28, kWavBytesPerSecond);
-    put_u16(h.data() + 32, 4);       // block alignment
+    put_u16(h.data() + 32, kStreamChannels * kStreamBytesPerSample);  // block alignment
     put_u16(h.data() + 34, 16);      // bits per sample
     std::memcpy(h.data() + 36, "data", 4);
     put_u32(h.data() + 40, data_bytes);

@@ -11,12 +11,13 @@
 #include <memory>
 #include <span>
 
+#include "audio/dsp/wire_format.hpp"
 #include "common/error.hpp"
 
 namespace corvane::audio {
 
 inline constexpr std::uint32_t kWavHeaderBytes = 44;
-inline constexpr std::uint32_t kWavBytesPerSecond = 64000;
+inline constexpr std::uint32_t kWavBytesPerSecond = kStreamBytesPerSecond;
 // Sizes are brought up to date on disk after every this many data bytes (two seconds).
 inline constexpr std::uint64_t kWavHeaderRefreshBytes = 2ULL * kWavBytesPerSecond;
 // The most data bytes the 32-bit RIFF size can describe, in whole stereo samples.

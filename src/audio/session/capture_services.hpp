@@ -35,7 +35,7 @@ struct PipelineTiming {
 struct CaptureServices {
     MicCaptureBody run_mic_capture;
     LoopbackCaptureBody run_loopback_capture;
-    RouteDetector detect_output_route;  // true when the route is "isolated"
+    RouteDetector detect_output_route;
     ProcessorFactory make_processor;
     StereoEncoder encode;
     std::function<Result<std::filesystem::path>()> log_dir;

@@ -27,8 +27,7 @@ namespace corvane::audio {
 inline constexpr std::size_t kLoopbackBufferMax = kStreamRate;
 
 using Clock = std::function<Instant()>;
-// True when the playback route is "isolated" (not loudspeakers).
-using RouteDetector = std::function<bool()>;
+using RouteDetector = std::function<OutputRoute()>;
 
 // The four channels the loop waits on, and the waker they share.
 struct FrameSources {

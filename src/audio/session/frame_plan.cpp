@@ -61,14 +61,11 @@ FramePlan plan_frame(CaptureFrameState& c, SessionFrameState& s, FrameInput in, 
 
     // 1. Output route.
     st.frames = plus(st.frames, 1);
-    if (in.route_isolated) {
-        const bool aec = !*in.route_isolated;
-        if (aec != c.aec) {
-            const char* route = aec ? "speakers" : "isolated";
-            log::info(kAudioTarget, "output route changed to {} — aec={}", route, aec);
-            lines.meeting_log_line(fmt::format("output_route={} aec={}", route, aec));
-            c.aec = aec;
-        }
+    if (in.route && *in.route != c.route) {
+        c.route = *in.route;
+        const bool aec = c.route == OutputRoute::Speakers;
+        log::info(kAudioTarget, "output route changed to {} — aec={}", output_route_text(c.route), aec);
+        lines.meeting_log_line(fmt::format("output_route={} aec={}", output_route_text(c.route), aec));
     }
     // 2. A starved loopback is heard as silence.
     std::vector<float> loop;
@@ -119,7 +116,7 @@ FramePlan plan_frame(CaptureFrameState& c, SessionFrameState& s, FrameInput in, 
     }
     // 10. Payload: on loudspeakers a muted microphone goes out as zeros.
     std::vector<std::uint8_t> payload;
-    if (c.aec && muted) {
+    if (c.route == OutputRoute::Speakers && muted) {
         const std::vector<float> zeros(kFrameSamples, 0.0F);
         payload = encode(zeros, loop);
     } else {

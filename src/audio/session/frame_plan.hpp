@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "audio/capture/output_route.hpp"
 #include "audio/session/frame_dsp.hpp"
 #include "audio/session/gating.hpp"
 
@@ -35,7 +36,7 @@ struct FrameStatistics {
 
 // What the rules carry for the whole capture; a reconnection keeps it.
 struct CaptureFrameState {
-    bool aec = false;
+    OutputRoute route = OutputRoute::Isolated;
     bool first_chunk_logged = false;
     GatingState gating;
     FrameStatistics stats;
@@ -51,8 +52,8 @@ struct FrameInput {
     std::vector<float> mic;                      // one frame
     std::optional<std::vector<float>> loopback;  // none: the loopback had less than a frame
     Instant now{};
-    // The route probe's answer (true: "isolated"), asked only when `route_check_due`.
-    std::optional<bool> route_isolated;
+    // The route probe's answer, asked only when `route_check_due`.
+    std::optional<OutputRoute> route;
     bool recording = false;
 };
 

@@ -143,11 +143,10 @@ net::awaitable<Result<std::unique_ptr<Capture>>> start_capture(net::any_io_execu
     }
 
     // 5. Output route.
-    const bool isolated = svc.detect_output_route ? svc.detect_output_route() : true;
-    const char* route = isolated ? "isolated" : "speakers";
-    st.frames.aec = !isolated;
-    log::info(kAudioTarget, "output route at capture start: {}", route);
-    st.recorders.line(fmt::format("output_route={} aec={}", route, st.frames.aec));
+    st.frames.route = svc.detect_output_route ? svc.detect_output_route() : OutputRoute::Isolated;
+    log::info(kAudioTarget, "output route at capture start: {}", output_route_text(st.frames.route));
+    st.recorders.line(fmt::format("output_route={} aec={}", output_route_text(st.frames.route),
+                                  st.frames.route == OutputRoute::Speakers));
 
     // 6. Processor.
     auto processor = svc.make_processor ? svc.make_processor() : fail("no audio processor");

@@ -59,7 +59,7 @@ net::awaitable<Result<void>> frame_step(Session& s) {
     FrameLoopState& st = s.st;
     FrameInput in = take_frame(st.buffers);
     if (route_check_due(st.frames.stats) && st.steps.detect_output_route)
-        in.route_isolated = st.steps.detect_output_route();
+        in.route = st.steps.detect_output_route();
     in.now = st.steps.now();
     in.recording = st.recorders.wav != nullptr;
     FramePlan plan = plan_frame(st.frames, s.frames, std::move(in), *st.steps.processor, st.steps.encode);

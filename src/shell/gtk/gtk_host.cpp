@@ -37,6 +37,8 @@ WebKitWebContext* make_context() {
                                                                         "base-cache-directory", cache.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
+    // Every page comes from the embedded scheme: there is nothing worth keeping in memory caches.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     return context;
 }
 

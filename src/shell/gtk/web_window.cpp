@@ -93,6 +93,9 @@ WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWin
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Accelerated compositing costs each web process about 25 MiB (measured with four windows:
+    // 452 MiB with it, 352 MiB without); these pages are plain documents that do not need it.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     if (setup.related != nullptr) {
         view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", setup.related, "user-content-manager",

@@ -1,5 +1,5 @@
 // The program as a user starts it: four windows from the configuration, only "main" shown, each
-// page knowing its role, commands answered and events delivered through the bridge.
+// page loading its role, commands answered and events delivered through the bridge.
 
 #include <unistd.h>
 
@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "build_binary.hpp"
 #include "process.hpp"
+#include "temp_dir.hpp"
 #include "webdriver.hpp"
 #include "xvfb.hpp"
 
@@ -35,50 +37,36 @@ Json ok_or_err(const char* key, Json value) {
 class WindowsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/corvane-e2e-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        fs::permissions(dir, fs::perms::owner_all);
         fs::create_directories(dir / "data-dir");
         std::ofstream(dir / "data-dir" / "ipc-token") << kToken << "\n";
         fs::create_directories(CORVANE_ARTIFACTS_DIR);
-        env = environment_with({
-            {"DISPLAY", xvfb.display()},
-            {"GDK_BACKEND", "x11"},
-            {"DBUS_SESSION_BUS_ADDRESS", ""},
-            {"XDG_RUNTIME_DIR", dir.string()},
-            {"XDG_CONFIG_HOME", (dir / "config").string()},
-            {"XDG_DATA_HOME", (dir / "data").string()},
-            {"XDG_CACHE_HOME", (dir / "cache").string()},
-            {"CORVANE_DATA_DIR", (dir / "data-dir").string()},
-        });
+        env = program_environment(dir.string(), xvfb.display());
         const int port = free_port();
         driver_process = Child({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env,
                                (dir / "webdriver.log").string());
         driver = std::make_unique<WebDriver>(port);
         const Json caps{{"alwaysMatch",
                          {{"webkitgtk:browserOptions",
-                           {{"binary", CORVANE_PROGRAM}, {"args", Json::array({"--automation", "corvane://e2e/launch"})}}}}}};
+                           {{"binary", testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation", "corvane://e2e/launch"})}}}}}};
         std::string error;
         ASSERT_TRUE(driver->start_session(caps, error)) << error;
-        // Every window's page has rendered its role and the first command's answer.
+        // Every window's page has booted and rendered the root of its role.
         for (int i = 0; i < 100 && handles().size() < 4; ++i) ::usleep(100'000);
         for (const auto& h : handles()) {
             driver->switch_to(h);
-            const auto state = driver->poll(
-                "const o = document.getElementById('first-command'); return o ? o.dataset.state : null;",
-                [](const Json& v) { return v == "ok" || v == "error"; });
+            const auto role = driver->poll(
+                "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
+                [](const Json& v) { return v.is_string(); });
             const auto label = driver->execute("return window.__CORVANE__.label;");
             ASSERT_TRUE(label.is_string()) << to_compact(label);
             by_label[label.get<std::string>()] = h;
-            ASSERT_EQ(state, "ok") << label << ": " << to_compact(driver->execute("return document.body.innerHTML;"));
+            ASSERT_EQ(role, label) << to_compact(driver->execute("return document.body.innerHTML;"));
         }
     }
 
     void TearDown() override {
         if (driver) driver->end_session();
         driver_process.stop();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     std::vector<std::string> handles() { return driver->window_handles(); }
@@ -95,7 +83,8 @@ protected:
     std::string x11(std::vector<std::string> argv) { return run_capture(argv, env); }
 
     Xvfb xvfb;
-    fs::path dir;
+    testing::TempDir tmp;
+    const fs::path& dir = tmp.path();
     std::vector<std::string> env;
     Child driver_process;
     std::unique_ptr<WebDriver> driver;
@@ -167,15 +156,23 @@ TEST_F(WindowsE2E, SizesStayWithinTheWindowsLimits) {
         << "showing an overlay does not take the focus";
 }
 
-TEST_F(WindowsE2E, EachPageKnowsItsRoleAndGotItsFirstCommandsAnswer) {
+TEST_F(WindowsE2E, EachWindowLoadsItsRoleAndMainShowsTheDaemonErrorWithoutADaemon) {
     for (const auto& [label, handle] : by_label) {
         const auto seen = in(label,
-                             "return [document.getElementById('role').textContent, document.documentElement.dataset.role,"
-                             " document.getElementById('first-command').textContent, location.href];");
+                             "return [document.documentElement.dataset.role,"
+                             " document.querySelector('[data-window-root]').dataset.windowRoot, location.href];");
         const std::string page = label == "main" ? "corvane-app://localhost/index.html"
                                                  : "corvane-app://localhost/?window=" + label;
-        EXPECT_EQ(seen, Json::array({label, label, kToken, page})) << label;
+        EXPECT_EQ(seen, Json::array({label, label, page})) << label;
     }
+    // No daemon answers here: the main window's start-up gate gives up after its time-out and shows
+    // the daemon error; the overlays have no gate.
+    driver->switch_to(by_label.at("main"));
+    EXPECT_EQ(driver->poll("const g = document.querySelector('[data-gate=\"daemon-error\"] h1');"
+                           " return g ? g.textContent : null;",
+                           [](const Json& v) { return v.is_string(); }, std::chrono::seconds(90)),
+              "Could not connect to Corvane daemon");
+    EXPECT_EQ(in("hud", "return document.querySelectorAll('[data-gate]').length;"), 0);
     EXPECT_EQ(await_in("pill", "window.__CORVANE__.invoke('read_ipc_token')"), ok_or_err("ok", kToken));
     EXPECT_EQ(await_in("hud", "window.__CORVANE__.invoke('Read_Ipc_Token')"), ok_or_err("err", "Command Read_Ipc_Token not found"));
 }

@@ -40,6 +40,19 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
     return env;
 }
 
+std::vector<std::string> program_environment(const std::string& dir, const std::string& display) {
+    return environment_with({
+        {"DISPLAY", display},
+        {"GDK_BACKEND", "x11"},
+        {"DBUS_SESSION_BUS_ADDRESS", ""},
+        {"XDG_RUNTIME_DIR", dir},
+        {"XDG_CONFIG_HOME", dir + "/config"},
+        {"XDG_DATA_HOME", dir + "/data"},
+        {"XDG_CACHE_HOME", dir + "/cache"},
+        {"CORVANE_DATA_DIR", dir + "/data-dir"},
+    });
+}
+
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log_path) {
     auto args = c_strings(argv);
     auto envp = c_strings(env);

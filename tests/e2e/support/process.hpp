@@ -15,6 +15,10 @@ namespace corvane::e2e {
 // This process's environment with `set` applied; an empty value removes the variable.
 [[nodiscard]] std::vector<std::string> environment_with(const std::map<std::string, std::string>& set);
 
+// The environment the program runs in under a test: the given display, X11, no session bus, and
+// every folder it writes (runtime, config, data, cache, its data directory) inside `dir`.
+[[nodiscard]] std::vector<std::string> program_environment(const std::string& dir, const std::string& display);
+
 class Child {
 public:
     Child() = default;

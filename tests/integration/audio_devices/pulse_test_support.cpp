@@ -133,11 +133,4 @@ ToneMeasure measure_tone(std::span<const float> samples, double rate, double sec
     return m;
 }
 
-TempDir::TempDir() {
-    char tmpl[] = "/tmp/corvane-pulse-test-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-}
-
-TempDir::~TempDir() { fs::remove_all(path_); }
-
 }  // namespace corvane::testing

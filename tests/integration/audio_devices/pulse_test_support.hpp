@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.hpp"
+
 namespace corvane::testing {
 
 // Fails the test when CORVANE_TEST_PULSE is "required" and no server answers; else skips it.
@@ -51,17 +53,5 @@ struct ToneMeasure {
 };
 // Finds where the signal starts (first |x| > 0.05), skips 0.2 s and measures the next `seconds`.
 ToneMeasure measure_tone(std::span<const float> samples, double rate, double seconds);
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace corvane::testing

@@ -65,11 +65,11 @@ TEST(RealLoopback, AToneIntoTheSpeakerArrivesAs16kHzChunks) {
     ASSERT_TRUE(m.found) << samples.size() << " samples";
     EXPECT_NEAR(m.frequency, 1000.0, 5.0);
     EXPECT_NEAR(m.rms, kHalfScaleRms, 0.05 * kHalfScaleRms);
-    const auto infos = logs->messages(log::Level::Info, audio::kLoopbackLogTarget);
+    const auto infos = logs->messages(log::Level::Info, audio::kLoopbackTarget);
     EXPECT_EQ(infos, (std::vector<std::string>{"WASAPI system-wide loopback started; session=loop-test",
                                                "WASAPI capture: rate=48000 ch=2 bits=32",
                                                "WASAPI system-wide loopback stopped; session=loop-test"}));
-    EXPECT_TRUE(logs->messages(log::Level::Error, audio::kLoopbackLogTarget).empty());
+    EXPECT_TRUE(logs->messages(log::Level::Error, audio::kLoopbackTarget).empty());
 }
 
 TEST(RealLoopback, NothingPlayingSendsNothingAndTheStopIsSeen) {
@@ -120,7 +120,7 @@ TEST(RealMic, AnUnknownNameIsNotFound) {
     auto r = audio::run_mic_capture("virtual_microphone", "mic-test", std::move(stop_rx), sink.take_sender());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "input device 'virtual_microphone' not found");
-    EXPECT_EQ(logs->messages(log::Level::Error, audio::kMicLogTarget),
+    EXPECT_EQ(logs->messages(log::Level::Error, audio::kMicTarget),
               std::vector<std::string>{"mic thread failed: input device 'virtual_microphone' not found"});
 }
 

@@ -115,18 +115,18 @@ TEST(RealRoute, OnlyASinkDeclaredAsSpeakersIsNotIsolated) {
     CORVANE_REQUIRE_PULSE();
     platform::pulse::PulseEndpointProperties endpoints;
     // The virtual speaker declares nothing: isolated.
-    EXPECT_TRUE(audio::detect_output_route(endpoints));
+    EXPECT_EQ(audio::detect_output_route(endpoints), audio::OutputRoute::Isolated);
     {
         DefaultSink phones("vphones", "device.description=Virtual_Headphones device.form_factor=headphone");
         EXPECT_EQ(endpoints.default_render_form_factor().value_or(platform::FormFactor::Unknown),
                   platform::FormFactor::Headphones);
-        EXPECT_TRUE(audio::detect_output_route(endpoints));
+        EXPECT_EQ(audio::detect_output_route(endpoints), audio::OutputRoute::Isolated);
     }
     {
         DefaultSink speakers("vspeakers", "device.description=Virtual_Speakers device.form_factor=speaker");
-        EXPECT_FALSE(audio::detect_output_route(endpoints));
+        EXPECT_EQ(audio::detect_output_route(endpoints), audio::OutputRoute::Speakers);
     }
-    EXPECT_TRUE(audio::detect_output_route(endpoints));
+    EXPECT_EQ(audio::detect_output_route(endpoints), audio::OutputRoute::Isolated);
 }
 
 }  // namespace

@@ -59,17 +59,6 @@ std::vector<std::string> EventLog::of_kind(const std::string& kind) const {
     return out;
 }
 
-TempDir::TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("corvane-session-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 CaptureHarness::CaptureHarness() {
     work_.emplace(io_.get_executor());
     for (int i = 0; i < 3; ++i) threads_.emplace_back([this] { io_.run(); });
@@ -78,7 +67,7 @@ CaptureHarness::CaptureHarness() {
     services.run_loopback_capture = [this](StopReceiver stop, std::string, audio::ChunkSender chunks) {
         play_source(loopback, stop, std::move(chunks));
     };
-    services.detect_output_route = [] { return true; };
+    services.detect_output_route = [] { return audio::OutputRoute::Isolated; };
     services.make_processor = audio::microphone_processor_factory();
     services.encode = audio::stereo_linear16_encoder();
     services.log_dir = [this]() -> Result<fs::path> { return log_dir.path(); };

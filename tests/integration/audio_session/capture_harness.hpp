@@ -18,6 +18,7 @@
 
 #include "audio/audio_commands.hpp"
 #include "audio/session/dsp_steps.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::testing {
 
@@ -47,16 +48,6 @@ private:
     mutable std::mutex mu_;
     mutable std::condition_variable cv_;
     std::vector<std::string> events_;
-};
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 class CaptureHarness {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "headless_driver.hpp"
+#include "temp_dir.hpp"
 #include "ws_test_server.hpp"
 
 namespace corvane::testing {
@@ -21,8 +22,8 @@ std::string kind_of(const Json& line) {
 }
 
 TEST(HeadlessCapture, StartToStopGivesEventsMeetingLogAndRecording) {
-    char tmpl[] = "/tmp/corvane-headless-capture-XXXXXX";
-    const fs::path dir = ::mkdtemp(tmpl);
+    const TempDir tmp;
+    const fs::path& dir = tmp.path();
     const fs::path logs = dir / "xdg-data" / "com.corvane.desktop" / "logs";
     const fs::path wav = logs / "meeting-12-16-07-00.wav";
     WsTestServer server;
@@ -31,7 +32,8 @@ TEST(HeadlessCapture, StartToStopGivesEventsMeetingLogAndRecording) {
                             {"XDG_DATA_HOME", (dir / "xdg-data").string()},
                             {"XDG_CONFIG_HOME", (dir / "xdg-config").string()},
                             {"CORVANE_DATA_DIR", (dir / "data").string()},
-                            {"CORVANE_TEST_CHUNKS", "100"}});
+                            {"CORVANE_TEST_CHUNKS", "100"}},
+                           {}, "corvane-hud-scripted");
         Json config = {{"server_url", server.url("/v1/stream")},
                        {"auth_token", "tok"},
                        {"session_id", "5f0c2a9e-1111-4222-8333-444455556666"},
@@ -86,7 +88,6 @@ TEST(HeadlessCapture, StartToStopGivesEventsMeetingLogAndRecording) {
     EXPECT_THAT(meeting_log, HasSubstr("] outcome: ok\n--- session end ---\nended_at="));
     EXPECT_THAT(meeting_log, HasSubstr("\nduration_seconds="));
     EXPECT_THAT(meeting_log, Not(HasSubstr("\"tok\"")));
-    fs::remove_all(dir);
 }
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {

@@ -40,7 +40,7 @@ std::shared_ptr<corvane::audio::CaptureServices> scripted_services() {
         [](corvane::StopReceiver stop, std::string, corvane::audio::ChunkSender chunks) {
             play(0.05F, stop, std::move(chunks));
         },
-        [] { return true; }));
+        [] { return corvane::audio::OutputRoute::Isolated; }));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "headless_driver.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -13,12 +14,7 @@ namespace fs = std::filesystem;
 
 class Headless : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/corvane-headless-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
-        fs::create_directories(dir_ / "data");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { fs::create_directories(dir_ / "data"); }
 
     std::map<std::string, std::string> env() const {
         return {{"CORVANE_DATA_DIR", (dir_ / "data").string()},
@@ -27,7 +23,8 @@ protected:
                 {"XDG_CONFIG_HOME", (dir_ / "xdg-config").string()}};
     }
 
-    fs::path dir_;
+    TempDir tmp_;
+    const fs::path& dir_ = tmp_.path();
 };
 
 TEST_F(Headless, AnswersCommandsInOrderAndExitsCleanlyAtEndOfInput) {

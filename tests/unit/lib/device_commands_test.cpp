@@ -11,9 +11,11 @@
 #include "lib/command_args.hpp"
 #include "lib/commands.hpp"
 #include "lib/device_commands.hpp"
+#include "lib/targets.hpp"
 #include "platform/backends.hpp"
 #include "platform/fake/fake_audio_host.hpp"
 #include "platform/fake/fake_endpoints.hpp"
+#include "temp_dir.hpp"
 #include "test_host.hpp"
 
 namespace corvane::lib {
@@ -25,19 +27,7 @@ using platform::SampleType;
 using platform::StreamFormat;
 using platform::fake::FakeAudioHost;
 using platform::fake::FakeDevice;
-
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/corvane-devcmd-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using corvane::testing::TempDir;
 
 std::shared_ptr<FakeDevice> device(Direction d, std::string name) {
     return std::make_shared<FakeDevice>(d, std::move(name), StreamFormat{2, 48000, SampleType::F32});

@@ -6,6 +6,7 @@
 
 #include "lib/commands.hpp"
 #include "plugins/daemon_spawner/data_dir.hpp"
+#include "temp_dir.hpp"
 #include "test_host.hpp"
 
 namespace corvane::lib {
@@ -13,19 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using plugins::daemon_spawner::data_dir;
-
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/corvane-test-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using corvane::testing::TempDir;
 
 void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;

@@ -7,20 +7,11 @@
 #include <vector>
 
 #include "shell/app.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::shell::testing {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using corvane::testing::TempDir;
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 

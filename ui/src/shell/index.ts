@@ -28,6 +28,11 @@ export function shell(): Shell {
   return current;
 }
 
+// The label of the program's window this page runs in; "" outside the program.
+export function nativeLabel(): string {
+  return nativeBridge()?.label ?? "";
+}
+
 // Tests install their own shell.
 export function setShell(value: Shell | undefined): void {
   current = value;

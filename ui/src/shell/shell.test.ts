@@ -1,6 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createMockShellHost, createShell, type MockShellHost } from "./index";
-import { roleOf } from "../role";
 
 describe("shell over the mock host", () => {
   let host: MockShellHost;
@@ -73,6 +72,22 @@ describe("shell over the mock host", () => {
     ]);
   });
 
+  it.each([
+    ["scaleFactor", [], "scale_factor", {}],
+    ["cursorPosition", [], "cursor_position", {}],
+    ["startDragging", [], "start_dragging", {}],
+    ["currentMonitor", [], "current_monitor", {}],
+    ["outerPosition", [], "outer_position", {}],
+    ["monitorFromPoint", [{ x: 5, y: 6 }], "monitor_from_point", { x: 5, y: 6 }],
+  ] as const)("%s calls the window facility's %s for the caller's window and, by label, for another", async (method, args, op, extra) => {
+    host.handle(`plugin:window|${op}`, (a) => a);
+    const pill = createShell(host.window("pill"));
+    const own = pill.window[method] as (...a: unknown[]) => Promise<unknown>;
+    await expect(own(...args)).resolves.toEqual({ label: "pill", ...extra });
+    const other = pill.windowByLabel("notification")[method] as (...a: unknown[]) => Promise<unknown>;
+    await expect(other(...args)).resolves.toEqual({ label: "notification", ...extra });
+  });
+
   it("opens a store and reads missing keys as undefined", async () => {
     const data = new Map<string, unknown>();
     host.handle("plugin:store|load", () => null);
@@ -83,17 +98,5 @@ describe("shell over the mock host", () => {
     await expect(store.get("theme")).resolves.toBe("dark");
     await expect(store.get("missing")).resolves.toBeUndefined();
     expect(host.calls[1].args).toEqual({ path: "settings.json", key: "theme", value: "dark" });
-  });
-});
-
-describe("roleOf", () => {
-  it.each([
-    ["hud", "", "hud"],
-    ["", "?window=pill", "pill"],
-    ["notification", "?window=hud", "notification"],
-    ["", "?window=bogus", "main"],
-    ["", "", "main"],
-  ])("label %j with %j is %s", (label, search, role) => {
-    expect(roleOf(label, search)).toBe(role);
   });
 });

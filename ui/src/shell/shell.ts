@@ -23,6 +23,19 @@ function windowOps(raw: RawBridge, label: string): WindowOps {
     innerSize: () => call("inner_size"),
     setSize: (size) => call("set_size", { ...size }),
     setPosition: (position) => call("set_position", { ...position }),
+    outerSize: () => call("outer_size"),
+    innerPosition: () => call("inner_position"),
+    outerPosition: () => call("outer_position"),
+    scaleFactor: () => call("scale_factor"),
+    cursorPosition: () => call("cursor_position"),
+    startDragging: () => call("start_dragging"),
+    currentMonitor: () => call("current_monitor"),
+    primaryMonitor: () => call("primary_monitor"),
+    availableMonitors: () => call("available_monitors"),
+    monitorFromPoint: (point) => call("monitor_from_point", { ...point }),
+    isMinimized: () => call("is_minimized"),
+    isMaximized: () => call("is_maximized"),
+    theme: () => call("theme"),
   };
 }
 
@@ -80,6 +93,8 @@ export function createShell(raw: RawBridge): Shell {
     emit: (event, payload = null) => raw.emit(event, payload),
     emitTo: (label, event, payload = null) => raw.emitTo(label, event, payload),
     window: windowOps(raw, raw.label),
+    windowByLabel: (label) => windowOps(raw, label),
+    allWindows: () => plugin(raw, "window", "get_all_windows"),
     facilities: facilities(raw),
     store: (path, options = {}) => openStore(raw, path, options.defaults),
   };

@@ -16,6 +16,14 @@ export interface Position {
   y: number;
 }
 
+export interface Monitor {
+  name: string | null;
+  position: Position;
+  size: Size;
+  workArea: { position: Position; size: Size };
+  scaleFactor: number;
+}
+
 // Operations on a window, the caller's own by default. The shell decides per window group which
 // of them it answers.
 export interface WindowOps {
@@ -33,6 +41,19 @@ export interface WindowOps {
   innerSize(): Promise<Size>;
   setSize(size: Size): Promise<void>;
   setPosition(position: Position): Promise<void>;
+  outerSize(): Promise<Size>;
+  innerPosition(): Promise<Position>;
+  outerPosition(): Promise<Position>;
+  scaleFactor(): Promise<number>;
+  cursorPosition(): Promise<Position>;
+  startDragging(): Promise<void>;
+  currentMonitor(): Promise<Monitor | null>;
+  primaryMonitor(): Promise<Monitor | null>;
+  availableMonitors(): Promise<Monitor[]>;
+  monitorFromPoint(point: Position): Promise<Monitor | null>;
+  isMinimized(): Promise<boolean>;
+  isMaximized(): Promise<boolean>;
+  theme(): Promise<"light" | "dark">;
 }
 
 export interface DialogFilter {
@@ -86,6 +107,9 @@ export interface Shell {
   emit(event: string, payload?: unknown): Promise<void>;
   emitTo(label: string, event: string, payload?: unknown): Promise<void>;
   readonly window: WindowOps;
+  // The same operations on another window, by its label.
+  windowByLabel(label: string): WindowOps;
+  allWindows(): Promise<string[]>;
   readonly facilities: Facilities;
   store(path: string, options?: { defaults?: Record<string, unknown> }): Promise<Store>;
 }

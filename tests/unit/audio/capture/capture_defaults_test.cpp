@@ -83,7 +83,7 @@ TEST(CaptureDefaults, MicThreadEntryLogsItsFailure) {
     testing::ChunkSink sink;
     auto [stop_tx, stop_rx] = make_stop_signal();
     mic_capture_thread(std::nullopt, "s", std::move(stop_rx), sink.take_sender());
-    EXPECT_EQ(logs->messages(log::Level::Error, kMicLogTarget),
+    EXPECT_EQ(logs->messages(log::Level::Error, kMicTarget),
               std::vector<std::string>{"mic thread failed: no default input device"});
     EXPECT_TRUE(sink.drain_until_closed().empty());
 }

@@ -39,7 +39,7 @@ TEST(ChunkSize, TwentyMillisecondsWithAFloorOf160) {
 }
 
 TEST(ChunkAssembler, CutsExactChunksAndKeepsTheRest) {
-    ChunkAssembler a(320, nullptr, kMicLogTarget, "mic");
+    ChunkAssembler a(320, nullptr, kMicTarget, "mic");
     std::vector<float> input(1000);
     std::iota(input.begin(), input.end(), 0.0F);
     a.append(std::span(input).first(700));
@@ -58,13 +58,13 @@ TEST(ChunkAssembler, CutsExactChunksAndKeepsTheRest) {
 
 TEST(ChunkAssembler, ResamplerFailuresDropTheChunkAndAreLoggedOnTheFirstAndEvery1000th) {
     auto logs = testing::capture_logs();
-    ChunkAssembler a(160, std::make_unique<testing::FailingResampler>(), kMicLogTarget, "mic");
+    ChunkAssembler a(160, std::make_unique<testing::FailingResampler>(), kMicTarget, "mic");
     const std::vector<float> block(160 * 2000, 0.5F);
     a.append(block);
     EXPECT_FALSE(a.next_chunk().has_value());
     EXPECT_EQ(a.failures(), 2000U);
     EXPECT_EQ(a.pending(), 0U);
-    EXPECT_EQ(logs->messages(log::Level::Warn, kMicLogTarget),
+    EXPECT_EQ(logs->messages(log::Level::Warn, kMicTarget),
               (std::vector<std::string>{"mic resampler failed (drop #1)", "mic resampler failed (drop #1000)",
                                         "mic resampler failed (drop #2000)"}));
 }

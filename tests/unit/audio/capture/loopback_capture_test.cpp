@@ -67,7 +67,7 @@ TEST(LoopbackCapture, SixteenKilohertzMonoPassesUnchangedAndTheRunIsLogged) {
     run.finish();
     EXPECT_TRUE(run.sink.drain_until_closed().empty());
 
-    EXPECT_EQ(logs->messages(log::Level::Info, kLoopbackLogTarget),
+    EXPECT_EQ(logs->messages(log::Level::Info, kLoopbackTarget),
               (std::vector<std::string>{"WASAPI system-wide loopback started; session=session-9",
                                         "WASAPI capture: rate=16000 ch=1 bits=32",
                                         "WASAPI system-wide loopback stopped; session=session-9"}));
@@ -131,10 +131,10 @@ TEST(LoopbackCapture, CallFailuresEndTheThreadWithTheError) {
         if (step != LoopbackCall::GetBuffer) run.stop.send();
         run.done.get();
         EXPECT_TRUE(run.sink.drain_until_closed().empty());
-        EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackLogTarget),
+        EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackTarget),
                   std::vector<std::string>{"WASAPI loopback failed: element not found"})
             << static_cast<int>(step);
-        for (const auto& line : logs->messages(log::Level::Info, kLoopbackLogTarget)) {
+        for (const auto& line : logs->messages(log::Level::Info, kLoopbackTarget)) {
             EXPECT_EQ(line.find("stopped"), std::string::npos);
         }
         auto calls = system->calls();
@@ -148,7 +148,7 @@ TEST(LoopbackCapture, ThreadInitialisationFailureEndsAtOnce) {
     system->fail_at(LoopbackCall::InitializeThread, Error("apartment busy"));
     LoopbackRun run(system);
     run.done.get();
-    EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackLogTarget), std::vector<std::string>{"CoInitializeEx: apartment busy"});
+    EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackTarget), std::vector<std::string>{"CoInitializeEx: apartment busy"});
     EXPECT_EQ(system->calls(), std::vector<LoopbackCall>{LoopbackCall::InitializeThread});
     EXPECT_TRUE(run.sink.drain_until_closed().empty());
 }
@@ -160,7 +160,7 @@ TEST(LoopbackCapture, ResamplerFailureIsALoopFailureWithoutStop) {
         return fail("ratio out of range");
     });
     run.done.get();
-    EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackLogTarget),
+    EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackTarget),
               std::vector<std::string>{"WASAPI loopback failed: ratio out of range"});
     EXPECT_EQ(std::ranges::count(system->calls(), LoopbackCall::Stop), 0);
 }
@@ -170,7 +170,7 @@ TEST(LoopbackCapture, OtherSampleWidthsAreRefused) {
     auto system = system_at({48000, 2, 16});
     LoopbackRun run(system);
     run.done.get();
-    EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackLogTarget),
+    EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackTarget),
               std::vector<std::string>{"WASAPI loopback failed: unsupported mix format: 16 bits per sample, 2 channels"});
 }
 
@@ -187,9 +187,9 @@ TEST(LoopbackCapture, AGonePipelineEndsCaptureNormally) {
     auto stop_at = std::ranges::find(calls, LoopbackCall::Stop);
     ASSERT_NE(stop_at, calls.end());
     EXPECT_EQ(*(stop_at - 1), LoopbackCall::ReleaseBuffer);
-    const auto infos = logs->messages(log::Level::Info, kLoopbackLogTarget);
+    const auto infos = logs->messages(log::Level::Info, kLoopbackTarget);
     EXPECT_EQ(infos.back(), "WASAPI system-wide loopback stopped; session=session-9");
-    EXPECT_TRUE(logs->messages(log::Level::Error, kLoopbackLogTarget).empty());
+    EXPECT_TRUE(logs->messages(log::Level::Error, kLoopbackTarget).empty());
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST(MicCapture, StreamErrorsAreLoggedAndCaptureGoesOn) {
     MicRun run(host_with_default(mic));
     ASSERT_TRUE(mic->wait_until_playing(5s));
     ASSERT_TRUE(mic->report_error(Error("buffer overrun")));
-    EXPECT_EQ(logs->messages(log::Level::Error, kMicLogTarget),
+    EXPECT_EQ(logs->messages(log::Level::Error, kMicTarget),
               std::vector<std::string>{"audio device layer stream error: buffer overrun"});
     const std::vector<float> samples(320, 0.1F);
     ASSERT_TRUE(mic->push(std::span<const float>(samples)));

@@ -9,17 +9,23 @@ namespace {
 using platform::FormFactor;
 
 TEST(OutputRoute, OnlySpeakersAreNotIsolated) {
-    const std::pair<Result<FormFactor>, bool> cases[] = {
-        {FormFactor::Speakers, false},  {FormFactor::Headphones, true}, {FormFactor::Headset, true},
-        {FormFactor::LineLevel, true},  {FormFactor::Digital, true},    {FormFactor::Unknown, true},
-        {FormFactor::Other, true},      {std::unexpected(Error("no default playback device")), true},
+    constexpr auto isolated = OutputRoute::Isolated;
+    const std::pair<Result<FormFactor>, OutputRoute> cases[] = {
+        {FormFactor::Speakers, OutputRoute::Speakers},
+        {FormFactor::Headphones, isolated},
+        {FormFactor::Headset, isolated},
+        {FormFactor::LineLevel, isolated},
+        {FormFactor::Digital, isolated},
+        {FormFactor::Unknown, isolated},
+        {FormFactor::Other, isolated},
+        {std::unexpected(Error("no default playback device")), isolated},
     };
-    for (const auto& [answer, isolated] : cases) {
+    for (const auto& [answer, route] : cases) {
         platform::fake::FakeEndpointProperties endpoints(answer);
-        EXPECT_EQ(detect_output_route(endpoints), isolated);
+        EXPECT_EQ(detect_output_route(endpoints), route);
     }
-    EXPECT_EQ(output_route_text(true), "isolated");
-    EXPECT_EQ(output_route_text(false), "speakers");
+    EXPECT_EQ(output_route_text(OutputRoute::Isolated), "isolated");
+    EXPECT_EQ(output_route_text(OutputRoute::Speakers), "speakers");
 }
 
 }  // namespace

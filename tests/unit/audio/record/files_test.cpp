@@ -15,25 +15,13 @@
 #include "audio/record/meeting_log.hpp"
 #include "audio/record/retention.hpp"
 #include "audio/record/wav_recorder.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::audio {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
-
-struct Dir {
-    Dir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("corvane-files-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~Dir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -71,7 +59,7 @@ TEST(MeetingLogFormat, ElapsedStampAndProviderLine) {
 }
 
 TEST(MeetingLogFile, HeaderLinesFooterAndPrivateMode) {
-    Dir dir;
+    corvane::testing::TempDir dir;
     CaptureConfig c;
     c.server_url = "ws://h/s";
     c.auth_token = "secret-token";
@@ -86,26 +74,26 @@ TEST(MeetingLogFile, HeaderLinesFooterAndPrivateMode) {
     tm.tm_min = 5;
     tm.tm_isdst = -1;
     const auto when = std::chrono::system_clock::from_time_t(std::mktime(&tm));
-    auto log = MeetingLog::open(dir.path / "logs", c, when, clock);
+    auto log = MeetingLog::open(dir.path() / "logs", c, when, clock);
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->path().filename(), "meeting-12-14-09-05.log");
     t += 3h + 2min + 5250ms;
     log->meeting_log_line("hello");
     log->write_footer(640000, 6400, true);
     log.reset();
-    const auto text = read(dir.path / "logs" / "meeting-12-14-09-05.log");
+    const auto text = read(dir.path() / "logs" / "meeting-12-14-09-05.log");
     EXPECT_THAT(text, ::testing::StartsWith("session_id=sess-1\nstarted_at=12-14-09-05\n[+00:00:00.000] server_url=ws://h/s\n"
                                             "[+00:00:00.000] target_rate_hz=16000\n[+00:00:00.000] session_config={"));
     EXPECT_THAT(text, HasSubstr("\n[+03:02:05.250] hello\n[+03:02:05.250] totals: bytes_sent=640000 "
                                 "non_silent_bytes_sent=6400\n[+03:02:05.250] outcome: ok\n--- session end ---\nended_at="));
     EXPECT_THAT(text, ::testing::EndsWith("\nduration_seconds=10925.2\n"));
     EXPECT_THAT(text, Not(HasSubstr("secret-token")));
-    EXPECT_EQ(mode_of(dir.path / "logs" / "meeting-12-14-09-05.log"), 0600U);
+    EXPECT_EQ(mode_of(dir.path() / "logs" / "meeting-12-14-09-05.log"), 0600U);
 }
 
 TEST(WavRecorderFile, TenSecondsMakeAFileOf640044Bytes) {
-    Dir dir;
-    const auto path = dir.path / "new" / "folder" / "rec.wav";
+    corvane::testing::TempDir dir;
+    const auto path = dir.path() / "new" / "folder" / "rec.wav";
     auto rec = WavRecorder::create(path);
     ASSERT_NE(rec, nullptr);
     const std::vector<std::uint8_t> frame(6400, 0x11);
@@ -127,8 +115,8 @@ TEST(WavRecorderFile, TenSecondsMakeAFileOf640044Bytes) {
 }
 
 TEST(WavRecorderFile, AKilledProgramLeavesAValidWav) {
-    Dir dir;
-    const auto path = dir.path / "killed.wav";
+    corvane::testing::TempDir dir;
+    const auto path = dir.path() / "killed.wav";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -147,8 +135,8 @@ TEST(WavRecorderFile, AKilledProgramLeavesAValidWav) {
 }
 
 TEST(WavRecorderFile, StopsBeforeTheSizesOverflow) {
-    Dir dir;
-    const auto path = dir.path / "full.wav";
+    corvane::testing::TempDir dir;
+    const auto path = dir.path() / "full.wav";
     auto rec = WavRecorder::create(path, 8);
     const std::vector<std::uint8_t> frame(6, 0x01);
     EXPECT_TRUE(rec->write_pcm(frame));
@@ -164,28 +152,28 @@ TEST(WavRecorderFile, StopsBeforeTheSizesOverflow) {
 }
 
 TEST(RecordingPath, OnlyInsideTheLogDirectory) {
-    Dir dir;
-    const auto logs = dir.path / "logs";
+    corvane::testing::TempDir dir;
+    const auto logs = dir.path() / "logs";
     fs::create_directories(logs);
-    fs::create_directories(dir.path / "outside");
-    fs::create_symlink(dir.path / "outside", logs / "link");
+    fs::create_directories(dir.path() / "outside");
+    fs::create_symlink(dir.path() / "outside", logs / "link");
     EXPECT_TRUE(resolve_recording_path(logs / "meeting-01-01-01-01.wav", logs));
     EXPECT_TRUE(resolve_recording_path(logs / "sub" / "new" / "x.wav", logs));
     EXPECT_TRUE(resolve_recording_path(logs / "sub" / ".." / "x.wav", logs));
     EXPECT_FALSE(resolve_recording_path(logs / ".." / "x.wav", logs));
     EXPECT_FALSE(resolve_recording_path(logs / "link" / "x.wav", logs));
-    EXPECT_FALSE(resolve_recording_path(dir.path / "outside" / "x.wav", logs));
+    EXPECT_FALSE(resolve_recording_path(dir.path() / "outside" / "x.wav", logs));
     EXPECT_FALSE(resolve_recording_path(logs, logs));
     EXPECT_FALSE(resolve_recording_path("relative.wav", logs));
     // A link as the file itself is refused when the file is created.
-    fs::create_symlink(dir.path / "outside" / "target.wav", logs / "trap.wav");
+    fs::create_symlink(dir.path() / "outside" / "target.wav", logs / "trap.wav");
     EXPECT_FALSE(resolve_recording_path(logs / "trap.wav", logs));
     EXPECT_EQ(WavRecorder::create(logs / "trap.wav"), nullptr);
-    EXPECT_FALSE(fs::exists(dir.path / "outside" / "target.wav"));
+    EXPECT_FALSE(fs::exists(dir.path() / "outside" / "target.wav"));
 }
 
 TEST(Retention, PrunesOnlyStaleArtifacts) {
-    Dir dir;
+    corvane::testing::TempDir dir;
     const auto now = std::chrono::system_clock::now();
     struct Case {
         std::string name;
@@ -200,12 +188,12 @@ TEST(Retention, PrunesOnlyStaleArtifacts) {
         {"hud_x.wav", 24h * 30, true},
     };
     for (const auto& c : cases) {
-        std::ofstream(dir.path / c.name) << "x";
-        fs::last_write_time(dir.path / c.name, std::chrono::file_clock::from_sys(now - c.age));
+        std::ofstream(dir.path() / c.name) << "x";
+        fs::last_write_time(dir.path() / c.name, std::chrono::file_clock::from_sys(now - c.age));
     }
-    prune_stale_artifacts(dir.path, now);
-    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.path / c.name), c.kept) << c.name;
-    prune_stale_artifacts(dir.path / "missing", now);  // silently nothing
+    prune_stale_artifacts(dir.path(), now);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.path() / c.name), c.kept) << c.name;
+    prune_stale_artifacts(dir.path() / "missing", now);  // silently nothing
 }
 
 }  // namespace

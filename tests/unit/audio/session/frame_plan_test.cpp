@@ -56,7 +56,7 @@ struct Frame {
     float loop = 0.001F;         // below zero: the loopback had no frame
     bool vad = false;
     std::chrono::milliseconds at{0};
-    std::optional<bool> route_isolated{};
+    std::optional<OutputRoute> route{};
 };
 
 struct Rules {
@@ -74,7 +74,7 @@ struct Rules {
         in.mic.assign(kFrameSamples, f.mic);
         if (f.loop >= 0) in.loopback = std::vector<float>(kFrameSamples, f.loop);
         in.now = t0 + f.at;
-        in.route_isolated = f.route_isolated;
+        in.route = f.route;
         in.recording = recording;
         processor.vad = f.vad;
         return plan_frame(capture, session, std::move(in), processor, kTagEncoder);
@@ -115,7 +115,7 @@ TEST(FramePlan, EachRuleShowsInTheOrderedActions) {
         {"on loudspeakers a bleed-muted microphone is sent as zeros and recorded lowered",
          [](Rules& r) {
              speaking(r);
-             r.capture.aec = true;
+             r.capture.route = OutputRoute::Speakers;
              r.recording = true;
          },
          {}, bleed,
@@ -132,9 +132,9 @@ TEST(FramePlan, EachRuleShowsInTheOrderedActions) {
           "mic: hard-muted mic=-40.0dB loop=-20.0dB gate=true vad=false below_vad_floor=false hold=true",
           "record m=1 l=100", "send m=10 l=100"}},
         {"a starved loopback is heard as silence", speaking, {}, {.mic = 0.1F, .loop = -1}, {"send m=100 l=0"}},
-        {"a changed route is the frame's first line", speaking, {}, {.mic = 0.1F, .route_isolated = false},
+        {"a changed route is the frame's first line", speaking, {}, {.mic = 0.1F, .route = OutputRoute::Speakers},
          {"output_route=speakers aec=true", "send m=100 l=1"}},
-        {"an unchanged route writes nothing", speaking, {}, {.mic = 0.1F, .route_isolated = true}, {"send m=100 l=1"}},
+        {"an unchanged route writes nothing", speaking, {}, {.mic = 0.1F, .route = OutputRoute::Isolated}, {"send m=100 l=1"}},
         {"five seconds close the statistics window with its line",
          [](Rules& r) {
              speaking(r);

@@ -1,6 +1,8 @@
-// RNNoise as translated from its WebAssembly build. Each denoiser is one module instance with
-// its own linear memory; the module's C functions are reached through the names its exports
-// carry in the package (mapped in the package's loader script).
+// The reference route: RNNoise as the program ran it before its SIMD build, the older package's
+// scalar WebAssembly translated by Debian's wasm2c and run on Debian's runtime. Kept for the bench
+// (both routes measured in one run) and to write the equality fixture. Each denoiser is one module
+// instance with its own linear memory; the module's C functions are reached through the names its
+// exports carry in the package (mapped in the package's loader script).
 
 #include <cstdint>
 #include <cstdio>
@@ -8,9 +10,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "audio/dsp/denoiser.hpp"
-#include "rnnoise_module.h"
-#include "audio/dsp/rnnoise_trap.h"
+#include "dsp/reference_rnnoise.hpp"
+#include "reference_rnnoise_module.h"
+#include "dsp/reference_rnnoise_trap.h"
 
 // The module's imports see this environment.
 struct Z_a_instance_t {
@@ -54,7 +56,10 @@ void Z_aZ_b(Z_a_instance_t* env, u32 dest, u32 src, u32 count) {
 
 }  // extern "C"
 
-namespace corvane::audio {
+namespace corvane::bench {
+
+using audio::Denoiser;
+using audio::denoise_frame_len;
 
 namespace {
 
@@ -110,11 +115,11 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<Denoiser>> make_rnnoise_denoiser() {
+Result<std::unique_ptr<Denoiser>> make_reference_rnnoise_denoiser() {
     init_module_once();
     auto d = std::make_unique<RnnoiseDenoiser>();
     if (auto started = d->start(); !started) return std::unexpected(started.error());
     return std::unique_ptr<Denoiser>(std::move(d));
 }
 
-}  // namespace corvane::audio
+}  // namespace corvane::bench

@@ -1,0 +1,104 @@
+import { useRef } from "react";
+import { useTranslation } from "react-i18next";
+import { useLocation } from "react-router";
+import { Calendar, CheckSquare, Handshake, Home, Building2, Mic, Pause, Settings, Users, ArrowLeft } from "lucide-react";
+import { appStore, useAppStore } from "../stores/appStore";
+import { displayedView, SIDEBAR_PANELS, type Panel } from "./panels";
+import { usePanelSync } from "./usePanelSync";
+import { AppRoutes } from "./routes";
+
+const ICONS: Record<Panel, typeof Home> = {
+  home: Home,
+  chat: Home,
+  meetings: Mic,
+  scheduling: Calendar,
+  accounts: Building2,
+  users: Users,
+  tasks: CheckSquare,
+  deals: Handshake,
+  settings: Settings,
+  audio: Mic,
+};
+
+const selectView = (s: Parameters<typeof displayedView>[0]) => displayedView(s);
+const selectRecording = (s: { instantMeetingRecording: boolean; phase: string }) => s.instantMeetingRecording || s.phase === "RECORDING";
+const selectPaused = (s: { instantMeetingPaused: boolean; phase: string }) => s.instantMeetingPaused || s.phase === "PAUSED";
+const selectPanelOpen = (s: { instantMeetingOpen: boolean }) => s.instantMeetingOpen;
+
+function choose(panel: Panel) {
+  appStore.closeInstantMeeting();
+  appStore.setActivePanel(panel === "home" ? null : panel);
+}
+
+function Sidebar({ view, recording, paused }: { view: string; recording: boolean; paused: boolean }) {
+  const { t } = useTranslation();
+  const beforeSettings = useRef<Panel | null>(null);
+  if (view !== "settings") beforeSettings.current = view as Panel;
+  if (view === "settings") {
+    return (
+      <nav className="sidebar" aria-label={t("shell.navigation")}>
+        <button type="button" className="nav-entry back" onClick={() => choose(beforeSettings.current ?? "home")}>
+          <ArrowLeft aria-hidden /> {t("shell.backToApp")}
+        </button>
+        <div className="settings-groups" data-slot="settings-tabs" />
+      </nav>
+    );
+  }
+  return (
+    <nav className="sidebar" aria-label={t("shell.navigation")}>
+      {recording && (
+        <span className="rec-mark" data-paused={paused}>
+          {paused ? <Pause aria-hidden size={12} /> : <span className="rec-dot" aria-hidden />}
+          {t("shell.rec")}
+        </span>
+      )}
+      {SIDEBAR_PANELS.map((panel) => {
+        const Icon = ICONS[panel];
+        return (
+          <button
+            key={panel}
+            type="button"
+            className="nav-entry"
+            data-panel={panel}
+            aria-current={view === panel ? "page" : undefined}
+            onClick={() => choose(panel)}
+          >
+            <Icon aria-hidden /> <span>{t(`nav.${panel}`)}</span>
+          </button>
+        );
+      })}
+    </nav>
+  );
+}
+
+export function AppShell() {
+  const { t } = useTranslation();
+  const { pathname } = useLocation();
+  usePanelSync();
+  const view = useAppStore(selectView);
+  const recording = useAppStore(selectRecording);
+  const paused = useAppStore(selectPaused);
+  const panelOpen = useAppStore(selectPanelOpen);
+
+  if (pathname.startsWith("/onboarding")) return <AppRoutes />;
+  return (
+    <div className="app-shell" data-view={view}>
+      <a className="skip-link" href="#main-content">
+        {t("shell.skipToMain")}
+      </a>
+      <Sidebar view={view} recording={recording} paused={paused} />
+      <main id="main-content" className="main-area" tabIndex={-1}>
+        {recording && (
+          <div className="recording-banner" role="status">
+            {paused ? t("shell.paused") : t("shell.recording")}
+          </div>
+        )}
+        {(panelOpen || recording) && <div className="instant-meeting-slot" data-slot="instant-meeting" />}
+        <AppRoutes />
+      </main>
+      <div className="sr-only" aria-live="assertive" id="live-region" />
+      <div data-slot="command-palette" hidden />
+      {recording && <div data-slot="hud-controller" hidden />}
+    </div>
+  );
+}

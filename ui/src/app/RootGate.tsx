@@ -1,0 +1,54 @@
+import { useEffect, useRef, useSyncExternalStore } from "react";
+import { useTranslation } from "react-i18next";
+import type { AppState } from "../stores/appState";
+import { useAppStore } from "../stores/appStore";
+import type { DaemonLink } from "../daemon/link";
+import { SocketSendContext } from "./SocketSendContext";
+import { AccountBootstrap } from "./AccountBootstrap";
+import { DaemonErrorScreen, SignInGate, Splash, useRepair } from "./screens";
+
+export type GateState = "starting" | "daemon-error" | "signed-out" | "bootstrapping";
+
+export function gateState(s: Pick<AppState, "authResolved" | "loggedIn" | "authToken">, daemonTimedOut: boolean): GateState {
+  if (!s.authResolved) return daemonTimedOut ? "daemon-error" : "starting";
+  if (!s.loggedIn || !s.authToken) return "signed-out";
+  return "bootstrapping";
+}
+
+const selectGateInputs = (s: AppState) => s;
+
+export function RootGate({ link }: { link: DaemonLink }) {
+  const { t } = useTranslation();
+  const state = useAppStore(selectGateInputs);
+  const timedOut = useSyncExternalStore(link.subscribe, link.timedOut, link.timedOut);
+  const repair = useRepair();
+  const gate = gateState(state, timedOut);
+
+  useEffect(() => {
+    document.documentElement.dataset.rootGate = gate;
+  }, [gate]);
+
+  // True only in the update where the user has just signed in; the onboarding redirect reads it.
+  const wasLoggedIn = useRef(state.loggedIn);
+  const justSignedIn = !wasLoggedIn.current && state.loggedIn;
+  useEffect(() => {
+    wasLoggedIn.current = state.loggedIn;
+  }, [state.loggedIn]);
+
+  switch (gate) {
+    case "starting":
+      return <Splash text={t("splash.starting")} />;
+    case "daemon-error":
+      return <DaemonErrorScreen link={link} repair={repair} />;
+    case "signed-out":
+      return <SignInGate mode={state.connected ? "login" : "offline"} />;
+    case "bootstrapping":
+      return (
+        <SocketSendContext.Provider value={link.send}>
+          <div data-just-signed-in={justSignedIn || undefined} className="bootstrap-root">
+            <AccountBootstrap />
+          </div>
+        </SocketSendContext.Provider>
+      );
+  }
+}

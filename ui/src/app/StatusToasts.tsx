@@ -1,0 +1,55 @@
+import { useEffect, useRef } from "react";
+import { useTranslation } from "react-i18next";
+import { useLocation } from "react-router";
+import { toast } from "sonner";
+import { appStore, useAppStore } from "../stores/appStore";
+import type { AppState, StatusState } from "../stores/appState";
+
+export const STATUS_TOAST_MS = 5000;
+export const OFFLINE_GRACE_MS = 2500;
+
+const KIND: Record<StatusState, "info" | "warning" | "error"> = { ok: "info", warning: "warning", degraded: "warning", offline: "error" };
+
+const selectAuthError = (s: AppState) => s.authError;
+const selectStatus = (s: AppState) => s.statusMessage;
+const selectOffline = (s: AppState) => s.authResolved && !s.connected && !s.loggedIn;
+
+// The daemon's status and sign-in problems as toasts in the main window.
+export function StatusToasts() {
+  const { t } = useTranslation();
+  const { pathname } = useLocation();
+  const authError = useAppStore(selectAuthError);
+  const statusMessage = useAppStore(selectStatus);
+  const offline = useAppStore(selectOffline);
+
+  useEffect(() => {
+    if (authError) toast.error(authError, { id: "toast-auth-error", duration: STATUS_TOAST_MS });
+  }, [authError]);
+
+  useEffect(() => {
+    const s = appStore.getSnapshot();
+    if (!statusMessage || !s.statusToast || pathname.startsWith("/onboarding")) return;
+    toast[KIND[s.statusState] ?? "info"](statusMessage, {
+      duration: STATUS_TOAST_MS,
+      onDismiss: () => appStore.setState({ statusMessage: null }),
+    });
+    // A path change alone does not show the same message again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [statusMessage]);
+
+  const shownForThisPeriod = useRef(false);
+  useEffect(() => {
+    if (!offline) {
+      shownForThisPeriod.current = false;
+      return;
+    }
+    if (shownForThisPeriod.current) return;
+    const timer = setTimeout(() => {
+      shownForThisPeriod.current = true;
+      toast.warning(t("status.offlineLocked"), { id: "toast-offline", duration: STATUS_TOAST_MS });
+    }, OFFLINE_GRACE_MS);
+    return () => clearTimeout(timer);
+  }, [offline, t]);
+
+  return null;
+}

@@ -1,0 +1,73 @@
+import { lazy, Suspense, type ReactNode } from "react";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { I18nextProvider, useTranslation } from "react-i18next";
+import { LucideProvider } from "lucide-react";
+import { MotionConfig } from "motion/react";
+import { Toaster } from "sonner";
+import type { WindowLabel } from "../shell";
+import { i18n } from "../i18n";
+import { ErrorBoundary } from "../components/ErrorBoundary";
+import { ThemeProvider } from "./theme";
+import { GlobalErrorHandlers, ReportedUserSync } from "./globalErrors";
+import { Splash } from "./screens";
+import "./animations.css";
+
+const DesktopApp = lazy(() => import("./DesktopApp"));
+const HudWindow = lazy(() => import("../windows/hud/HudWindow"));
+const PillWindow = lazy(() => import("../windows/pill/PillWindow"));
+const NotificationWindow = lazy(() => import("../windows/notification/NotificationWindow"));
+
+export const queryClient = new QueryClient();
+
+function MainLoading() {
+  const { t } = useTranslation();
+  return <Splash text={t("common.loading")} />;
+}
+
+function Content({ role }: { role: WindowLabel }) {
+  switch (role) {
+    case "main":
+      return (
+        <Suspense fallback={<MainLoading />}>
+          <DesktopApp />
+        </Suspense>
+      );
+    case "hud":
+      return <Suspense fallback={null}><HudWindow /></Suspense>;
+    case "pill":
+      return <Suspense fallback={null}><PillWindow /></Suspense>;
+    case "notification":
+      return <Suspense fallback={null}><NotificationWindow /></Suspense>;
+  }
+}
+
+export function Providers({ role, children }: { role: WindowLabel; children: ReactNode }) {
+  return (
+    <QueryClientProvider client={queryClient}>
+      <LucideProvider strokeWidth={1.75}>
+        <I18nextProvider i18n={i18n}>
+          <ThemeProvider defaultTheme="dark" storageKey="corvane-ui-theme">
+            <GlobalErrorHandlers toasts={role === "main"} />
+            <ReportedUserSync />
+            <MotionConfig reducedMotion="user">
+              <ErrorBoundary window={role}>{children}</ErrorBoundary>
+              {role === "main" && <Toaster position="top-center" visibleToasts={6} closeButton />}
+            </MotionConfig>
+          </ThemeProvider>
+        </I18nextProvider>
+      </LucideProvider>
+    </QueryClientProvider>
+  );
+}
+
+// One page for every window; the role decides what it holds. A window that is no role gets nothing.
+export function WindowRoot({ role }: { role: WindowLabel | null }) {
+  if (!role) return null;
+  return (
+    <Providers role={role}>
+      <div className={`window window-${role}`} data-window-root={role}>
+        <Content role={role} />
+      </div>
+    </Providers>
+  );
+}

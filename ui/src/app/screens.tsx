@@ -1,0 +1,147 @@
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useQueryClient } from "@tanstack/react-query";
+import { shell } from "../shell";
+import { addBreadcrumb, captureError, reportError } from "../lib/reporting";
+import { appStore } from "../stores/appStore";
+import { useCopy } from "./clipboard";
+import type { DaemonLink } from "../daemon/link";
+
+export const DAEMON_LOG_PATH = "~/.corvane/daemon.log";
+
+export function Splash({ text }: { text: string }) {
+  return (
+    <div className="splash" role="status" data-gate="splash">
+      <div className="spinner" aria-hidden />
+      <p>{text}</p>
+    </div>
+  );
+}
+
+// The local sign-out that happens whether or not the daemon heard the request.
+export function useLogOut(failureText: string) {
+  const queryClient = useQueryClient();
+  return async () => {
+    try {
+      await shell().invoke("request_daemon_logout");
+    } catch (error) {
+      captureError(error, { source: "logout" }, { message: failureText });
+    }
+    queryClient.clear();
+    appStore.reset();
+  };
+}
+
+// Repair is offered once the daemon failed to start twice in a row, or when the native side says so.
+export function useRepair() {
+  const [available, setAvailable] = useState(false);
+  const [running, setRunning] = useState(false);
+  useEffect(() => {
+    let live = true;
+    shell()
+      .invoke<number>("get_daemon_repair_status")
+      .then(
+        (failures) => live && typeof failures === "number" && failures >= 2 && setAvailable(true),
+        (error) => reportError(error, undefined, "[daemon-repair] get_daemon_repair_status failed"),
+      );
+    const unlisten = shell().listen("daemon-repair-needed", () => setAvailable(true));
+    return () => {
+      live = false;
+      void unlisten.then((u) => u());
+    };
+  }, []);
+  const repair = async () => {
+    if (running) return;
+    setRunning(true);
+    try {
+      await shell().invoke("repair_installation");
+    } catch (error) {
+      captureError(error, { source: "daemon-repair" }, { message: "[daemon-repair] repair_installation failed" });
+      setRunning(false);
+      return;
+    }
+    try {
+      await shell().facilities.restart();
+    } catch {
+      location.reload();
+    }
+  };
+  return { available, running, repair };
+}
+
+// "Log Out" and "Copy details", shared by the gate's error screens.
+function CommonActions({ logOutFailure, details }: { logOutFailure: string; details: () => string[] }) {
+  const { t } = useTranslation();
+  const [copied, copy] = useCopy();
+  const logOut = useLogOut(logOutFailure);
+  return (
+    <>
+      <button type="button" onClick={() => void logOut()}>
+        {t("common.logOut")}
+      </button>
+      <button type="button" onClick={() => void copy(details().join("\n"))}>
+        {copied ? t("common.copied") : t("common.copyDetails")}
+      </button>
+    </>
+  );
+}
+
+const now = () => new Date().toISOString();
+
+export function DaemonErrorScreen({ link, repair }: { link: DaemonLink; repair: ReturnType<typeof useRepair> }) {
+  const { t } = useTranslation();
+  const title = t("status.daemonConnectionError");
+  return (
+    <section className="gate-error" data-gate="daemon-error" role="alert">
+      <h1>{title}</h1>
+      <p>{t("status.daemonConnectionErrorBody", { path: DAEMON_LOG_PATH })}</p>
+      <div className="actions">
+        {repair.available && (
+          <button type="button" disabled={repair.running} onClick={() => void repair.repair()}>
+            {repair.running ? t("status.repairing") : t("status.repairInstallation")}
+          </button>
+        )}
+        <button type="button" onClick={() => link.retry()}>
+          {t("common.retry")}
+        </button>
+        <CommonActions
+          logOutFailure="[DaemonConnectionError] request_daemon_logout failed"
+          details={() => [`Error: ${title}`, `Time: ${now()}`, `Log: ${DAEMON_LOG_PATH}`]}
+        />
+      </div>
+    </section>
+  );
+}
+
+export function BootstrapErrorScreen({ onRetry }: { onRetry(): void }) {
+  const { t } = useTranslation();
+  const title = t("bootstrap.title");
+  return (
+    <section className="gate-error" data-gate="bootstrap-error" role="alert">
+      <h1>{title}</h1>
+      <p>{t("bootstrap.body")}</p>
+      <div className="actions">
+        <button type="button" onClick={onRetry}>
+          {t("common.retry")}
+        </button>
+        <CommonActions
+          logOutFailure="[BootstrapDataError] request_daemon_logout failed"
+          details={() => [`Error: ${title}`, `Time: ${now()}`]}
+        />
+      </div>
+    </section>
+  );
+}
+
+// Where the sign-in screens go; the mode says whether the daemon can take a sign-in now.
+export function SignInGate({ mode }: { mode: "login" | "offline" }) {
+  const { t } = useTranslation();
+  useEffect(() => addBreadcrumb("gate", "sign-in shown", "info", { mode }), [mode]);
+  return (
+    <section className="sign-in" data-gate="sign-in" data-mode={mode}>
+      <h1>{t("signIn.title")}</h1>
+      {mode === "offline" && <p>{t("signIn.offline")}</p>}
+      <p>{t("signIn.notBuilt")}</p>
+    </section>
+  );
+}

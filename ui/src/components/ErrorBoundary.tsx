@@ -1,0 +1,100 @@
+import { Component, useState, type ErrorInfo, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { forgetLastSignature, reportError } from "../lib/reporting";
+import { shell } from "../shell";
+import { appStore } from "../stores/appStore";
+import { useCopy } from "../app/clipboard";
+
+interface Props {
+  // The window's name for the per-window boundary; absent around single routes.
+  window?: string;
+  children: ReactNode;
+}
+
+interface State {
+  error: Error | null;
+  componentStack: string;
+  attempt: number;
+}
+
+const asError = (e: unknown) => (e instanceof Error ? e : new Error(String(e)));
+
+export function errorCopyText(error: Error, componentStack: string): string {
+  return [`${error.name}: ${error.message}`, "", "Stack:", error.stack ?? "", "", "Component Stack:", componentStack].join("\n");
+}
+
+export class ErrorBoundary extends Component<Props, State> {
+  state: State = { error: null, componentStack: "", attempt: 0 };
+
+  static getDerivedStateFromError(error: unknown): Partial<State> {
+    return { error: asError(error) };
+  }
+
+  componentDidCatch(error: unknown, info: ErrorInfo) {
+    const stack = info.componentStack ?? "";
+    this.setState({ componentStack: stack });
+    const where = this.props.window ? `ErrorBoundary:${this.props.window}` : "ErrorBoundary";
+    reportError(error, "boundary", `[${where}] Render error: ${stack}`);
+  }
+
+  private again = () => {
+    forgetLastSignature();
+    this.setState((s) => ({ error: null, componentStack: "", attempt: s.attempt + 1 }));
+  };
+
+  private logOut = async () => {
+    try {
+      await shell().invoke("request_daemon_logout");
+    } catch (e) {
+      reportError(e, "boundary", "[ErrorBoundary] request_daemon_logout failed");
+    }
+    forgetLastSignature();
+    appStore.reset();
+    this.setState((s) => ({ error: null, componentStack: "", attempt: s.attempt + 1 }));
+  };
+
+  render() {
+    if (!this.state.error) return <RenderAgain key={this.state.attempt}>{this.props.children}</RenderAgain>;
+    return (
+      <ErrorPanel error={this.state.error} componentStack={this.state.componentStack} onTryAgain={this.again} onLogOut={this.logOut} />
+    );
+  }
+}
+
+// A fresh subtree after "Try Again", so state that led to the error is not kept.
+function RenderAgain({ children }: { children: ReactNode }) {
+  return <>{children}</>;
+}
+
+function ErrorPanel(props: { error: Error; componentStack: string; onTryAgain(): void; onLogOut(): void }) {
+  const { t } = useTranslation();
+  const [details, setDetails] = useState(false);
+  const [copied, copy] = useCopy();
+  return (
+    <section className="error-panel" role="alert" data-testid="error-boundary">
+      <h1>{t("errorBoundary.title")}</h1>
+      <p className="error-message">{props.error.message}</p>
+      <div className="actions">
+        <button type="button" onClick={props.onTryAgain}>
+          {t("errorBoundary.tryAgain")}
+        </button>
+        <button type="button" onClick={props.onLogOut}>
+          {t("errorBoundary.logOut")}
+        </button>
+        <button type="button" onClick={() => setDetails((d) => !d)} aria-expanded={details}>
+          {details ? t("errorBoundary.hideDetails") : t("errorBoundary.showDetails")}
+        </button>
+        <button type="button" onClick={() => void copy(errorCopyText(props.error, props.componentStack))}>
+          {copied ? t("common.copied") : t("errorBoundary.copyError")}
+        </button>
+      </div>
+      {details && (
+        <pre className="error-details">
+          {props.error.stack}
+          {"\n"}
+          {props.componentStack}
+        </pre>
+      )}
+    </section>
+  );
+}

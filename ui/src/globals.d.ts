@@ -1,0 +1,3 @@
+// Build settings the bundler writes into the page.
+declare const __CRASH_ENDPOINT__: string;
+declare const __RELEASE__: string;

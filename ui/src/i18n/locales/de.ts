@@ -1,0 +1,73 @@
+import type { Texts } from "./en-US";
+
+const de: Texts = {
+  common: {
+    loading: "Wird geladen...",
+    routeLoading: "Wird geladen…",
+    copied: "Kopiert!",
+    retry: "Erneut versuchen",
+    logOut: "Abmelden",
+    copyDetails: "Details kopieren",
+  },
+  splash: { starting: "Assistent wird gestartet..." },
+  errorBoundary: {
+    title: "Etwas ist schiefgelaufen",
+    tryAgain: "Erneut versuchen",
+    logOut: "Abmelden",
+    showDetails: "Details anzeigen",
+    hideDetails: "Details ausblenden",
+    copyError: "Fehler kopieren",
+  },
+  status: {
+    daemonConnectionError: "Keine Verbindung zum Corvane-Dienst",
+    daemonConnectionErrorBody: "Der Hintergrunddienst ist nicht rechtzeitig gestartet. Details stehen in {{path}}.",
+    repairInstallation: "Installation reparieren",
+    repairing: "Wird repariert...",
+    offlineLocked: "Die App bleibt gesperrt, bis der Dienst erreichbar ist.",
+  },
+  bootstrap: {
+    title: "Dein Konto konnte nicht geladen werden",
+    body: "Der Server war nicht erreichbar, um deine Kontodaten zu laden. Prüfe deine Verbindung und versuche es erneut.",
+  },
+  signIn: {
+    title: "Bei Corvane anmelden",
+    offline: "Der Hintergrunddienst ist nicht erreichbar, die Anmeldung muss warten.",
+    notBuilt: "Die Anmeldeseiten sind noch nicht gebaut.",
+  },
+  shell: {
+    skipToMain: "Zum Hauptinhalt springen",
+    recording: "Aufnahme",
+    rec: "REC",
+    paused: "Pausiert",
+    backToApp: "Zurück zur App",
+    navigation: "Hauptnavigation",
+    expand: "Seitenleiste ausklappen",
+    collapse: "Seitenleiste einklappen",
+  },
+  nav: {
+    home: "Start",
+    chat: "Chat",
+    meetings: "Meetings",
+    scheduling: "Terminplanung",
+    accounts: "Kunden",
+    users: "Personen",
+    tasks: "Aufgaben",
+    deals: "Deals",
+    settings: "Einstellungen",
+    audio: "Audio",
+  },
+  screens: {
+    notBuilt: "{{screen}} ist noch nicht gebaut.",
+    comingSoon: "Demnächst",
+    workspace: "Arbeitsbereich",
+    brandIntel: "Markenanalyse",
+    meetingDetail: "Meeting",
+    accountDetail: "Kunde",
+    userDetail: "Person",
+    taskDetail: "Aufgabe",
+    dealDetail: "Deal",
+  },
+  windows: { hud: "Meeting-Assistent", pill: "Assistent", notification: "Benachrichtigung" },
+  languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
+};
+export default de;

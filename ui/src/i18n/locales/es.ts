@@ -1,0 +1,73 @@
+import type { Texts } from "./en-US";
+
+const es: Texts = {
+  common: {
+    loading: "Cargando...",
+    routeLoading: "Cargando…",
+    copied: "¡Copiado!",
+    retry: "Reintentar",
+    logOut: "Cerrar sesión",
+    copyDetails: "Copiar detalles",
+  },
+  splash: { starting: "Iniciando el asistente..." },
+  errorBoundary: {
+    title: "Algo salió mal",
+    tryAgain: "Intentar de nuevo",
+    logOut: "Cerrar sesión",
+    showDetails: "Mostrar detalles",
+    hideDetails: "Ocultar detalles",
+    copyError: "Copiar error",
+  },
+  status: {
+    daemonConnectionError: "No se pudo conectar con el servicio de Corvane",
+    daemonConnectionErrorBody: "El servicio en segundo plano no se inició a tiempo. Consulta {{path}} para ver los detalles.",
+    repairInstallation: "Reparar la instalación",
+    repairing: "Reparando...",
+    offlineLocked: "La aplicación sigue bloqueada hasta que el servicio esté disponible.",
+  },
+  bootstrap: {
+    title: "No se pudo cargar tu cuenta",
+    body: "No pudimos contactar con el servidor para cargar los datos de tu cuenta. Revisa tu conexión e inténtalo de nuevo.",
+  },
+  signIn: {
+    title: "Inicia sesión en Corvane",
+    offline: "El servicio en segundo plano no está disponible, así que el inicio de sesión tendrá que esperar.",
+    notBuilt: "Las pantallas de inicio de sesión aún no están hechas.",
+  },
+  shell: {
+    skipToMain: "Saltar al contenido principal",
+    recording: "Grabando",
+    rec: "GRAB",
+    paused: "En pausa",
+    backToApp: "Volver a la aplicación",
+    navigation: "Navegación principal",
+    expand: "Expandir la barra lateral",
+    collapse: "Contraer la barra lateral",
+  },
+  nav: {
+    home: "Inicio",
+    chat: "Chat",
+    meetings: "Reuniones",
+    scheduling: "Agenda",
+    accounts: "Cuentas",
+    users: "Usuarios",
+    tasks: "Tareas",
+    deals: "Oportunidades",
+    settings: "Ajustes",
+    audio: "Audio",
+  },
+  screens: {
+    notBuilt: "{{screen}} aún no está hecho.",
+    comingSoon: "Próximamente",
+    workspace: "Espacio de trabajo",
+    brandIntel: "Inteligencia de marca",
+    meetingDetail: "Reunión",
+    accountDetail: "Cuenta",
+    userDetail: "Usuario",
+    taskDetail: "Tarea",
+    dealDetail: "Oportunidad",
+  },
+  windows: { hud: "Asistente de reuniones", pill: "Asistente", notification: "Notificación" },
+  languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
+};
+export default es;

@@ -1,0 +1,73 @@
+import type { Texts } from "./en-US";
+
+const fr: Texts = {
+  common: {
+    loading: "Chargement...",
+    routeLoading: "Chargement…",
+    copied: "Copié !",
+    retry: "Réessayer",
+    logOut: "Se déconnecter",
+    copyDetails: "Copier les détails",
+  },
+  splash: { starting: "Démarrage de l'assistant..." },
+  errorBoundary: {
+    title: "Une erreur s'est produite",
+    tryAgain: "Réessayer",
+    logOut: "Se déconnecter",
+    showDetails: "Afficher les détails",
+    hideDetails: "Masquer les détails",
+    copyError: "Copier l'erreur",
+  },
+  status: {
+    daemonConnectionError: "Impossible de se connecter au service Corvane",
+    daemonConnectionErrorBody: "Le service d'arrière-plan n'a pas démarré à temps. Consultez {{path}} pour en savoir plus.",
+    repairInstallation: "Réparer l'installation",
+    repairing: "Réparation...",
+    offlineLocked: "L'application reste verrouillée tant que le service est injoignable.",
+  },
+  bootstrap: {
+    title: "Impossible de charger votre compte",
+    body: "Nous n'avons pas pu joindre le serveur pour charger les informations de votre compte. Vérifiez votre connexion et réessayez.",
+  },
+  signIn: {
+    title: "Connexion à Corvane",
+    offline: "Le service d'arrière-plan est injoignable : la connexion doit attendre.",
+    notBuilt: "Les écrans de connexion ne sont pas encore réalisés.",
+  },
+  shell: {
+    skipToMain: "Aller au contenu principal",
+    recording: "Enregistrement",
+    rec: "REC",
+    paused: "En pause",
+    backToApp: "Retour à l'application",
+    navigation: "Navigation principale",
+    expand: "Déplier la barre latérale",
+    collapse: "Replier la barre latérale",
+  },
+  nav: {
+    home: "Accueil",
+    chat: "Discussion",
+    meetings: "Réunions",
+    scheduling: "Planification",
+    accounts: "Comptes",
+    users: "Utilisateurs",
+    tasks: "Tâches",
+    deals: "Affaires",
+    settings: "Paramètres",
+    audio: "Audio",
+  },
+  screens: {
+    notBuilt: "{{screen}} n'est pas encore réalisé.",
+    comingSoon: "Bientôt disponible",
+    workspace: "Espace de travail",
+    brandIntel: "Veille de marque",
+    meetingDetail: "Réunion",
+    accountDetail: "Compte",
+    userDetail: "Utilisateur",
+    taskDetail: "Tâche",
+    dealDetail: "Affaire",
+  },
+  windows: { hud: "Assistant de réunion", pill: "Assistant", notification: "Notification" },
+  languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
+};
+export default fr;

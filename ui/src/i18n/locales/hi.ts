@@ -1,0 +1,73 @@
+import type { Texts } from "./en-US";
+
+const hi: Texts = {
+  common: {
+    loading: "लोड हो रहा है...",
+    routeLoading: "लोड हो रहा है…",
+    copied: "कॉपी हो गया!",
+    retry: "फिर से कोशिश करें",
+    logOut: "लॉग आउट",
+    copyDetails: "विवरण कॉपी करें",
+  },
+  splash: { starting: "सहायक शुरू हो रहा है..." },
+  errorBoundary: {
+    title: "कुछ गलत हो गया",
+    tryAgain: "फिर से कोशिश करें",
+    logOut: "लॉग आउट",
+    showDetails: "विवरण दिखाएँ",
+    hideDetails: "विवरण छिपाएँ",
+    copyError: "त्रुटि कॉपी करें",
+  },
+  status: {
+    daemonConnectionError: "Corvane सेवा से कनेक्ट नहीं हो सका",
+    daemonConnectionErrorBody: "पृष्ठभूमि सेवा समय पर शुरू नहीं हुई। विवरण के लिए {{path}} देखें।",
+    repairInstallation: "इंस्टॉलेशन ठीक करें",
+    repairing: "ठीक किया जा रहा है...",
+    offlineLocked: "सेवा उपलब्ध होने तक ऐप लॉक रहेगा।",
+  },
+  bootstrap: {
+    title: "आपका खाता लोड नहीं हो सका",
+    body: "आपके खाते का विवरण लोड करने के लिए सर्वर तक नहीं पहुँच सके। अपना कनेक्शन जाँचें और फिर से कोशिश करें।",
+  },
+  signIn: {
+    title: "Corvane में साइन इन करें",
+    offline: "पृष्ठभूमि सेवा उपलब्ध नहीं है, इसलिए साइन इन को इंतज़ार करना होगा।",
+    notBuilt: "साइन-इन स्क्रीन अभी बनी नहीं हैं।",
+  },
+  shell: {
+    skipToMain: "मुख्य सामग्री पर जाएँ",
+    recording: "रिकॉर्डिंग",
+    rec: "REC",
+    paused: "रुका हुआ",
+    backToApp: "ऐप पर वापस जाएँ",
+    navigation: "मुख्य नेविगेशन",
+    expand: "साइडबार फैलाएँ",
+    collapse: "साइडबार समेटें",
+  },
+  nav: {
+    home: "होम",
+    chat: "चैट",
+    meetings: "मीटिंग",
+    scheduling: "शेड्यूलिंग",
+    accounts: "खाते",
+    users: "उपयोगकर्ता",
+    tasks: "कार्य",
+    deals: "डील",
+    settings: "सेटिंग्स",
+    audio: "ऑडियो",
+  },
+  screens: {
+    notBuilt: "{{screen}} अभी बना नहीं है।",
+    comingSoon: "जल्द आ रहा है",
+    workspace: "वर्कस्पेस",
+    brandIntel: "ब्रांड जानकारी",
+    meetingDetail: "मीटिंग",
+    accountDetail: "खाता",
+    userDetail: "उपयोगकर्ता",
+    taskDetail: "कार्य",
+    dealDetail: "डील",
+  },
+  windows: { hud: "मीटिंग सहायक", pill: "सहायक", notification: "सूचना" },
+  languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
+};
+export default hi;

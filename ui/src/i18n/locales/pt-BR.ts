@@ -1,0 +1,73 @@
+import type { Texts } from "./en-US";
+
+const ptBR: Texts = {
+  common: {
+    loading: "Carregando...",
+    routeLoading: "Carregando…",
+    copied: "Copiado!",
+    retry: "Tentar novamente",
+    logOut: "Sair",
+    copyDetails: "Copiar detalhes",
+  },
+  splash: { starting: "Iniciando o assistente..." },
+  errorBoundary: {
+    title: "Algo deu errado",
+    tryAgain: "Tentar novamente",
+    logOut: "Sair",
+    showDetails: "Mostrar detalhes",
+    hideDetails: "Ocultar detalhes",
+    copyError: "Copiar erro",
+  },
+  status: {
+    daemonConnectionError: "Não foi possível conectar ao serviço do Corvane",
+    daemonConnectionErrorBody: "O serviço em segundo plano não iniciou a tempo. Veja {{path}} para mais detalhes.",
+    repairInstallation: "Reparar instalação",
+    repairing: "Reparando...",
+    offlineLocked: "O app fica bloqueado até que o serviço esteja acessível.",
+  },
+  bootstrap: {
+    title: "Não foi possível carregar sua conta",
+    body: "Não conseguimos acessar o servidor para carregar os dados da sua conta. Verifique sua conexão e tente novamente.",
+  },
+  signIn: {
+    title: "Entrar no Corvane",
+    offline: "O serviço em segundo plano não está acessível, então o login precisa esperar.",
+    notBuilt: "As telas de login ainda não foram feitas.",
+  },
+  shell: {
+    skipToMain: "Pular para o conteúdo principal",
+    recording: "Gravando",
+    rec: "GRAV",
+    paused: "Pausado",
+    backToApp: "Voltar ao app",
+    navigation: "Navegação principal",
+    expand: "Expandir a barra lateral",
+    collapse: "Recolher a barra lateral",
+  },
+  nav: {
+    home: "Início",
+    chat: "Chat",
+    meetings: "Reuniões",
+    scheduling: "Agenda",
+    accounts: "Contas",
+    users: "Usuários",
+    tasks: "Tarefas",
+    deals: "Negócios",
+    settings: "Configurações",
+    audio: "Áudio",
+  },
+  screens: {
+    notBuilt: "{{screen}} ainda não foi feito.",
+    comingSoon: "Em breve",
+    workspace: "Espaço de trabalho",
+    brandIntel: "Inteligência de marca",
+    meetingDetail: "Reunião",
+    accountDetail: "Conta",
+    userDetail: "Usuário",
+    taskDetail: "Tarefa",
+    dealDetail: "Negócio",
+  },
+  windows: { hud: "Assistente de reuniões", pill: "Assistente", notification: "Notificação" },
+  languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
+};
+export default ptBR;

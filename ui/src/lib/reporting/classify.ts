@@ -1,0 +1,73 @@
+export type ErrorKind = "permission" | "websocket" | "ipc" | "validation" | "unknown";
+
+export interface ClassifiedError {
+  kind: ErrorKind;
+  message: string;
+  source: string;
+  signature: string;
+  raw: unknown;
+}
+
+const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object";
+const nonEmpty = (v: unknown): v is string => typeof v === "string" && v !== "";
+
+function firstListedMessage(v: unknown): string | undefined {
+  if (!isObject(v) || !Array.isArray(v.errors)) return undefined;
+  const first: unknown = v.errors[0];
+  return isObject(first) && nonEmpty(first.message) ? first.message : undefined;
+}
+
+export function errorMessage(raw: unknown, fallback = "Unknown error"): string {
+  if (typeof raw === "string") return raw || fallback;
+  if (raw instanceof Error) return firstListedMessage(raw.cause) ?? (raw.message || fallback);
+  if (isObject(raw)) {
+    const direct = firstListedMessage(raw) ?? (nonEmpty(raw.message) ? raw.message : undefined);
+    if (direct) return direct;
+    for (const member of ["error", "reason", "cause"]) {
+      if (!(member in raw)) continue;
+      const derived = errorMessage(raw[member], fallback);
+      if (derived !== fallback) return derived;
+    }
+  }
+  return fallback;
+}
+
+const BY_MESSAGE: [ErrorKind, string[]][] = [
+  ["permission", ["permission", "not authorized", "screen recording", "access denied", "denied"]],
+  ["websocket", ["websocket", "ws ", "connection refused", "socket", "failed to connect"]],
+  ["ipc", ["invoke", "ipc", "corvane shell", "command", "plugin"]],
+  ["validation", ["validation", "invalid", "required", "malformed", "parse"]],
+];
+
+function kindOf(raw: unknown, message: string): ErrorKind {
+  if (isObject(raw) && typeof raw.kind === "string") {
+    const k = raw.kind.toLowerCase();
+    if (["permission", "auth", "screen"].some((s) => k.includes(s))) return "permission";
+    if (["validation", "input"].some((s) => k.includes(s))) return "validation";
+    if (["websocket", "socket"].some((s) => k.includes(s))) return "websocket";
+    if (["ipc", "command"].some((s) => k.includes(s))) return "ipc";
+  }
+  if (raw instanceof Error && raw.name === "AbortError") return "ipc";
+  const lower = message.toLowerCase();
+  for (const [kind, needles] of BY_MESSAGE) if (needles.some((n) => lower.includes(n))) return kind;
+  return "unknown";
+}
+
+export function classifyError(raw: unknown, source?: string, fallback?: string): ClassifiedError {
+  const message = errorMessage(raw, fallback || "Unknown error");
+  const kind = kindOf(raw, message);
+  const src = source || (kind === "websocket" ? "websocket" : kind === "unknown" ? "global-error" : "unhandled-rejection");
+  return { kind, message, source: src, signature: `${kind}:${src}:${message}`, raw };
+}
+
+const PREFIX: Record<ErrorKind, string> = {
+  permission: "Permission issue: ",
+  websocket: "Connection issue: ",
+  ipc: "App bridge issue: ",
+  validation: "Validation issue: ",
+  unknown: "",
+};
+
+export function toastText(error: ClassifiedError): string {
+  return PREFIX[error.kind] + error.message;
+}

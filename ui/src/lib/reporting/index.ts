@@ -1,0 +1,3 @@
+export * from "./classify";
+export * from "./reporter";
+export { scrub, STRIPPED } from "./scrub";

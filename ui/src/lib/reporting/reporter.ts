@@ -1,0 +1,112 @@
+// The page's one way to the crash-report service. Without an endpoint the reporter stays off and
+// every send does nothing; classification still works for toasts.
+
+import { classifyError, type ClassifiedError } from "./classify";
+import { scrub } from "./scrub";
+
+export type Level = "debug" | "info" | "warning" | "error";
+
+export interface Breadcrumb {
+  category: string;
+  message: string;
+  level: Level;
+  data?: Record<string, unknown>;
+}
+
+// What the reporter needs of a crash-report client; the real one is loaded only when there is an
+// endpoint, so pages without one never carry it.
+export interface ReportClient {
+  captureException(error: unknown, context: { tags?: Record<string, string>; extra?: Record<string, unknown> }): void;
+  addBreadcrumb(crumb: Breadcrumb): void;
+  setUser(user: { email: string } | null): void;
+}
+
+export interface ReporterSettings {
+  endpoint: string;
+  release: string;
+  environment: string;
+}
+
+const DEDUPE_MS = 2000;
+const PENDING_LIMIT = 100;
+
+let client: ReportClient | undefined;
+let enabled = false;
+let pending: ((c: ReportClient) => void)[] = [];
+let last: { signature: string; at: number } | undefined;
+
+function send(action: (c: ReportClient) => void): void {
+  if (!enabled) return;
+  if (client) {
+    try {
+      action(client);
+    } catch {
+      // Reporting must never take the page down with it.
+    }
+    return;
+  }
+  if (pending.length < PENDING_LIMIT) pending.push(action);
+}
+
+export async function startReporter(
+  settings: ReporterSettings,
+  load: (s: ReporterSettings) => Promise<ReportClient> = async (s) => (await import("./sentryClient")).createClient(s),
+): Promise<boolean> {
+  if (!settings.endpoint || enabled) return enabled;
+  enabled = true;
+  try {
+    client = await load(settings);
+  } catch {
+    enabled = false;
+    pending = [];
+    return false;
+  }
+  const queued = pending;
+  pending = [];
+  for (const action of queued) send(action);
+  return true;
+}
+
+// True when this signature was already seen within the de-duplication window; records it otherwise.
+export function isRepeat(signature: string, now = Date.now()): boolean {
+  if (last && last.signature === signature && now - last.at < DEDUPE_MS) return true;
+  last = { signature, at: now };
+  return false;
+}
+
+export function forgetLastSignature(): void {
+  last = undefined;
+}
+
+export function reportError(error: unknown, source?: string, fallback?: string): ClassifiedError {
+  const classified = classifyError(error, source, fallback);
+  if (!isRepeat(classified.signature)) capture(classified);
+  return classified;
+}
+
+export function capture(classified: ClassifiedError): void {
+  captureError(classified.raw, { source: classified.source, kind: classified.kind }, { message: classified.message });
+}
+
+export function captureError(error: unknown, tags: Record<string, string> = {}, extra: Record<string, unknown> = {}): void {
+  const safe = scrub(extra);
+  send((c) => c.captureException(error, { tags, extra: safe }));
+}
+
+export function addBreadcrumb(category: string, message: string, level: Level = "info", data?: Record<string, unknown>): void {
+  const crumb: Breadcrumb = { category, message, level, ...(data ? { data: scrub(data) } : {}) };
+  send((c) => c.addBreadcrumb(crumb));
+}
+
+export function setReportedUser(user: { email?: string | null } | null | undefined): void {
+  const value = user?.email ? { email: user.email } : null;
+  send((c) => c.setUser(value));
+}
+
+// For tests: back to a page that never started the reporter.
+export function resetReporter(): void {
+  client = undefined;
+  enabled = false;
+  pending = [];
+  last = undefined;
+}

@@ -1,0 +1,137 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  addBreadcrumb,
+  classifyError,
+  forgetLastSignature,
+  reportError,
+  resetReporter,
+  setReportedUser,
+  startReporter,
+  toastText,
+  type ReportClient,
+} from "./index";
+
+function fakeClient() {
+  const seen: { op: string; args: unknown[] }[] = [];
+  const client: ReportClient = {
+    captureException: (...args) => void seen.push({ op: "capture", args }),
+    addBreadcrumb: (...args) => void seen.push({ op: "crumb", args }),
+    setUser: (...args) => void seen.push({ op: "user", args }),
+  };
+  return { client, seen };
+}
+
+const settings = { endpoint: "https://key@o1.ingest.example/1", release: "0.2.0-64", environment: "production" };
+
+describe("classification", () => {
+  it.each([
+    ["Connection refused by peer", "websocket", "websocket", "Connection issue: Connection refused by peer"],
+    [{ kind: "Auth", message: "bad code" }, "permission", "unhandled-rejection", "Permission issue: bad code"],
+    [{ kind: "ipc", message: "Failed to read IPC token" }, "ipc", "unhandled-rejection", "App bridge issue: Failed to read IPC token"],
+    [{ kind: "InputError", message: "x" }, "validation", "unhandled-rejection", "Validation issue: x"],
+    [new Error("Command foo not found"), "ipc", "unhandled-rejection", "App bridge issue: Command foo not found"],
+    [new Error("field is required"), "validation", "unhandled-rejection", "Validation issue: field is required"],
+    [new Error("screen recording blocked"), "permission", "unhandled-rejection", "Permission issue: screen recording blocked"],
+    [new Error("something broke"), "unknown", "global-error", "something broke"],
+    [Object.assign(new Error("aborted"), { name: "AbortError" }), "ipc", "unhandled-rejection", "App bridge issue: aborted"],
+  ])("%j is %s from %s and toasts %j", (raw, kind, source, toast) => {
+    const c = classifyError(raw);
+    expect([c.kind, c.source, toastText(c)]).toEqual([kind, source, toast]);
+    expect(c.signature).toBe(`${kind}:${source}:${c.message}`);
+  });
+
+  it.each([
+    ["", undefined, "Unknown error"],
+    ["", "Saving failed", "Saving failed"],
+    [new Error("outer", { cause: { errors: [{ message: "inner" }] } }), undefined, "inner"],
+    [{ errors: [{ message: "first" }, { message: "second" }], message: "own" }, undefined, "first"],
+    [{ error: {}, reason: { message: "why" } }, undefined, "why"],
+    [{ cause: "text cause" }, undefined, "text cause"],
+    [42, "fallback", "fallback"],
+    [null, undefined, "Unknown error"],
+  ])("the message of %j (fallback %j) is %j", (raw, fallback, want) => {
+    expect(classifyError(raw, undefined, fallback).message).toBe(want);
+  });
+
+  it("keeps the caller's source", () => expect(classifyError("socket closed", "boundary").source).toBe("boundary"));
+});
+
+describe("reporter", () => {
+  beforeEach(() => {
+    resetReporter();
+    vi.useFakeTimers();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("sends nothing without an endpoint, yet still classifies", async () => {
+    const load = vi.fn();
+    expect(await startReporter({ ...settings, endpoint: "" }, load)).toBe(false);
+    expect(load).not.toHaveBeenCalled();
+    expect(reportError("denied").kind).toBe("permission");
+  });
+
+  it("strips sensitive members at any depth before anything is sent", async () => {
+    const { client, seen } = fakeClient();
+    await startReporter(settings, async () => client);
+    addBreadcrumb("daemon", "message", undefined, {
+      authToken: "t0k",
+      nested: { Body: "hello", list: [{ apiKey: "k" }, { kept: 1 }] },
+      meetingId: "m-1",
+    });
+    expect(seen).toEqual([
+      {
+        op: "crumb",
+        args: [
+          {
+            category: "daemon",
+            message: "message",
+            level: "info",
+            data: { authToken: "[stripped]", nested: { Body: "[stripped]", list: [{ apiKey: "[stripped]" }, { kept: 1 }] }, meetingId: "m-1" },
+          },
+        ],
+      },
+    ]);
+  });
+
+  it("sends the same error once within 2 s and again after, unless the signature is forgotten", async () => {
+    const { client, seen } = fakeClient();
+    await startReporter(settings, async () => client);
+    const captures = () => seen.filter((s) => s.op === "capture").length;
+    reportError(new Error("boom"));
+    vi.advanceTimersByTime(1999);
+    reportError(new Error("boom"));
+    expect(captures()).toBe(1);
+    vi.advanceTimersByTime(1);
+    reportError(new Error("boom"));
+    expect(captures()).toBe(2);
+    forgetLastSignature();
+    reportError(new Error("boom"));
+    expect(captures()).toBe(3);
+    reportError(new Error("other"));
+    reportError(new Error("boom"));
+    expect(captures()).toBe(5);
+    expect(seen[0].args[1]).toEqual({ tags: { source: "global-error", kind: "unknown" }, extra: { message: "boom" } });
+  });
+
+  it("holds what happens before the client has loaded and sends it in order", async () => {
+    const { client, seen } = fakeClient();
+    let loaded!: (c: ReportClient) => void;
+    const started = startReporter(settings, () => new Promise((r) => (loaded = r)));
+    setReportedUser({ email: "ada@example.com" });
+    addBreadcrumb("a", "first");
+    setReportedUser(null);
+    expect(seen).toEqual([]);
+    loaded(client);
+    await started;
+    expect(seen.map((s) => [s.op, s.args[0]])).toEqual([
+      ["user", { email: "ada@example.com" }],
+      ["crumb", { category: "a", message: "first", level: "info" }],
+      ["user", null],
+    ]);
+  });
+
+  it("stays off when the client cannot be loaded", async () => {
+    expect(await startReporter(settings, () => Promise.reject(new Error("chunk failed")))).toBe(false);
+    expect(() => reportError("x")).not.toThrow();
+  });
+});

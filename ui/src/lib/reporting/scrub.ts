@@ -1,0 +1,26 @@
+// Member names whose values never leave the page: what people said or wrote, and credentials.
+const SENSITIVE = [
+  "transcript", "note", "content", "goals", "text", "summary", "chunk", "body", "draft",
+  "jwt", "token", "refreshtoken", "accesstoken", "apikey", "openaikey", "anthropickey",
+  "deepgramkey", "grokkey", "authorization", "secret", "password", "credential",
+];
+
+export const STRIPPED = "[stripped]";
+
+const sensitive = (name: string) => {
+  const lower = name.toLowerCase();
+  return SENSITIVE.some((s) => lower.includes(s));
+};
+
+// A scrubbed copy; the input is left as it was. Cycles are cut rather than followed.
+export function scrub<T>(value: T, seen: WeakSet<object> = new WeakSet()): T {
+  if (value === null || typeof value !== "object") return value;
+  if (seen.has(value as object)) return "[circular]" as T;
+  seen.add(value as object);
+  if (Array.isArray(value)) return value.map((v) => scrub(v, seen)) as T;
+  const out: Record<string, unknown> = {};
+  for (const [k, v] of Object.entries(value as Record<string, unknown>)) {
+    out[k] = sensitive(k) ? STRIPPED : scrub(v, seen);
+  }
+  return out as T;
+}

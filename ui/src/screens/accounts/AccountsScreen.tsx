@@ -1,0 +1,5 @@
+import { NotBuilt } from "../placeholder/NotBuilt";
+
+export default function AccountsScreen() {
+  return <NotBuilt titleKey="nav.accounts" />;
+}

@@ -1,0 +1,5 @@
+import { NotBuilt } from "../placeholder/NotBuilt";
+
+export default function MeetingsScreen() {
+  return <NotBuilt titleKey="nav.meetings" />;
+}

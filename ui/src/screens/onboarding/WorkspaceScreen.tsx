@@ -1,0 +1,5 @@
+import { NotBuilt } from "../placeholder/NotBuilt";
+
+export default function WorkspaceScreen() {
+  return <NotBuilt titleKey="screens.workspace" />;
+}

@@ -1,0 +1,26 @@
+import { useTranslation } from "react-i18next";
+import { useParams } from "react-router";
+
+// Stands where a screen of a later release will be, and says so.
+export function NotBuilt({ titleKey, title }: { titleKey?: string; title?: string }) {
+  const { t } = useTranslation();
+  const { id } = useParams();
+  const name = title ?? t(titleKey ?? "");
+  return (
+    <section className="screen not-built" data-screen={titleKey ?? title}>
+      <h1>{name}</h1>
+      {id !== undefined && <p className="record-id">{id}</p>}
+      <p>{t("screens.notBuilt", { screen: name })}</p>
+    </section>
+  );
+}
+
+export function ComingSoonView({ title }: { title: string }) {
+  const { t } = useTranslation();
+  return (
+    <section className="screen coming-soon" data-screen="coming-soon">
+      <h1>{title}</h1>
+      <p>{t("screens.comingSoon")}</p>
+    </section>
+  );
+}

@@ -1,0 +1,5 @@
+import { NotBuilt } from "../placeholder/NotBuilt";
+
+export default function DesktopSchedulingScreen() {
+  return <NotBuilt titleKey="nav.scheduling" />;
+}

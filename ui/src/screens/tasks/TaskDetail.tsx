@@ -1,0 +1,5 @@
+import { NotBuilt } from "../placeholder/NotBuilt";
+
+export default function TaskDetail() {
+  return <NotBuilt titleKey="screens.taskDetail" />;
+}

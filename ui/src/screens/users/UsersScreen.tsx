@@ -1,0 +1,5 @@
+import { NotBuilt } from "../placeholder/NotBuilt";
+
+export default function UsersScreen() {
+  return <NotBuilt titleKey="nav.users" />;
+}

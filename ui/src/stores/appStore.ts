@@ -1,0 +1,74 @@
+import { useCallback, useSyncExternalStore } from "react";
+import { defaultAppState, type AppState, type ChatMessage } from "./appState";
+
+export type Listener = () => void;
+
+// Runs a callback before the next repaint; tests pass their own.
+export type FrameScheduler = (callback: () => void) => void;
+
+const nextFrame: FrameScheduler = (cb) =>
+  typeof requestAnimationFrame === "function" ? void requestAnimationFrame(() => cb()) : void setTimeout(cb, 16);
+
+export interface AppStore {
+  getSnapshot(): AppState;
+  subscribe(listener: Listener): () => void;
+  setState(patch: Partial<AppState> | ((s: AppState) => Partial<AppState>)): void;
+  reset(): void;
+  // The three high-rate writes: state changes at once, listeners hear of it once per frame.
+  appendChatToken(token: string): void;
+  setAudioLevel(level: number): void;
+  setInstantMeetingTranscript(transcript: unknown[]): void;
+  // Actions of the frame itself.
+  setActivePanel(panel: string | null): void;
+  closeInstantMeeting(): void;
+  addChatMessage(message: ChatMessage): void;
+}
+
+export function createAppStore(frame: FrameScheduler = nextFrame): AppStore {
+  let state = defaultAppState();
+  const listeners = new Set<Listener>();
+  let framePending = false;
+
+  const notify = () => {
+    for (const l of [...listeners]) l();
+  };
+  const replace = (next: AppState, coalesce: boolean) => {
+    state = next;
+    if (!coalesce) return notify();
+    if (framePending) return;
+    framePending = true;
+    frame(() => {
+      framePending = false;
+      notify();
+    });
+  };
+  const setState: AppStore["setState"] = (patch) => {
+    const p = typeof patch === "function" ? patch(state) : patch;
+    replace({ ...state, ...p }, false);
+  };
+
+  return {
+    getSnapshot: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    setState,
+    reset: () => replace(defaultAppState(), false),
+    appendChatToken: (token) => replace({ ...state, chatStreamBuffer: state.chatStreamBuffer + token }, true),
+    setAudioLevel: (level) => replace({ ...state, audioLevel: level }, true),
+    setInstantMeetingTranscript: (transcript) => replace({ ...state, instantMeetingTranscript: transcript }, true),
+    setActivePanel: (panel) => setState({ activePanel: panel }),
+    closeInstantMeeting: () => setState({ instantMeetingOpen: false }),
+    addChatMessage: (message) => setState((s) => ({ chatThread: [...s.chatThread, message] })),
+  };
+}
+
+// One store per page.
+export const appStore = createAppStore();
+
+// Re-renders only when the selected value changes by identity.
+export function useAppStore<T>(selector: (s: AppState) => T, store: AppStore = appStore): T {
+  const get = useCallback(() => selector(store.getSnapshot()), [selector, store]);
+  return useSyncExternalStore(store.subscribe, get, get);
+}

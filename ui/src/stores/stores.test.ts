@@ -1,0 +1,117 @@
+import { describe, expect, it, vi } from "vitest";
+import { createMockShellHost, createShell, type Store } from "../shell";
+import { createAppStore } from "./appStore";
+import { createPreferencesStore, PREFERENCES_FILE } from "./preferencesStore";
+import * as reporting from "../lib/reporting";
+
+describe("AppStore", () => {
+  it("replaces the record on every change and notifies at once", () => {
+    const store = createAppStore(() => {});
+    const before = store.getSnapshot();
+    const heard = vi.fn();
+    const remove = store.subscribe(heard);
+    store.setState({ connected: true });
+    expect(heard).toHaveBeenCalledTimes(1);
+    expect(store.getSnapshot()).not.toBe(before);
+    expect(before.connected).toBe(false);
+    remove();
+    store.setState({ connected: false });
+    expect(heard).toHaveBeenCalledTimes(1);
+  });
+
+  it("coalesces the high-rate writes into one notification per frame while the state is current at once", () => {
+    const frames: (() => void)[] = [];
+    const store = createAppStore((cb) => void frames.push(cb));
+    const heard = vi.fn();
+    store.subscribe(heard);
+    for (const t of ["Hel", "lo", "!"]) store.appendChatToken(t);
+    store.setAudioLevel(0.4);
+    store.setInstantMeetingTranscript([{ text: "hi" }]);
+    expect(store.getSnapshot().chatStreamBuffer).toBe("Hello!");
+    expect(store.getSnapshot().audioLevel).toBe(0.4);
+    expect(heard).not.toHaveBeenCalled();
+    expect(frames).toHaveLength(1);
+    frames.shift()!();
+    expect(heard).toHaveBeenCalledTimes(1);
+    store.setAudioLevel(0.5);
+    expect(frames).toHaveLength(1);
+  });
+
+  it("resets every field to a fresh default", () => {
+    const store = createAppStore(() => {});
+    store.setState((s) => ({ loggedIn: true, settings: { ...s.settings, auto_record: true } }));
+    store.getSnapshot().brandKitCrawl.results.push("leak");
+    store.reset();
+    expect(store.getSnapshot().loggedIn).toBe(false);
+    expect(store.getSnapshot().settings.auto_record).toBe(false);
+    expect(store.getSnapshot().brandKitCrawl.results).toEqual([]);
+  });
+});
+
+// Two windows over one stored file, as in the program: the native store is shared.
+function twoWindows(initial?: unknown) {
+  const host = createMockShellHost();
+  const file = new Map<string, unknown>();
+  if (initial !== undefined) file.set("preferences", initial);
+  host.handle("plugin:store|load", () => null);
+  host.handle("plugin:store|reload", () => null);
+  host.handle("plugin:store|get", (a) => [file.get(a.key as string) ?? null, file.has(a.key as string)]);
+  host.handle("plugin:store|set", (a) => void file.set(a.key as string, a.value));
+  const open = (label: string) => () => createShell(host.window(label)).store(PREFERENCES_FILE);
+  return { host, file, main: createPreferencesStore(open("main")), hud: createPreferencesStore(open("hud")) };
+}
+
+describe("PreferencesStore", () => {
+  it.each([
+    ["not an object", "dark", { language: "en", windowGeometry: {} }],
+    ["an array", [1, 2], { language: "en", windowGeometry: {} }],
+    ["partial", { language: "de" }, { language: "de", windowGeometry: {}, shortcuts: {} }],
+    ["with unknown fields", { futureField: { a: 1 }, language: "fr" }, { futureField: { a: 1 }, language: "fr", regional: null }],
+  ])("a stored value that is %s is merged over the defaults", async (_what, stored, expected) => {
+    const { main } = twoWindows(stored);
+    await main.initialize();
+    expect(main.snapshot()).toMatchObject(expected);
+  });
+
+  it("loads once however many callers wait", async () => {
+    const { host, main } = twoWindows({ language: "es" });
+    await Promise.all([main.initialize(), main.initialize(), main.initialize()]);
+    expect(host.calls.filter((c) => c.cmd === "plugin:store|get")).toHaveLength(1);
+  });
+
+  it("writes only its field over what is stored now, keeping other windows' changes and unknown fields", async () => {
+    const { main, hud, file } = twoWindows({ language: "de", futureField: 7 });
+    await main.initialize();
+    await hud.initialize();
+    await hud.setWindowGeometry("pill-position", { x: 10, y: 20 });
+    const heard = vi.fn();
+    main.subscribe(heard);
+    const write = main.set("language", "fr");
+    expect(heard).toHaveBeenCalledTimes(1);
+    expect(main.get("language")).toBe("fr");
+    await write;
+    await main.setWindowGeometry("notification-size", { width: 420, height: 320 });
+    expect(file.get("preferences")).toEqual({
+      language: "fr",
+      futureField: 7,
+      windowGeometry: { "pill-position": { x: 10, y: 20 }, "notification-size": { width: 420, height: 320 } },
+    });
+    expect(hud.getWindowGeometry("pill-position")).toEqual({ x: 10, y: 20 });
+  });
+
+  it("runs on defaults when the load fails and keeps the in-memory value when a save fails", async () => {
+    const crumbs = vi.spyOn(reporting, "addBreadcrumb");
+    const broken: Store = {
+      path: PREFERENCES_FILE,
+      get: () => Promise.reject(new Error("disk gone")),
+      set: () => Promise.reject(new Error("disk gone")),
+      reload: () => Promise.reject(new Error("disk gone")),
+    } as unknown as Store;
+    const prefs = createPreferencesStore(async () => broken);
+    await prefs.initialize();
+    expect(prefs.get("language")).toBe("en");
+    await prefs.set("language", "hi");
+    expect(prefs.get("language")).toBe("hi");
+    expect(crumbs.mock.calls.map((c) => c[1])).toEqual(["app preferences load failed", "app preferences save failed"]);
+  });
+});

@@ -1,0 +1,5 @@
+import { OverlayPlaceholder } from "../OverlayPlaceholder";
+
+export default function HudWindow() {
+  return <OverlayPlaceholder role="hud" />;
+}

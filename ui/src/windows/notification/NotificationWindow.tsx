@@ -1,0 +1,5 @@
+import { OverlayPlaceholder } from "../OverlayPlaceholder";
+
+export default function NotificationWindow() {
+  return <OverlayPlaceholder role="notification" />;
+}

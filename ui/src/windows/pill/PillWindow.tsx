@@ -1,0 +1,5 @@
+import { OverlayPlaceholder } from "../OverlayPlaceholder";
+
+export default function PillWindow() {
+  return <OverlayPlaceholder role="pill" />;
+}

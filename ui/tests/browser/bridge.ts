@@ -1,0 +1,75 @@
+// A scripted stand-in for the program's bridge, installed before the page's own scripts run.
+
+import type { Page } from "@playwright/test";
+
+export type Reply = { value: unknown } | { reject: unknown };
+
+export interface BridgeScript {
+  label: string;
+  replies?: Record<string, Reply>;
+  seed?: unknown;
+}
+
+declare global {
+  interface Window {
+    __bridgeCalls: { cmd: string; args: unknown }[];
+    __emitNative(event: string, payload: unknown): void;
+  }
+}
+
+export async function installBridge(page: Page, script: BridgeScript): Promise<void> {
+  await page.addInitScript((s: BridgeScript) => {
+    const listeners = new Map<number, { event: string; handler: (p: unknown) => void }>();
+    let next = 1;
+    const calls: { cmd: string; args: unknown }[] = [];
+    const deliver = (event: string, payload: unknown) => {
+      for (const l of [...listeners.values()]) if (l.event === event) l.handler(JSON.parse(JSON.stringify(payload ?? null)));
+    };
+    window.__bridgeCalls = calls;
+    window.__emitNative = (event, payload) => setTimeout(() => deliver(event, payload), 0);
+    if (s.seed) (window as unknown as { __CORVANE_HARNESS__: unknown }).__CORVANE_HARNESS__ = s.seed;
+    (window as unknown as { __CORVANE__: unknown }).__CORVANE__ = {
+      label: s.label,
+      async invoke(cmd: string, args: Record<string, unknown> = {}) {
+        calls.push({ cmd, args });
+        const reply = s.replies?.[cmd];
+        if (!reply) throw `Command ${cmd} not found`;
+        if ("reject" in reply) throw reply.reject;
+        return reply.value;
+      },
+      async listen(event: string, handler: (p: unknown) => void) {
+        const id = next++;
+        listeners.set(id, { event, handler });
+        return id;
+      },
+      unlisten(_event: string, id: number) {
+        listeners.delete(id);
+      },
+      async emit(event: string, payload: unknown) {
+        deliver(event, payload);
+      },
+      async emitTo(label: string, event: string, payload: unknown) {
+        if (label === s.label) deliver(event, payload);
+      },
+    };
+  }, script);
+}
+
+// What a fresh installation answers.
+export const freshInstall: Record<string, Reply> = {
+  get_daemon_repair_status: { value: 0 },
+  request_daemon_logout: { value: null },
+  "plugin:store|load": { value: null },
+  "plugin:store|reload": { value: null },
+  "plugin:store|get": { value: [null, false] },
+  "plugin:store|set": { value: null },
+  "plugin:os|locale": { value: "en-US" },
+};
+
+export const signedIn = {
+  app: { authResolved: true, loggedIn: true, authToken: "scripted-token", connected: true, user: { email: "ada@example.com" } },
+  account: {
+    me: { id: "u1", email: "ada@example.com", name: "Ada", onboarded: true, lastOrgId: "o1" },
+    organizations: [{ id: "o1", name: "Analytical Engines" }],
+  },
+};

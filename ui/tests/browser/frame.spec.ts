@@ -1,0 +1,125 @@
+import { expect, test, type Page } from "@playwright/test";
+import { mkdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { freshInstall, installBridge, signedIn, type BridgeScript } from "./bridge";
+
+const artefacts = fileURLToPath(new URL("../../../build/web-artifacts/", import.meta.url));
+mkdirSync(artefacts, { recursive: true });
+const shot = (page: Page, name: string) => page.screenshot({ path: `${artefacts}${name}.png` });
+
+async function open(page: Page, path: string, script: Partial<BridgeScript> = {}) {
+  await installBridge(page, { label: "main", replies: freshInstall, ...script });
+  await page.goto(path);
+}
+
+test.describe("each window's page", () => {
+  for (const label of ["hud", "pill", "notification"]) {
+    test(`the ${label} window renders its own role`, async ({ page }) => {
+      await open(page, `/?window=${label}`, { label });
+      await expect(page.locator(`[data-window-root="${label}"]`)).toBeVisible();
+      await expect(page.locator("html")).toHaveAttribute("data-role", label);
+      await expect(page.locator("[data-gate]")).toHaveCount(0);
+    });
+  }
+
+  test("the main window starts at its start-up splash", async ({ page }) => {
+    await open(page, "/index.html");
+    await expect(page.getByText("Starting Assistant...")).toBeVisible();
+    await expect(page.locator("html")).toHaveClass("dark");
+    await shot(page, "gate-starting");
+  });
+
+  test("a window whose label is no role renders nothing", async ({ page }) => {
+    await open(page, "/?window=hud", { label: "settings" });
+    await expect(page.locator("html")).toHaveAttribute("lang", /.+/);
+    await page.waitForLoadState("networkidle");
+    await expect(page.locator("#root")).toBeEmpty();
+  });
+});
+
+test.describe("the root gate", () => {
+  test("shows the daemon error once the daemon has not answered for 20 s", async ({ page }) => {
+    await page.clock.install();
+    await open(page, "/index.html");
+    await expect(page.getByText("Starting Assistant...")).toBeVisible();
+    await page.clock.fastForward(19_000);
+    await expect(page.getByText("Starting Assistant...")).toBeVisible();
+    await page.clock.fastForward(1_500);
+    await expect(page.getByRole("heading", { name: "Could not connect to Corvane daemon" })).toBeVisible();
+    await expect(page.getByRole("button", { name: "Repair Installation" })).toHaveCount(0);
+    await page.evaluate(() => window.__emitNative("daemon-repair-needed", null));
+    await expect(page.getByRole("button", { name: "Repair Installation" })).toBeVisible();
+    await shot(page, "gate-daemon-error");
+    await page.getByRole("button", { name: "Retry" }).click();
+    await expect(page.getByText("Starting Assistant...")).toBeVisible();
+  });
+
+  test("shows the sign-in gate, offline when the daemon is not connected", async ({ page }) => {
+    await open(page, "/index.html", { seed: { app: { authResolved: true, connected: false } } });
+    await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "offline");
+    await shot(page, "gate-signed-out");
+  });
+
+  test("shows the account error when the account cannot be loaded", async ({ page }) => {
+    await open(page, "/index.html", { seed: { app: signedIn.app } });
+    await expect(page.getByRole("heading", { name: "Could not load your account" })).toBeVisible();
+    await shot(page, "gate-account-error");
+  });
+});
+
+test.describe("the application shell", () => {
+  test("sends an unknown path to home", async ({ page }) => {
+    await open(page, "/no/such/screen", { seed: signedIn });
+    await expect(page.locator(".app-shell")).toBeVisible();
+    await expect(page).toHaveURL(/\/$/);
+    await expect(page.locator('[data-screen="nav.home"]')).toBeVisible();
+  });
+
+  test("navigates through every sidebar entry and reaches every route", async ({ page }) => {
+    await open(page, "/", { seed: signedIn });
+    await expect(page.locator('[data-screen="nav.home"]')).toBeVisible();
+    await shot(page, "application-shell");
+    for (const panel of ["meetings", "scheduling", "accounts", "users", "tasks", "deals", "settings"]) {
+      await page.locator(`.sidebar [data-panel="${panel}"]`).click();
+      await expect(page).toHaveURL(new RegExp(`/${panel}$`));
+      await expect(page.locator(`[data-screen="nav.${panel}"]`)).toBeVisible();
+      if (panel === "settings") await page.getByRole("button", { name: "Back to app" }).click();
+    }
+    await expect(page).toHaveURL(/\/deals$/);
+    for (const [path, screen] of [
+      ["/deals/42", "screens.dealDetail"],
+      ["/meetings/7", "screens.meetingDetail"],
+      ["/chat", "coming-soon"],
+      ["/onboarding", "screens.workspace"],
+      ["/onboarding/brand-intel", "screens.brandIntel"],
+    ]) {
+      await page.evaluate((p) => {
+        history.pushState(null, "", p);
+        dispatchEvent(new PopStateEvent("popstate"));
+      }, path);
+      await expect(page.locator(`[data-screen="${screen}"]`)).toBeVisible();
+    }
+    await expect(page).toHaveURL(/\/onboarding\/brand-intel$/);
+    await expect(page.locator(".sidebar")).toHaveCount(0);
+  });
+
+  test("runs under the program's security policy: no inline script runs", async ({ page }) => {
+    await open(page, "/", { seed: signedIn });
+    await expect(page.locator(".app-shell")).toBeVisible();
+    const ran = await page.evaluate(async () => {
+      const s = document.createElement("script");
+      s.textContent = "window.__inlineRan = true";
+      document.head.append(s);
+      await new Promise((r) => setTimeout(r, 50));
+      return (window as unknown as { __inlineRan?: boolean }).__inlineRan ?? false;
+    });
+    expect(ran).toBe(false);
+  });
+
+  test("renders daemon texts as text, never as markup", async ({ page }) => {
+    const hostile = '<img src=x onerror="window.__pwned=1">';
+    await open(page, "/", { seed: { ...signedIn, app: { ...signedIn.app, authError: hostile } } });
+    await expect(page.getByText(hostile)).toBeVisible();
+    expect(await page.evaluate(() => (window as unknown as { __pwned?: number }).__pwned)).toBeUndefined();
+  });
+});

@@ -1,0 +1,49 @@
+// Serves the built pages the way the program's asset scheme does: every path that is not a file of
+// the build answers with /index.html, and every answer carries the program's security policy.
+//
+//   node tests/browser/serve.mjs PORT POLICY_FILE
+
+import { createServer } from "node:http";
+import { readFile, stat } from "node:fs/promises";
+import { extname, join, normalize } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const [port, policyFile] = process.argv.slice(2);
+const dist = fileURLToPath(new URL("../../dist/", import.meta.url));
+const policy = (await readFile(policyFile, "utf8")).trim();
+if (!policy.includes("script-src")) throw new Error(`${policyFile} holds no security policy`);
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".webp": "image/webp",
+  ".woff2": "font/woff2",
+  ".json": "application/json",
+};
+
+async function fileFor(pathname) {
+  const relative = normalize(decodeURIComponent(pathname)).replace(/^([/\\])+/, "");
+  if (relative.startsWith("..")) return join(dist, "index.html");
+  const candidate = join(dist, relative);
+  try {
+    if ((await stat(candidate)).isFile()) return candidate;
+  } catch {
+    // not a file of the build
+  }
+  return join(dist, "index.html");
+}
+
+createServer(async (req, res) => {
+  const file = await fileFor(new URL(req.url ?? "/", "http://localhost").pathname);
+  const body = await readFile(file);
+  res.writeHead(200, {
+    "Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
+    "Content-Security-Policy": policy,
+    "Cache-Control": "no-cache",
+    "X-Content-Type-Options": "nosniff",
+  });
+  res.end(body);
+}).listen(Number(port), "127.0.0.1", () => console.log(`serving ${dist} on ${port}`));
