@@ -33,6 +33,17 @@ net::awaitable<void> signal_stop(const PipelineHandle& h) {
     (void)co_await ch->async_send(boost::system::error_code{}, tuple_awaitable);
 }
 
+// Calls off the connection an `audio_start` is still opening, if any.
+void cancel_connecting(PipelineSlot& slot) {
+    std::shared_ptr<ConnectAttempt> attempt;
+    {
+        std::lock_guard lock(slot.mu);
+        attempt = std::move(slot.connecting);
+        slot.connecting.reset();
+    }
+    if (attempt) attempt->cancel();
+}
+
 std::string debug_device(const std::optional<std::string>& d) {
     if (!d) return "None";
     return fmt::format("Some({})", Json(*d).dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -41,6 +52,11 @@ std::string debug_device(const std::optional<std::string>& d) {
 net::awaitable<void> pipeline_task(std::shared_ptr<WsConnection> conn, CaptureConfig config, CaptureHost host,
                                    std::shared_ptr<StopChannel> stop_rx, std::shared_ptr<ControlChannel> control_rx,
                                    std::uint64_t generation, std::string session_id) {
+    // Counted off once "stopped" is out, whatever ends this task.
+    struct Ended {
+        std::shared_ptr<RunningCaptures> running;
+        ~Ended() { running->end(); }
+    } ended{host.state.running};
     auto result = co_await run_pipeline(std::move(conn), std::move(config), host.emit, std::move(stop_rx),
                                         std::move(control_rx), *host.services);
     std::optional<std::string> reason;
@@ -60,6 +76,8 @@ net::awaitable<void> pipeline_task(std::shared_ptr<WsConnection> conn, CaptureCo
 }  // namespace
 
 net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, CaptureConfig config) {
+    // A start still connecting is replaced as well.
+    cancel_connecting(*host.state.pipeline);
     // 1-2. A running capture is stopped and given a moment to wind down; it is not awaited.
     if (auto old = take_handle(*host.state.pipeline)) {
         log::warn(kAudioTarget, "audio_start called while a capture was running — replacing");
@@ -76,7 +94,22 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
     // A named executor, not a converted temporary: gcc 12 mishandles temporaries in co_await
     // expressions, which cost a reference count here.
     const net::any_io_executor strand = net::make_strand(host.runtime);
-    auto conn = co_await WsConnection::connect(std::move(*request), strand);
+    auto attempt = std::make_shared<ConnectAttempt>();
+    {
+        std::lock_guard lock(host.state.pipeline->mu);
+        if (host.state.pipeline->connecting) host.state.pipeline->connecting->cancel();
+        host.state.pipeline->connecting = attempt;
+    }
+    auto conn = co_await WsConnection::connect(std::move(*request), strand, host.services->timing.connect_options(attempt));
+    {
+        std::lock_guard lock(host.state.pipeline->mu);
+        if (host.state.pipeline->connecting == attempt) host.state.pipeline->connecting.reset();
+    }
+    // A stop or a later start that came while connecting wins over a connection that made it.
+    if (conn && attempt->cancelled()) {
+        (*conn)->abort();
+        conn = fail("connection attempt cancelled");
+    }
     if (!conn) co_return fmt::format("audio service unavailable: {}", conn.error().message());
 
     // 6-8. Channels, generation, handle.
@@ -94,6 +127,7 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
         host.state.pipeline->handle = PipelineHandle{std::move(stop_tx), std::move(control_tx), generation};
     }
     // 9-10. Announce and run.
+    host.state.running->begin();
     host.emit(ev::Started{});
     std::string session_id = config.session_id;
     net::co_spawn(strand,
@@ -112,7 +146,18 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
 }
 
 net::awaitable<void> audio_stop(CaptureHost host) {
+    cancel_connecting(*host.state.pipeline);
     if (auto h = take_handle(*host.state.pipeline)) co_await signal_stop(*h);
+}
+
+bool end_capture_for_exit(const AudioState& state, std::chrono::milliseconds limit) {
+    cancel_connecting(*state.pipeline);
+    if (auto h = take_handle(*state.pipeline)) {
+        // The runtime may be busy or about to stop: a stop signal that cannot be queued at once
+        // is not needed, dropping the handle closes the channel, which the capture also obeys.
+        if (auto* ch = h->stop_tx.channel(); ch != nullptr && ch->is_open()) (void)ch->try_send(boost::system::error_code{});
+    }
+    return state.running->wait_none(limit);
 }
 
 net::awaitable<void> audio_send_control(CaptureHost host, Json message) {

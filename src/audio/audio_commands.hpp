@@ -2,6 +2,8 @@
 // The capture commands: `audio_start`, `audio_stop`, `audio_send_control`, and the task that
 // runs one capture's pipeline and reports its end.
 
+#include <chrono>
+
 #include <boost/asio/awaitable.hpp>
 
 #include "audio/audio_state.hpp"
@@ -23,5 +25,10 @@ struct CaptureHost {
 [[nodiscard]] boost::asio::awaitable<std::optional<std::string>> audio_start(CaptureHost host, CaptureConfig config);
 [[nodiscard]] boost::asio::awaitable<void> audio_stop(CaptureHost host);
 [[nodiscard]] boost::asio::awaitable<void> audio_send_control(CaptureHost host, Json message);
+
+// For the program's exit, from a thread outside the runtime: calls off a start still
+// connecting, stops the running capture and waits (at most `limit`) until every capture went
+// through its end and reported "stopped". False when one is still running at the limit.
+bool end_capture_for_exit(const AudioState& state, std::chrono::milliseconds limit);
 
 }  // namespace corvane::audio

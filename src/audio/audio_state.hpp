@@ -3,6 +3,8 @@
 // captures started so far.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,14 +28,45 @@ struct PipelineHandle {
     std::uint64_t generation = 0;
 };
 
+class ConnectAttempt;
+
 struct PipelineSlot {
     std::mutex mu;  // held only for take, store, copy and compare, never across a wait
     std::optional<PipelineHandle> handle;
+    // The connection an `audio_start` is still opening: a stop or a later start calls it off.
+    std::shared_ptr<ConnectAttempt> connecting;
+};
+
+// How many pipeline tasks have not yet reported their end, so that the exit can wait for them.
+class RunningCaptures {
+public:
+    void begin() {
+        std::lock_guard lock(mu_);
+        ++count_;
+    }
+    void end() {
+        {
+            std::lock_guard lock(mu_);
+            --count_;
+        }
+        cv_.notify_all();
+    }
+    // True when none is left within `limit`.
+    bool wait_none(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mu_);
+        return cv_.wait_for(lock, limit, [this] { return count_ == 0; });
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::size_t count_ = 0;
 };
 
 struct AudioState {
     std::shared_ptr<PipelineSlot> pipeline = std::make_shared<PipelineSlot>();
     std::shared_ptr<std::atomic<std::uint64_t>> generation = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<RunningCaptures> running = std::make_shared<RunningCaptures>();
 };
 
 }  // namespace corvane::audio

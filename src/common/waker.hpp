@@ -3,6 +3,7 @@
 // arrives while nobody waits is kept until the next wait.
 
 #include <chrono>
+#include <functional>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/as_tuple.hpp>
@@ -18,7 +19,11 @@ public:
     void notify() {
         notified_ = true;
         timer_.cancel();
+        if (observer_) observer_();
     }
+    // Runs on every notification, also while the coroutine is busy elsewhere (in a send): lets
+    // it be interrupted. One at a time; an empty function removes it.
+    void observe(std::function<void()> observer) { observer_ = std::move(observer); }
     // Returns at the first of: a notification (also one already pending), the deadline.
     boost::asio::awaitable<void> wait_until(std::chrono::steady_clock::time_point deadline) {
         if (!notified_) {
@@ -31,6 +36,7 @@ public:
 private:
     boost::asio::steady_timer timer_;
     bool notified_ = false;
+    std::function<void()> observer_;
 };
 
 }  // namespace corvane

@@ -171,7 +171,12 @@ int run_app(Startup startup) {
         return 1;
     }
     const auto on_shutdown = startup.on_shutdown;
-    return (*app)->run([&on_shutdown](shell::App&, shell::RunEvent e) { on_run_event(on_shutdown, e); });
+    return (*app)->run([&on_shutdown](shell::App& a, shell::RunEvent e) {
+        // A running capture goes through its whole end before anything else is torn down:
+        // the recording and the meeting log are finished and its threads joined.
+        if (e == shell::RunEvent::ExitRequested) end_running_capture(a);
+        on_run_event(on_shutdown, e);
+    });
 }
 
 void app_main(Startup startup) {

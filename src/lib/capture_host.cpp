@@ -1,7 +1,9 @@
 #include "lib/capture_host.hpp"
 
 #include "audio/session/dsp_steps.hpp"
+#include "common/log.hpp"
 #include "lib/events.hpp"
+#include "lib/targets.hpp"
 #include "shell/app.hpp"
 #include "shell/paths.hpp"
 
@@ -17,6 +19,13 @@ std::optional<audio::CaptureHost> capture_host(shell::App& app) {
     if (!state || !services) return std::nullopt;
     return audio::CaptureHost{*state, services, [&app](const audio::AudioEvent& e) { emit_audio_event(app, e); },
                               app.runtime()};
+}
+
+void end_running_capture(shell::App& app) {
+    auto host = capture_host(app);
+    if (!host) return;
+    if (!audio::end_capture_for_exit(host->state, host->services->timing.exit_wait))
+        log::warn(kLogTarget, "exiting while a capture is still ending");
 }
 
 audio::CaptureServices program_capture_services(audio::MicCaptureBody mic, audio::LoopbackCaptureBody loopback,

@@ -22,6 +22,10 @@ void emit_audio_event(shell::App& app, const audio::AudioEvent& event);
 // The host of a running application: its managed `AudioState` and `CaptureServices`.
 [[nodiscard]] std::optional<audio::CaptureHost> capture_host(shell::App& app);
 
+// At the exit request: stops a running capture (or a start still connecting) and waits, within
+// the services' exit bound, until it reported "stopped". Logs when the bound passes.
+void end_running_capture(shell::App& app);
+
 // The program's set: the given capture-thread bodies and route probe, the real signal steps, the
 // shell's application log directory and the standard timings.
 [[nodiscard]] audio::CaptureServices program_capture_services(audio::MicCaptureBody mic,

@@ -1,19 +1,26 @@
 #include "audio/capture/chunk_channel.hpp"
 
+#include <chrono>
 #include <future>
-
+#include <memory>
 
 namespace corvane::audio {
+namespace {
+constexpr std::chrono::milliseconds kStopPoll{50};
+}
 
-bool blocking_send(const ChunkSender& sender, std::vector<float> chunk) {
+bool blocking_send(const ChunkSender& sender, std::vector<float> chunk, const StopReceiver& stop) {
     auto* ch = sender.channel();
     if (ch == nullptr || !ch->is_open()) return false;
     // A plain completion handler and a promise: asio's use_future token loses messages on
-    // these channels (Boost 1.81).
-    std::promise<boost::system::error_code> sent;
-    auto done = sent.get_future();
+    // these channels (Boost 1.81). The promise is shared: the handler may outlive this call.
+    auto sent = std::make_shared<std::promise<boost::system::error_code>>();
+    auto done = sent->get_future();
     ch->async_send(boost::system::error_code{}, std::move(chunk),
-                   [&sent](boost::system::error_code ec) { sent.set_value(ec); });
+                   [sent](boost::system::error_code ec) { sent->set_value(ec); });
+    while (done.wait_for(kStopPoll) != std::future_status::ready) {
+        if (stop.stopped()) return false;
+    }
     return !done.get();  // an error: closed while waiting
 }
 

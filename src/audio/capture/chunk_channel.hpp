@@ -7,6 +7,7 @@
 #include <boost/system/error_code.hpp>
 
 #include "common/channel.hpp"
+#include "common/stop_signal.hpp"
 
 namespace corvane::audio {
 
@@ -16,8 +17,9 @@ using ChunkSender = Sender<ChunkSignature>;
 
 inline constexpr std::size_t kChunkChannelCapacity = 64;
 
-// Waits for room and queues `chunk`. Returns false when the channel is closed. The channel's
-// executor must be running on other threads: the send completes there.
-bool blocking_send(const ChunkSender& sender, std::vector<float> chunk);
+// Waits for room and queues `chunk`. Returns false when the channel is closed, or when `stop`
+// fires first: the send completes on the channel's executor, and a runtime that is shutting
+// down may never complete it. A send given up on stays queued until the channel goes.
+bool blocking_send(const ChunkSender& sender, std::vector<float> chunk, const StopReceiver& stop);
 
 }  // namespace corvane::audio

@@ -41,7 +41,7 @@ Result<void> capture_packets(CaptureEvent& event, CaptureClient& capture, std::u
             auto samples = packet->data.first(std::min(wanted, packet->data.size()));
             assembler.append(downmix_to_mono(samples, channels));
             while (auto chunk = assembler.next_chunk()) {
-                if (!blocking_send(chunks, std::move(*chunk))) {
+                if (!blocking_send(chunks, std::move(*chunk), stop)) {
                     // The pipeline is gone: a normal end.
                     if (auto r = capture.release_buffer(frames); !r) return std::unexpected(r.error());
                     return {};

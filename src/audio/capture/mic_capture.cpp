@@ -115,7 +115,7 @@ Result<void> run_mic_capture_with(const MicCaptureEnvironment& env, std::optiona
         assembler.append(buffer);
         while (auto chunk = assembler.next_chunk()) {
             // A pipeline that stopped listening drops chunks; only the stop signal ends capture.
-            if (!blocking_send(chunks, std::move(*chunk))) break;
+            if (!blocking_send(chunks, std::move(*chunk), stop)) break;
         }
     }
     (*stream).reset();

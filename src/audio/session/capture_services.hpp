@@ -21,6 +21,15 @@ struct PipelineTiming {
     std::chrono::milliseconds reconnect_base{500};
     // How long `audio_start` lets a replaced capture wind down before connecting.
     std::chrono::milliseconds replace_wait{150};
+    // The bounds of opening a connection and of each send on it.
+    std::chrono::milliseconds open_timeout{5000};
+    std::chrono::milliseconds send_timeout{5000};
+    // How long the program's exit waits for a running capture to go through its end.
+    std::chrono::milliseconds exit_wait{10000};
+
+    [[nodiscard]] ConnectOptions connect_options(std::shared_ptr<ConnectAttempt> attempt = nullptr) const {
+        return ConnectOptions{open_timeout, send_timeout, std::move(attempt)};
+    }
 };
 
 struct CaptureServices {

@@ -188,7 +188,15 @@ net::awaitable<Result<void>> run_sessions(std::shared_ptr<WsConnection> conn, co
             if (stopped) co_return Result<void>{};
             auto request = build_audio_request(config);
             if (!request) co_return fail("build request: {:#}", request.error());
-            auto next = co_await WsConnection::connect(std::move(*request), strand);
+            // The stop also calls off a connection attempt that a silent peer keeps waiting.
+            auto attempt = std::make_shared<ConnectAttempt>();
+            st.sources.stop.arm();
+            st.sources.waker->observe([&st, attempt] {
+                if (st.sources.stop.has_value() || st.sources.stop.ended()) attempt->cancel();
+            });
+            auto next = co_await WsConnection::connect(std::move(*request), strand, svc.timing.connect_options(attempt));
+            st.sources.waker->observe({});
+            if (attempt->cancelled()) co_return Result<void>{};
             if (!next) {
                 ++failures;
                 if (failures > kMaxFailures)
@@ -199,6 +207,7 @@ net::awaitable<Result<void>> run_sessions(std::shared_ptr<WsConnection> conn, co
             pending = std::move(*next);
         }
         auto session = co_await run_session(std::move(pending), config, emit, st, svc.timing.session);
+        if (!session && (st.sources.stop.has_value() || st.sources.stop.ended())) co_return Result<void>{};  // stopped meanwhile
         pending.reset();
         if (session) co_return Result<void>{};
         ++failures;

@@ -40,7 +40,19 @@ struct Session {
     const AudioEventSink& emit;
     FrameLoopState& st;
     SessionFrameState frames;
+    bool sending = false;
+    bool stopped_in_send = false;  // the stop dropped the connection under a send
 };
+
+// Every send of the loop goes through here, so that a stop can interrupt it.
+net::awaitable<boost::system::error_code> guarded(Session& s, net::awaitable<boost::system::error_code> send) {
+    s.sending = true;
+    const auto ec = co_await std::move(send);
+    s.sending = false;
+    co_return ec;
+}
+
+bool stop_ready(const FrameLoopState& st) { return st.sources.stop.has_value() || st.sources.stop.ended(); }
 
 // Plans the next frame, then carries the plan out; the first failed send ends the session.
 net::awaitable<Result<void>> frame_step(Session& s) {
@@ -62,7 +74,8 @@ net::awaitable<Result<void>> frame_step(Session& s) {
                 st.recorders.line(fmt::format("wav: write error — {:#}", w.error()));
             }
         } else if (const auto* send = std::get_if<frame_action::Send>(&action)) {
-            if (auto ec = co_await s.conn->send_binary(send->payload)) {
+            if (auto ec = co_await guarded(s, s.conn->send_binary(send->payload))) {
+                if (s.stopped_in_send) co_return fail("stopped");
                 const auto text = ws_error_text(ec);
                 if (send->pre_roll) {
                     st.recorders.line(fmt::format("ws: pre-roll send error — {}", text));
@@ -124,6 +137,13 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                   });
 
     Session s{conn, config, emit, st, SessionFrameState{}};
+    // A stop that comes while a send waits on a peer that stopped reading drops the connection,
+    // so the send ends now instead of at its bound.
+    waker->observe([&s, &st, conn] {
+        if (!s.sending || !stop_ready(st) || s.stopped_in_send) return;
+        s.stopped_in_send = true;
+        conn->abort();
+    });
     const Instant started = st.steps.now();
     s.frames.silence.last = started.time_since_epoch() >= 10s ? started - 10s : started;
     const auto ping_origin = std::chrono::steady_clock::now();
@@ -170,7 +190,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                     control_on = false;
                     break;
                 }
-                if (co_await conn->send_text(sorted_compact(st.sources.control.take()))) {
+                if (co_await guarded(s, conn->send_text(sorted_compact(st.sources.control.take())))) {
                     result = fail("control send failed");
                     running = false;
                     continue;
@@ -178,7 +198,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                 break;
             case Branch::Ping:
                 ++pings;
-                if (co_await conn->ping()) {
+                if (co_await guarded(s, conn->ping())) {
                     result = fail("ping send failed");
                     running = false;
                     continue;
@@ -211,7 +231,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                 }
                 break;
         }
-        while (st.buffers.mic.size() >= kFrameSamples) {
+        while (st.buffers.mic.size() >= kFrameSamples && !stop_ready(st)) {
             auto r = co_await frame_step(s);
             if (!r) {
                 result = std::move(r);
@@ -221,21 +241,24 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
         }
     }
 
-    // Session end: goodbye and close, then the reader, bounded.
-    (void)co_await conn->send_text(R"({"type":"bye"})");
+    waker->observe({});
+    if (s.stopped_in_send) result = Result<void>{};
+
+    // Session end: goodbye and close, then the reader, all within one bound: a peer that
+    // stopped reading holds neither the goodbye nor the close past it.
     auto close_done = std::make_shared<bool>(false);
-    if (conn->is_open() && !*reader_done) {
-        net::co_spawn(executor,
-                      [conn]() -> net::awaitable<void> { (void)co_await conn->close(); },
-                      [close_done, waker](std::exception_ptr) {
-                          *close_done = true;
-                          waker->notify();
-                      });
-    } else {
-        *close_done = true;
-    }
+    net::co_spawn(executor,
+                  [conn, reader_done]() -> net::awaitable<void> {
+                      (void)co_await conn->send_text(R"({"type":"bye"})");
+                      if (conn->is_open() && !*reader_done) (void)co_await conn->close();
+                  },
+                  [close_done, waker](std::exception_ptr) {
+                      *close_done = true;
+                      waker->notify();
+                  });
     const auto give_up = std::chrono::steady_clock::now() + timing.reader_wait;
-    while (!*reader_done && std::chrono::steady_clock::now() < give_up) co_await waker->wait_until(give_up);
+    while ((!*reader_done || !*close_done) && std::chrono::steady_clock::now() < give_up)
+        co_await waker->wait_until(give_up);
     if (!*reader_done || !*close_done) conn->abort();
     while (!*reader_done || !*close_done) co_await waker->wait_until(std::chrono::steady_clock::now() + 100ms);
 

@@ -18,8 +18,8 @@ namespace corvane::audio {
 
 struct SessionTiming {
     std::chrono::milliseconds ping_period{30000};
-    // How long the end of a session waits for the service to answer the close before the
-    // connection is dropped.
+    // How long the end of a session (goodbye, close and the service's answer to it) may take
+    // before the connection is dropped.
     std::chrono::milliseconds reader_wait{5000};
 };
 

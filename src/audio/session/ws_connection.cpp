@@ -4,12 +4,15 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <fmt/format.h>
 
 namespace corvane::audio {
 namespace net = boost::asio;
@@ -33,31 +36,36 @@ std::shared_ptr<net::ssl::context> tls_context() {
 }
 
 template <class Ws>
-class Connection final : public WsConnection {
+class Connection final : public WsConnection, public std::enable_shared_from_this<Connection<Ws>> {
 public:
     template <class... A>
-    explicit Connection(std::shared_ptr<net::ssl::context> tls, A&&... args)
-        : tls_(std::move(tls)), ws_(std::forward<A>(args)...) {}
+    explicit Connection(std::shared_ptr<net::ssl::context> tls, std::chrono::milliseconds send_timeout,
+                        net::any_io_executor ex, A&&... args)
+        : tls_(std::move(tls)), send_timeout_(send_timeout), watchdog_(ex), ws_(ex, std::forward<A>(args)...) {}
 
     Ws& ws() { return ws_; }
 
     net::awaitable<error_code> send_text(std::string text) override {
         ws_.text(true);
+        const auto turn = watch();
         auto [ec, n] = co_await ws_.async_write(net::buffer(text), tuple_awaitable);
-        co_return ec;
+        co_return unwatch(turn, ec);
     }
     net::awaitable<error_code> send_binary(std::span<const std::uint8_t> bytes) override {
         ws_.binary(true);
+        const auto turn = watch();
         auto [ec, n] = co_await ws_.async_write(net::buffer(bytes.data(), bytes.size()), tuple_awaitable);
-        co_return ec;
+        co_return unwatch(turn, ec);
     }
     net::awaitable<error_code> ping() override {
+        const auto turn = watch();
         auto [ec] = co_await ws_.async_ping({}, tuple_awaitable);
-        co_return ec;
+        co_return unwatch(turn, ec);
     }
     net::awaitable<error_code> close() override {
+        const auto turn = watch();
         auto [ec] = co_await ws_.async_close(websocket::close_reason{}, tuple_awaitable);
-        co_return ec;
+        co_return unwatch(turn, ec);
     }
     net::awaitable<WsReadItem> read() override {
         beast::flat_buffer buf;
@@ -92,9 +100,66 @@ public:
     [[nodiscard]] net::any_io_executor executor() const override { return const_cast<Ws&>(ws_).get_executor(); }
 
 private:
+    // Arms the send bound; the returned turn tells a late expiry from the current send's.
+    std::uint64_t watch() {
+        const std::uint64_t turn = ++turn_;
+        watchdog_.expires_after(send_timeout_);
+        watchdog_.async_wait([weak = this->weak_from_this(), turn](error_code ec) {
+            if (ec) return;
+            auto self = weak.lock();
+            if (!self || self->turn_ != turn || self->done_ == turn) return;
+            self->timed_out_ = true;
+            self->abort();
+        });
+        return turn;
+    }
+    error_code unwatch(std::uint64_t turn, error_code ec) {
+        done_ = turn;
+        watchdog_.cancel();
+        if (ec && timed_out_) return beast::error::timeout;
+        return ec;
+    }
+
     std::shared_ptr<net::ssl::context> tls_;  // outlives the stream that uses it
+    std::chrono::milliseconds send_timeout_;
+    net::steady_timer watchdog_;
+    std::uint64_t turn_ = 0;
+    std::uint64_t done_ = 0;
+    bool timed_out_ = false;
     Ws ws_;
 };
+
+// Gives each opening step the bound and lets the attempt's cancel drop the socket. The drop is
+// posted to the connection's strand, where every operation on it runs.
+template <class Conn>
+void guard_opening(const std::shared_ptr<Conn>& conn, const ConnectOptions& options, net::any_io_executor ex) {
+    beast::get_lowest_layer(conn->ws()).expires_after(options.open_timeout);
+    if (!options.attempt) return;
+    options.attempt->on_cancel([weak = std::weak_ptr<Conn>(conn), ex] {
+        net::post(ex, [weak] {
+            // Closed, not cancelled: a cancel between two steps would miss the next one.
+            if (auto c = weak.lock()) c->abort();
+        });
+    });
+}
+
+// The client's text, except for the two ways this side ends an opening step itself.
+std::string opening_error(const error_code& ec, const ConnectOptions& options) {
+    if (options.attempt && options.attempt->cancelled()) return "connection attempt cancelled";
+    if (ec == beast::error::timeout || ec == net::error::operation_aborted)
+        return fmt::format("no answer within {} ms (timeout)", options.open_timeout.count());
+    return ws_error_text(ec);
+}
+
+template <class Conn>
+Result<void> opened(const std::shared_ptr<Conn>& conn, const ConnectOptions& options) {
+    beast::get_lowest_layer(conn->ws()).expires_never();
+    if (options.attempt) {
+        options.attempt->on_cancel([] {});
+        if (options.attempt->cancelled()) return fail("connection attempt cancelled");
+    }
+    return {};
+}
 
 template <class Ws>
 void prepare(Ws& ws, const AudioRequest& req) {
@@ -117,7 +182,8 @@ std::string host_header(const WsUrl& u) {
 std::string ws_error_text(const error_code& ec) { return ec.message(); }
 
 net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::connect(AudioRequest req,
-                                                                             net::any_io_executor executor) {
+                                                                             net::any_io_executor executor,
+                                                                             ConnectOptions options) {
     const WsUrl& u = req.parsed;
     if (u.scheme != "ws" && u.scheme != "wss") co_return fail("URL error: unsupported URL scheme {}", u.scheme);
 
@@ -126,32 +192,37 @@ net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::connect(Audi
     const auto rec = std::get<0>(resolved);
     const auto endpoints = std::get<1>(resolved);
     if (rec) co_return fail("IO error: {}", ws_error_text(rec));
+    if (options.attempt && options.attempt->cancelled()) co_return fail("connection attempt cancelled");
 
     if (u.scheme == "ws") {
         using Ws = websocket::stream<beast::tcp_stream>;
-        auto conn = std::make_shared<Connection<Ws>>(nullptr, executor);
+        auto conn = std::make_shared<Connection<Ws>>(nullptr, options.send_timeout, executor);
+        guard_opening(conn, options, executor);
         auto [cec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, tuple_awaitable);
-        if (cec) co_return fail("IO error: {}", ws_error_text(cec));
+        if (cec) co_return fail("IO error: {}", opening_error(cec, options));
         prepare(conn->ws(), req);
         auto [hec] = co_await conn->ws().async_handshake(host_header(u), u.target, tuple_awaitable);
-        if (hec) co_return fail("WebSocket handshake failed: {}", ws_error_text(hec));
+        if (hec) co_return fail("WebSocket handshake failed: {}", opening_error(hec, options));
+        if (auto r = opened(conn, options); !r) co_return std::unexpected(std::move(r).error());
         co_return std::shared_ptr<WsConnection>(conn);
     }
 
     using Ws = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
     auto tls = tls_context();
-    auto conn = std::make_shared<Connection<Ws>>(tls, executor, *tls);
+    auto conn = std::make_shared<Connection<Ws>>(tls, options.send_timeout, executor, *tls);
+    guard_opening(conn, options, executor);
     auto& ssl = conn->ws().next_layer();
     if (SSL_ctrl(ssl.native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
                  const_cast<char*>(u.host.c_str())) != 1) co_return fail("TLS error: cannot set server name");
     ssl.set_verify_callback(net::ssl::host_name_verification(u.host));
     auto [cec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, tuple_awaitable);
-    if (cec) co_return fail("IO error: {}", ws_error_text(cec));
+    if (cec) co_return fail("IO error: {}", opening_error(cec, options));
     auto [tec] = co_await ssl.async_handshake(net::ssl::stream_base::client, tuple_awaitable);
-    if (tec) co_return fail("TLS error: {}", ws_error_text(tec));
+    if (tec) co_return fail("TLS error: {}", opening_error(tec, options));
     prepare(conn->ws(), req);
     auto [hec] = co_await conn->ws().async_handshake(host_header(u), u.target, tuple_awaitable);
-    if (hec) co_return fail("WebSocket handshake failed: {}", ws_error_text(hec));
+    if (hec) co_return fail("WebSocket handshake failed: {}", opening_error(hec, options));
+    if (auto r = opened(conn, options); !r) co_return std::unexpected(std::move(r).error());
     co_return std::shared_ptr<WsConnection>(conn);
 }
 

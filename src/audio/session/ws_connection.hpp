@@ -3,8 +3,11 @@
 // verified against the system's trusted roots). One read and one write may be in flight at
 // once; every operation must be started from the connection's executor (a strand).
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -26,6 +29,51 @@ struct WsReadItem {
     std::string error;               // for Error
 };
 
+// One connection attempt that someone else may call off: a stop, a replacing start or the
+// program's exit. Cancelling drops whatever the attempt is waiting on.
+class ConnectAttempt {
+public:
+    void cancel() {
+        std::function<void()> drop;
+        {
+            std::lock_guard lock(mu_);
+            cancelled_ = true;
+            drop = std::move(drop_);
+        }
+        if (drop) drop();
+    }
+    [[nodiscard]] bool cancelled() const {
+        std::lock_guard lock(mu_);
+        return cancelled_;
+    }
+    // What cancel() runs; run at once when the attempt is already cancelled.
+    void on_cancel(std::function<void()> drop) {
+        {
+            std::lock_guard lock(mu_);
+            if (!cancelled_) {
+                drop_ = std::move(drop);
+                return;
+            }
+        }
+        drop();
+    }
+
+private:
+    mutable std::mutex mu_;
+    bool cancelled_ = false;
+    std::function<void()> drop_;
+};
+
+struct ConnectOptions {
+    // Connect, TLS and upgrade each get this long: a peer that takes the TCP connection and
+    // never answers must not hold a start forever.
+    std::chrono::milliseconds open_timeout{5000};
+    // A send (frame, text, ping or close) that has not gone out by then drops the connection:
+    // a peer that stopped reading must not stall the capture.
+    std::chrono::milliseconds send_timeout{5000};
+    std::shared_ptr<ConnectAttempt> attempt;  // none: the attempt cannot be called off
+};
+
 class WsConnection {
 public:
     virtual ~WsConnection() = default;
@@ -33,7 +81,7 @@ public:
     // Connects and runs the opening handshake; the response is discarded. The error text is
     // the client's ("Connection refused", a TLS or handshake failure, ...).
     [[nodiscard]] static boost::asio::awaitable<Result<std::shared_ptr<WsConnection>>> connect(
-        AudioRequest request, boost::asio::any_io_executor executor);
+        AudioRequest request, boost::asio::any_io_executor executor, ConnectOptions options = {});
 
     virtual boost::asio::awaitable<boost::system::error_code> send_text(std::string text) = 0;
     virtual boost::asio::awaitable<boost::system::error_code> send_binary(std::span<const std::uint8_t> bytes) = 0;

@@ -17,7 +17,8 @@ void play_source(const ScriptedSource& s, StopReceiver& stop, audio::ChunkSender
     for (std::size_t i = 0; i < s.chunks && !stop.stopped(); ++i) {
         std::vector<float> c(s.chunk_len);
         for (auto& x : c) x = s.amplitude * static_cast<float>(std::sin(2.0 * 3.14159265 * 440.0 * static_cast<double>(t++) / 16000.0));
-        if (!audio::blocking_send(chunks, std::move(c))) return;
+        if (!audio::blocking_send(chunks, std::move(c), stop)) return;
+        ++*s.sent;
         // Paced on an absolute schedule, as a device delivers.
         if (s.pace.count() > 0) std::this_thread::sleep_until(start + static_cast<long>(i + 1) * s.pace);
     }

@@ -2,6 +2,7 @@
 // Runs captures outside the application: a runtime of its own, scripted capture threads, the
 // real processor and encoder, a temporary log directory and a recorder of the audio events.
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -28,6 +29,7 @@ struct ScriptedSource {
     float amplitude = 0.3F;
     std::chrono::microseconds pace{0};  // pause after each chunk
     bool end_after = false;             // drop the sender after the last chunk
+    std::shared_ptr<std::atomic<std::size_t>> sent = std::make_shared<std::atomic<std::size_t>>(0);  // chunks queued
 };
 
 void play_source(const ScriptedSource& s, StopReceiver& stop, audio::ChunkSender chunks);

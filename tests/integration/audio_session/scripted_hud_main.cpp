@@ -26,7 +26,7 @@ void play(float amplitude, corvane::StopReceiver& stop, corvane::audio::ChunkSen
     for (std::size_t i = 0; i < chunk_count() && !stop.stopped(); ++i) {
         std::vector<float> c(1600);
         for (auto& x : c) x = amplitude * static_cast<float>(std::sin(static_cast<double>(t++) * 0.17));
-        if (!corvane::audio::blocking_send(chunks, std::move(c))) return;
+        if (!corvane::audio::blocking_send(chunks, std::move(c), stop)) return;
     }
     while (!stop.wait_for(std::chrono::seconds(1))) {
     }

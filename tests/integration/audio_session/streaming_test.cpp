@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include "capture_harness.hpp"
 #include "common/log.hpp"
@@ -234,6 +235,93 @@ TEST(Streaming, AServiceThatNeverAnswersTheCloseIsAbandoned) {
     h.stop();
     EXPECT_TRUE(h.wait_stopped());
     EXPECT_EQ(h.events.all().back(), R"({"kind":"stopped","reason":null})");
+}
+
+// A peer that takes the TCP connection and never answers (also to a TLS client): the start
+// ends at its bound, or at once when a stop or a replacing start calls it off, and each time
+// the connection is let go.
+TEST(Streaming, AStartToASilentPeerEndsAtItsBoundOrWhenCalledOff) {
+    enum class End { Bound, Stop, ReplacingStart };
+    struct Case {
+        const char* name;
+        const char* scheme;
+        End end;
+    };
+    const std::vector<Case> cases = {{"plain, bound", "ws", End::Bound},
+                                     {"TLS to a plain peer, bound", "wss", End::Bound},
+                                     {"stop", "ws", End::Stop},
+                                     {"replacing start", "ws", End::ReplacingStart}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WsTestServer silent([](std::size_t) {
+            ServerScript s;
+            s.silent = true;
+            return s;
+        });
+        WsTestServer answering;
+        CaptureHarness h;
+        h.services.timing.open_timeout = c.end == End::Bound ? std::chrono::milliseconds(300) : std::chrono::minutes(5);
+        const std::string url = std::string(c.scheme) + "://127.0.0.1:" + std::to_string(silent.port()) + "/s";
+        auto pending = std::async(std::launch::async, [&] { return h.start(h.config(url)); });
+        ASSERT_TRUE(silent.wait_until([](const auto& cs) { return !cs.empty(); }));
+        std::optional<std::string> replacement = "not started";
+        if (c.end == End::Stop) h.stop();
+        if (c.end == End::ReplacingStart) replacement = h.start(h.config(answering.url()));
+        ASSERT_EQ(pending.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        const auto error = pending.get();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_THAT(*error, HasSubstr("audio service unavailable: "));
+        if (c.end == End::Bound) {
+            EXPECT_THAT(*error, HasSubstr("timeout"));
+        }
+        EXPECT_TRUE(silent.wait_until([](const auto& cs) { return cs[0].ended; }));
+        if (c.end == End::ReplacingStart) {
+            EXPECT_EQ(replacement, std::nullopt);
+            h.stop();
+            ASSERT_TRUE(h.wait_stopped());
+            EXPECT_EQ(h.events.of_kind("started").size(), 1U);
+        } else {
+            EXPECT_TRUE(h.events.all().empty());
+        }
+    }
+}
+
+// A peer that upgrades and then stops reading: a send that cannot go out drops the connection
+// at its bound and the reconnect rules take over; and a stop is never held by a stalled send.
+TEST(Streaming, APeerThatStopsReadingCannotHoldTheCapture) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped while stalled" : "send bound");
+        WsTestServer server([](std::size_t) {
+            ServerScript s;
+            s.stop_reading_after_hello = true;
+            return s;
+        });
+        CaptureHarness h;
+        h.mic.chunks = 1000000;
+        h.services.timing.send_timeout = stop ? std::chrono::minutes(5) : std::chrono::milliseconds(300);
+        h.services.timing.session.reader_wait = stop ? std::chrono::seconds(2) : std::chrono::milliseconds(300);
+        ASSERT_EQ(h.start(h.config(server.url())), std::nullopt);
+        if (!stop) {
+            ASSERT_TRUE(h.wait_stopped());
+            EXPECT_EQ(h.events.all().back(), R"({"kind":"stopped","reason":"max reconnect attempts exceeded"})");
+            EXPECT_EQ(server.connections().size(), 3U);
+            EXPECT_THAT(h.meeting_log_text(), HasSubstr("] ws: send error — "));
+            continue;
+        }
+        // Wait until the microphone no longer gets its chunks through: the loop is stuck in a send.
+        std::size_t last = 0;
+        for (int unchanged = 0; unchanged < 5;) {
+            ASSERT_FALSE(h.events.wait_for([](const auto&) { return false; }, std::chrono::milliseconds(200)) &&
+                         !h.events.of_kind("stopped").empty());
+            const std::size_t now = h.mic.sent->load();
+            unchanged = now == last ? unchanged + 1 : 0;
+            last = now;
+        }
+        h.stop();
+        ASSERT_TRUE(h.wait_stopped());
+        EXPECT_EQ(h.events.all().back(), R"({"kind":"stopped","reason":null})");
+        EXPECT_TRUE(h.events.of_kind("warning").empty());
+    }
 }
 
 TEST(Streaming, ReplacingACaptureKeepsTheNewHandle) {

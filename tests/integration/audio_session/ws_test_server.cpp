@@ -1,5 +1,7 @@
 #include "ws_test_server.hpp"
 
+#include <array>
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -40,6 +42,21 @@ struct WsTestServer::Impl {
 
     net::awaitable<void> serve(tcp::socket socket, std::size_t index) {
         const ServerScript sc = script ? script(index) : ServerScript{};
+        if (sc.silent) {
+            // Read without ever answering, to see when the client gives up the connection.
+            std::array<char, 4096> sink{};
+            for (;;) {
+                auto [ec, n] = co_await socket.async_read_some(net::buffer(sink), tuple_awaitable);
+                if (ec) break;
+            }
+            update(index, [](ServerConnection& c) { c.ended = true; });
+            co_return;
+        }
+        if (sc.stop_reading_after_hello) {
+            // A small receive window, so that the client's sends back up soon once reading stops.
+            beast::error_code ignored;
+            socket.set_option(net::socket_base::receive_buffer_size(4096), ignored);
+        }
         beast::flat_buffer buf;
         http::request<http::string_body> req;
         auto [rec, n] = co_await http::async_read(socket, buf, req, tuple_awaitable);
@@ -100,7 +117,7 @@ struct WsTestServer::Impl {
                 }
                 if (sc.stop_reading_after_hello) {
                     // Keep the socket open without reading until the client drops it.
-                    net::steady_timer idle(io, std::chrono::seconds(30));
+                    net::steady_timer idle(io, std::chrono::seconds(120));
                     (void)co_await idle.async_wait(tuple_awaitable);
                     co_return;
                 }

@@ -2,7 +2,7 @@
 // A scriptable speech-to-text stand-in for tests: a Beast WebSocket server on 127.0.0.1 with a
 // port chosen by the system. It records what each connection received and plays a per-connection
 // script (reject the handshake, send messages, close with a reason, drop the connection, stop
-// reading so the client's close is never answered).
+// reading so the client's close is never answered, or stay silent after the TCP accept).
 
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +28,7 @@ struct ServerScript {
     std::optional<std::pair<std::uint16_t, std::string>> close_after_hello;  // a close frame with code and reason
     bool close_without_payload_after_hello = false;
     bool stop_reading_after_hello = false;                  // the client's close is never answered
+    bool silent = false;  // take the TCP connection and never answer; `ended` once the client lets go
 };
 
 struct ReceivedMessage {

@@ -33,8 +33,10 @@ TEST(ChunkChannel, QueuedChunksSurviveTheSendersEnd) {
     auto work = boost::asio::make_work_guard(io);
     std::thread runtime([&io] { io.run(); });
     auto [tx, ch] = make_channel<ChunkSignature>(io.get_executor(), kChunkChannelCapacity);
-    std::thread producer([sender = std::move(tx)]() mutable {
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(blocking_send(sender, std::vector<float>(4, static_cast<float>(i))));
+    auto [stop_tx, stop] = make_stop_signal();
+    std::thread producer([sender = std::move(tx), &stop]() mutable {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(blocking_send(sender, std::vector<float>(4, static_cast<float>(i)), stop));
         sender = ChunkSender();  // the thread's end
     });
     producer.join();
@@ -53,10 +55,11 @@ TEST(ChunkChannel, BlockingSendWaitsForRoomAndFailsOnceClosed) {
     auto work = boost::asio::make_work_guard(io);
     std::thread runtime([&io] { io.run(); });
     auto [tx, ch] = make_channel<ChunkSignature>(io.get_executor(), 1);
-    ASSERT_TRUE(blocking_send(tx, {1.0F}));
+    auto [stop_tx, stop] = make_stop_signal();
+    ASSERT_TRUE(blocking_send(tx, {1.0F}, stop));
     std::atomic<bool> second_done{false};
     std::thread producer([&, sender = tx] {
-        EXPECT_TRUE(blocking_send(sender, {2.0F}));  // waits until the first is taken
+        EXPECT_TRUE(blocking_send(sender, {2.0F}, stop));  // waits until the first is taken
         second_done = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -67,9 +70,25 @@ TEST(ChunkChannel, BlockingSendWaitsForRoomAndFailsOnceClosed) {
     producer.join();
     EXPECT_TRUE(second_done.load());
     ch->close();  // the receiving side ends the stream
-    EXPECT_FALSE(blocking_send(tx, {3.0F}));
+    EXPECT_FALSE(blocking_send(tx, {3.0F}, stop));
     work.reset();
     runtime.join();
+}
+
+// At the program's exit the runtime stops: a send waiting for room is never completed, and only
+// the stop can free the capture thread for its join.
+TEST(ChunkChannel, ASendWaitingOnAStoppedRuntimeGivesUpOnItsStop) {
+    boost::asio::io_context io;  // never run
+    auto [tx, ch] = make_channel<ChunkSignature>(io.get_executor(), 1);
+    auto [stop_tx, stop] = make_stop_signal();
+    ASSERT_TRUE(ch->try_send(boost::system::error_code{}, std::vector<float>{1.0F}));  // full
+    std::promise<bool> result;
+    std::thread producer([&, sender = tx] { result.set_value(blocking_send(sender, {2.0F}, stop)); });
+    stop_tx.send();
+    auto outcome = result.get_future();
+    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(outcome.get());
+    producer.join();
 }
 
 }  // namespace
