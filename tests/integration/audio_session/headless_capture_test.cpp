@@ -98,16 +98,15 @@ std::uint32_t le32(const std::string& bytes, std::size_t at) {
 
 // The end of the input while a capture runs is the program's exit: the capture still goes
 // through its whole end first, with a peer that reads and with one that stopped reading.
-// Off until the merge with main is looked into: no "levels" reach the driver in this run.
-TEST(HeadlessCapture, DISABLED_EndOfInputMidCaptureEndsTheCaptureFirst) {
+TEST(HeadlessCapture, EndOfInputMidCaptureEndsTheCaptureFirst) {
     struct Case {
         const char* name;
         bool peer_stops_reading;
     };
     for (const Case c : {Case{"reading peer", false}, Case{"peer that stopped reading", true}}) {
         SCOPED_TRACE(c.name);
-        char tmpl[] = "/tmp/corvane-headless-exit-XXXXXX";
-        const fs::path dir = ::mkdtemp(tmpl);
+        const TempDir tmp;
+        const fs::path& dir = tmp.path();
         const fs::path logs = dir / "xdg-data" / "com.corvane.desktop" / "logs";
         const fs::path wav = logs / "meeting-exit.wav";
         WsTestServer server([&](std::size_t) {
@@ -119,7 +118,8 @@ TEST(HeadlessCapture, DISABLED_EndOfInputMidCaptureEndsTheCaptureFirst) {
                             {"XDG_DATA_HOME", (dir / "xdg-data").string()},
                             {"XDG_CONFIG_HOME", (dir / "xdg-config").string()},
                             {"CORVANE_DATA_DIR", (dir / "data").string()},
-                            {"CORVANE_TEST_CHUNKS", "1000000"}});
+                            {"CORVANE_TEST_CHUNKS", "1000000"}},
+                           {}, "corvane-hud-scripted");
         Json config = {{"server_url", server.url("/v1/stream")},
                        {"auth_token", "tok"},
                        {"session_id", "exit-0000"},
@@ -158,7 +158,6 @@ TEST(HeadlessCapture, DISABLED_EndOfInputMidCaptureEndsTheCaptureFirst) {
             }
         }
         EXPECT_THAT(meeting_log, HasSubstr("--- session end ---\nended_at="));
-        fs::remove_all(dir);
     }
 }
 

@@ -117,7 +117,8 @@ TEST_F(HeadlessDaemon, WithNoDaemonRunningTheHomeFoldersDaemonIsStartedAndEndsWi
     hud.close_input();
     EXPECT_EQ(hud.wait_exit(40s), 0);
     EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the daemon ends with the program";
-    EXPECT_NE(hud.stderr_text().find("daemon_spawner: stopping daemon (pid " + std::to_string(pid) + ")"), std::string::npos);
+    const auto log = files::read_bytes(dir_ / "xdg-data" / "com.corvane.desktop" / "logs" / "hud.log").value_or("");
+    EXPECT_NE(log.find("daemon_spawner: stopping daemon (pid " + std::to_string(pid) + ")"), std::string::npos) << log;
 }
 
 TEST_F(HeadlessDaemon, ADaemonThatExitsAtOnceIsCountedAndTheSecondFailureAsksForRepair) {
