@@ -38,9 +38,11 @@ class EventLog {
 public:
     void add(std::string json);
     [[nodiscard]] std::vector<std::string> all() const;
+    // The default bounds hold under the sanitizers on a loaded machine; a wait whose condition
+    // holds returns at once.
     bool wait_for(const std::function<bool(const std::vector<std::string>&)>& pred,
-                  std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
-    bool wait_contains(const std::string& json, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+                  std::chrono::milliseconds limit = std::chrono::seconds(120)) const;
+    bool wait_contains(const std::string& json, std::chrono::milliseconds limit = std::chrono::seconds(120)) const;
     // Events whose JSON begins with {"kind":"<kind>"
     [[nodiscard]] std::vector<std::string> of_kind(const std::string& kind) const;
 
