@@ -1,11 +1,16 @@
 # Warnings as errors on our own code only. -Wnull-dereference is left out: with optimisation,
 # GCC 12 reports it inside library headers (nlohmann, shared_ptr, asio) where no null can occur;
-# the sanitizer build checks real dereferences.
+# the sanitizer build checks real dereferences. -Wrestrict and -Wmaybe-uninitialized stay
+# warnings in optimised builds: GCC 12 at -O2/-O3 reports overlapping copies inside
+# std::string's operator+ and uninitialised members of engaged std::optional<std::string>s,
+# where neither can happen, which broke the release preset (and so scripts/bench).
 function(corvane_strict target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Wunused -Woverloaded-virtual -Wconversion -Wsign-conversion
-    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Werror)
+    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Werror
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict>
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>)
 endfunction()
 
 # A library of ours: corvane_library(name SOURCES ... DEPS ...)
