@@ -10,6 +10,7 @@
 #include "common/files.hpp"
 #include "headless_driver.hpp"
 #include "stand_in.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -20,11 +21,8 @@ using namespace std::chrono_literals;
 class HeadlessDaemon : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/corvane-headless-daemon-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
         fs::create_directories(dir_ / "home");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::map<std::string, std::string> env() const {
         return {{"CORVANE_DATA_DIR", (dir_ / "data").string()},
@@ -49,7 +47,8 @@ protected:
         return (bare / "corvane-hud").string();
     }
 
-    fs::path dir_;
+    TempDir tmp_;
+    fs::path dir_ = tmp_.path();
 };
 
 std::vector<std::string> messages_by_connection(const std::vector<Json>& record) {

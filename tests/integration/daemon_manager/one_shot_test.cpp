@@ -18,6 +18,7 @@
 #include "plugins/deep_link/daemon_messages.hpp"
 #include "raw_peer.hpp"
 #include "stand_in.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::plugins::deep_link {
 namespace {
@@ -83,8 +84,8 @@ TEST(OneShot, FailuresNameTheStepThatFailed) {
 }
 
 TEST(OneShot, TheStandInDaemonReceivesAuthThenTheMessage) {
-    char tmpl[] = "/tmp/corvane-oneshot-XXXXXX";
-    const fs::path dir = ::mkdtemp(tmpl);
+    const corvane::testing::TempDir tmp;
+    const fs::path& dir = tmp.path();
     {
         testing::StandIn daemon(dir, dir / "data", "0");
         const auto port = daemon.port();
@@ -106,7 +107,6 @@ TEST(OneShot, TheStandInDaemonReceivesAuthThenTheMessage) {
                                                    "close 1005"}));
         for (const auto& l : lines) EXPECT_EQ(to_compact(l).find(*token), std::string::npos) << "the record never holds the token";
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "plugins/daemon_spawner/ws_frames.hpp"
 #include "raw_peer.hpp"
 #include "stand_in.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -25,10 +26,7 @@ using Kind = DaemonProbe::Kind;
 class StandInModes : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/corvane-stand-in-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     DaemonProbe probe(std::uint16_t port, std::optional<std::string> token = std::nullopt) const {
         plugins::daemon_spawner::ProbeSettings s;
@@ -43,7 +41,8 @@ protected:
         return plugins::daemon_spawner::probe_daemon(s);
     }
 
-    fs::path dir_;
+    TempDir tmp_;
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(StandInModes, EachModeGivesItsProbeOutcome) {

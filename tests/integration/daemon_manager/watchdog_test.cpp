@@ -15,6 +15,7 @@
 #include "plugins/daemon_spawner/health_state.hpp"
 #include "raw_peer.hpp"
 #include "test_host.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::plugins::daemon_spawner {
 namespace {
@@ -39,8 +40,6 @@ bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 class Watchdog : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/corvane-watchdog-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
         setenv("CORVANE_DATA_DIR", (dir_ / "data").c_str(), 1);
         unsetenv("CORVANE_DAEMON_EXTERNAL");
         fs::create_directories(dir_ / "exe");
@@ -52,7 +51,6 @@ protected:
         log::replace_for_tests(nullptr, log::LevelFilter());
         unsetenv("FAKE_DAEMON_MODE");
         unsetenv("CORVANE_DATA_DIR");
-        fs::remove_all(dir_);
     }
 
     SpawnerSettings settings(std::vector<std::uint16_t> ports) const {
@@ -75,7 +73,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    corvane::testing::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
     std::shared_ptr<log::MemorySink> sink_;
 };
 

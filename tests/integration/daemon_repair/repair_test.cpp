@@ -14,6 +14,7 @@
 #include "https_server.hpp"
 #include "plugins/daemon_spawner/health_state.hpp"
 #include "plugins/daemon_spawner/repair.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::plugins::daemon_spawner {
 namespace {
@@ -93,8 +94,6 @@ std::string manifest(const std::string& version, const std::string& url, const s
 class Repair : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/corvane-repair-test-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
         install_ = dir_ / "opt" / "corvane-hud";
         setenv("CORVANE_DATA_DIR", (dir_ / "data").c_str(), 1);
         fs::create_directories(install_);
@@ -103,7 +102,6 @@ protected:
     }
     void TearDown() override {
         unsetenv("CORVANE_DATA_DIR");
-        fs::remove_all(dir_);
     }
 
     RepairSettings settings(const testing::HttpsServer& server, const std::string& key) const {
@@ -118,7 +116,8 @@ protected:
 
     [[nodiscard]] std::string installed() const { return files::read_bytes(install_ / "corvane-hud").value_or("<none>"); }
 
-    fs::path dir_;
+    corvane::testing::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
     fs::path install_;
     Signer signer_;
 };

@@ -13,6 +13,7 @@
 
 #include "common/files.hpp"
 #include "headless_driver.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -23,12 +24,9 @@ using namespace std::chrono_literals;
 class SetupHook : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/corvane-setup-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
         logs_ = dir_ / "xdg-data" / "com.corvane.desktop" / "logs";
         fs::create_directories(logs_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::map<std::string, std::string> env() const {
         return {{"CORVANE_DATA_DIR", (dir_ / "data").string()},
@@ -63,7 +61,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    TempDir tmp_;
+    fs::path dir_ = tmp_.path();
     fs::path logs_;
 };
 

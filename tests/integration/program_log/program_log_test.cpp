@@ -14,6 +14,7 @@
 
 #include "common/files.hpp"
 #include "lib/program_log.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::lib {
 namespace {
@@ -23,14 +24,6 @@ using std::chrono::system_clock;
 
 class LogDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/corvane-log-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     void seed(const std::string& name, std::size_t bytes, char fill = 'x') {
         std::ofstream(dir / name, std::ios::binary) << std::string(bytes, fill);
     }
@@ -58,7 +51,8 @@ protected:
     }
     void log_line(log::Sink& sink, const std::string& text) { sink.write(log::Level::Warn, "corvane_hud_lib", text); }
 
-    fs::path dir;
+    corvane::testing::TempDir tmp_;
+    fs::path dir = tmp_.path();
     system_clock::time_point now = system_clock::now();
 };
 

@@ -11,6 +11,7 @@
 #include "lib/setup_app.hpp"
 #include "lib/webview_log.hpp"
 #include "test_host.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::lib {
 namespace {
@@ -39,11 +40,10 @@ private:
 struct Recorded {
     std::vector<std::string> trail;
     SetupParts parts;
-    fs::path dir;
+    corvane::testing::TempDir tmp_;
+    fs::path dir = tmp_.path();
 
     explicit Recorded(const std::string& failing = "") {
-        char tmpl[] = "/tmp/corvane-setup-XXXXXX";
-        dir = ::mkdtemp(tmpl);
         parts.log_dir = [this]() -> Result<fs::path> { return dir / "logs"; };
         auto named = [this, failing](const std::string& name) -> FacilityFactory {
             return [this, name, failing](shell::App&) { return std::make_unique<NamedFacility>(name, trail, name == failing); };
@@ -61,10 +61,6 @@ struct Recorded {
         };
         parts.start_daemon = [this](shell::App&) { trail.push_back("daemon"); };
         parts.prune = [this](const fs::path&) { trail.push_back("prune"); };
-    }
-    ~Recorded() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 
