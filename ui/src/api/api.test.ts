@@ -300,3 +300,22 @@ describe("the daemon's sign-in state", () => {
     await vi.waitFor(() => expect(opened).toEqual(["https://accounts.example.test/o?x=1"]));
   });
 });
+
+describe("the workspace confirmation", () => {
+  const org = (name: string) => ({ id: name, name });
+  const me = (lastOrg?: string, lastProject?: string) => ({
+    config: { lastOrg: lastOrg ? { name: lastOrg } : null, lastProject: lastProject ? { name: lastProject } : null },
+  });
+  it.each([
+    ["no organizations: nothing", me("a"), [], undefined, null],
+    ["the last organization is not the user's: the first one, and stop", me("gone", "p"), [org("a"), org("b")], [org("x")], { config: { lastOrg: { name: "a", id: "a", title: "a" } } }],
+    ["no organization yet: the first one", me(), [org("a")], undefined, { config: { lastOrg: { name: "a", id: "a", title: "a" } } }],
+    ["projects not loaded yet: nothing", me("a", "gone"), [org("a")], undefined, null],
+    ["the last project is not among them: the first one", me("a", "gone"), [org("a")], [org("p1"), org("p2")], { config: { lastProject: { name: "p1", id: "p1", title: "p1" } } }],
+    ["an organization without projects: nothing", me("a", "gone"), [org("a")], [], null],
+    ["both confirmed: nothing", me("a", "p2"), [org("a")], [org("p1"), org("p2")], null],
+  ])("%s", async (_name, profile, organizations, projects, want) => {
+    const { workspaceFix } = await import("./account");
+    expect(workspaceFix(profile, organizations, projects)).toEqual(want);
+  });
+});

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { onlineManager, useQueryClient } from "@tanstack/react-query";
-import { useMe, useOrganizations, useProjects, useUpdateMe, workspaceFix, orgConfirmed } from "../api/account";
+import { meKey, organizationsKey, orgConfirmed, useMe, useOrganizations, useProjects, useUpdateMe, workspaceFix } from "../api/account";
 import { sendLogout } from "../api/daemonAuth";
 import { httpStatusOf } from "../api/error";
 import { appStore } from "../stores/appStore";
@@ -54,16 +54,19 @@ export function AccountBootstrap() {
     if (fix) updateMe.mutate(fix);
   }, [me.data, orgs.data, confirmed, projects.isPending, projects.data, updateMe]);
 
-  const retry = () => {
+  const retry = async () => {
     setTimedOut(false);
     setRound((r) => r + 1);
     // A lost answer marked the cache offline; the user asking again is the sign to try.
     onlineManager.setOnline(true);
+    // A request still waiting for its answer would be joined, not replaced, by a refetch.
+    await queries.cancelQueries({ queryKey: meKey });
+    await queries.cancelQueries({ queryKey: organizationsKey });
     void me.refetch();
     void orgs.refetch();
   };
 
-  if (me.isError || orgs.isError || timedOut) return <BootstrapErrorScreen onRetry={retry} />;
+  if (me.isError || orgs.isError || timedOut) return <BootstrapErrorScreen onRetry={() => void retry()} />;
   if (loading) return <Splash text={t("common.loading")} />;
   return <AppShell />;
 }
