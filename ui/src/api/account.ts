@@ -86,13 +86,6 @@ export function useProjects(orgName: string) {
   });
 }
 
-// The active organization and project: always the profile's last ones.
-export function activeScope(me: Me | undefined): { orgName: string; orgTitle: string; projectName: string } {
-  const org = me?.config?.lastOrg;
-  const orgName = org?.name ?? "";
-  return { orgName, orgTitle: org?.title || orgName, projectName: me?.config?.lastProject?.name ?? "" };
-}
-
 // A partial profile change, shown at once and put back if the cloud refuses it.
 export function useUpdateMe() {
   const client = useQueryClient();

@@ -1,9 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import * as reporting from "../lib/reporting";
 import { createClient, unwrap, type CallResult } from "./client";
 import { configureApiClient, NO_TOKEN_MESSAGE } from "./configure";
 import { ApiError, isEmptyErrorBody, serverErrorText } from "./error";
 import { webSocketOrigin } from "./origin";
-import { familyOptions, keyName, retryDelay, shouldRetryQuery } from "./query";
+import { familyOptions, keyName, permissionsRefetchOnMount, retryDelay, shouldRetryQuery } from "./query";
 import { buildUrl, jsonBody, readSuccess } from "./request";
 import { createApiTokenHolder, REFRESH_SPACING_MS } from "./token";
 
@@ -152,6 +153,20 @@ describe("the configured client", () => {
     tokens.setApiToken("t1");
     reply = () => new Response('{"errors":[{"message":"Name taken"}]}', { status: 409, headers: { "Content-Type": "application/json" } });
     await expect(client().post({ url: "/v1/check-title", body: {}, throwOnError: true })).rejects.toThrow(`HTTP 409 [${ORIGIN}/v1/check-title]: Name taken`);
+  });
+
+  it("reports failures with their tags, and sign-in failures without any body", async () => {
+    tokens.setApiToken("t1");
+    const captured = vi.spyOn(reporting, "captureError").mockImplementation(() => undefined);
+    reply = () => new Response('{"errors":[{"message":"Wrong code 424242"}]}', { status: 400, statusText: "Bad Request" });
+    await client().post({ url: "/v1/auth/mfa/enroll/totp/confirm", body: { code: "424242" } });
+    await client().put({ url: "/v1/me", body: { name: "Ada" } });
+    const [auth, profile] = captured.mock.calls;
+    expect(auth![1]).toEqual({ endpoint: "/v1/auth/mfa/enroll/totp/confirm", method: "POST", status: "400" });
+    expect(JSON.stringify(auth)).not.toMatch(/424242/);
+    expect(profile![1]).toEqual({ endpoint: "/v1/me", method: "PUT", status: "400" });
+    expect(profile![2]).toMatchObject({ requestBody: { name: "Ada" } });
+    captured.mockRestore();
   });
 
   it("marks the cache offline when no answer comes, and online at the next answer", async () => {
@@ -317,5 +332,33 @@ describe("the workspace confirmation", () => {
   ])("%s", async (_name, profile, organizations, projects, want) => {
     const { workspaceFix } = await import("./account");
     expect(workspaceFix(profile, organizations, projects)).toEqual(want);
+  });
+});
+
+describe("the families and the active scope", () => {
+  it("polls a brand attribute while it is empty and the knowledge list while a source is busy", () => {
+    const q = (data: unknown) => ({ state: { data } });
+    expect(familyOptions.brandAttribute.refetchInterval(q({ name: "audience", value: "" }))).toBe(10_000);
+    expect(familyOptions.brandAttribute.refetchInterval(q({ name: "audience", value: "Founders" }))).toBe(false);
+    expect(familyOptions.knowledgeList.refetchInterval(q({ knowledgeList: [{ status: "done" }, { status: "running" }] }))).toBe(3000);
+    expect(familyOptions.knowledgeList.refetchInterval(q({ knowledgeList: [{ status: "done" }] }))).toBe(false);
+    expect(permissionsRefetchOnMount({ state: { error: new ApiError({ status: 403, message: "x" }) } })).toBe(false);
+    expect(permissionsRefetchOnMount({ state: { error: new ApiError({ status: 500, message: "x" }) } })).toBe(true);
+  });
+
+  it.each([
+    ["the profile's last organization and project", { config: { lastOrg: { name: "acme", title: "Acme Inc" }, lastProject: { name: "web" } } }, {}, ["acme", "Acme Inc", "web"]],
+    ["the organization of the last project's permission", { config: { lastProject: { name: "web" } } }, { projectPermissions: [{ projectName: "app", orgName: "x" }, { projectName: "web", orgName: "acme" }] }, ["acme", "acme", "web"]],
+    ["nothing known", {}, {}, ["", "", ""]],
+  ])("the scope from %s", async (_name, me, permissions, want) => {
+    const { resolveScope } = await import("./scope");
+    const s = resolveScope(me, permissions);
+    expect([s.orgName, s.orgTitle, s.projectName]).toEqual(want);
+  });
+
+  it("refuses a scoped change while the organization or project is not known", async () => {
+    const { requireScope } = await import("./scope");
+    expect(() => requireScope({ orgName: "acme", projectName: "" })).toThrow("No active org/project");
+    expect(requireScope({ orgName: "acme", projectName: "web" })).toEqual({ orgName: "acme", projectName: "web" });
   });
 });

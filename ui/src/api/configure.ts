@@ -4,7 +4,7 @@
 import { onlineManager } from "@tanstack/react-query";
 import { addBreadcrumb, captureError } from "../lib/reporting";
 import { createClient, markReported, unwrap, type ApiClient } from "./client";
-import { isEmptyErrorBody } from "./error";
+import { isEmptyErrorBody, serverErrorText } from "./error";
 import { apiTokens, type ApiTokenHolder } from "./token";
 
 export const NO_TOKEN_MESSAGE = "ERR_UNAUTHENTICATED: No JWT token available";
@@ -73,7 +73,7 @@ export function configureApiClient(client: ApiClient, options: ConfigureOptions)
       let reported: unknown;
       if (empty || secret) reported = new Error(`HTTP ${status ?? "?"} ${statusText}`.trim());
       else if (error instanceof Error) reported = error.message ? error : new Error("Empty error message", { cause: error });
-      else reported = new Error(typeof error === "string" && error ? error : `HTTP ${status ?? "?"} ${statusText}`.trim());
+      else reported = new Error(typeof error === "string" && error ? error : (serverErrorText(error) ?? `HTTP ${status ?? "?"} ${statusText}`.trim()));
       captureError(
         reported,
         { endpoint: path, method: request.method.toUpperCase(), status: status === undefined ? "network_error" : String(status) },

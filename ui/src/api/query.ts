@@ -75,14 +75,44 @@ export function createQueryClient(): QueryClient {
   });
 }
 
-// The families whose settings differ from the defaults.
+// The families whose settings differ from the defaults; every other query takes the defaults.
 const accountFamily = { staleTime: 600_000, retry: 2, retryDelay: retryDelay(10_000) } as const;
+const emptyValue = (v: unknown) => v === undefined || v === null || v === "" || (Array.isArray(v) && v.length === 0);
+const busy = (list: unknown) =>
+  Array.isArray(list) && list.some((e) => ["pending", "running"].includes(String((e as { status?: unknown })?.status)));
+type Data = { state: { data: unknown } };
 export const familyOptions = {
   profile: accountFamily,
   organizations: accountFamily,
   permissions: { staleTime: 600_000, retry: shouldRetryQuery, retryDelay: retryDelay(10_000) },
-  noRetry: { staleTime: STALE_MS, retry: false },
+  // profile settings, members, one project, schedule, all integrations
+  account: { staleTime: STALE_MS, retry: false },
+  brandAttribute: {
+    staleTime: 0,
+    retry: false,
+    refetchIntervalInBackground: true,
+    refetchInterval: (q: Data) => (emptyValue((q.state.data as { value?: unknown } | undefined)?.value) ? 10_000 : false),
+  },
+  knowledgeList: {
+    retry: false,
+    refetchInterval: (q: Data) => (busy((q.state.data as { knowledgeList?: unknown } | undefined)?.knowledgeList) ? 3000 : false),
+  },
+  agentChatList: { staleTime: 30_000, retry: false },
+  agentChatDetail: { staleTime: STALE_MS, retry: false },
+  titleCheck: { staleTime: 30_000, retry: false },
+  meetingSummaries: { retry: false, refetchInterval: 30_000, refetchIntervalInBackground: true },
+  meetingList: { refetchInterval: 30_000, refetchIntervalInBackground: true },
+  meetingDetail: { staleTime: 0, retry: false, refetchOnMount: "always" },
+  meetingTypes: { staleTime: STALE_MS, retry: false },
+  dealsList: { staleTime: 120_000, retry: 1 },
+  recordDetail: { staleTime: 0, retry: 1, refetchOnMount: "always" },
+  dealActivity: { staleTime: 120_000 },
+  taskLists: { staleTime: 60_000, retry: 1 },
+  selectionLists: { staleTime: STALE_MS },
 } as const;
+
+// The permission query is not fetched again on mount once it was refused.
+export const permissionsRefetchOnMount = (q: { state: { error: unknown } }) => httpStatusOf(q.state.error) !== 403;
 
 // Invalidates every query whose key begins with the given key; an options object is reduced to its key.
 export function invalidateKey(

@@ -6,7 +6,8 @@ import { appStore, useAppStore } from "../stores/appStore";
 import { displayedView, SIDEBAR_PANELS, type Panel } from "./panels";
 import { usePanelSync } from "./usePanelSync";
 import { AppRoutes } from "./routes";
-import { activeScope, useMe } from "../api/account";
+import { useMe } from "../api/account";
+import { resolveScope } from "../api/scope";
 
 const ICONS: Record<Panel, typeof Home> = {
   home: Home,
@@ -34,7 +35,7 @@ function choose(panel: Panel) {
 // The organization the user works in, from the profile.
 function WorkspaceName() {
   const me = useMe();
-  const { orgTitle } = activeScope(me.data);
+  const { orgTitle } = resolveScope(me.data);
   return orgTitle ? <p className="workspace-name" data-workspace>{orgTitle}</p> : null;
 }
 
