@@ -5,6 +5,7 @@ import type { QueryClient } from "@tanstack/react-query";
 import type { AppStore } from "../stores/appStore";
 import type { AuthUser } from "../stores/appState";
 import { shell } from "../shell";
+import { i18n } from "../i18n";
 import { addBreadcrumb } from "../lib/reporting";
 import { safeExternalUrl } from "../app/links";
 import { apiTokens, type ApiTokenHolder } from "./token";
@@ -103,7 +104,7 @@ export function handleAuthMessage(message: Message, ctx: AuthContext): boolean {
       store.setState({
         authOtpSent: true,
         statusState: "ok",
-        statusMessage: `Code sent to ${typeof message.email === "string" ? message.email : ""}`,
+        statusMessage: i18n.t("signIn.codeSentStatus", { email: typeof message.email === "string" ? message.email : "" }),
         statusToast: true,
       });
       return true;

@@ -24,6 +24,7 @@ async function throughTheCode(page: Page, typed: string) {
   await expect.poll(() => sentOf(page, "auth:otp-send")).toHaveLength(1);
   await daemon.deliver(page, { type: "auth:otp-sent", email: typed.trim().toLowerCase() });
   await expect(page.getByRole("heading", { name: "Check your email" })).toBeVisible();
+  await expect(page.getByText(`Code sent to ${typed.trim().toLowerCase()}`)).toBeVisible();
   await page.getByLabel("Verification code").fill("424242");
   await page.getByRole("button", { name: "Verify code" }).click();
 }
