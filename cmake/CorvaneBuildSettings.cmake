@@ -1,7 +1,18 @@
 # Values fixed when the program is built. They are cache variables so that a packaging build
 # (or a test build) can set its own without touching the code.
 set(CORVANE_APP_IDENTIFIER "com.corvane.desktop" CACHE STRING "application identifier")
-set(CORVANE_API_HOST "api.corvane.com" CACHE STRING "cloud API host (production)")
+# The cloud REST origin (scheme, host and an optional port). The web application and the pages'
+# security policy both take it from here, and the cloud sockets use the same host; the presets
+# point test and development builds at the local stand-in (dev/cloud), release builds at the
+# production host. Nothing at run time changes it.
+set(CORVANE_API_ORIGIN "https://api.corvane.com" CACHE STRING "cloud REST origin")
+if(NOT CORVANE_API_ORIGIN MATCHES "^(https?)://([a-z0-9.-]+|\\[[0-9a-f:]+\\])(:[0-9]+)?$")
+  message(FATAL_ERROR "CORVANE_API_ORIGIN must be scheme://host[:port] with no path: ${CORVANE_API_ORIGIN}")
+endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CMAKE_MATCH_1 STREQUAL "https")
+  message(FATAL_ERROR "A release build talks to the cloud over https only: ${CORVANE_API_ORIGIN}")
+endif()
+string(REGEX REPLACE "^http" "ws" CORVANE_API_WS_ORIGIN "${CORVANE_API_ORIGIN}")
 set(CORVANE_API_STAGING_HOST "api.staging.corvane.com" CACHE STRING "cloud API host (staging)")
 set(CORVANE_CONTENT_HOST "content.corvane.com" CACHE STRING "content host, also serves the update manifest")
 set(CORVANE_CRASH_INGEST_HOST "ingest.corvane-crash.com" CACHE STRING "crash-report ingest host (its subdomains are allowed)")

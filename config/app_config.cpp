@@ -91,7 +91,8 @@ Icon make_icon() {
 }  // namespace
 
 std::vector<CspDirective> csp_directives() {
-    const std::string api = build::api_host;
+    const std::string api = build::api_origin;
+    const std::string api_ws = build::api_ws_origin;
     const std::string staging = build::api_staging_host;
     const std::string content = build::content_host;
     return {
@@ -100,7 +101,7 @@ std::vector<CspDirective> csp_directives() {
         {"style-src", {"'self'", "'unsafe-inline'"}},
         {"connect-src",
          {"'self'", "ipc:", "http://localhost:1420", "ws://localhost:1420", "ws://127.0.0.1:8769",
-          "ws://127.0.0.1:8779", "https://" + api, "wss://" + api, "https://" + staging, "wss://" + staging,
+          "ws://127.0.0.1:8779", api, api_ws, "https://" + staging, "wss://" + staging,
           fmt::format("https://*.{}", build::crash_ingest_host)}},
         {"img-src", {"'self'", "data:", "https://" + content}},
         {"media-src", {"'self'", "https://" + content}},

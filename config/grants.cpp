@@ -168,7 +168,7 @@ const Scopes& scopes() {
         sc.fs_read = "$DOWNLOAD/**/*";
         sc.open_path = "$DOWNLOAD/**";
         sc.open_url_list = {
-            fmt::format("https://{}/oauth/authorize*", build::api_host),
+            fmt::format("{}/oauth/authorize*", build::api_origin),
             fmt::format("https://{}/oauth/authorize*", build::api_staging_host),
             "https://accounts.google.com/*",
             "x-apple.systempreferences:com.apple.preference.notifications",

@@ -3,7 +3,7 @@
 
 #include "config/embedded_assets.hpp"
 
-// Written by the build from ui/dist (see config/CMakeLists.txt).
+// Written by the build from the build folder's ui-dist (see config/CMakeLists.txt).
 std::span<const corvane::config::EmbeddedAsset> corvane_web_app_assets();
 std::span<const std::string_view> corvane_web_app_assets_script_hashes();
 

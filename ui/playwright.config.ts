@@ -1,9 +1,12 @@
 import { defineConfig } from "@playwright/test";
+import { cloudOrigin, cloudSecret } from "./tests/browser/cloudSettings";
 
 // Debian's chromium against the built pages, served with the program's own fallback rule and
-// security policy (written by the native build to the file named in CORVANE_PAGE_POLICY).
+// security policy (written by the native build to the file named in CORVANE_PAGE_POLICY), and the
+// cloud stand-in on the origin the pages were built for.
 const port = Number(process.env.CORVANE_WEB_PORT ?? 4173);
 const policy = process.env.CORVANE_PAGE_POLICY ?? "../build/debug/page-policy.txt";
+const dist = process.env.CORVANE_WEB_DIST ?? "../build/debug/ui-dist";
 
 export default defineConfig({
   testDir: "tests/browser",
@@ -31,10 +34,20 @@ export default defineConfig({
       ],
     },
   },
-  webServer: {
-    command: `node tests/browser/serve.mjs ${port} ${policy}`,
-    url: `http://127.0.0.1:${port}/`,
-    reuseExistingServer: false,
-    timeout: 60_000,
-  },
+  webServer: [
+    {
+      command: `node tests/browser/serve.mjs ${port} ${policy} ${dist}`,
+      url: `http://127.0.0.1:${port}/`,
+      reuseExistingServer: false,
+      timeout: 60_000,
+    },
+    // Tokens signed with the secret (each test mints its own), and the one fixed token the frame
+    // tests sign in with.
+    {
+      command: `node ../dev/cloud/dist/main.js --port ${new URL(cloudOrigin).port || 443} --secret ${cloudSecret} --token scripted-token=ada@example.com`,
+      url: `${cloudOrigin}/__dev/requests`,
+      reuseExistingServer: false,
+      timeout: 60_000,
+    },
+  ],
 });

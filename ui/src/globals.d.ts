@@ -1,3 +1,4 @@
 // Build settings the bundler writes into the page.
 declare const __CRASH_ENDPOINT__: string;
 declare const __RELEASE__: string;
+declare const __API_ORIGIN__: string;

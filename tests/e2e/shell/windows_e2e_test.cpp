@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -175,6 +176,28 @@ TEST_F(WindowsE2E, EachWindowLoadsItsRoleAndMainShowsTheDaemonErrorWithoutADaemo
     EXPECT_EQ(in("hud", "return document.querySelectorAll('[data-gate]').length;"), 0);
     EXPECT_EQ(await_in("pill", "window.__CORVANE__.invoke('read_ipc_token')"), ok_or_err("ok", kToken));
     EXPECT_EQ(await_in("hud", "window.__CORVANE__.invoke('Read_Ipc_Token')"), ok_or_err("err", "Command Read_Ipc_Token not found"));
+}
+
+// The page was built for the cloud origin the program's policy allows: from the main window a
+// request with its bearer token reaches the cloud stand-in there and reads the answer (policy,
+// cross-origin rules and WebKit's view of a loopback address all have to let it through).
+TEST_F(WindowsE2E, TheMainPageReachesTheCloudOriginItWasBuiltFor) {
+    const std::string origin = CORVANE_API_ORIGIN;
+    const auto colon = origin.rfind(':');
+    if (colon == std::string::npos || colon < origin.find("://") + 3) GTEST_SKIP() << "no stand-in port in " << origin;
+    Child cloud({"node", CORVANE_DEV_CLOUD_MAIN, "--port", origin.substr(colon + 1), "--token", "e2e-cloud=ada@example.com"},
+                env, (dir / "cloud.log").string());
+    const std::string me = "fetch('" + origin +
+                           "/v1/me', {headers: {Authorization: 'Bearer e2e-cloud'}}).then(r => r.json()).then(j => j.emailId)";
+    Json got;
+    for (int i = 0; i < 300; ++i) {  // until the stand-in listens
+        got = await_in("main", me);
+        if (got.contains("ok")) break;
+        ::usleep(100'000);
+    }
+    std::ifstream log(dir / "cloud.log");
+    EXPECT_EQ(got, ok_or_err("ok", "ada@example.com")) << std::string(std::istreambuf_iterator<char>(log), {});
+    cloud.stop();
 }
 
 TEST_F(WindowsE2E, EventsReachEveryWindowOrOneLabel) {

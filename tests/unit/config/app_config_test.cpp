@@ -7,16 +7,24 @@ namespace corvane::config {
 namespace {
 
 TEST(AppConfig, ContentSecurityPolicyInDirectiveOrder) {
-    const std::string api = build::api_host;
+    const std::string api = build::api_origin;
+    const std::string api_ws = build::api_ws_origin;
     const std::string staging = build::api_staging_host;
     const std::string content = build::content_host;
     const std::string expected =
         "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-        "connect-src 'self' ipc: http://localhost:1420 ws://localhost:1420 ws://127.0.0.1:8769 ws://127.0.0.1:8779 "
-        "https://" + api + " wss://" + api + " https://" + staging + " wss://" + staging + " https://*." +
+        "connect-src 'self' ipc: http://localhost:1420 ws://localhost:1420 ws://127.0.0.1:8769 ws://127.0.0.1:8779 " +
+        api + " " + api_ws + " https://" + staging + " wss://" + staging + " https://*." +
         build::crash_ingest_host + "; img-src 'self' data: https://" + content + "; media-src 'self' https://" +
         content + "; font-src 'self' data:; object-src 'none'; base-uri 'self'; form-action 'none'";
     EXPECT_EQ(app_config().content_security_policy, expected);
+}
+
+TEST(AppConfig, TheCloudSocketsUseTheRestHostUnderTheWebSocketScheme) {
+    const std::string api = build::api_origin;
+    const std::string ws = build::api_ws_origin;
+    ASSERT_TRUE(api.starts_with("http"));
+    EXPECT_EQ(ws, "ws" + api.substr(4));
 }
 
 TEST(AppConfig, WindowsInCreationOrder) {

@@ -51,7 +51,7 @@ TEST(Grants, CountedOperationGroups) {
 }
 
 TEST(Grants, OpenerScopes) {
-    const std::string api = build::api_host;
+    const std::string api = build::api_origin;
     struct Case {
         std::string url;
         bool allowed;
@@ -61,7 +61,7 @@ TEST(Grants, OpenerScopes) {
         {"http://example.com", true},
         {"mailto:someone@example.com", true},
         {"tel:+15551234", true},
-        {"https://" + api + "/oauth/authorize?client_id=x", true},
+        {api + "/oauth/authorize?client_id=x", true},
         {"ms-settings:privacy-notifications", true},
         {"x-apple.systempreferences:com.apple.preference.notifications", true},
         {"x-apple.systempreferences:com.apple.preference.security", false},

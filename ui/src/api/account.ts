@@ -1,43 +1,139 @@
-// The account records the bootstrap needs. The cloud client supplies the real source; without it
-// every request fails, so a signed-in window shows the account error rather than pretending.
+// The signed-in user's profile, organizations and projects, the profile update, and the active
+// organization and project read from the profile.
 
-export interface Organization {
-  id: string;
+import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { platformClient } from "./clients";
+import { PLATFORM_BASE_URL } from "./origin";
+import { familyOptions, invalidateKey } from "./query";
+import { useApiToken } from "./hooks";
+
+export interface NamedRef {
   name: string;
-  timezoneId?: string | null;
+  id?: string | number;
+  title?: string;
 }
 
 export interface Me {
-  id: string;
-  email: string;
+  personId?: string;
+  emailId?: string;
   name?: string | null;
-  onboarded?: boolean;
-  lastOrgId?: string | null;
-  lastProjectId?: string | null;
+  picture?: string | null;
+  isOnBoarded?: boolean;
+  config?: { lastOrg?: NamedRef | null; lastProject?: NamedRef | null; [k: string]: unknown };
+  [k: string]: unknown;
 }
 
-export class HttpError extends Error {
-  constructor(
-    readonly status: number,
-    message: string,
-  ) {
-    super(message);
-    this.name = "HttpError";
+export interface Organization {
+  id: string | number;
+  name: string;
+  title?: string;
+  [k: string]: unknown;
+}
+
+export interface Project {
+  id: string | number;
+  name: string;
+  title?: string;
+  [k: string]: unknown;
+}
+
+// Cloud lists come bare or as the first list inside `_embedded`.
+export function listFrom<T>(data: unknown): T[] {
+  if (Array.isArray(data)) return data as T[];
+  if (data !== null && typeof data === "object") {
+    const embedded = (data as { _embedded?: unknown })._embedded;
+    if (embedded !== null && typeof embedded === "object") {
+      for (const v of Object.values(embedded)) if (Array.isArray(v)) return v as T[];
+    }
   }
+  return [];
 }
 
-export interface AccountSource {
-  me(): Promise<Me>;
-  organizations(): Promise<Organization[]>;
+const generatedKey = (_id: string, extra: Record<string, unknown> = {}) => [{ _id, baseUrl: PLATFORM_BASE_URL, ...extra }] as const;
+export const meKey = generatedKey("getMyself");
+export const organizationsKey = generatedKey("getOrganizations");
+export const projectsKey = (orgName: string) => generatedKey("getProjects", { path: { orgName } });
+
+const unwrap = platformClient.unwrap!;
+
+export const fetchMe = (signal?: AbortSignal) => unwrap<Me>(platformClient.get({ url: "/v1/me", signal }));
+export const fetchOrganizations = async (signal?: AbortSignal) =>
+  listFrom<Organization>(await unwrap(platformClient.get({ url: "/v1/organizations", signal })));
+export const fetchProjects = async (orgName: string, signal?: AbortSignal) =>
+  listFrom<Project>(await unwrap(platformClient.get({ url: "/v1/{orgName}/projects", path: { orgName }, signal })));
+
+export function useMe() {
+  const token = useApiToken();
+  return useQuery({ queryKey: meKey, queryFn: ({ signal }) => fetchMe(signal), enabled: token !== null, ...familyOptions.profile });
 }
 
-export const unavailableAccountSource: AccountSource = {
-  me: () => Promise.reject(new Error("The cloud client is not available in this build")),
-  organizations: () => Promise.reject(new Error("The cloud client is not available in this build")),
-};
+export function useOrganizations() {
+  const token = useApiToken();
+  return useQuery({
+    queryKey: organizationsKey,
+    queryFn: ({ signal }) => fetchOrganizations(signal),
+    enabled: token !== null,
+    ...familyOptions.organizations,
+  });
+}
 
-let current: AccountSource = unavailableAccountSource;
-export const accountSource = () => current;
-export function setAccountSource(source: AccountSource): void {
-  current = source;
+export function useProjects(orgName: string) {
+  const token = useApiToken();
+  return useQuery({
+    queryKey: projectsKey(orgName),
+    queryFn: ({ signal }) => fetchProjects(orgName, signal),
+    enabled: token !== null && orgName !== "",
+  });
+}
+
+// A partial profile change, shown at once and put back if the cloud refuses it.
+export function useUpdateMe() {
+  const client = useQueryClient();
+  return useMutation({
+    mutationKey: ["myself", "update"],
+    mutationFn: (patch: Partial<Me>) => unwrap<Me>(platformClient.put({ url: "/v1/me", body: patch })),
+    onMutate: async (patch) => {
+      await client.cancelQueries({ queryKey: meKey });
+      const before = client.getQueryData<Me>(meKey);
+      if (before) client.setQueryData<Me>(meKey, mergeProfile(before, patch));
+      return { before };
+    },
+    onError: (_e, _patch, context) => {
+      if (context?.before) client.setQueryData(meKey, context.before);
+    },
+    onSettled: () => invalidateKey(client, meKey),
+  });
+}
+
+export function mergeProfile(me: Me, patch: Partial<Me>): Me {
+  return { ...me, ...patch, config: patch.config ? { ...me.config, ...patch.config } : me.config };
+}
+
+// What the workspace confirmation writes, if anything: the first organization when the last one
+// is not the user's; else, once its projects are known, its first project when the last one is
+// not among them.
+export function workspaceFix(
+  me: Me,
+  organizations: Organization[],
+  projects: Project[] | undefined,
+): { config: NonNullable<Me["config"]> } | null {
+  const lastOrg = me.config?.lastOrg;
+  if (organizations.length === 0) return null;
+  const org = organizations.find((o) => o.name === lastOrg?.name);
+  if (!org) {
+    const first = organizations[0]!;
+    return { config: { lastOrg: { name: first.name, id: first.id, title: first.title ?? first.name } } };
+  }
+  if (!projects || projects.length === 0) return null;
+  if (projects.some((p) => p.name === me.config?.lastProject?.name)) return null;
+  const first = projects[0]!;
+  return { config: { lastProject: { name: first.name, id: first.id, title: first.title ?? first.name } } };
+}
+
+export const orgConfirmed = (me: Me | undefined, organizations: Organization[] | undefined) =>
+  !!me && !!organizations && organizations.some((o) => o.name === me.config?.lastOrg?.name);
+
+export function clearCloudCache(client: QueryClient): void {
+  void client.cancelQueries();
+  client.clear();
 }

@@ -6,6 +6,8 @@ import { appStore, useAppStore } from "../stores/appStore";
 import { displayedView, SIDEBAR_PANELS, type Panel } from "./panels";
 import { usePanelSync } from "./usePanelSync";
 import { AppRoutes } from "./routes";
+import { useMe } from "../api/account";
+import { resolveScope } from "../api/scope";
 
 const ICONS: Record<Panel, typeof Home> = {
   home: Home,
@@ -30,6 +32,13 @@ function choose(panel: Panel) {
   appStore.setActivePanel(panel === "home" ? null : panel);
 }
 
+// The organization the user works in, from the profile.
+function WorkspaceName() {
+  const me = useMe();
+  const { orgTitle } = resolveScope(me.data);
+  return orgTitle ? <p className="workspace-name" data-workspace>{orgTitle}</p> : null;
+}
+
 function Sidebar({ view, recording, paused }: { view: string; recording: boolean; paused: boolean }) {
   const { t } = useTranslation();
   const beforeSettings = useRef<Panel | null>(null);
@@ -46,6 +55,7 @@ function Sidebar({ view, recording, paused }: { view: string; recording: boolean
   }
   return (
     <nav className="sidebar" aria-label={t("shell.navigation")}>
+      <WorkspaceName />
       {recording && (
         <span className="rec-mark" data-paused={paused}>
           {paused ? <Pause aria-hidden size={12} /> : <span className="rec-dot" aria-hidden />}

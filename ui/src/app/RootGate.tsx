@@ -5,7 +5,9 @@ import { useAppStore } from "../stores/appStore";
 import type { DaemonLink } from "../daemon/link";
 import { SocketSendContext } from "./SocketSendContext";
 import { AccountBootstrap } from "./AccountBootstrap";
-import { DaemonErrorScreen, SignInGate, Splash, useRepair } from "./screens";
+import { DaemonErrorScreen, Splash, useRepair } from "./screens";
+import { SignInScreen } from "../screens/signin/SignInScreen";
+import { SignInDeepLinks } from "../screens/signin/SignInDeepLinks";
 
 export type GateState = "starting" | "daemon-error" | "signed-out" | "bootstrapping";
 
@@ -35,20 +37,17 @@ export function RootGate({ link }: { link: DaemonLink }) {
     wasLoggedIn.current = state.loggedIn;
   }, [state.loggedIn]);
 
-  switch (gate) {
-    case "starting":
-      return <Splash text={t("splash.starting")} />;
-    case "daemon-error":
-      return <DaemonErrorScreen link={link} repair={repair} />;
-    case "signed-out":
-      return <SignInGate mode={state.connected ? "login" : "offline"} />;
-    case "bootstrapping":
-      return (
-        <SocketSendContext.Provider value={link.send}>
-          <div data-just-signed-in={justSignedIn || undefined} className="bootstrap-root">
-            <AccountBootstrap />
-          </div>
-        </SocketSendContext.Provider>
-      );
-  }
+  return (
+    <SocketSendContext.Provider value={link.send}>
+      <SignInDeepLinks send={link.send} />
+      {gate === "starting" && <Splash text={t("splash.starting")} />}
+      {gate === "daemon-error" && <DaemonErrorScreen link={link} repair={repair} />}
+      {gate === "signed-out" && <SignInScreen mode={state.connected ? "login" : "offline"} send={link.send} />}
+      {gate === "bootstrapping" && (
+        <div data-just-signed-in={justSignedIn || undefined} className="bootstrap-root">
+          <AccountBootstrap />
+        </div>
+      )}
+    </SocketSendContext.Provider>
+  );
 }

@@ -1,5 +1,6 @@
 import { lazy, Suspense, type ReactNode } from "react";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
+import { pageQueryClient } from "../api/pageQuery";
 import { I18nextProvider, useTranslation } from "react-i18next";
 import { LucideProvider } from "lucide-react";
 import { MotionConfig } from "motion/react";
@@ -17,7 +18,7 @@ const HudWindow = lazy(() => import("../windows/hud/HudWindow"));
 const PillWindow = lazy(() => import("../windows/pill/PillWindow"));
 const NotificationWindow = lazy(() => import("../windows/notification/NotificationWindow"));
 
-export const queryClient = new QueryClient();
+export const queryClient = pageQueryClient;
 
 function MainLoading() {
   const { t } = useTranslation();

@@ -37,16 +37,19 @@ export function boot(): void {
   const role = roleOf(nativeLabel(), location.search);
   if (role) startPerformanceReporting(role);
   configureFormatters(() => ({ ...DEFAULT_REGIONAL, ...(prefs.get("regional") ?? {}) }));
-  applyHarnessSeed(appStore);
+  const seeded = applyHarnessSeed(appStore);
 
   const container = document.getElementById("root");
   if (!container) throw new Error("Missing #root container");
   if (role) document.documentElement.dataset.role = role;
   // A second run of the script in the same page reuses the root it made the first time.
   const root = (globalThis.__CORVANE_HUD_ROOT__ ??= createRoot(container));
-  root.render(
-    <StrictMode>
-      <WindowRoot role={role} />
-    </StrictMode>,
-  );
+  const render = () =>
+    root.render(
+      <StrictMode>
+        <WindowRoot role={role} />
+      </StrictMode>,
+    );
+  if (seeded) void seeded.then(render);
+  else render();
 }

@@ -1,28 +1,64 @@
-// The browser harness scripts the states the daemon and cloud clients would produce, set on the
-// page before it loads. Nothing in the program sets it.
+// The browser harness scripts what the daemon would do, set on the page before it loads: the
+// store's first state, and a daemon link whose sends are recorded and whose messages the test
+// delivers. The cloud side is real (the stand-in). Nothing in the program sets it.
 
 import type { AppState } from "../stores/appState";
-import type { Me, Organization } from "../api/account";
-import { setAccountSource } from "../api/account";
 import type { AppStore } from "../stores/appStore";
+import type { DaemonLink } from "../daemon/link";
+import { attachDaemonRefresh, handleAuthMessage } from "../api/daemonAuth";
+import { pageQueryClient } from "../api/pageQuery";
+import { apiTokens } from "../api/token";
 
 export interface HarnessSeed {
   app?: Partial<AppState>;
-  account?: { me: Me; organizations: Organization[] } | { error: string };
+  // A scripted daemon link in place of the socket.
+  daemon?: boolean;
+}
+
+export interface HarnessDaemon {
+  sent: Record<string, unknown>[];
+  receive(message: { type: string; [k: string]: unknown }): void;
 }
 
 declare global {
   interface Window {
     __CORVANE_HARNESS__?: HarnessSeed;
+    __harnessDaemon?: HarnessDaemon;
   }
 }
 
-export function applyHarnessSeed(store: AppStore): void {
+function scriptedLink(store: AppStore): DaemonLink {
+  const sent: Record<string, unknown>[] = [];
+  const send = (message: Record<string, unknown>) => {
+    if (!store.getSnapshot().connected) return false;
+    sent.push(message);
+    return true;
+  };
+  window.__harnessDaemon = {
+    sent,
+    receive: (message) => void handleAuthMessage(message, { store, queries: pageQueryClient }),
+  };
+  let detach: (() => void) | undefined;
+  return {
+    start: () => void (detach ??= attachDaemonRefresh(send)),
+    stop() {
+      detach?.();
+      detach = undefined;
+    },
+    retry: () => undefined,
+    send,
+    timedOut: () => false,
+    subscribe: () => () => undefined,
+  };
+}
+
+// Resolves once the seed is in place; undefined when there is none.
+export function applyHarnessSeed(store: AppStore): Promise<void> | undefined {
   const seed = typeof window === "undefined" ? undefined : window.__CORVANE_HARNESS__;
-  if (!seed) return;
+  if (!seed) return undefined;
   if (seed.app) store.setState(seed.app);
-  const account = seed.account;
-  if (account && "me" in account) {
-    setAccountSource({ me: async () => account.me, organizations: async () => account.organizations });
-  }
+  if (seed.app?.authToken) apiTokens.setApiToken(seed.app.authToken);
+  if (!seed.daemon) return Promise.resolve();
+  const link = scriptedLink(store);
+  return import("./DesktopApp").then((m) => m.setMainDaemonLink(link));
 }

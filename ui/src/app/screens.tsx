@@ -2,8 +2,9 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useQueryClient } from "@tanstack/react-query";
 import { shell } from "../shell";
-import { addBreadcrumb, captureError, reportError } from "../lib/reporting";
+import { captureError, reportError } from "../lib/reporting";
 import { appStore } from "../stores/appStore";
+import { clearCloudSession } from "../api/daemonAuth";
 import { useCopy } from "./clipboard";
 import type { DaemonLink } from "../daemon/link";
 
@@ -27,7 +28,7 @@ export function useLogOut(failureText: string) {
     } catch (error) {
       captureError(error, { source: "logout" }, { message: failureText });
     }
-    queryClient.clear();
+    clearCloudSession(queryClient);
     appStore.reset();
   };
 }
@@ -129,19 +130,6 @@ export function BootstrapErrorScreen({ onRetry }: { onRetry(): void }) {
           details={() => [`Error: ${title}`, `Time: ${now()}`]}
         />
       </div>
-    </section>
-  );
-}
-
-// Where the sign-in screens go; the mode says whether the daemon can take a sign-in now.
-export function SignInGate({ mode }: { mode: "login" | "offline" }) {
-  const { t } = useTranslation();
-  useEffect(() => addBreadcrumb("gate", "sign-in shown", "info", { mode }), [mode]);
-  return (
-    <section className="sign-in" data-gate="sign-in" data-mode={mode}>
-      <h1>{t("signIn.title")}</h1>
-      {mode === "offline" && <p>{t("signIn.offline")}</p>}
-      <p>{t("signIn.notBuilt")}</p>
     </section>
   );
 }

@@ -66,10 +66,7 @@ export const freshInstall: Record<string, Reply> = {
   "plugin:os|locale": { value: "en-US" },
 };
 
+// Signed in with the one fixed token the cloud stand-in accepts for ada@example.com.
 export const signedIn = {
   app: { authResolved: true, loggedIn: true, authToken: "scripted-token", connected: true, user: { email: "ada@example.com" } },
-  account: {
-    me: { id: "u1", email: "ada@example.com", name: "Ada", onboarded: true, lastOrgId: "o1" },
-    organizations: [{ id: "o1", name: "Analytical Engines" }],
-  },
 };

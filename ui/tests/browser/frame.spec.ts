@@ -59,12 +59,6 @@ test.describe("the root gate", () => {
     await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "offline");
     await shot(page, "gate-signed-out");
   });
-
-  test("shows the account error when the account cannot be loaded", async ({ page }) => {
-    await open(page, "/index.html", { seed: { app: signedIn.app } });
-    await expect(page.getByRole("heading", { name: "Could not load your account" })).toBeVisible();
-    await shot(page, "gate-account-error");
-  });
 });
 
 test.describe("the application shell", () => {

@@ -1,15 +1,15 @@
 // Serves the built pages the way the program's asset scheme does: every path that is not a file of
 // the build answers with /index.html, and every answer carries the program's security policy.
 //
-//   node tests/browser/serve.mjs PORT POLICY_FILE
+//   node tests/browser/serve.mjs PORT POLICY_FILE DIST_DIR
 
 import { createServer } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const [port, policyFile] = process.argv.slice(2);
-const dist = fileURLToPath(new URL("../../dist/", import.meta.url));
+const [port, policyFile, distDir] = process.argv.slice(2);
+const dist = join(distDir ?? fileURLToPath(new URL("../../dist/", import.meta.url)), "/");
 const policy = (await readFile(policyFile, "utf8")).trim();
 if (!policy.includes("script-src")) throw new Error(`${policyFile} holds no security policy`);
 

@@ -77,6 +77,7 @@ describe("reporter", () => {
       authToken: "t0k",
       nested: { Body: "hello", list: [{ apiKey: "k" }, { kept: 1 }] },
       meetingId: "m-1",
+      sign: { code: "424242", recoveryCodes: ["a"], otp: "1", statusCode: 400 },
     });
     expect(seen).toEqual([
       {
@@ -86,7 +87,12 @@ describe("reporter", () => {
             category: "daemon",
             message: "message",
             level: "info",
-            data: { authToken: "[stripped]", nested: { Body: "[stripped]", list: [{ apiKey: "[stripped]" }, { kept: 1 }] }, meetingId: "m-1" },
+            data: {
+              authToken: "[stripped]",
+              nested: { Body: "[stripped]", list: [{ apiKey: "[stripped]" }, { kept: 1 }] },
+              meetingId: "m-1",
+              sign: { code: "[stripped]", recoveryCodes: "[stripped]", otp: "[stripped]", statusCode: 400 },
+            },
           },
         ],
       },

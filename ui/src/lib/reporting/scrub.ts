@@ -5,11 +5,15 @@ const SENSITIVE = [
   "deepgramkey", "grokkey", "authorization", "secret", "password", "credential",
 ];
 
+// Sign-in and second-factor codes, matched by the whole name: as parts of names they are too
+// common ("statusCode", "footprint") to strip by.
+const SENSITIVE_NAMES = ["code", "codes", "otp", "totp", "mfacode", "recoverycodes", "backupcodes", "passcode", "pin"];
+
 export const STRIPPED = "[stripped]";
 
 const sensitive = (name: string) => {
   const lower = name.toLowerCase();
-  return SENSITIVE.some((s) => lower.includes(s));
+  return SENSITIVE_NAMES.includes(lower) || SENSITIVE.some((s) => lower.includes(s));
 };
 
 // A scrubbed copy; the input is left as it was. Cycles are cut rather than followed.

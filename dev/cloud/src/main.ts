@@ -1,0 +1,195 @@
+// The stand-in cloud: what the desktop application expects of the real REST API, with the bearer
+// check, scripted faults and a record of every request. Test controls live under /__dev/ and are
+// reachable only from this machine (the stand-in listens on loopback alone).
+
+import * as http from "node:http";
+import { TokenCheck } from "./auth.js";
+import { Faults, type FaultRule } from "./faults.js";
+import { Recorder, type Seen } from "./record.js";
+import { route } from "./routes.js";
+import { readSettings } from "./settings.js";
+import { defaultWorld, worldFrom, type Json, type World } from "./world.js";
+
+const MAX_BODY = 1 << 20;
+
+function log(line: string): void {
+  process.stdout.write(`[dev-cloud] ${line}\n`);
+}
+
+async function readBody(req: http.IncomingMessage): Promise<string> {
+  const chunks: Buffer[] = [];
+  let size = 0;
+  for await (const chunk of req) {
+    size += (chunk as Buffer).length;
+    if (size > MAX_BODY) throw new Error("body too large");
+    chunks.push(chunk as Buffer);
+  }
+  return Buffer.concat(chunks).toString("utf8");
+}
+
+function parse(text: string): unknown {
+  if (text === "") return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return text;
+  }
+}
+
+function main(): void {
+  const settings = readSettings();
+  const tokens = new TokenCheck(settings.secret, settings.tokens, settings.tokensFile);
+  const faults = new Faults();
+  const recorder = new Recorder(settings.recordPath);
+  const worlds = new Map<string, World>();
+  const worldOf = (user: string) => {
+    let w = worlds.get(user);
+    if (!w) worlds.set(user, (w = defaultWorld(user)));
+    return w;
+  };
+
+  const cors = (req: http.IncomingMessage): Record<string, string> => ({
+    // Pages load from the program's own scheme or the test server; any of them may call.
+    "Access-Control-Allow-Origin": req.headers.origin ?? "*",
+    "Access-Control-Allow-Headers": "Authorization, Content-Type",
+    "Access-Control-Allow-Methods": "GET, POST, PUT, PATCH, DELETE, OPTIONS",
+    "Access-Control-Max-Age": "600",
+    Vary: "Origin",
+  });
+
+  const send = (req: http.IncomingMessage, res: http.ServerResponse, status: number, body?: unknown) => {
+    const headers: Record<string, string> = { ...cors(req) };
+    if (body === undefined) {
+      res.writeHead(status, { ...headers, "Content-Length": "0" }).end();
+      return;
+    }
+    const text = JSON.stringify(body);
+    res.writeHead(status, { ...headers, "Content-Type": "application/json" }).end(text);
+  };
+
+  function control(req: http.IncomingMessage, res: http.ServerResponse, path: string, body: unknown, query: URLSearchParams): void {
+    const b = (body ?? {}) as Json;
+    const user = typeof b.user === "string" ? b.user : query.get("user") ?? undefined;
+    switch (`${req.method} ${path}`) {
+      case "GET /__dev/requests":
+        return send(req, res, 200, recorder.seen.filter((s) => (!user || s.user === user) && (!query.get("token") || s.authorization === `Bearer ${query.get("token")}`)));
+      case "DELETE /__dev/requests":
+        recorder.clear(user);
+        return send(req, res, 204);
+      case "POST /__dev/users":
+        if (!user) return send(req, res, 400, { error: "user is required" });
+        worlds.set(user, worldFrom(user, b));
+        return send(req, res, 200, worlds.get(user)!.me);
+      case "GET /__dev/users":
+        return user ? send(req, res, 200, worldOf(user)) : send(req, res, 400, { error: "user is required" });
+      case "POST /__dev/tokens":
+        if (typeof b.token !== "string" || !user) return send(req, res, 400, { error: "token and user are required" });
+        tokens.added.set(b.token, user);
+        tokens.revoked.delete(b.token);
+        return send(req, res, 204);
+      case "POST /__dev/revoke":
+        if (typeof b.token !== "string") return send(req, res, 400, { error: "token is required" });
+        tokens.revoked.add(b.token);
+        return send(req, res, 204);
+      case "POST /__dev/faults":
+        try {
+          faults.add(b as unknown as FaultRule);
+        } catch (e) {
+          return send(req, res, 400, { error: (e as Error).message });
+        }
+        return send(req, res, 204);
+      case "POST /__dev/reset":
+        // One user's account, faults and record; everything when no user is named.
+        if (user) {
+          worlds.delete(user);
+          faults.clear(user);
+          recorder.clear(user);
+        } else {
+          worlds.clear();
+          faults.clear();
+          recorder.clear();
+          tokens.revoked.clear();
+          tokens.added.clear();
+        }
+        return send(req, res, 204);
+      default:
+        return send(req, res, 404, { error: `no control ${req.method} ${path}` });
+    }
+  }
+
+  const server = http.createServer((req, res) => {
+    void (async () => {
+      const url = new URL(req.url ?? "/", "http://stand-in");
+      const method = (req.method ?? "GET").toUpperCase();
+      let text = "";
+      try {
+        text = await readBody(req);
+      } catch {
+        return send(req, res, 413, { errors: [{ message: "Body too large" }] });
+      }
+      const body = parse(text);
+      if (url.pathname.startsWith("/__dev/")) return control(req, res, url.pathname, body, url.searchParams);
+
+      const id = tokens.identify(req.headers.authorization);
+      const seen: Seen = {
+        at: Date.now(),
+        method,
+        path: url.pathname,
+        query: url.search,
+        authorization: req.headers.authorization ?? null,
+        user: id.user,
+        body,
+        status: null,
+      };
+      recorder.write(seen);
+      if (method === "OPTIONS") {
+        seen.status = 204;
+        return send(req, res, 204);
+      }
+      const answer = (status: number, out?: unknown) => {
+        seen.status = status;
+        send(req, res, status, out);
+      };
+      if (!id.user || id.revoked) return answer(401, { errors: [{ message: "Invalid or expired token" }] });
+
+      const fault = faults.take(method, url.pathname, id.user, id.token);
+      if (fault) {
+        switch (fault.kind) {
+          case "hang":
+            return; // never answered; the client gives up on its own
+          case "reset":
+            req.socket.destroy();
+            return;
+          case "errors":
+            return answer(fault.status ?? 400, { errors: (fault.messages ?? ["Scripted failure"]).map((message) => ({ message })) });
+          case "status":
+            return answer(fault.status ?? 500, fault.body);
+        }
+      }
+      const result = route(worldOf(id.user), method, url.pathname, body);
+      answer(result.status, result.body);
+    })().catch((e: unknown) => {
+      log(`request failed: ${e instanceof Error ? e.message : String(e)}`);
+      if (!res.headersSent) res.writeHead(500, { "Content-Length": "0" }).end();
+    });
+  });
+  server.listen(settings.port, settings.host, () => {
+    const address = server.address();
+    const port = typeof address === "object" && address ? address.port : settings.port;
+    log(`listening on http://${settings.host}:${port}`);
+  });
+  const stop = (signal: string) => {
+    log(`stopping (${signal})`);
+    server.close();
+    process.exit(0);
+  };
+  process.on("SIGTERM", () => stop("SIGTERM"));
+  process.on("SIGINT", () => stop("SIGINT"));
+}
+
+try {
+  main();
+} catch (e) {
+  log(`failed: ${e instanceof Error ? e.message : String(e)}`);
+  process.exit(1);
+}

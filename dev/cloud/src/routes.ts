@@ -1,0 +1,102 @@
+// The REST paths the desktop application uses, answered from the user's in-memory account.
+
+import { newId, permissions, type Json, type Org, type World } from "./world.js";
+
+export interface Answer {
+  status: number;
+  body?: unknown;
+}
+
+const notFound = (what = "Not found"): Answer => ({ status: 404, body: { errors: [{ message: what }] } });
+const forbidden: Answer = { status: 403, body: { errors: [{ message: "You are not a member of this organization" }] } };
+const ok = (body: unknown): Answer => ({ status: 200, body });
+
+const isObject = (v: unknown): v is Json => v !== null && typeof v === "object" && !Array.isArray(v);
+
+function mergeProfile(me: Json, patch: Json): Json {
+  const config = isObject(patch.config) ? { ...(isObject(me.config) ? me.config : {}), ...patch.config } : me.config;
+  return { ...me, ...patch, config };
+}
+
+function projectOf(org: Org, key: string): Json | undefined {
+  return org.projects.find((p) => p.name === key || String(p.id) === key);
+}
+
+export function route(world: World, method: string, path: string, body: unknown): Answer {
+  const parts = path.split("/").filter(Boolean).map(decodeURIComponent);
+  if (parts[0] !== "v1") return notFound();
+  const rest = parts.slice(1);
+  const [a, b, c, d, e] = rest;
+
+  if (a === "me" && rest.length === 1) {
+    if (method === "GET") return ok(world.me);
+    if (method === "PUT") {
+      if (!isObject(body)) return { status: 400, body: { errors: [{ message: "A profile change is an object" }] } };
+      world.me = mergeProfile(world.me, body);
+      return ok(world.me);
+    }
+  }
+  if (a === "me" && b === "settings" && rest.length === 2) {
+    if (method === "GET") return ok(world.settings);
+    if (method === "PUT" && isObject(body)) {
+      world.settings = { ...world.settings, ...body };
+      return ok(world.settings);
+    }
+  }
+  if (a === "myself" && rest.length === 1 && method === "GET") return ok(permissions(world));
+  if (a === "integrations" && rest.length === 1 && method === "GET") return ok({ _embedded: { integrations: world.integrations } });
+  if (a === "organizations" && rest.length === 1) {
+    if (method === "GET") return ok(world.organizations.map(({ id, name, title }) => ({ id, name, title })));
+    if (method === "POST" && isObject(body) && typeof body.name === "string") {
+      const org: Org = { id: newId(), name: body.name, title: String(body.title ?? body.name), projects: [], members: [] };
+      world.organizations.push(org);
+      return { status: 201, body: { id: org.id, name: org.name, title: org.title } };
+    }
+  }
+  if (!a || ["me", "myself", "integrations", "organizations", "auth", "people", "check-title"].includes(a)) return notFound();
+
+  // Everything else is scoped to one of the user's organizations.
+  const org = world.organizations.find((o) => o.name === a);
+  if (!org) return forbidden;
+  if (b === "members" && rest.length === 2 && method === "GET") return ok({ members: org.members });
+  if (b === "roles" && rest.length === 2 && method === "GET") return ok({ roles: [] });
+  if (b === "invites" && rest.length === 2 && method === "GET") return ok([]);
+  if (b !== "projects") return notFound();
+  if (rest.length === 2) {
+    if (method === "GET") return ok({ _embedded: { projects: org.projects } });
+    if (method === "POST" && isObject(body) && typeof body.name === "string") {
+      const project = { id: newId(), name: body.name, title: String(body.title ?? body.name) };
+      org.projects.push(project);
+      return { status: 201, body: project };
+    }
+  }
+  const project = c === undefined ? undefined : projectOf(org, c);
+  if (!project) return notFound("No such project");
+  if (rest.length === 3) {
+    if (method === "GET") return ok(project);
+    if (method === "PUT" && isObject(body)) {
+      Object.assign(project, body, { id: project.id });
+      return ok(project);
+    }
+  }
+  if (rest.length === 4 && method === "GET") {
+    switch (d) {
+      case "members":
+        return ok({ members: org.members });
+      case "integrations":
+        return ok({ _embedded: { integrations: world.integrations } });
+      case "schedule":
+        return ok({ timezone: "UTC", weekly: [] });
+      case "configuration":
+        return ok({ project: project.name });
+      case "agent-chats":
+        return ok({ chats: [] });
+      case "meeting-types":
+        return ok({ _embedded: { meetingTypes: [] } });
+      case "teams":
+        return ok([]);
+    }
+  }
+  void e;
+  return notFound();
+}

@@ -1,0 +1,79 @@
+// One in-memory account per user: profile, organizations with their projects and members, and the
+// reads the application frame needs. A user seen for the first time gets a ready workspace.
+
+export type Json = Record<string, unknown>;
+
+export interface Org {
+  id: number;
+  name: string;
+  title: string;
+  projects: Json[];
+  members: Json[];
+}
+
+export interface World {
+  me: Json;
+  settings: Json;
+  organizations: Org[];
+  integrations: Json[];
+}
+
+let nextId = 1000;
+export const newId = () => ++nextId;
+
+const slug = (s: string) => s.toLowerCase().replace(/[^a-z0-9]+/g, "-").replace(/^-|-$/g, "") || "team";
+
+export function defaultWorld(email: string): World {
+  const local = email.split("@")[0] ?? "user";
+  const name = local.charAt(0).toUpperCase() + local.slice(1);
+  const personId = `p-${slug(local)}`;
+  const org: Org = {
+    id: newId(),
+    name: slug(local),
+    title: `${name}'s team`,
+    projects: [{ id: newId(), name: "main", title: "Main" }],
+    members: [{ personId, name, email, avatarUrl: null, roleId: "preset:org:owner" }],
+  };
+  return {
+    me: {
+      personId,
+      emailId: email,
+      name,
+      picture: null,
+      isOnBoarded: true,
+      config: { lastOrg: { name: org.name, id: org.id, title: org.title }, lastProject: { name: "main", id: org.projects[0]!.id } },
+    },
+    settings: {},
+    organizations: [org],
+    integrations: [],
+  };
+}
+
+// A test's own account: the profile members it names replace the defaults; organizations are
+// given as {name, title?, projects?: [names]}.
+export function worldFrom(email: string, seed: Json): World {
+  const world = defaultWorld(email);
+  if (Array.isArray(seed.organizations)) {
+    world.organizations = seed.organizations.map((o: Json) => ({
+      id: newId(),
+      name: String(o.name),
+      title: String(o.title ?? o.name),
+      projects: (Array.isArray(o.projects) ? o.projects : []).map((p: unknown) => ({ id: newId(), name: String(p), title: String(p) })),
+      members: [{ personId: world.me.personId, name: world.me.name, email, avatarUrl: null, roleId: "preset:org:owner" }],
+    }));
+  }
+  if (seed.me && typeof seed.me === "object") {
+    const me = seed.me as Json;
+    world.me = { ...world.me, ...me, config: { ...(world.me.config as Json), ...((me.config as Json) ?? {}) } };
+  }
+  return world;
+}
+
+export function permissions(world: World): Json {
+  return {
+    orgPermissions: world.organizations.map((o) => ({ orgName: o.name, roleId: "preset:org:owner" })),
+    projectPermissions: world.organizations.flatMap((o) =>
+      o.projects.map((p) => ({ orgName: o.name, projectName: p.name, roleId: "preset:project:owner" })),
+    ),
+  };
+}

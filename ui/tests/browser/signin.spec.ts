@@ -1,0 +1,154 @@
+import { expect, test, type Page } from "@playwright/test";
+import { freshInstall, installBridge } from "./bridge";
+import { cloud, daemon, mintToken, newUser } from "./cloud";
+
+const replies = { ...freshInstall, "plugin:opener|open_url": { value: null } };
+
+async function openSignedOut(page: Page) {
+  await installBridge(page, { label: "main", replies, seed: { app: { authResolved: true, connected: true }, daemon: true } });
+  await page.goto("/index.html");
+  await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "login");
+}
+
+async function openSignedIn(page: Page, user: string, token: string) {
+  const app = { authResolved: true, loggedIn: true, connected: true, authToken: token, user: { email: user } };
+  await installBridge(page, { label: "main", replies, seed: { app, daemon: true } });
+  await page.goto("/index.html");
+}
+
+const sentOf = async (page: Page, type: string) => (await daemon.sent(page)).filter((m) => m.type === type);
+
+async function throughTheCode(page: Page, typed: string) {
+  await page.getByLabel("Email address").fill(typed);
+  await page.getByRole("button", { name: "Continue", exact: true }).click();
+  await expect.poll(() => sentOf(page, "auth:otp-send")).toHaveLength(1);
+  await daemon.deliver(page, { type: "auth:otp-sent", email: typed.trim().toLowerCase() });
+  await expect(page.getByRole("heading", { name: "Check your email" })).toBeVisible();
+  await expect(page.getByText(`Code sent to ${typed.trim().toLowerCase()}`)).toBeVisible();
+  await page.getByLabel("Verification code").fill("424242");
+  await page.getByRole("button", { name: "Verify code" }).click();
+}
+
+test.describe("signing in", () => {
+  test("with an e-mail code reaches the shell with the user's organization", async ({ page }) => {
+    const user = newUser();
+    await cloud.seedUser(user, { organizations: [{ name: "analytical", title: "Analytical Engines", projects: ["difference"] }] });
+    await openSignedOut(page);
+    await throughTheCode(page, `  ${user.toUpperCase()} `);
+    expect(await daemon.sent(page)).toEqual([
+      { type: "auth:otp-send", email: user },
+      { type: "auth:otp-verify", email: user, code: "424242" },
+    ]);
+    const token = mintToken(user);
+    await daemon.deliver(page, { type: "auth:state", loggedIn: true, jwt: token, user: { email: user }, isOnBoarded: true });
+    await expect(page.locator(".app-shell")).toBeVisible();
+    await expect(page.locator("[data-workspace]")).toHaveText("Analytical Engines");
+    // The profile's last organization is not one of the user's: the first one became the last one.
+    await expect.poll(async () => (await cloud.account(user)).me.config).toMatchObject({ lastOrg: { name: "analytical" } });
+    const seen = await cloud.requests(user);
+    expect(seen.every((r) => r.authorization === `Bearer ${token}`)).toBe(true);
+    expect(seen.map((r) => `${r.method} ${r.path}`)).toEqual(expect.arrayContaining(["GET /v1/me", "GET /v1/organizations", "PUT /v1/me", "GET /v1/analytical/projects"]));
+  });
+
+  test("asks for the second factor and lets the user try again after a wrong one", async ({ page }) => {
+    const user = newUser();
+    await openSignedOut(page);
+    await throughTheCode(page, user);
+    await daemon.deliver(page, { type: "auth:mfa-required" });
+    await expect(page.getByRole("heading", { name: "Two-factor authentication" })).toBeVisible();
+    await expect(page.getByLabel("Verification code")).toBeFocused();
+    await page.getByLabel("Verification code").fill("111111");
+    const verify = page.getByRole("button", { name: "Verify", exact: true });
+    await verify.click();
+    await expect(verify).toBeDisabled();
+    await daemon.deliver(page, { type: "auth:error", error: "That code is not right" });
+    await expect(page.getByText("That code is not right")).toBeVisible();
+    await expect(verify).toBeEnabled();
+    await page.getByLabel("Verification code").fill("222222");
+    await verify.click();
+    expect((await sentOf(page, "auth:mfa-verify")).map((m) => m.code)).toEqual(["111111", "222222"]);
+    await daemon.deliver(page, { type: "auth:state", loggedIn: true, jwt: mintToken(user), user: { email: user }, isOnBoarded: true });
+    await expect(page.locator(".app-shell")).toBeVisible();
+  });
+
+  test("stays on the code step when the daemon rejects the code", async ({ page }) => {
+    await openSignedOut(page);
+    await throughTheCode(page, newUser());
+    await daemon.deliver(page, { type: "auth:error", error: "Invalid or expired code" });
+    await expect(page.getByText("Invalid or expired code")).toBeVisible();
+    await expect(page.getByRole("heading", { name: "Check your email" })).toBeVisible();
+    await expect(page.getByLabel("Verification code")).toHaveValue("424242");
+  });
+
+  test("through Google opens the browser and forwards the callback link once", async ({ page }) => {
+    await openSignedOut(page);
+    await page.getByRole("button", { name: "Continue with Google" }).click();
+    await expect.poll(() => sentOf(page, "auth:google-initiate")).toHaveLength(1);
+    await daemon.deliver(page, { type: "auth:google-url", url: "https://accounts.example.test/o/auth?state=s1" });
+    await expect
+      .poll(() => page.evaluate(() => window.__bridgeCalls.filter((c) => c.cmd === "plugin:opener|open_url").map((c) => c.args)))
+      .toEqual([{ url: "https://accounts.example.test/o/auth?state=s1" }]);
+    const link = "corvane://oauth/callback?code=abc&state=s1";
+    await page.evaluate((l) => {
+      window.__emitNative("deep-link://new-url", ["corvane://meeting/1", l]);
+      window.__emitNative("deep-link-received", l);
+      window.__emitNative("deep-link-received", "corvane://oauth.example.test/callback?code=stolen");
+    }, link);
+    await expect.poll(() => sentOf(page, "auth:oauth-callback")).toEqual([{ type: "auth:oauth-callback", url: link }]);
+    // Give a stray second delivery every chance to show before the final count.
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
+    expect(await sentOf(page, "auth:oauth-callback")).toHaveLength(1);
+  });
+});
+
+test.describe("the account bootstrap", () => {
+  test("two 401s ask the daemon for one refresh, and the new token loads the account", async ({ page }) => {
+    const user = newUser();
+    const stale = mintToken(user);
+    await cloud.revoke(stale);
+    await openSignedIn(page, user, stale);
+    await expect.poll(async () => (await cloud.requests(user)).filter((r) => r.status === 401).length).toBeGreaterThanOrEqual(2);
+    await expect.poll(() => sentOf(page, "auth:refreshed")).toHaveLength(1);
+    const fresh = mintToken(user);
+    await daemon.deliver(page, { type: "auth:state", loggedIn: true, jwt: fresh, user: { email: user }, isOnBoarded: true });
+    await expect(page.locator(".app-shell")).toBeVisible();
+    expect(await sentOf(page, "auth:refreshed")).toHaveLength(1);
+    expect(await sentOf(page, "auth:logout")).toHaveLength(0);
+    const ok = (await cloud.requests(user)).filter((r) => r.status === 200);
+    expect(ok.every((r) => r.authorization === `Bearer ${fresh}`)).toBe(true);
+  });
+
+  test("signs out when the cloud keeps refusing the token", async ({ page }) => {
+    const user = newUser();
+    const token = mintToken(user);
+    await cloud.revoke(token);
+    await openSignedIn(page, user, token);
+    await expect.poll(() => sentOf(page, "auth:logout"), { timeout: 20_000 }).toHaveLength(1);
+    await expect(page.locator('[data-gate="sign-in"]')).toBeVisible();
+    expect(await sentOf(page, "auth:refreshed")).toHaveLength(1);
+  });
+
+  test("shows its error screen after 20 s without an answer, and Retry loads the account", async ({ page }) => {
+    const user = newUser();
+    await cloud.fault({ user, path: "/v1/me", kind: "hang", times: 1 });
+    await page.clock.install();
+    await openSignedIn(page, user, mintToken(user));
+    await expect(page.getByText("Loading...")).toBeVisible();
+    await expect.poll(async () => (await cloud.requests(user)).some((r) => r.path === "/v1/me")).toBe(true);
+    await page.clock.fastForward(19_000);
+    await expect(page.getByText("Loading...")).toBeVisible();
+    await page.clock.fastForward(1_500);
+    await expect(page.getByRole("heading", { name: "Could not load your account" })).toBeVisible();
+    await page.getByRole("button", { name: "Retry" }).click();
+    await expect(page.locator(".app-shell")).toBeVisible();
+  });
+
+  test("shows its error screen when the profile fails with an empty 500", async ({ page }) => {
+    const user = newUser();
+    await cloud.fault({ user, path: "/v1/me", kind: "status", status: 500 });
+    await openSignedIn(page, user, mintToken(user));
+    await expect(page.getByRole("heading", { name: "Could not load your account" })).toBeVisible();
+    // Retried twice, as the profile's family says, then given up.
+    expect((await cloud.requests(user)).filter((r) => r.path === "/v1/me").map((r) => r.status)).toEqual([500, 500, 500]);
+  });
+});
