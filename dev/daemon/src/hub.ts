@@ -153,6 +153,8 @@ export class Hub {
         this.greet(conn);
         return;
       }
+      // A silent daemon takes connections and says nothing at all.
+      if (this.settings.faults.has("silent")) return;
       const type = typeof message?.type === "string" ? message.type : undefined;
       const handler = type && Object.prototype.hasOwnProperty.call(handlers, type) ? handlers[type] : undefined;
       if (handler && message) handler(conn, message, this.ctx);

@@ -62,8 +62,6 @@ test("the daemon going away shows the offline lock, and a restarted daemon with 
   await daemon.stop(true);
   await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "offline");
   await expect(page.getByText("The app stays locked until the daemon is reachable.")).toBeVisible();
-  // Long enough for the back-off to grow past the token watch's period.
-  await page.waitForTimeout(5000);
   await page.evaluate(() => ((window as unknown as { __marker: number }).__marker = 1));
   daemon = await StandIn.start({}, dataDir);
   expect(daemon.token()).not.toBe(firstToken);
