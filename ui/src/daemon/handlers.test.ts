@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppStore, type AppStore } from "../stores/appStore";
 import type { AppState } from "../stores/appState";
-import type { CloudSession } from "./cloud";
+import { fakeCloud, type FakeCloud } from "../test/fakeCloud";
 import { hudHandlers, type HudContext } from "./hudHandlers";
 import { mainHandlers, type MainContext } from "./mainHandlers";
 import { notificationHandlers } from "./notificationHandlers";
@@ -9,19 +9,12 @@ import { dispatch, type Message } from "./protocol";
 
 let store: AppStore;
 let ctx: MainContext & { [k: string]: unknown };
-let cloud: Record<keyof CloudSession, ReturnType<typeof vi.fn>>;
+let cloud: FakeCloud;
 
 beforeEach(() => {
   store = createAppStore((cb) => cb());
-  cloud = {
-    signedIn: vi.fn(),
-    signedOut: vi.fn(),
-    clearToken: vi.fn(),
-    loggingOut: vi.fn(),
-    refreshIntegrations: vi.fn(),
-    onRefreshNeeded: vi.fn(),
-  };
-  ctx = { store, cloud: cloud as unknown as CloudSession, open: vi.fn(), relay: vi.fn(), toast: vi.fn(), logTail: vi.fn() };
+  cloud = fakeCloud();
+  ctx = { store, cloud: cloud.session, open: vi.fn(), relay: vi.fn(), toast: vi.fn(), logTail: vi.fn() };
 });
 
 const run = (m: Message) => dispatch(mainHandlers, m, ctx);
@@ -158,7 +151,7 @@ describe("the main window's handler table", () => {
 describe("the hud's handler table", () => {
   let hud: HudContext;
   beforeEach(() => {
-    hud = { store, cloud: cloud as unknown as CloudSession };
+    hud = { store, cloud: cloud.session };
   });
 
   it("takes only the cloud token from auth:state", () => {

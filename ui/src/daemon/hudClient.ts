@@ -3,18 +3,8 @@
 import type { Shell } from "../shell";
 import { captureError } from "../lib/reporting";
 import { hudHandlers, type HudContext } from "./hudHandlers";
-import {
-  authMessage,
-  daemonUrl,
-  dispatch,
-  FALLBACK_PORT,
-  PRIMARY_PORT,
-  readFrame,
-  RECONNECT_DELAY_INITIAL,
-  RECONNECT_DELAY_MAX,
-  type HandlerTable,
-} from "./protocol";
-import { frameReporter } from "./report";
+import * as P from "./protocol";
+import { frameReporter, receive } from "./report";
 import { browserSocket, OPEN, sendOn, type SocketFactory, type SocketLike, type Timer } from "./socket";
 import { readTokenOnce } from "./token";
 
@@ -24,7 +14,7 @@ export interface HudDaemonClientOptions {
   shell: Shell;
   context: HudContext;
   socket?: SocketFactory;
-  handlers?: HandlerTable<HudContext>;
+  handlers?: P.HandlerTable<HudContext>;
   ports?: { primary: number; fallback: number };
 }
 
@@ -38,12 +28,12 @@ export interface WindowDaemonClient {
 export function createHudDaemonClient(options: HudDaemonClientOptions): WindowDaemonClient {
   const open = options.socket ?? browserSocket;
   const handlers = options.handlers ?? hudHandlers;
-  const primary = options.ports?.primary ?? PRIMARY_PORT;
-  const fallback = options.ports?.fallback ?? FALLBACK_PORT;
+  const primary = options.ports?.primary ?? P.PRIMARY_PORT;
+  const fallback = options.ports?.fallback ?? P.FALLBACK_PORT;
   const reportFrame = frameReporter("[websocket] malformed message ignored");
   let socket: SocketLike | undefined;
   let port = primary;
-  let delay = RECONNECT_DELAY_INITIAL;
+  let delay = P.RECONNECT_DELAY_INITIAL;
   let timer: Timer | undefined;
   let closing = false;
   let connected = false;
@@ -52,7 +42,7 @@ export function createHudDaemonClient(options: HudDaemonClientOptions): WindowDa
   // fallback waits out the delay before the primary is tried again.
   const reconnectAfter = (at: number) => {
     const d = delay;
-    delay = Math.min(delay * 2, RECONNECT_DELAY_MAX);
+    delay = Math.min(delay * 2, P.RECONNECT_DELAY_MAX);
     const primaryFailed = at === primary;
     port = primaryFailed ? fallback : primary;
     clearTimeout(timer);
@@ -63,7 +53,7 @@ export function createHudDaemonClient(options: HudDaemonClientOptions): WindowDa
     const at = port;
     let s: SocketLike;
     try {
-      s = open(daemonUrl(at));
+      s = open(P.daemonUrl(at));
     } catch (error) {
       captureError(error, { source: "daemon-socket" }, { message: "[websocket] connection could not be opened" });
       return reconnectAfter(at);
@@ -72,21 +62,14 @@ export function createHudDaemonClient(options: HudDaemonClientOptions): WindowDa
     const current = () => socket === s && !closing;
     s.onopen = async () => {
       if (!current()) return;
-      delay = RECONNECT_DELAY_INITIAL;
+      delay = P.RECONNECT_DELAY_INITIAL;
       connected = true;
       // Without a token the daemon closes with 4401, and the close rules take over.
       const token = await readTokenOnce(options.shell);
-      if (token && current() && s.readyState === OPEN) sendOn(s, authMessage(token));
+      if (token && current() && s.readyState === OPEN) sendOn(s, P.authMessage(token));
     };
     s.onmessage = (event) => {
-      if (!current()) return;
-      const read = readFrame(event.data);
-      if ("problem" in read) return reportFrame(read.problem);
-      try {
-        dispatch(handlers, read.message, options.context);
-      } catch (error) {
-        captureError(error, { source: "daemon-handler", type: read.message.type });
-      }
+      if (current()) receive(event.data, reportFrame, handlers, options.context);
     };
     s.onerror = () => {
       if (!current()) return;

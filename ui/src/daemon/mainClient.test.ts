@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createMockShellHost, createShell, type MockShellHost } from "../shell";
 import { createAppStore, type AppStore } from "../stores/appStore";
 import * as reporting from "../lib/reporting";
-import { fakeSockets } from "../test/fakeSocket";
-import type { CloudSession } from "./cloud";
+import { answerToken, fakeSockets } from "../test/fakeSocket";
+import { fakeCloud, type FakeCloud } from "../test/fakeCloud";
 import { createDaemonClient, FIRST_REQUESTS, LOG_TAIL_TIMEOUT_MS, START_TIMEOUT_MS, type DaemonClient } from "./mainClient";
 import { MAX_FRAME_CHARS } from "./protocol";
 
@@ -11,7 +11,7 @@ let host: MockShellHost;
 let store: AppStore;
 let token: string | null;
 let net: ReturnType<typeof fakeSockets>;
-let cloud: { [K in keyof CloudSession]: ReturnType<typeof vi.fn> };
+let cloud: FakeCloud;
 let client: DaemonClient;
 let captured: ReturnType<typeof vi.spyOn>;
 
@@ -21,7 +21,7 @@ function makeClient(inShell = true) {
   client = createDaemonClient({
     store,
     shell: createShell(host.window("main")),
-    cloud: cloud as unknown as CloudSession,
+    cloud: cloud.session,
     inShell,
     context: { open: vi.fn(), relay: vi.fn(), toast: vi.fn() },
     socket: (url) => net.factory(url),
@@ -33,20 +33,10 @@ beforeEach(() => {
   vi.useFakeTimers();
   host = createMockShellHost();
   token = "tok-1";
-  host.handle("read_ipc_token", () => {
-    if (token === null) throw { kind: "io", message: "no token file" };
-    return token;
-  });
+  answerToken(host, () => token);
   store = createAppStore((cb) => cb());
   net = fakeSockets();
-  cloud = {
-    signedIn: vi.fn(),
-    signedOut: vi.fn(),
-    clearToken: vi.fn(),
-    loggingOut: vi.fn(),
-    refreshIntegrations: vi.fn(),
-    onRefreshNeeded: vi.fn(() => () => {}),
-  };
+  cloud = fakeCloud();
   captured = vi.spyOn(reporting, "captureError").mockImplementation(() => {});
 });
 afterEach(() => {
@@ -266,7 +256,7 @@ describe("the main window's daemon client", () => {
       client = createDaemonClient({
         store,
         shell: createShell(host.window("main")),
-        cloud: cloud as unknown as CloudSession,
+        cloud: cloud.session,
         inShell: true,
         context: { open: vi.fn(), relay: vi.fn(), toast: vi.fn() },
         socket: () => {

@@ -8,19 +8,8 @@ import { addBreadcrumb, captureError } from "../lib/reporting";
 import type { DaemonLink } from "./link";
 import type { CloudSession } from "./cloud";
 import { mainHandlers, type MainContext } from "./mainHandlers";
-import {
-  authMessage,
-  daemonUrl,
-  dispatch,
-  FALLBACK_PORT,
-  PRIMARY_PORT,
-  readFrame,
-  RECONNECT_DELAY_INITIAL,
-  RECONNECT_DELAY_MAX,
-  UNAUTHORIZED,
-  type HandlerTable,
-} from "./protocol";
-import { frameReporter } from "./report";
+import * as P from "./protocol";
+import { frameReporter, receive } from "./report";
 import { browserSocket, OPEN, sendOn, type SocketFactory, type SocketLike, type Timer } from "./socket";
 import { readTokenWithRetries } from "./token";
 
@@ -41,7 +30,7 @@ export interface DaemonClientOptions {
   inShell: boolean;
   context: Omit<MainContext, "store" | "cloud" | "logTail">;
   socket?: SocketFactory;
-  handlers?: HandlerTable<MainContext>;
+  handlers?: P.HandlerTable<MainContext>;
   ports?: { primary: number; fallback: number };
 }
 
@@ -54,8 +43,8 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
   const { store, shell, cloud } = options;
   const open = options.socket ?? browserSocket;
   const handlers = options.handlers ?? mainHandlers;
-  const primary = options.ports?.primary ?? PRIMARY_PORT;
-  const fallback = options.ports?.fallback ?? FALLBACK_PORT;
+  const primary = options.ports?.primary ?? P.PRIMARY_PORT;
+  const fallback = options.ports?.fallback ?? P.FALLBACK_PORT;
   const reportFrame = frameReporter("[daemon] Failed to parse message");
 
   let socket: SocketLike | undefined;
@@ -65,7 +54,7 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
   let closing = false;
   let started = false;
   let reconnectTimer: Timer | undefined;
-  let delay = RECONNECT_DELAY_INITIAL;
+  let delay = P.RECONNECT_DELAY_INITIAL;
   let startTimer: Timer | undefined;
   let watchTimer: ReturnType<typeof setInterval> | undefined;
   let watchBusy = false;
@@ -106,7 +95,7 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
     cancelReconnect();
     reconnectTimer = setTimeout(() => {
       reconnectTimer = undefined;
-      delay = Math.min(delay * 2, RECONNECT_DELAY_MAX);
+      delay = Math.min(delay * 2, P.RECONNECT_DELAY_MAX);
       let port = closedPort;
       if (choosePort) {
         if (closedPort === primary && delay > SWITCH_PORT_AFTER_MS) port = fallback;
@@ -150,7 +139,7 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
     lastToken = token;
     let s: SocketLike;
     try {
-      s = open(daemonUrl(port));
+      s = open(P.daemonUrl(port));
     } catch (error) {
       captureError(error, { source: "daemon-socket" }, { message: "[desktop] websocket bootstrap failed" });
       connecting = false;
@@ -174,32 +163,24 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
     s.onopen = () => {
       if (!current()) return;
       connecting = false;
-      sendOn(s, authMessage(token));
+      sendOn(s, P.authMessage(token));
       store.setConnected(true);
       for (const type of FIRST_REQUESTS) sendOn(s, { type });
     };
     s.onmessage = (event) => {
-      if (!current()) return;
-      const read = readFrame(event.data);
-      if ("problem" in read) return reportFrame(read.problem);
-      try {
-        dispatch(handlers, read.message, context);
-      } catch (error) {
-        // A handler's fault stays here, named by the message type alone.
-        captureError(error, { source: "daemon-handler", type: read.message.type });
-      }
+      if (current()) receive(event.data, reportFrame, handlers, context);
     };
     s.onerror = () => {
       if (!current()) return;
       connecting = false;
-      if (port === primary && delay <= RECONNECT_DELAY_INITIAL) handOver();
+      if (port === primary && delay <= P.RECONNECT_DELAY_INITIAL) handOver();
     };
     s.onclose = (event) => {
       if (!current()) return;
       connecting = false;
       socket = undefined;
       store.setConnected(false);
-      if (event.code === UNAUTHORIZED && port === primary) {
+      if (event.code === P.UNAUTHORIZED && port === primary) {
         cachedToken = null;
         void connect(fallback);
         return;
@@ -215,7 +196,7 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
       const token = await readTokenWithRetries(shell);
       if (!token || token === lastToken || closing || connecting || socket?.readyState === OPEN) return;
       cachedToken = null;
-      delay = RECONNECT_DELAY_INITIAL;
+      delay = P.RECONNECT_DELAY_INITIAL;
       cancelReconnect();
       void connect(primary);
     } finally {
@@ -253,7 +234,7 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
     },
     retryConnection() {
       setTimedOut(false);
-      delay = RECONNECT_DELAY_INITIAL;
+      delay = P.RECONNECT_DELAY_INITIAL;
       cancelReconnect();
       armStartTimer();
       void connect(primary);

@@ -5,19 +5,8 @@ import type { Shell } from "../shell";
 import { captureError } from "../lib/reporting";
 import type { WindowDaemonClient } from "./hudClient";
 import { notificationHandlers, type NotificationContext } from "./notificationHandlers";
-import {
-  authMessage,
-  daemonUrl,
-  dispatch,
-  FALLBACK_PORT,
-  PRIMARY_PORT,
-  readFrame,
-  RECONNECT_DELAY_INITIAL,
-  RECONNECT_DELAY_MAX,
-  UNAUTHORIZED,
-  type HandlerTable,
-} from "./protocol";
-import { frameReporter } from "./report";
+import * as P from "./protocol";
+import { frameReporter, receive } from "./report";
 import { browserSocket, OPEN, sendOn, type SocketFactory, type SocketLike, type Timer } from "./socket";
 import { readTokenWithRetries } from "./token";
 
@@ -39,7 +28,7 @@ export interface NotificationDaemonClientOptions {
   shell: Shell;
   context: NotificationContext;
   socket?: SocketFactory;
-  handlers?: HandlerTable<NotificationContext>;
+  handlers?: P.HandlerTable<NotificationContext>;
   ports?: { primary: number; fallback: number };
   // The jitter factor's source, a number in [0, 1).
   random?: () => number;
@@ -54,14 +43,14 @@ export interface NotificationDaemonClient extends WindowDaemonClient {
 export function createNotificationDaemonClient(options: NotificationDaemonClientOptions): NotificationDaemonClient {
   const open = options.socket ?? browserSocket;
   const handlers = options.handlers ?? notificationHandlers;
-  const primary = options.ports?.primary ?? PRIMARY_PORT;
-  const fallback = options.ports?.fallback ?? FALLBACK_PORT;
+  const primary = options.ports?.primary ?? P.PRIMARY_PORT;
+  const fallback = options.ports?.fallback ?? P.FALLBACK_PORT;
   const random = options.random ?? Math.random;
   const now = options.now ?? Date.now;
   const reportFrame = frameReporter("[daemon] malformed websocket message ignored");
 
   let socket: SocketLike | undefined;
-  let delay = RECONNECT_DELAY_INITIAL;
+  let delay = P.RECONNECT_DELAY_INITIAL;
   let connectTimer: Timer | undefined;
   let reconnectTimer: Timer | undefined;
   let connecting = false;
@@ -100,7 +89,7 @@ export function createNotificationDaemonClient(options: NotificationDaemonClient
     }
     let s: SocketLike;
     try {
-      s = open(daemonUrl(to));
+      s = open(P.daemonUrl(to));
     } catch (error) {
       connecting = false;
       captureError(error, { source: "daemon-socket" }, { message: "[daemon] websocket could not be opened" });
@@ -117,31 +106,26 @@ export function createNotificationDaemonClient(options: NotificationDaemonClient
       if (!current()) return;
       clearTimeout(connectTimer);
       connecting = false;
-      delay = RECONNECT_DELAY_INITIAL;
+      delay = P.RECONNECT_DELAY_INITIAL;
       // A token read that fails now falls back on the last good one, unless the daemon refused it.
       const token = (await readTokenWithRetries(options.shell)) ?? cachedToken;
       if (token) cachedToken = token;
-      if (token && current() && s.readyState === OPEN) sendOn(s, authMessage(token));
+      if (token && current() && s.readyState === OPEN) sendOn(s, P.authMessage(token));
       if (current()) connected = true;
     };
     s.onmessage = (event) => {
       if (!current()) return;
-      const read = readFrame(event.data);
-      if ("problem" in read) return reportFrame(read.problem);
+      const message = receive(event.data, reportFrame, handlers, options.context);
+      if (!message) return;
       received++;
-      const id = read.message.correlationId;
-      if (typeof id === "string") inFlight.delete(id);
-      try {
-        dispatch(handlers, read.message, options.context);
-      } catch (error) {
-        captureError(error, { source: "daemon-handler", type: read.message.type });
-      }
+      // The round trip is diagnostic only: the entry just goes.
+      if (typeof message.correlationId === "string") inFlight.delete(message.correlationId);
     };
     s.onerror = () => {
       if (!current()) return;
       clearTimeout(connectTimer);
       connecting = false;
-      if (to === primary && delay <= RECONNECT_DELAY_INITIAL) {
+      if (to === primary && delay <= P.RECONNECT_DELAY_INITIAL) {
         // One timer for the hand-over: the close that follows leaves it alone.
         handedOver = true;
         s.close();
@@ -160,10 +144,10 @@ export function createNotificationDaemonClient(options: NotificationDaemonClient
   }
 
   function closed(to: number, code: number, handedOver = false) {
-    if (code === UNAUTHORIZED) cachedToken = null;
+    if (code === P.UNAUTHORIZED) cachedToken = null;
     if (handedOver) return;
     const wait = Math.round(delay * (0.75 + random() * 0.5));
-    delay = Math.min(delay * 2, RECONNECT_DELAY_MAX);
+    delay = Math.min(delay * 2, P.RECONNECT_DELAY_MAX);
     let next = to;
     if (to === primary && delay > SWITCH_PORT_AFTER_MS) next = fallback;
     else if (to === fallback) next = primary;

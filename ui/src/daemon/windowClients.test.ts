@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createMockShellHost, createShell, type MockShellHost } from "../shell";
 import { createAppStore } from "../stores/appStore";
 import * as reporting from "../lib/reporting";
-import { fakeSockets, type FakeSocket } from "../test/fakeSocket";
-import type { CloudSession } from "./cloud";
+import { answerToken, fakeSockets, type FakeSocket } from "../test/fakeSocket";
+import { fakeCloud } from "../test/fakeCloud";
 import { createHudDaemonClient, type WindowDaemonClient } from "./hudClient";
 import { daemonLinkAllowed, openDaemonLink } from "./links";
 import {
@@ -21,16 +21,13 @@ let net: ReturnType<typeof fakeSockets>;
 let client: WindowDaemonClient | undefined;
 
 const flush = () => vi.advanceTimersByTimeAsync(0);
-const cloud = { signedIn: vi.fn(), signedOut: vi.fn(), clearToken: vi.fn(), loggingOut: vi.fn(), refreshIntegrations: vi.fn(), onRefreshNeeded: vi.fn() };
+const cloud = fakeCloud();
 
 beforeEach(() => {
   vi.useFakeTimers();
   host = createMockShellHost();
   token = "tok";
-  host.handle("read_ipc_token", () => {
-    if (token === null) throw { kind: "io", message: "missing" };
-    return token;
-  });
+  answerToken(host, () => token);
   net = fakeSockets();
   vi.spyOn(reporting, "captureError").mockImplementation(() => {});
 });
@@ -58,7 +55,7 @@ async function schedule(count: number, react: (s: FakeSocket, n: number) => void
 const hud = () => {
   client = createHudDaemonClient({
     shell: createShell(host.window("hud")),
-    context: { store: createAppStore((cb) => cb()), cloud: cloud as unknown as CloudSession },
+    context: { store: createAppStore((cb) => cb()), cloud: cloud.session },
     socket: net.factory,
   });
   client.start();

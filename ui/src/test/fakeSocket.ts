@@ -1,5 +1,6 @@
 // Sockets the daemon clients open in tests: each records what was written, and the test plays
 // the daemon's side (open, frames, errors, close codes).
+import type { MockShellHost } from "../shell";
 import { OPEN, type SocketFactory, type SocketLike } from "../daemon/socket";
 
 export class FakeSocket implements SocketLike {
@@ -57,4 +58,14 @@ export function fakeSockets(now: () => number = Date.now) {
     return s;
   };
   return { sockets, factory, last: () => sockets[sockets.length - 1]! };
+}
+
+// The program's "read_ipc_token" as the mock shell answers it: the current token, or the native
+// error when there is none.
+export function answerToken(host: MockShellHost, current: () => string | null): void {
+  host.handle("read_ipc_token", () => {
+    const token = current();
+    if (token === null) throw { kind: "io", message: "IPC token unavailable" };
+    return token;
+  });
 }
