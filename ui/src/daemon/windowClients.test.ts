@@ -211,6 +211,22 @@ describe("the notification window's daemon client", () => {
     });
   });
 
+  it("falls back on the last good token when a read fails, but never on one the daemon refused", async () => {
+    notification();
+    await flush();
+    net.last().accept();
+    await flush();
+    token = null;
+    for (const code of [1006, 4401]) {
+      net.last().closeFromDaemon(code);
+      await vi.advanceTimersByTimeAsync(2000);
+      net.last().accept();
+      // Three failed reads, 500 ms apart.
+      await vi.advanceTimersByTimeAsync(1500);
+    }
+    expect(net.sockets.map((s) => s.sent.map((m) => m.token))).toEqual([["tok"], ["tok"], []]);
+  });
+
   it("makes correlation ids of six random bytes", () => {
     expect(correlationId((b) => b.map((_, i) => i * 51))).toBe("corr_00336699ccff");
   });
