@@ -65,7 +65,11 @@ export function createAppStore(frame: FrameScheduler = nextFrame): AppStore {
     setActivePanel: (panel) => setState({ activePanel: panel }),
     closeInstantMeeting: () => setState({ instantMeetingOpen: false }),
     addChatMessage: (message) => setState((s) => ({ chatThread: [...s.chatThread, message] })),
-    setConnected: (connected) => setState({ connected, statusState: connected ? "ok" : "offline" }),
+    // A back-off closes many times while the daemon is away: only a change notifies.
+    setConnected: (connected) => {
+      const statusState = connected ? "ok" : "offline";
+      if (state.connected !== connected || state.statusState !== statusState) setState({ connected, statusState });
+    },
     setLoggedIn: (loggedIn) => setState(loggedIn ? { loggedIn } : { loggedIn, authResolved: true, authToken: null }),
   };
 }
