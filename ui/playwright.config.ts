@@ -34,6 +34,11 @@ export default defineConfig({
       ],
     },
   },
+  // The daemon's tests need its fixed ports to themselves: they run after the others, one at a time.
+  projects: [
+    { name: "pages", testIgnore: /daemon\.spec\.ts/ },
+    { name: "daemon", testMatch: /daemon\.spec\.ts/, dependencies: ["pages"], fullyParallel: false },
+  ],
   webServer: [
     {
       command: `node tests/browser/serve.mjs ${port} ${policy} ${dist}`,

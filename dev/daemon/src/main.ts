@@ -1,16 +1,49 @@
 // The stand-in daemon: what the program and the web application expect of the real one.
 import * as fs from "node:fs";
-import * as http from "node:http";
-import { WebSocketServer } from "ws";
+import * as net from "node:net";
 
+import { startControl } from "./control.js";
 import { dataDir } from "./data_dir.js";
+import { Hub } from "./hub.js";
 import { Recorder } from "./record.js";
-import { attach, listenFirst, occupiedServer } from "./server.js";
 import { readSettings } from "./settings.js";
+import { DaemonState } from "./state.js";
 import { writeToken } from "./token.js";
 
+// The last lines of our own log, for "app:get-log-tail".
+const LOG_TAIL_LINES = 200;
+const tail: string[] = [];
+
 function log(line: string): void {
-  process.stdout.write(`[dev-daemon] ${line}\n`);
+  const stamped = `[dev-daemon] ${line}`;
+  process.stdout.write(`${stamped}\n`);
+  tail.push(`${new Date().toISOString()} ${stamped}`);
+  if (tail.length > LOG_TAIL_LINES) tail.shift();
+}
+
+// Something that is not us on the port: plain HTTP 200 to anything.
+function occupiedServer(): net.Server {
+  return net.createServer((sock) => {
+    sock.on("error", () => {});
+    sock.once("data", () => sock.end("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"));
+  });
+}
+
+async function listenOccupied(ports: number[]): Promise<number> {
+  let last: unknown;
+  for (const port of ports) {
+    const server = occupiedServer();
+    try {
+      await new Promise<void>((resolve, reject) => {
+        server.once("error", reject);
+        server.listen(port, "127.0.0.1", () => resolve());
+      });
+      return (server.address() as net.AddressInfo).port;
+    } catch (e) {
+      last = e;
+    }
+  }
+  throw last ?? new Error("no port to listen on");
 }
 
 async function main(): Promise<void> {
@@ -32,21 +65,45 @@ async function main(): Promise<void> {
   const recorder = new Recorder(settings.recordPath);
   if (settings.listenDelayMs > 0) await new Promise((r) => setTimeout(r, settings.listenDelayMs));
 
-  const make = settings.faults.has("occupied")
-    ? occupiedServer
-    : () => {
-        const server = http.createServer((_req, res) => res.writeHead(426).end());
-        const wss = new WebSocketServer({ server });
-        attach(wss, token, settings, recorder);
-        return wss;
-      };
-  const { server, port } = await listenFirst(make, settings.ports);
-  log(`listening on 127.0.0.1:${port}`);
-  recorder.write({ event: "listening", port });
+  if (settings.faults.has("occupied")) {
+    const port = await listenOccupied(settings.ports);
+    log(`listening on 127.0.0.1:${port}`);
+    recorder.write({ event: "listening", port });
+  } else {
+    const state = new DaemonState(settings);
+    const hub = new Hub(token, settings, state, recorder, {
+      log,
+      // The code is for the person at the terminal; it stays out of the log tail.
+      printCode: (email, code) => process.stdout.write(`[dev-daemon] sign-in code for ${email}: ${code}\n`),
+      logTail: () => tail.join("\n"),
+    });
+    // The first free port of the list, as the real daemon takes the fallback when the primary is taken.
+    let port: number | undefined;
+    let last: unknown;
+    for (const p of settings.ports) {
+      try {
+        port = await hub.listen(p);
+        break;
+      } catch (e) {
+        last = e;
+      }
+    }
+    if (port === undefined) throw last ?? new Error("no port to listen on");
+    log(`listening on 127.0.0.1:${port}`);
+    recorder.write({ event: "listening", port });
+    log(state.signedIn ? `signed in as ${state.user.email}` : "signed out: request a sign-in code from the window");
+    if (settings.controlPort !== undefined) {
+      const control = await startControl(settings.controlPort, hub, state, (next) => {
+        hub.token = writeToken(dir, next);
+        log("token rotated");
+        return hub.token;
+      });
+      log(`control on 127.0.0.1:${control}`);
+    }
+  }
 
   const stop = (signal: string) => {
     log(`stopping (${signal})`);
-    server.close();
     process.exit(0);
   };
   process.on("SIGTERM", () => stop("SIGTERM"));

@@ -7,7 +7,7 @@ export function redact(message: unknown): unknown {
   if (Array.isArray(message)) return message.map(redact);
   if (message && typeof message === "object") {
     const out: Record<string, unknown> = {};
-    for (const [k, v] of Object.entries(message)) out[k] = /token/i.test(k) ? "<redacted>" : redact(v);
+    for (const [k, v] of Object.entries(message)) out[k] = /token|jwt/i.test(k) ? "<redacted>" : redact(v);
     return out;
   }
   return message;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "build_binary.hpp"
+#include "driven_program.hpp"
 #include "process.hpp"
 #include "temp_dir.hpp"
 #include "webdriver.hpp"
@@ -42,59 +43,29 @@ protected:
         std::ofstream(dir / "data-dir" / "ipc-token") << kToken << "\n";
         fs::create_directories(CORVANE_ARTIFACTS_DIR);
         env = program_environment(dir.string(), xvfb.display());
-        const int port = free_port();
-        driver_process = Child({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env,
-                               (dir / "webdriver.log").string());
-        driver = std::make_unique<WebDriver>(port);
-        const Json caps{{"alwaysMatch",
-                         {{"webkitgtk:browserOptions",
-                           {{"binary", testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation", "corvane://e2e/launch"})}}}}}};
-        std::string error;
-        ASSERT_TRUE(driver->start_session(caps, error)) << error;
-        // Every window's page has booted and rendered the root of its role.
-        for (int i = 0; i < 600 && handles().size() < 4; ++i) ::usleep(100'000);
-        for (const auto& h : handles()) {
-            driver->switch_to(h);
-            const auto role = driver->poll(
-                "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
-                [](const Json& v) { return v.is_string(); });
-            const auto label = driver->execute("return window.__CORVANE__.label;");
-            ASSERT_TRUE(label.is_string()) << to_compact(label);
-            by_label[label.get<std::string>()] = h;
-            ASSERT_EQ(role, label) << to_compact(driver->execute("return document.body.innerHTML;"));
-        }
+        program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(),
+                                                  std::vector<std::string>{"--automation", "corvane://e2e/launch"});
+        ASSERT_TRUE(program->ok());
+        driver = &program->driver();
     }
 
-    void TearDown() override {
-        if (driver) driver->end_session();
-        driver_process.stop();
-    }
-
-    std::vector<std::string> handles() { return driver->window_handles(); }
-    Json in(const std::string& label, const std::string& script) {
-        driver->switch_to(by_label.at(label));
-        return driver->execute(script);
-    }
-    // Awaits a promise in the page and returns {"ok": value} or {"err": rejection}.
-    Json await_in(const std::string& label, const std::string& expression) {
-        driver->switch_to(by_label.at(label));
-        return driver->execute_async("const done = arguments[arguments.length - 1]; Promise.resolve().then(() => " +
-                                     expression + ").then(v => done({ok: v === undefined ? null : v}), e => done({err: e}));");
-    }
+    std::vector<std::string> handles() { return program->handles(); }
+    const std::map<std::string, std::string>& by_label() { return program->by_label(); }
+    Json in(const std::string& label, const std::string& script) { return program->in(label, script); }
+    Json await_in(const std::string& label, const std::string& expression) { return program->await_in(label, expression); }
     std::string x11(std::vector<std::string> argv) { return run_capture(argv, env); }
 
     Xvfb xvfb;
     testing::TempDir tmp;
     const fs::path& dir = tmp.path();
     std::vector<std::string> env;
-    Child driver_process;
-    std::unique_ptr<WebDriver> driver;
-    std::map<std::string, std::string> by_label;
+    std::unique_ptr<DrivenProgram> program;
+    WebDriver* driver = nullptr;
 };
 
 TEST_F(WindowsE2E, FourWindowsWithOnlyMainShownFocusedAndSized) {
     std::vector<std::string> labels;
-    for (const auto& [label, handle] : by_label) labels.push_back(label);
+    for (const auto& [label, handle] : by_label()) labels.push_back(label);
     EXPECT_THAT(labels, UnorderedElementsAre("main", "hud", "pill", "notification"));
     EXPECT_EQ(await_in("main", "window.__CORVANE__.facility('window', 'get_all_windows')"),
               Json::parse(R"({"ok":["hud","pill","notification","main"]})"))
@@ -132,7 +103,7 @@ TEST_F(WindowsE2E, SizesStayWithinTheWindowsLimits) {
         const auto set = await_in(label, "window.__CORVANE__.window.setSize(" + std::to_string(w) + ", " +
                                              std::to_string(h) + ")");
         EXPECT_TRUE(set.contains("ok")) << to_compact(set);
-        driver->switch_to(by_label.at(label));
+        driver->switch_to(by_label().at(label));
         Json last;
         for (int i = 0; i < 300; ++i) {
             last = await_in(label, "window.__CORVANE__.window.innerSize()");
@@ -158,7 +129,7 @@ TEST_F(WindowsE2E, SizesStayWithinTheWindowsLimits) {
 }
 
 TEST_F(WindowsE2E, EachWindowLoadsItsRoleAndMainShowsTheDaemonErrorWithoutADaemon) {
-    for (const auto& [label, handle] : by_label) {
+    for (const auto& [label, handle] : by_label()) {
         const auto seen = in(label,
                              "return [document.documentElement.dataset.role,"
                              " document.querySelector('[data-window-root]').dataset.windowRoot, location.href];");
@@ -168,7 +139,7 @@ TEST_F(WindowsE2E, EachWindowLoadsItsRoleAndMainShowsTheDaemonErrorWithoutADaemo
     }
     // No daemon answers here: the main window's start-up gate gives up after its time-out and shows
     // the daemon error; the overlays have no gate.
-    driver->switch_to(by_label.at("main"));
+    driver->switch_to(by_label().at("main"));
     EXPECT_EQ(driver->poll("const g = document.querySelector('[data-gate=\"daemon-error\"] h1');"
                            " return g ? g.textContent : null;",
                            [](const Json& v) { return v.is_string(); }, std::chrono::seconds(90)),
@@ -201,7 +172,7 @@ TEST_F(WindowsE2E, TheMainPageReachesTheCloudOriginItWasBuiltFor) {
 }
 
 TEST_F(WindowsE2E, EventsReachEveryWindowOrOneLabel) {
-    for (const auto& [label, handle] : by_label) {
+    for (const auto& [label, handle] : by_label()) {
         const auto r = await_in(label,
                                 "(window.__e2e = [], Promise.all(["
                                 " window.__CORVANE__.listen('e2e:broadcast', p => window.__e2e.push(['all', p])),"
@@ -210,7 +181,7 @@ TEST_F(WindowsE2E, EventsReachEveryWindowOrOneLabel) {
     }
     EXPECT_EQ(await_in("pill", "window.__CORVANE__.emit('e2e:broadcast', {n: 7})"), ok_or_err("ok", nullptr));
     EXPECT_EQ(await_in("main", "window.__CORVANE__.emitTo('hud', 'e2e:direct', {n: 8})"), ok_or_err("ok", nullptr));
-    for (const auto& [label, handle] : by_label) {
+    for (const auto& [label, handle] : by_label()) {
         const Json want = label == "hud" ? Json::parse(R"([["all",{"n":7}],["one",{"n":8}]])")
                                          : Json::parse(R"([["all",{"n":7}]])");
         driver->switch_to(handle);
@@ -263,7 +234,7 @@ TEST_F(WindowsE2E, ASecondLaunchEndsAtOnceAndHandsItsFirstLinkToTheRunningInstan
     EXPECT_EQ(out, "exit=0\n");
 
     const Json want = Json::array({"corvane://e2e/second?a=%20b"});
-    driver->switch_to(by_label.at("main"));
+    driver->switch_to(by_label().at("main"));
     EXPECT_EQ(driver->poll("return window.__links;", [&](const Json& v) { return v == want; }), want);
     EXPECT_EQ(await_in("main", "window.__CORVANE__.window.isVisible()"),
               ok_or_err("ok", true));

@@ -1,16 +1,17 @@
 import { useEffect, useMemo } from "react";
 import { BrowserRouter, useLocation } from "react-router";
-import { appStore } from "../stores/appStore";
-import { createUnconnectedDaemonLink, type DaemonLink } from "../daemon/link";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import type { DaemonLink } from "../daemon/link";
+import { createMainDaemonClient } from "../daemon/wiring";
 import { addBreadcrumb } from "../lib/reporting";
 import { RootGate } from "./RootGate";
 import { StatusToasts } from "./StatusToasts";
 
 let pageLink: DaemonLink | undefined;
 
-// The main window's daemon link; the socket client replaces the unconnected one.
-export function mainDaemonLink(): DaemonLink {
-  return (pageLink ??= createUnconnectedDaemonLink(appStore));
+// The main window's daemon link: its socket client, one per page.
+export function mainDaemonLink(queries: QueryClient): DaemonLink {
+  return (pageLink ??= createMainDaemonClient(queries));
 }
 export function setMainDaemonLink(link: DaemonLink | undefined): void {
   pageLink = link;
@@ -23,7 +24,8 @@ function PageViews() {
 }
 
 export default function DesktopApp() {
-  const link = useMemo(mainDaemonLink, []);
+  const queries = useQueryClient();
+  const link = useMemo(() => mainDaemonLink(queries), [queries]);
   useEffect(() => {
     link.start();
     return () => link.stop();

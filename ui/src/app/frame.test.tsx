@@ -9,7 +9,7 @@ import { createMockShellHost, createShell, setShell, type MockShellHost } from "
 import { createI18n, initializeLanguage, chooseLanguage, switchLanguage } from "../i18n";
 import { createPreferencesStore } from "../stores/preferencesStore";
 import { appStore } from "../stores/appStore";
-import { createUnconnectedDaemonLink, DAEMON_TIMEOUT_MS } from "../daemon/link";
+import { createUnconnectedDaemonLink, DAEMON_TIMEOUT_MS } from "../test/fakeLink";
 import { ErrorBoundary, errorCopyText } from "../components/ErrorBoundary";
 import * as reporting from "../lib/reporting";
 import { roleOf } from "./role";

@@ -22,6 +22,10 @@ export interface AppStore {
   setActivePanel(panel: string | null): void;
   closeInstantMeeting(): void;
   addChatMessage(message: ChatMessage): void;
+  // The daemon link: connected means the daemon's state is "ok", disconnected "offline".
+  setConnected(connected: boolean): void;
+  // Signed out this way also counts as a resolved sign-in state without a token.
+  setLoggedIn(loggedIn: boolean): void;
 }
 
 export function createAppStore(frame: FrameScheduler = nextFrame): AppStore {
@@ -61,6 +65,12 @@ export function createAppStore(frame: FrameScheduler = nextFrame): AppStore {
     setActivePanel: (panel) => setState({ activePanel: panel }),
     closeInstantMeeting: () => setState({ instantMeetingOpen: false }),
     addChatMessage: (message) => setState((s) => ({ chatThread: [...s.chatThread, message] })),
+    // A back-off closes many times while the daemon is away: only a change notifies.
+    setConnected: (connected) => {
+      const statusState = connected ? "ok" : "offline";
+      if (state.connected !== connected || state.statusState !== statusState) setState({ connected, statusState });
+    },
+    setLoggedIn: (loggedIn) => setState(loggedIn ? { loggedIn } : { loggedIn, authResolved: true, authToken: null }),
   };
 }
 

@@ -8,6 +8,8 @@ export interface BridgeScript {
   label: string;
   replies?: Record<string, Reply>;
   seed?: unknown;
+  // Commands answered by the test while the page runs (registered with `answerLive`).
+  live?: string[];
 }
 
 declare global {
@@ -32,6 +34,7 @@ export async function installBridge(page: Page, script: BridgeScript): Promise<v
       label: s.label,
       async invoke(cmd: string, args: Record<string, unknown> = {}) {
         calls.push({ cmd, args });
+        if (s.live?.includes(cmd)) return (window as unknown as Record<string, (a: unknown) => Promise<unknown>>)[`__live_${cmd}`]!(args);
         const reply = s.replies?.[cmd];
         if (!reply) throw `Command ${cmd} not found`;
         if ("reject" in reply) throw reply.reject;
@@ -55,9 +58,16 @@ export async function installBridge(page: Page, script: BridgeScript): Promise<v
   }, script);
 }
 
+// A command the test answers at the time of the call (list it in the script's `live`).
+export async function answerLive(page: Page, cmd: string, answer: (args: unknown) => unknown): Promise<void> {
+  await page.exposeFunction(`__live_${cmd}`, answer);
+}
+
 // What a fresh installation answers.
 export const freshInstall: Record<string, Reply> = {
   get_daemon_repair_status: { value: 0 },
+  // No daemon listens while these pages are tested, so the main window keeps trying.
+  read_ipc_token: { value: "page-token" },
   request_daemon_logout: { value: null },
   "plugin:store|load": { value: null },
   "plugin:store|reload": { value: null },

@@ -104,6 +104,13 @@ const de: Texts = {
     taskDetail: "Aufgabe",
     dealDetail: "Deal",
   },
+  onboarding: {
+    workAccount: {
+      toastConnected: "Arbeitskonto verbunden.",
+      toastAlreadyConnected: "Dieses Arbeitskonto ist bereits verbunden.",
+      toastError: "Das Arbeitskonto konnte nicht verbunden werden.",
+    },
+  },
   windows: { hud: "Meeting-Assistent", pill: "Assistent", notification: "Benachrichtigung" },
   languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
 };

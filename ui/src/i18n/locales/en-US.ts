@@ -103,6 +103,13 @@ const enUS = {
     taskDetail: "Task",
     dealDetail: "Deal",
   },
+  onboarding: {
+    workAccount: {
+      toastConnected: "Work account connected.",
+      toastAlreadyConnected: "This work account is already connected.",
+      toastError: "The work account could not be connected.",
+    },
+  },
   windows: {
     hud: "Meeting assistant",
     pill: "Assistant",

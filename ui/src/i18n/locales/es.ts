@@ -104,6 +104,13 @@ const es: Texts = {
     taskDetail: "Tarea",
     dealDetail: "Oportunidad",
   },
+  onboarding: {
+    workAccount: {
+      toastConnected: "Cuenta de trabajo conectada.",
+      toastAlreadyConnected: "Esta cuenta de trabajo ya está conectada.",
+      toastError: "No se pudo conectar la cuenta de trabajo.",
+    },
+  },
   windows: { hud: "Asistente de reuniones", pill: "Asistente", notification: "Notificación" },
   languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
 };

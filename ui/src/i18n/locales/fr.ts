@@ -104,6 +104,13 @@ const fr: Texts = {
     taskDetail: "Tâche",
     dealDetail: "Affaire",
   },
+  onboarding: {
+    workAccount: {
+      toastConnected: "Compte professionnel connecté.",
+      toastAlreadyConnected: "Ce compte professionnel est déjà connecté.",
+      toastError: "Impossible de connecter le compte professionnel.",
+    },
+  },
   windows: { hud: "Assistant de réunion", pill: "Assistant", notification: "Notification" },
   languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
 };

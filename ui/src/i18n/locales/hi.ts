@@ -104,6 +104,13 @@ const hi: Texts = {
     taskDetail: "कार्य",
     dealDetail: "डील",
   },
+  onboarding: {
+    workAccount: {
+      toastConnected: "कार्य खाता जुड़ गया।",
+      toastAlreadyConnected: "यह कार्य खाता पहले से जुड़ा है।",
+      toastError: "कार्य खाता नहीं जुड़ सका।",
+    },
+  },
   windows: { hud: "मीटिंग सहायक", pill: "सहायक", notification: "सूचना" },
   languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
 };

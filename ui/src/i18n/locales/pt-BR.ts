@@ -104,6 +104,13 @@ const ptBR: Texts = {
     taskDetail: "Tarefa",
     dealDetail: "Negócio",
   },
+  onboarding: {
+    workAccount: {
+      toastConnected: "Conta de trabalho conectada.",
+      toastAlreadyConnected: "Esta conta de trabalho já está conectada.",
+      toastError: "Não foi possível conectar a conta de trabalho.",
+    },
+  },
   windows: { hud: "Assistente de reuniões", pill: "Assistente", notification: "Notificação" },
   languages: { "en-US": "English", es: "Español", fr: "Français", de: "Deutsch", "pt-BR": "Português (Brasil)", hi: "हिन्दी" },
 };

@@ -1,0 +1,106 @@
+// What the stand-in keeps in memory: the sign-in, the daemon settings, the business data the
+// windows ask for, and the daemon's session state. Nothing is stored on disk.
+import { randomBytes, randomInt } from "node:crypto";
+
+export type SettingValue = boolean | string;
+
+// The daemon settings and what each may hold.
+export const SETTING_RULES: Readonly<Record<string, (v: unknown) => boolean>> = {
+  auto_record: (v) => typeof v === "boolean",
+  meeting_detection: (v) => typeof v === "boolean",
+  screen_ocr: (v) => typeof v === "boolean",
+  reminder_5min: (v) => typeof v === "boolean",
+  detection_alerts: (v) => typeof v === "boolean",
+  mic_device: (v) => typeof v === "string",
+  speaker_device: (v) => typeof v === "string",
+  onboarding_completed: (v) => v === true,
+  scheduled_meetings: (v) => typeof v === "boolean",
+  meeting_reminder_minutes: (v) => typeof v === "string" && ["0", "2", "5", "10", "15", "30"].includes(v),
+  auto_detect_meetings: (v) => typeof v === "boolean",
+};
+
+export interface User {
+  id: string;
+  email: string;
+  name: string;
+}
+
+export class DaemonState {
+  signedIn: boolean;
+  onboarded = false;
+  user: User;
+  jwt: string;
+  // Set through the controls: a correct e-mail code then asks for a second factor.
+  requireMfa = false;
+  mfaPending = false;
+  // The code last sent, by address; one at a time per address.
+  readonly codes = new Map<string, string>();
+  readonly settings: Record<string, SettingValue> = {
+    auto_record: false,
+    meeting_detection: true,
+    screen_ocr: true,
+    reminder_5min: true,
+    detection_alerts: true,
+    scheduled_meetings: true,
+    meeting_reminder_minutes: "10",
+    auto_detect_meetings: true,
+  };
+  session = { phase: "IDLE", meetingId: null as string | null, sessionFile: null as string | null, startedAt: null as number | null, partial: false };
+  readonly deals = [
+    { id: "deal-1", name: "Analytical Engines renewal", stage: "negotiation", amount: 48000, currency: "USD" },
+    { id: "deal-2", name: "Difference Engine pilot", stage: "discovery", amount: 12000, currency: "USD" },
+  ];
+  // One in the daemon's own spelling and one in the cloud's, as the real one mixes them.
+  readonly agentChats = [
+    { chatId: "chat-1", summary: "Pricing questions from the last call", mode: "ask", createdAt: "2026-12-01T10:00:00Z", updatedAt: "2026-12-01T10:05:00Z" },
+    { chat_id: "chat-2", summary: "Follow-up plan", mode: "coach", created_at: "2026-12-02T09:00:00Z", updated_at: "2026-12-02T09:30:00Z" },
+  ];
+
+  constructor(
+    options: { signedIn: boolean; email: string; jwt?: string; code?: string },
+    private readonly fixedCode = options.code,
+    private readonly fixedJwt = options.jwt,
+  ) {
+    this.signedIn = options.signedIn;
+    this.onboarded = options.signedIn;
+    this.user = userFor(options.email);
+    this.jwt = this.freshJwt();
+  }
+
+  freshJwt(): string {
+    return this.fixedJwt ?? `dev-jwt-${randomBytes(12).toString("hex")}`;
+  }
+
+  newCode(email: string): string {
+    const code = this.fixedCode ?? String(randomInt(0, 1_000_000)).padStart(6, "0");
+    this.codes.set(email, code);
+    return code;
+  }
+
+  signIn(email: string): void {
+    this.signedIn = true;
+    this.user = userFor(email);
+    this.jwt = this.freshJwt();
+    this.codes.delete(email);
+  }
+
+  signOut(): void {
+    this.signedIn = false;
+    this.mfaPending = false;
+    this.onboarded = false;
+  }
+
+  authState(): Record<string, unknown> {
+    if (!this.signedIn) return { type: "auth:state", loggedIn: false, jwt: null, user: null, isOnBoarded: false };
+    return { type: "auth:state", loggedIn: true, jwt: this.jwt, user: this.user, isOnBoarded: this.onboarded };
+  }
+
+  appState(): Record<string, unknown> {
+    return { type: "app:state", state: { ...this.session } };
+  }
+}
+
+function userFor(email: string): User {
+  const local = email.split("@")[0] ?? "user";
+  return { id: `user-${local}`, email, name: local.charAt(0).toUpperCase() + local.slice(1) };
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The real program started by WebKitWebDriver under a display of the test's own, with every
+// window's page booted and known by its label.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "process.hpp"
+#include "webdriver.hpp"
+
+namespace corvane::e2e {
+
+class DrivenProgram {
+public:
+    // `env` is the program's whole environment; the driver's log goes to `log_path`. Fails the
+    // current test (and leaves `ok()` false) when the session or a window's page does not come up.
+    DrivenProgram(const std::vector<std::string>& env, const std::string& log_path, const std::vector<std::string>& args);
+    ~DrivenProgram();
+    DrivenProgram(const DrivenProgram&) = delete;
+    DrivenProgram& operator=(const DrivenProgram&) = delete;
+
+    [[nodiscard]] bool ok() const { return ok_; }
+    [[nodiscard]] WebDriver& driver() { return *driver_; }
+    [[nodiscard]] const std::map<std::string, std::string>& by_label() const { return by_label_; }
+    [[nodiscard]] std::vector<std::string> handles() { return driver_->window_handles(); }
+
+    // A script in the page of `label`.
+    Json in(const std::string& label, const std::string& script);
+    // Awaits a promise in the page and returns {"ok": value} or {"err": rejection}.
+    Json await_in(const std::string& label, const std::string& expression);
+
+private:
+    Child driver_process_;
+    std::unique_ptr<WebDriver> driver_;
+    std::map<std::string, std::string> by_label_;
+    bool ok_ = false;
+};
+
+}  // namespace corvane::e2e

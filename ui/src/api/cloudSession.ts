@@ -1,0 +1,36 @@
+// The cloud side of the daemon clients' sign-in state: the daemon's token goes into this page's
+// token holder, and a 401 asks the daemon for a fresh one through the holder's spacing.
+import type { QueryClient } from "@tanstack/react-query";
+import type { CloudSession } from "../daemon/cloud";
+import { meKey } from "./account";
+import { clearCloudSession } from "./daemonAuth";
+import { apiTokens, type ApiTokenHolder } from "./token";
+
+// Generated keys name their operation: every integration list reads as "...Integration...".
+const isIntegrationKey = (head: unknown) =>
+  typeof head === "object" && head !== null && /integration/i.test(String((head as { _id?: unknown })._id ?? ""));
+
+export function apiCloudSession(queries: QueryClient, tokens: ApiTokenHolder = apiTokens): CloudSession {
+  return {
+    signedIn(jwt) {
+      const before = tokens.getApiToken();
+      const token = jwt ?? before;
+      tokens.setApiToken(token);
+      // The same token handed back is still the rejected one: refetching would only fail again.
+      if (token !== null && token !== before) {
+        void queries.refetchQueries({ predicate: (q) => q.state.status === "error" });
+      }
+    },
+    signedOut: () => clearCloudSession(queries, tokens),
+    clearToken: () => tokens.requestApiTokenRefresh({ notify: false }),
+    loggingOut: () => clearCloudSession(queries, tokens),
+    refreshIntegrations() {
+      void queries.invalidateQueries({ queryKey: meKey });
+      void queries.invalidateQueries({ predicate: (q) => isIntegrationKey(q.queryKey[0]) });
+    },
+    onRefreshNeeded(request) {
+      tokens.setApiTokenRefreshHandler(request);
+      return () => tokens.setApiTokenRefreshHandler(null);
+    },
+  };
+}

@@ -1,0 +1,61 @@
+// The three window clients as the pages use them, bound to the page's shell, store and query cache.
+import type { QueryClient } from "@tanstack/react-query";
+import { toast } from "sonner";
+import { i18n } from "../i18n";
+import { nativeLabel, shell } from "../shell";
+import { appStore } from "../stores/appStore";
+import { apiCloudSession } from "../api/cloudSession";
+import type { CloudSession } from "./cloud";
+import { createHudDaemonClient, type WindowDaemonClient } from "./hudClient";
+import { createInbox, type Inbox } from "./inbox";
+import { openDaemonLink } from "./links";
+import { createDaemonClient, type DaemonClient } from "./mainClient";
+import { createNotificationDaemonClient, type NotificationDaemonClient } from "./notificationClient";
+import { RELAYED_EVENTS, type PopupKind } from "./notificationHandlers";
+import type { Message } from "./protocol";
+
+let cloudSession: CloudSession | undefined;
+// The page's cloud session: its token holder and query cache (tests put their own in).
+export function setCloudSession(session: CloudSession): void {
+  cloudSession = session;
+}
+const cloudFor = (queries: QueryClient) => (cloudSession ??= apiCloudSession(queries));
+
+export function createMainDaemonClient(queries: QueryClient): DaemonClient {
+  return createDaemonClient({
+    store: appStore,
+    shell: shell(),
+    cloud: cloudFor(queries),
+    inShell: nativeLabel() !== "",
+    context: {
+      open: (url, kind, type) => void openDaemonLink(url, kind, type, (u) => shell().facilities.openUrl(u)),
+      relay: (event, payload) => void shell().emitTo("notification", event, payload).catch(() => {}),
+      toast: (kind, key) => void toast[kind](i18n.t(key)),
+    },
+  });
+}
+
+export function createHudWindowClient(queries: QueryClient): WindowDaemonClient {
+  return createHudDaemonClient({ shell: shell(), context: { store: appStore, cloud: cloudFor(queries) } });
+}
+
+export const notificationInbox: Inbox = createInbox();
+
+// The notification window's own socket, and the main window's relays of the same messages.
+export function startNotificationWindow(): { client: NotificationDaemonClient; stop(): void } {
+  const show = (kind: PopupKind, message: Message) => notificationInbox.push({ kind, message });
+  const client = createNotificationDaemonClient({ shell: shell(), context: { show } });
+  client.start();
+  const unlistens = Object.entries(RELAYED_EVENTS).map(([event, kind]) =>
+    shell().listen<Message>(event, (payload) => {
+      if (payload && typeof payload === "object") show(kind, payload);
+    }),
+  );
+  return {
+    client,
+    stop() {
+      client.stop();
+      for (const u of unlistens) void u.then((f) => f());
+    },
+  };
+}

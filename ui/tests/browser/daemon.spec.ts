@@ -1,0 +1,100 @@
+import { expect, test, type Page } from "@playwright/test";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { answerLive, freshInstall, installBridge, signedIn, type BridgeScript } from "./bridge";
+import { StandIn, type ConnectionRecord } from "./daemon";
+
+// One stand-in at a time: the page's security policy admits only the daemon's fixed ports.
+test.describe.configure({ mode: "default" });
+
+let daemon: StandIn | undefined;
+test.afterEach(async () => {
+  await daemon?.stop();
+  daemon = undefined;
+});
+
+async function open(page: Page, path: string, dataDir: string, script: Partial<BridgeScript> = {}) {
+  // The token as the program reads it: the file in the data directory at the time of the call.
+  await answerLive(page, "read_ipc_token", () => readFileSync(join(dataDir, "ipc-token"), "utf8").trim());
+  await installBridge(page, { label: "main", replies: freshInstall, live: ["read_ipc_token"], ...script });
+  await page.goto(path);
+}
+
+const authed = (cs: ConnectionRecord[]) => cs.filter((c) => c.authed);
+const types = (c: ConnectionRecord, dir: "in" | "out") => c.frames.filter((f) => f.dir === dir).map((f) => f.message.type);
+
+test("the main window authenticates first, asks for its state in order, and reaches sign-in", async ({ page }) => {
+  daemon = await StandIn.start();
+  await open(page, "/index.html", daemon.dataDir);
+  await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "login");
+  await expect.poll(async () => authed(await daemon!.connections()).length).toBe(1);
+  const [main] = authed(await daemon.connections());
+  expect(types(main!, "in")).toEqual(["auth", "auth:me", "deal:fetch", "settings:get", "agent-chats:list"]);
+  // The token reached the daemon (it authenticated) and the record never holds it.
+  expect(main!.frames[0]!.message).toEqual({ type: "auth", token: "<redacted>" });
+  expect(types(main!, "out").slice(0, 2)).toEqual(["app:state", "auth:state"]);
+});
+
+test("a signed-in daemon takes the main window past the gate to the application shell", async ({ page }) => {
+  daemon = await StandIn.start({ CORVANE_DEV_DAEMON_SIGNED_IN: "1" });
+  await open(page, "/index.html", daemon.dataDir, { seed: { account: signedIn.account } });
+  await expect(page.locator(".app-shell")).toBeVisible();
+  await expect(page.locator("[data-gate]")).toHaveCount(0);
+});
+
+test("a daemon that never says who is signed in leads to the daemon error, with Repair when it is due", async ({ page }) => {
+  daemon = await StandIn.start({ CORVANE_DEV_DAEMON_MODE: "silent" });
+  await page.clock.install();
+  await open(page, "/index.html", daemon.dataDir, { replies: { ...freshInstall, get_daemon_repair_status: { value: 2 } } });
+  await expect.poll(async () => authed(await daemon!.connections()).length).toBe(1);
+  await expect(page.getByText("Starting Assistant...")).toBeVisible();
+  await page.clock.fastForward(20_500);
+  await expect(page.getByRole("heading", { name: "Could not connect to Corvane daemon" })).toBeVisible();
+  await expect(page.getByRole("button", { name: "Repair Installation" })).toBeVisible();
+});
+
+test("the daemon going away shows the offline lock, and a restarted daemon with a new token is back without a reload", async ({ page }) => {
+  daemon = await StandIn.start();
+  const dataDir = daemon.dataDir;
+  await open(page, "/index.html", dataDir);
+  await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "login");
+  const firstToken = daemon.token();
+  await daemon.stop(true);
+  await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "offline");
+  await expect(page.getByText("The app stays locked until the daemon is reachable.")).toBeVisible();
+  await page.evaluate(() => ((window as unknown as { __marker: number }).__marker = 1));
+  daemon = await StandIn.start({}, dataDir);
+  expect(daemon.token()).not.toBe(firstToken);
+  await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "login", { timeout: 20_000 });
+  expect(await page.evaluate(() => (window as unknown as { __marker?: number }).__marker)).toBe(1);
+  expect(authed(await daemon.connections())).toHaveLength(1);
+});
+
+test("bad frames from the daemon change nothing, and only web links are opened", async ({ page }) => {
+  daemon = await StandIn.start();
+  await open(page, "/index.html", daemon.dataDir, { replies: { ...freshInstall, "plugin:opener|open_url": { value: null } } });
+  await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "login");
+  for (const kind of ["unparsable", "binary", "oversized", "not-a-message"]) await daemon.control("malformed", { kind });
+  await daemon.control("push", { message: { type: "auth:url", url: "javascript:alert(1)" } });
+  await daemon.control("push", { message: { type: "auth:url", url: "http://accounts.corvane.test/plain" } });
+  await daemon.control("push", { message: { type: "auth:url", url: "https://accounts.corvane.test/ok" } });
+  await daemon.control("push", { message: { type: "status", state: "warning", msg: "Still here after the noise", toast: true } });
+  await expect(page.getByText("Still here after the noise")).toBeVisible();
+  await expect(page.locator('[data-gate="sign-in"]')).toBeVisible();
+  const opened = await page.evaluate(() => window.__bridgeCalls.filter((c) => c.cmd === "plugin:opener|open_url").map((c) => c.args));
+  expect(opened).toEqual([{ url: "https://accounts.corvane.test/ok" }]);
+});
+
+test("the hud and notification windows authenticate on their own sockets and the notification window takes a reminder", async ({ browser }) => {
+  daemon = await StandIn.start();
+  const hud = await browser.newPage();
+  const notification = await browser.newPage();
+  await open(hud, "/?window=hud", daemon.dataDir, { label: "hud" });
+  await open(notification, "/?window=notification", daemon.dataDir, { label: "notification" });
+  await expect.poll(async () => authed(await daemon!.connections()).length).toBe(2);
+  await daemon.control("reminder", { minutesUntil: 5 });
+  await expect(notification.locator("[data-popups]")).toHaveAttribute("data-popups", "1");
+  for (const c of authed(await daemon.connections())) expect(types(c, "in")).toEqual(["auth"]);
+  await hud.close();
+  await notification.close();
+});
