@@ -149,9 +149,9 @@ std::optional<Run> start_once(const fs::path& dir, const std::vector<std::string
     Memory total;
     const auto pids = descendants(program.pid());
     for (pid_t pid : pids) {
-        const auto m = memory_kib(pid);
-        total.pss += m.pss;
-        total.uss += m.uss;
+        const auto own = memory_kib(pid);
+        total.pss += own.pss;
+        total.uss += own.uss;
     }
     r.pss_mib = static_cast<double>(total.pss) / 1024.0;
     r.uss_mib = static_cast<double>(total.uss) / 1024.0;
