@@ -50,8 +50,9 @@ public:
     [[nodiscard]] std::vector<std::string> labels() const;
 
 private:
-    // How long the hidden windows wait at most for the first shown page before loading theirs.
-    static constexpr std::chrono::milliseconds kHiddenLoadDelay{5000};
+    // How long the hidden windows wait at most for the first shown page before loading theirs:
+    // long enough for a start on a busy machine, where the shown page alone can take 10 s.
+    static constexpr std::chrono::milliseconds kHiddenLoadDelay{15000};
 
     void create_windows(App& app);
     void load_hidden_windows();
