@@ -202,6 +202,13 @@ void GtkHost::create_windows(App& app) {
             windows_.push_back(std::move(w));
         }
     }
+    // Listed in the configuration's order all the same (window lists, event delivery).
+    auto position = [&defs](const std::unique_ptr<WebWindow>& w) {
+        return std::find_if(defs.begin(), defs.end(), [&w](const auto& d) { return d.label == w->label(); }) -
+               defs.begin();
+    };
+    std::stable_sort(windows_.begin(), windows_.end(),
+                     [&position](const auto& a, const auto& b) { return position(a) < position(b); });
     if (waiting_view_ != nullptr) {
         hidden_load_timer_ = g_timeout_add(static_cast<guint>(kHiddenLoadDelay.count()), [](gpointer self) -> gboolean {
             auto* host = static_cast<GtkHost*>(self);

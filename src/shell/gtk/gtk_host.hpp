@@ -51,8 +51,9 @@ public:
 
 private:
     // How long the hidden windows wait at most for the first shown page before loading theirs:
-    // long enough for a start on a busy machine, where the shown page alone can take 10 s.
-    static constexpr std::chrono::milliseconds kHiddenLoadDelay{15000};
+    // only for a shown page that never loads, long after a start on a busy machine (where the
+    // shown page alone can take 12 s).
+    static constexpr std::chrono::milliseconds kHiddenLoadDelay{30000};
 
     void create_windows(App& app);
     void load_hidden_windows();
