@@ -4,7 +4,8 @@
 //   corvane-hud --headless   the same program without windows, driven through standard input
 //                            and output (one JSON line per invocation, reply and event)
 //   corvane-hud --automation the program with its windows, open to WebKitWebDriver (tests)
-//   corvane-hud --shared-web-process   the four views in one web process (memory measurements)
+//   corvane-hud --shared-web-process   the four views in one web process (measurements)
+//   corvane-hud --web-process-per-view a web process for each view (measurements)
 
 #include <unistd.h>
 
@@ -16,8 +17,11 @@
 #include "lib/second_instance.hpp"
 #include "shell/gtk/gtk_host.hpp"
 #include "shell/headless_host.hpp"
+#include "shell/startup_marks.hpp"
 
 int main(int argc, char** argv) {
+    // How long loading the libraries took, when start-up is being measured.
+    corvane::shell::startup_mark({}, "started");
     bool headless = false;
     corvane::shell::gtk::GtkHostOptions options;
     corvane::lib::ShellLaunch launch;
@@ -26,8 +30,9 @@ int main(int argc, char** argv) {
         if (i == 0) continue;
         if (std::strcmp(argv[i], "--headless") == 0) headless = true;
         if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
-        // For measuring: all views in one web process instead of one each.
+        // For measuring other layouts of web processes.
         if (std::strcmp(argv[i], "--shared-web-process") == 0) options.shared_web_process = true;
+        if (std::strcmp(argv[i], "--web-process-per-view") == 0) options.web_process_per_view = true;
     }
     std::error_code ec;
     launch.cwd = std::filesystem::current_path(ec).string();

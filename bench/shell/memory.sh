@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Memory of the windowed program: proportional set size (PSS) of the program and its WebKit
-# processes six seconds after start (main shown, overlays hidden and loaded), once with a web
-# process per view (the program's choice) and once with the views sharing one.
+# processes six seconds after start (main shown, overlays hidden and loaded), with the program's
+# layout of web processes (main alone, the overlays sharing one), with one per view and with all
+# views sharing one. bench/web/bench_web measures the program's layout over several starts.
 #
 #   bench/shell/memory.sh [PROGRAM]      (default build/release/corvane-hud, else build/debug)
 #
@@ -45,5 +46,6 @@ measure() {  # label, extra program arguments...
   rm -rf "$dir"
 }
 
-measure "one web process per view" 
-measure "one shared web process  " --shared-web-process
+measure "main alone, overlays share" 
+measure "one web process per view  " --web-process-per-view
+measure "one shared web process    " --shared-web-process

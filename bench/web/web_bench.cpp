@@ -1,19 +1,29 @@
 // Figures of the web application in the real program under a display of its own:
-//   web.first_paint.main   first contentful paint of "main", from the program's process start (and
-//                          from the page's navigation start, the part the page itself controls)
-//   web.pss.four_windows   PSS of the program and its web processes once all four pages have loaded
-//   web.bridge.round_trip  median round trip of one command from the page (read_ipc_token)
+//   web.first_paint.main   first contentful paint of "main" from the program's process start, as
+//                          a user sees it: the program runs alone (no WebDriver), and writes its
+//                          start-up instants to the file CORVANE_STARTUP_MARKS names; the stages
+//                          before it are printed as web.start.* (medians)
+//   web.pss.four_windows   PSS of the program and its WebKit processes once all four pages have
+//                          loaded and settled, same runs (and web.uss.four_windows, their private
+//                          pages alone)
+//   web.bridge.round_trip  median round trip of one command from the page (read_ipc_token), driven
+//                          through WebDriver in a run of its own
 //   web.initial_js         bytes of script the page loads before anything lazy
+//
+//   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
+//                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
+//                          each figure is the median, followed by the smallest and largest run
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -28,6 +38,8 @@ using namespace corvane::e2e;
 using corvane::Json;
 
 namespace {
+
+constexpr const char* kWindows[] = {"main", "hud", "pill", "notification"};
 
 double epoch_ms() {
     return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -45,39 +57,24 @@ std::vector<pid_t> descendants(pid_t root) {
     return out;
 }
 
-long pss_kib(pid_t pid) {
+// PSS, and the private pages alone (USS), of one process in KiB. PSS shares a library's pages
+// among every process that maps them, so it drops while other programs on the machine run WebKit
+// too; USS does not move with them.
+struct Memory {
+    long pss = 0;
+    long uss = 0;
+};
+
+Memory memory_kib(pid_t pid) {
+    Memory m;
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("Pss:", 0) == 0) return std::stol(line.substr(4));
-    }
-    return 0;
-}
-
-std::string name_of(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(in, name);
-    return name;
-}
-
-// When a process started, in ms since the epoch (to the kernel's clock tick).
-double started_at_ms(pid_t pid) {
-    std::ifstream stat_in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat_in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-    }
-    const double ticks = std::stod(field);
-    std::ifstream boot_in("/proc/stat");
-    double boot_s = 0;
-    for (std::string key; boot_in >> key;) {
-        if (key == "btime") {
-            boot_in >> boot_s;
-            break;
+        if (line.rfind("Pss:", 0) == 0) m.pss = std::stol(line.substr(4));
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+            m.uss += std::stol(line.substr(line.find(':') + 1));
         }
     }
-    return (boot_s + ticks / static_cast<double>(::sysconf(_SC_CLK_TCK))) * 1000.0;
+    return m;
 }
 
 std::string read_file(const fs::path& p) {
@@ -101,59 +98,99 @@ long initial_script_bytes() {
     return total;
 }
 
-}  // namespace
+// "<window> <event>" -> first instant, from the marks file.
+using Marks = std::map<std::string, double>;
 
-int main() {
-    char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
-    const fs::path dir = ::mkdtemp(tmpl);
+Marks read_marks(const fs::path& file) {
+    Marks out;
+    std::istringstream in(read_file(file));
+    double at = 0;
+    std::string window, event;
+    while (in >> at >> window >> event) out.try_emplace(window + " " + event, at);
+    return out;
+}
+
+bool all_loaded(const Marks& m) {
+    if (!m.contains("main first-contentful-paint")) return false;
+    return std::all_of(std::begin(kWindows), std::end(kWindows),
+                       [&m](const char* w) { return m.contains(std::string(w) + " load-finished"); });
+}
+
+struct Run {
+    double first_paint = 0;
+    std::map<std::string, double> stages;  // from process start
+    double pss_mib = 0;
+    double uss_mib = 0;
+    std::size_t processes = 0;
+};
+
+std::optional<Run> start_once(const fs::path& dir, const std::vector<std::string>& args) {
+    fs::create_directories(dir / "data-dir");
+    std::ofstream(dir / "data-dir" / "ipc-token") << "bench-token\n";
+    const fs::path marks = dir / "marks";
+    Xvfb xvfb;
+    auto env = program_environment(dir.string(), xvfb.display());
+    env.push_back("CORVANE_STARTUP_MARKS=" + marks.string());
+    const double started = epoch_ms();
+    std::vector<std::string> argv{CORVANE_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child program(argv, env, (dir / "program.log").string());
+    Marks m;
+    for (int i = 0; i < 3000 && !all_loaded(m = read_marks(marks)); ++i) ::usleep(20'000);
+    if (!all_loaded(m)) {
+        std::fprintf(stderr, "bench_web: the pages did not load (see %s)\n", (dir / "program.log").c_str());
+        return std::nullopt;
+    }
+    Run r;
+    r.first_paint = m["main first-contentful-paint"] - started;
+    for (const auto& [key, at] : m) r.stages[key] = at - started;
+    // Memory once everything has settled: pages loaded, no start-up work left.
+    ::sleep(3);
+    Memory total;
+    const auto pids = descendants(program.pid());
+    for (pid_t pid : pids) {
+        const auto own = memory_kib(pid);
+        total.pss += own.pss;
+        total.uss += own.uss;
+    }
+    r.pss_mib = static_cast<double>(total.pss) / 1024.0;
+    r.uss_mib = static_cast<double>(total.uss) / 1024.0;
+    r.processes = pids.size();
+    program.stop();
+    return r;
+}
+
+// The median of the bridge round trip, measured from the page under WebDriver.
+std::optional<double> round_trip(const fs::path& dir) {
     fs::create_directories(dir / "data-dir");
     std::ofstream(dir / "data-dir" / "ipc-token") << "bench-token\n";
     Xvfb xvfb;
-    const auto env = program_environment(dir.string(), xvfb.display());
     const int port = free_port();
-    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env,
-                         (dir / "webdriver.log").string());
+    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)},
+                         program_environment(dir.string(), xvfb.display()), (dir / "webdriver.log").string());
     WebDriver driver(port);
     const Json caps{{"alwaysMatch",
                      {{"webkitgtk:browserOptions",
                        {{"binary", CORVANE_PROGRAM}, {"args", Json::array({"--automation"})}}}}}};
     std::string error;
-    const double started = epoch_ms();
     if (!driver.start_session(caps, error)) {
         std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());
-        return 1;
+        return std::nullopt;
     }
     for (int i = 0; i < 200 && driver.window_handles().size() < 4; ++i) ::usleep(50'000);
-
     std::string main_handle;
     for (const auto& h : driver.window_handles()) {
         driver.switch_to(h);
-        const auto role = driver.poll("const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
-                                      [](const Json& v) { return v.is_string(); }, std::chrono::seconds(60));
+        const auto role = driver.poll(
+            "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
+            [](const Json& v) { return v.is_string(); }, std::chrono::seconds(60));
         if (role == "main") main_handle = h;
     }
     if (main_handle.empty()) {
         std::fprintf(stderr, "bench_web: no main window\n");
-        return 1;
+        return std::nullopt;
     }
     driver.switch_to(main_handle);
-    const auto paint = driver.poll(
-        "const p = performance.getEntriesByName('first-contentful-paint')[0];"
-        " return p ? [performance.timeOrigin + p.startTime, p.startTime] : null;",
-        [](const Json& v) { return v.is_array(); }, std::chrono::seconds(60));
-
-    double program_start = started;
-    for (pid_t pid : descendants(driver_process.pid())) {
-        if (name_of(pid) == "corvane-hud") program_start = started_at_ms(pid);
-    }
-
-    // Memory once everything has settled: pages loaded, no start-up work left.
-    ::sleep(3);
-    long pss = 0;
-    for (pid_t pid : descendants(driver_process.pid())) {
-        if (pid != driver_process.pid()) pss += pss_kib(pid);
-    }
-
     const auto trip = driver.execute_async(
         "const done = arguments[arguments.length - 1]; (async () => {"
         " const b = window.__CORVANE__; const t = [];"
@@ -164,15 +201,68 @@ int main() {
         " t.sort((a, b) => a - b); done(t[t.length >> 1]); })().catch(e => done(String(e)));");
     driver.end_session();
     driver_process.stop();
+    if (!trip.is_number()) return std::nullopt;
+    return trip.get<double>();
+}
+
+struct Spread {
+    double median, low, high;
+};
+
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    const double median = n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
+    char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+    const fs::path dir = ::mkdtemp(tmpl);
+
+    std::vector<Run> done;
+    for (int i = 0; i < runs; ++i) {
+        if (auto r = start_once(dir / ("start-" + std::to_string(i)), args)) done.push_back(std::move(*r));
+    }
+    const auto trip = round_trip(dir / "round-trip");
     std::error_code ec;
     fs::remove_all(dir, ec);
 
-    if (paint.is_array()) {
-        std::printf("web.first_paint.main %.0f ms\n", paint[0].get<double>() - program_start);
-        std::printf("web.first_paint.main.after_navigation %.0f ms\n", paint[1].get<double>());
+    if (!done.empty()) {
+        std::vector<double> paints, pss, uss;
+        std::map<std::string, std::vector<double>> stages;
+        for (const auto& r : done) {
+            paints.push_back(r.first_paint);
+            pss.push_back(r.pss_mib);
+            uss.push_back(r.uss_mib);
+            for (const auto& [k, v] : r.stages) stages[k].push_back(v);
+        }
+        const auto p = spread(paints);
+        const auto m = spread(pss);
+        const auto u = spread(uss);
+        const auto n = done.size();
+        std::printf("web.first_paint.main %.0f ms (median of %zu; %.0f..%.0f)\n", p.median, n, p.low, p.high);
+        // Where the time before the paint goes, in the order the program passes through.
+        std::vector<std::pair<double, std::string>> order;
+        for (const auto& [k, v] : stages) {
+            if (v.size() == n) order.emplace_back(spread(v).median, k);
+        }
+        std::sort(order.begin(), order.end());
+        for (const auto& [at, key] : order) {
+            std::string name = key;
+            std::replace(name.begin(), name.end(), ' ', '.');
+            if (name.rfind("-.", 0) == 0) name = name.substr(2);
+            std::printf("web.start.%s %.0f ms\n", name.c_str(), at);
+        }
+        std::printf("web.pss.four_windows %.1f MiB (median of %zu; %.1f..%.1f; %zu processes)\n", m.median, n, m.low,
+                    m.high, done.back().processes);
+        std::printf("web.uss.four_windows %.1f MiB (median of %zu; %.1f..%.1f)\n", u.median, n, u.low, u.high);
     }
-    std::printf("web.pss.four_windows %.1f MiB\n", static_cast<double>(pss) / 1024.0);
-    if (trip.is_number()) std::printf("web.bridge.round_trip %.3f ms\n", trip.get<double>());
+    if (trip) std::printf("web.bridge.round_trip %.3f ms\n", *trip);
     std::printf("web.initial_js %.1f KiB\n", static_cast<double>(initial_script_bytes()) / 1024.0);
-    return paint.is_array() && trip.is_number() ? 0 : 1;
+    return static_cast<int>(done.size()) == runs && trip ? 0 : 1;
 }

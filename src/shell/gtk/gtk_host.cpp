@@ -15,6 +15,7 @@
 #include "shell/gtk/web_window.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/paths.hpp"
+#include "shell/startup_marks.hpp"
 
 namespace corvane::shell::gtk {
 namespace {
@@ -49,6 +50,8 @@ GtkHost::GtkHost(GtkHostOptions options)
     : options_(options), window_facility_(std::make_unique<WindowFacility>(*this)) {}
 
 GtkHost::~GtkHost() {
+    if (hidden_load_timer_ != 0) g_source_remove(hidden_load_timer_);
+    if (waiting_view_ != nullptr) g_signal_handlers_disconnect_by_data(waiting_view_, this);
     windows_.clear();
     if (context_ != nullptr) g_object_unref(context_);
 }
@@ -144,6 +147,7 @@ Facility* GtkHost::facility(std::string_view name) {
 
 void GtkHost::create_windows(App& app) {
     context_ = make_context();
+    startup_mark({}, "web-context");
     register_asset_scheme(context_, app.context().assets);
     if (options_.automation) {
         webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -165,17 +169,55 @@ void GtkHost::create_windows(App& app) {
                          this);
     }
 
+    // The windows shown at start come first, each with a web process of its own: their pages are
+    // what the user waits for. The windows hidden at start (the overlays) share one web process,
+    // which a crash there reloads together, and their pages load only once a shown page has
+    // loaded (or after kHiddenLoadDelay), so that they do not compete with it for the processor.
+    const auto& defs = app.context().config->windows;
     WebKitWebView* first = nullptr;
-    for (const auto& def : app.context().config->windows) {
-        WebWindowSetup setup;
-        setup.context = context_;
-        setup.related = options_.shared_web_process ? first : nullptr;
-        setup.automation = options_.automation;
-        setup.icon = app.context().default_icon;
-        auto w = std::make_unique<WebWindow>(app, def, setup, [this](WebWindow* closed) { on_window_closed(closed); });
-        if (first == nullptr) first = w->view();
-        w->load();
-        windows_.push_back(std::move(w));
+    WebKitWebView* first_hidden = nullptr;
+    for (const bool shown : {true, false}) {
+        for (const auto& def : defs) {
+            if (def.visible != shown) continue;
+            WebWindowSetup setup;
+            setup.context = context_;
+            if (options_.shared_web_process) {
+                setup.related = first;
+            } else if (!shown && !options_.web_process_per_view) {
+                setup.related = first_hidden;
+            }
+            setup.automation = options_.automation;
+            setup.icon = app.context().default_icon;
+            auto w = std::make_unique<WebWindow>(app, def, setup, [this](WebWindow* closed) { on_window_closed(closed); });
+            if (first == nullptr) first = w->view();
+            if (!shown && first_hidden == nullptr) first_hidden = w->view();
+            if (shown) {
+                w->load();
+                if (!waiting_view_) {
+                    waiting_view_ = w->view();
+                    g_signal_connect(waiting_view_, "load-changed", G_CALLBACK(on_shown_load_changed), this);
+                }
+            }
+            startup_mark(def.label, "view-created");
+            windows_.push_back(std::move(w));
+        }
+    }
+    // Listed in the configuration's order all the same (window lists, event delivery).
+    auto position = [&defs](const std::unique_ptr<WebWindow>& w) {
+        return std::find_if(defs.begin(), defs.end(), [&w](const auto& d) { return d.label == w->label(); }) -
+               defs.begin();
+    };
+    std::stable_sort(windows_.begin(), windows_.end(),
+                     [&position](const auto& a, const auto& b) { return position(a) < position(b); });
+    if (waiting_view_ != nullptr) {
+        hidden_load_timer_ = g_timeout_add(static_cast<guint>(kHiddenLoadDelay.count()), [](gpointer self) -> gboolean {
+            auto* host = static_cast<GtkHost*>(self);
+            host->hidden_load_timer_ = 0;
+            host->load_hidden_windows();
+            return G_SOURCE_REMOVE;
+        }, this);
+    } else {
+        load_hidden_windows();
     }
     for (auto& w : windows_) {
         if (!w->definition().visible) continue;
@@ -184,8 +226,29 @@ void GtkHost::create_windows(App& app) {
     }
 }
 
+void GtkHost::on_shown_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkHost*>(self)->load_hidden_windows();
+}
+
+void GtkHost::load_hidden_windows() {
+    if (hidden_loaded_) return;
+    hidden_loaded_ = true;
+    if (waiting_view_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(waiting_view_, this);
+        waiting_view_ = nullptr;
+    }
+    if (hidden_load_timer_ != 0) {
+        g_source_remove(hidden_load_timer_);
+        hidden_load_timer_ = 0;
+    }
+    for (auto& w : windows_) {
+        if (!w->definition().visible) w->load();
+    }
+}
+
 void GtkHost::on_window_closed(WebWindow* closed) {
     log::info(kTarget, "window `{}` closed", closed->label());
+    if (closed->view() == waiting_view_) load_hidden_windows();
     // The object goes after the current signal emission has finished with it.
     post_main([this, closed] {
         std::erase_if(windows_, [closed](const auto& w) { return w.get() == closed; });
@@ -225,12 +288,15 @@ int GtkHost::run(App& app) {
             return G_SOURCE_CONTINUE;
         }, this);
     }
+    startup_mark({}, "display-open");
     create_windows(app);
+    startup_mark({}, "windows-created");
     app.report_run_event(RunEvent::Ready);
     if (auto r = app.run_setup(); !r) {
         std::fprintf(stderr, "Failed to setup app: %s\n", r.error().full().c_str());
         return 1;
     }
+    startup_mark({}, "setup-done");
     if (!exit_code_) {
         loop_running_ = true;
         gtk_main();

@@ -2,14 +2,15 @@
 // The window shell: GTK 3 windows with WebKitGTK views that share one web context, the pages
 // served from the application's own scheme, and the bridge between pages and the application.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "shell/host.hpp"
+#include <webkit2/webkit2.h>
 
-typedef struct _WebKitWebContext WebKitWebContext;
+#include "shell/host.hpp"
 
 namespace corvane::shell::gtk {
 
@@ -19,10 +20,11 @@ class WindowFacility;
 struct GtkHostOptions {
     // Lets WebKitWebDriver drive the views (end-to-end tests).
     bool automation = false;
-    // One web process for all views instead of one per view. Measured at start (bench/shell/
-    // memory.sh): about 400 MiB PSS with one per view, about 310 MiB shared. One per view is the
-    // default: a crashed page then takes only its own window down and reloads alone.
+    // For measuring other process layouts (bench/shell/memory.sh, bench/web): one web process
+    // for all views, or one for each. By default each window shown at start has its own and the
+    // windows hidden at start share one (see create_windows).
     bool shared_web_process = false;
+    bool web_process_per_view = false;
 };
 
 class GtkHost final : public Host {
@@ -48,7 +50,14 @@ public:
     [[nodiscard]] std::vector<std::string> labels() const;
 
 private:
+    // How long the hidden windows wait at most for the first shown page before loading theirs:
+    // only for a shown page that never loads, long after a start on a busy machine (where the
+    // shown page alone can take 12 s).
+    static constexpr std::chrono::milliseconds kHiddenLoadDelay{30000};
+
     void create_windows(App& app);
+    void load_hidden_windows();
+    static void on_shown_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     void on_window_closed(WebWindow* window);
     void exit_loop();
 
@@ -60,6 +69,9 @@ private:
     std::optional<int> exit_code_;
     bool loop_running_ = false;
     bool exit_reported_ = false;
+    WebKitWebView* waiting_view_ = nullptr;  // the shown page the hidden ones wait for
+    guint hidden_load_timer_ = 0;
+    bool hidden_loaded_ = false;
 };
 
 }  // namespace corvane::shell::gtk

@@ -11,6 +11,7 @@
 #include "shell/app.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/gio_open.hpp"
+#include "shell/gtk/page_marks.hpp"
 
 namespace corvane::shell::gtk {
 namespace {
@@ -114,6 +115,7 @@ WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWin
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    watch_page_marks(view_, content_, label_);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(window_);

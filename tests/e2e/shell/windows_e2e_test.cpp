@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -43,6 +44,7 @@ protected:
         std::ofstream(dir / "data-dir" / "ipc-token") << kToken << "\n";
         fs::create_directories(CORVANE_ARTIFACTS_DIR);
         env = program_environment(dir.string(), xvfb.display());
+        env.push_back("CORVANE_STARTUP_MARKS=" + (dir / "marks").string());
         program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(),
                                                   std::vector<std::string>{"--automation", "corvane://e2e/launch"});
         ASSERT_TRUE(program->ok());
@@ -70,6 +72,22 @@ TEST_F(WindowsE2E, FourWindowsWithOnlyMainShownFocusedAndSized) {
     EXPECT_EQ(await_in("main", "window.__CORVANE__.facility('window', 'get_all_windows')"),
               Json::parse(R"({"ok":["hud","pill","notification","main"]})"))
         << "created in the configuration's order";
+
+    // The overlays' pages start loading only once main's has loaded: at start the processor goes
+    // to the window the user waits for.
+    std::map<std::string, double> marks;
+    {
+        std::ifstream in(dir / "marks");
+        double at = 0;
+        std::string window, event;
+        while (in >> at >> window >> event) marks.try_emplace(window + " " + event, at);
+    }
+    ASSERT_TRUE(marks.contains("main load-finished"));
+    for (const char* overlay : {"hud", "pill", "notification"}) {
+        const std::string key = std::string(overlay) + " load-started";
+        ASSERT_TRUE(marks.contains(key)) << key;
+        EXPECT_GE(marks[key], marks["main load-finished"]) << key;
+    }
 
     const char* state = "Promise.all([w.isVisible(), w.isFocused(), w.title(), w.innerSize()])";
     auto with_w = [&](const std::string& label) {

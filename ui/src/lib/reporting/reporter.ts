@@ -1,6 +1,7 @@
 // The page's one way to the crash-report service. Without an endpoint the reporter stays off and
 // every send does nothing; classification still works for toasts.
 
+import { afterFirstFrame } from "./afterFirstFrame";
 import { classifyError, type ClassifiedError } from "./classify";
 import { scrub } from "./scrub";
 
@@ -48,9 +49,16 @@ function send(action: (c: ReportClient) => void): void {
   if (pending.length < PENDING_LIMIT) pending.push(action);
 }
 
+// The client is the largest script a page fetches at start, so it is loaded once the first frame is
+// on screen; what is reported before then waits in the queue.
+const loadClient = async (s: ReporterSettings): Promise<ReportClient> => {
+  await afterFirstFrame();
+  return (await import("./sentryClient")).createClient(s);
+};
+
 export async function startReporter(
   settings: ReporterSettings,
-  load: (s: ReporterSettings) => Promise<ReportClient> = async (s) => (await import("./sentryClient")).createClient(s),
+  load: (s: ReporterSettings) => Promise<ReportClient> = loadClient,
 ): Promise<boolean> {
   if (!settings.endpoint || enabled) return enabled;
   enabled = true;

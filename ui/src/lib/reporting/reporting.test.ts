@@ -141,3 +141,28 @@ describe("reporter", () => {
     expect(() => reportError("x")).not.toThrow();
   });
 });
+
+describe("waiting for the first frame", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it("ends in the task after the first frame, and by the limit in a window that draws no frame", async () => {
+    const { afterFirstFrame } = await import("./afterFirstFrame");
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    const ended: string[] = [];
+    void afterFirstFrame(2000).then(() => ended.push("drawn"));
+    void afterFirstFrame(2000).then(() => ended.push("hidden"));
+    const drawn = frames[0];
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(ended).toEqual([]);
+    drawn?.(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(ended).toEqual(["drawn"]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(ended).toEqual(["drawn", "hidden"]);
+  });
+});
