@@ -4,7 +4,7 @@ import { createAppStore } from "../../stores/appStore";
 import { buildCaptureConfig, readySession, streamUrl } from "./captureConfig";
 import { createRecordingController, errorText, type ControllerDeps } from "./controller";
 import { RecordingNotFinalised } from "./finalise";
-import { ALL_LANGUAGES, BATCH_LANGUAGES, languageForProvider, PROVIDERS, providerConfigText, STREAMING_LANGUAGES } from "./providers";
+import { ALL_LANGUAGES, BATCH_LANGUAGES, languageForProvider, providerConfigText, STREAMING_LANGUAGES } from "./providers";
 import { contentTypeOf, fileNameOf, uploadQuery, uploadRecording, uploadUrl } from "./upload";
 
 describe("providers", () => {
