@@ -99,7 +99,7 @@ export function TranscriptView(props: {
       ) : props.lines.length === 0 ? (
         <p className="transcript-empty">{t("recording.waiting")}</p>
       ) : (
-        <div ref={scroller} className="transcript-scroller" data-transcript-list style={{ overflowY: "auto", height: "100%", minHeight: 240 }}>
+        <div ref={scroller} className="transcript-scroller" data-transcript-list style={{ overflowY: "auto", height: "60vh", minHeight: 240 }}>
           <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
             {virtualizer.getVirtualItems().map((item) => (
               <div
