@@ -8,6 +8,7 @@ import { usePanelSync } from "./usePanelSync";
 import { AppRoutes } from "./routes";
 import { useMe } from "../api/account";
 import { resolveScope } from "../api/scope";
+import { RecordingPanel } from "../features/recording/RecordingPanel";
 
 const ICONS: Record<Panel, typeof Home> = {
   home: Home,
@@ -103,7 +104,11 @@ export function AppShell() {
             {paused ? t("shell.paused") : t("shell.recording")}
           </div>
         )}
-        {(panelOpen || recording) && <div className="instant-meeting-slot" data-slot="instant-meeting" />}
+        {(panelOpen || recording) && (
+          <div className="instant-meeting-slot" data-slot="instant-meeting">
+            <RecordingPanel />
+          </div>
+        )}
         <AppRoutes />
       </main>
       <div className="sr-only" aria-live="assertive" id="live-region" />

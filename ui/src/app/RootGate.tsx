@@ -8,6 +8,8 @@ import { AccountBootstrap } from "./AccountBootstrap";
 import { DaemonErrorScreen, Splash, useRepair } from "./screens";
 import { SignInScreen } from "../screens/signin/SignInScreen";
 import { SignInDeepLinks } from "../screens/signin/SignInDeepLinks";
+import { relayMeetingEvents } from "../features/recording/relay";
+import { shell } from "../shell";
 
 export type GateState = "starting" | "daemon-error" | "signed-out" | "bootstrapping";
 
@@ -24,6 +26,8 @@ export function RootGate({ link }: { link: DaemonLink }) {
   const state = useAppStore(selectGateInputs);
   const timedOut = useSyncExternalStore(link.subscribe, link.timedOut, link.timedOut);
   const repair = useRepair();
+  // The daemon follows the meetings the native side sees, whatever the gate shows.
+  useEffect(() => relayMeetingEvents(shell(), link.send), [link]);
   const gate = gateState(state, timedOut);
 
   useEffect(() => {

@@ -1,0 +1,124 @@
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { formatElapsed, lineLabel, type TranscriptLine } from "./transcript";
+import type { TextSize } from "./controller";
+
+// The reader follows new lines while within this distance of the bottom.
+export const FOLLOW_SLACK_PX = 32;
+
+export const isNearBottom = (el: { scrollTop: number; scrollHeight: number; clientHeight: number }) =>
+  el.scrollHeight - el.scrollTop - el.clientHeight <= FOLLOW_SLACK_PX;
+
+function Line({ line, labels, onRename }: { line: TranscriptLine; labels: Record<string, string>; onRename(id: string, name: string): void }) {
+  const { t } = useTranslation();
+  const [editing, setEditing] = useState(false);
+  const label = lineLabel(line, labels);
+  const renamable = line.source === "speaker" && line.speaker !== null;
+  const commit = (value: string) => {
+    setEditing(false);
+    if (line.speaker) onRename(line.speaker, value);
+  };
+  return (
+    <div className="transcript-line" data-source={line.source} data-confirmed={line.isConfirmed} data-line-id={line.id}>
+      <div className="transcript-meta">
+        {editing ? (
+          <input
+            aria-label={t("recording.rename")}
+            defaultValue={label ?? ""}
+            autoFocus
+            onFocus={(e) => e.currentTarget.select()}
+            onBlur={(e) => commit(e.currentTarget.value)}
+            onKeyDown={(e) => {
+              if (e.key === "Enter") commit(e.currentTarget.value);
+              if (e.key === "Escape") setEditing(false);
+            }}
+          />
+        ) : renamable ? (
+          <button type="button" className="transcript-label" onClick={() => setEditing(true)}>
+            {label}
+          </button>
+        ) : (
+          label && <span className="transcript-label">{label}</span>
+        )}
+        <span aria-hidden> – </span>
+        <span className="transcript-time">{formatElapsed(line.start_ms / 1000)}</span>
+      </div>
+      <p className="transcript-text">{line.text}</p>
+    </div>
+  );
+}
+
+// A two-hour meeting has thousands of lines; only those in view are in the document.
+export function TranscriptView(props: {
+  lines: TranscriptLine[];
+  labels: Record<string, string>;
+  enabled: boolean;
+  textSize: TextSize;
+  onToggle(on: boolean): void;
+  onCycleSize(): void;
+  onRename(speakerId: string, name: string): void;
+}) {
+  const { t } = useTranslation();
+  const scroller = useRef<HTMLDivElement>(null);
+  const [follow, setFollow] = useState(true);
+  const virtualizer = useVirtualizer({
+    count: props.lines.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => 56,
+    getItemKey: (i) => props.lines[i]!.id,
+    overscan: 8,
+  });
+
+  useLayoutEffect(() => {
+    if (follow && props.lines.length > 0) virtualizer.scrollToIndex(props.lines.length - 1, { align: "end" });
+  }, [follow, props.lines, virtualizer]);
+
+  useEffect(() => {
+    const el = scroller.current;
+    if (!el) return;
+    const onScroll = () => setFollow(isNearBottom(el));
+    el.addEventListener("scroll", onScroll, { passive: true });
+    return () => el.removeEventListener("scroll", onScroll);
+  }, [props.enabled, props.lines.length > 0]);
+
+  return (
+    <section className="transcript" data-text-size={props.textSize} aria-label={t("recording.liveTranscription")}>
+      <header className="transcript-header">
+        <h3>{t("recording.liveTranscription")}</h3>
+        <label>
+          <input type="checkbox" role="switch" checked={props.enabled} onChange={(e) => props.onToggle(e.currentTarget.checked)} />
+          <span className="sr-only">{t("recording.showTranscript")}</span>
+        </label>
+        <button type="button" onClick={props.onCycleSize} aria-label={t("recording.textSize")}>
+          Aa
+        </button>
+      </header>
+      {!props.enabled ? (
+        <p className="transcript-empty">{t("recording.transcriptionPaused")}</p>
+      ) : props.lines.length === 0 ? (
+        <p className="transcript-empty">{t("recording.waiting")}</p>
+      ) : (
+        <div ref={scroller} className="transcript-scroller" data-transcript-list style={{ overflowY: "auto", height: "60vh", minHeight: 240 }}>
+          <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
+            {virtualizer.getVirtualItems().map((item) => (
+              <div
+                key={item.key}
+                data-index={item.index}
+                ref={virtualizer.measureElement}
+                style={{ position: "absolute", top: 0, left: 0, width: "100%", transform: `translateY(${item.start}px)` }}
+              >
+                <Line line={props.lines[item.index]!} labels={props.labels} onRename={props.onRename} />
+              </div>
+            ))}
+          </div>
+        </div>
+      )}
+      {props.enabled && !follow && (
+        <button type="button" className="scroll-to-bottom" onClick={() => setFollow(true)}>
+          {t("recording.scrollToBottom")}
+        </button>
+      )}
+    </section>
+  );
+}

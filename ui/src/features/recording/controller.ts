@@ -1,0 +1,310 @@
+// The recording panel's session: start, the capture's events, pause and the clock, renaming,
+// and stop. It lives outside React so the page's one recording survives the panel closing, and
+// so its order of native calls can be checked without rendering.
+
+import type { Shell, Unlisten } from "../../shell";
+import type { AppStore } from "../../stores/appStore";
+import { buildCaptureConfig, readySession } from "./captureConfig";
+import { freshSessionView, reduceAudioEvent, type AudioEvent, type Effect, type SessionView } from "./audioEvents";
+import { languageForProvider, MODEL, modelOverride, type Provider } from "./providers";
+import { isSpeakerId, type TranscriptLine } from "./transcript";
+import { waitForFinalised, type Finalised } from "./finalise";
+
+export type TextSize = "small" | "medium" | "large";
+
+export interface PanelState extends SessionView {
+  title: string;
+  hasSession: boolean;
+  starting: boolean;
+  elapsed: number;
+  sourceLang: string;
+  model: string;
+  provider: Provider;
+  textSize: TextSize;
+  transcribeEnabled: boolean;
+  speakerLabels: Record<string, string>;
+}
+
+export interface Toaster {
+  success(text: string): void;
+  error(text: string): void;
+  warning(text: string): void;
+}
+
+export interface ControllerDeps {
+  shell: Shell;
+  store: AppStore;
+  toast: Toaster;
+  // Texts by key (the page's translations).
+  t: (key: string, values?: Record<string, string>) => string;
+  scope: () => { orgName: string | null; projectName: string | null };
+  wsOrigin: string;
+  now?: () => number;
+  randomUUID?: () => string;
+  report?: (error: unknown, stage: string) => void;
+  breadcrumb?: (category: string, message: string, level: "info" | "warning" | "error") => void;
+  // What happens with a finished recording that the service made no meeting of.
+  upload?: (recording: StoppedRecording) => Promise<unknown>;
+  finaliseTimeoutMs?: number;
+}
+
+export interface StoppedRecording {
+  path: string;
+  orgName: string;
+  projectName: string;
+  provider: Provider;
+  model: string | null;
+  title: string | null;
+  finalised: Promise<Finalised>;
+}
+
+export interface RecordingController {
+  getSnapshot(): PanelState;
+  subscribe(listener: () => void): () => void;
+  start(): Promise<void>;
+  stop(): Promise<void>;
+  togglePause(): void;
+  rename(speakerId: string, name: string): Promise<void>;
+  setTitle(title: string): void;
+  setProvider(provider: Provider): void;
+  setLanguage(language: string): void;
+  cycleTextSize(): void;
+  setTranscribeEnabled(on: boolean): void;
+  dismissHeadphonesHint(): void;
+  dismissLoopbackError(): void;
+  dispose(): void;
+}
+
+const NEXT_SIZE: Record<TextSize, TextSize> = { small: "medium", medium: "large", large: "small" };
+
+export const FINALISE_TIMEOUT_MS = 30_000;
+
+function initialState(): PanelState {
+  return {
+    ...freshSessionView(),
+    title: "Untitled Meeting",
+    hasSession: false,
+    starting: false,
+    elapsed: 0,
+    sourceLang: "multi",
+    model: MODEL,
+    provider: "deepgram",
+    textSize: "medium",
+    transcribeEnabled: true,
+    speakerLabels: {},
+  };
+}
+
+// A native rejection as the user should read it.
+export function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  if (error && typeof error === "object" && typeof (error as { message?: unknown }).message === "string") {
+    return (error as { message: string }).message;
+  }
+  return JSON.stringify(error);
+}
+
+export function createRecordingController(deps: ControllerDeps): RecordingController {
+  const now = deps.now ?? Date.now;
+  const uuid = deps.randomUUID ?? (() => crypto.randomUUID());
+  const report = deps.report ?? (() => undefined);
+  const breadcrumb = deps.breadcrumb ?? (() => undefined);
+  const { shell, store } = deps;
+
+  let state = initialState();
+  const listeners = new Set<() => void>();
+  let lineId = 0;
+  const nextId = () => ++lineId;
+  let recordingPath: string | null = null;
+  let sessionScope: { orgName: string; projectName: string } | null = null;
+  let unlisten: Unlisten | null = null;
+  // True from just before audio_start until the stop: the events of this session are handled.
+  let live = false;
+  let clock: ReturnType<typeof setInterval> | undefined;
+  let clockBase = 0;
+
+  const set = (patch: Partial<PanelState>) => {
+    const before = state;
+    state = { ...state, ...patch };
+    mirror(before, state);
+    for (const l of [...listeners]) l();
+  };
+
+  // The store carries what the other windows and the shell show of the recording.
+  function mirror(before: PanelState, after: PanelState) {
+    if (before.transcript.lines !== after.transcript.lines) store.setInstantMeetingTranscript(after.transcript.lines);
+    const patch: Record<string, unknown> = {};
+    if (before.speakerLabels !== after.speakerLabels) patch.instantMeetingSpeakerLabels = after.speakerLabels;
+    if (before.isPaused !== after.isPaused) patch.instantMeetingPaused = after.isPaused;
+    if (before.elapsed !== after.elapsed) patch.instantMeetingElapsed = after.elapsed;
+    if (before.meetingId !== after.meetingId && after.meetingId !== null) patch.instantMeetingId = after.meetingId;
+    if (Object.keys(patch).length) store.setState(patch);
+  }
+
+  const pill = (payload: Record<string, unknown>) => void shell.emitTo("pill", "pill:recording-state", payload).catch(() => undefined);
+
+  function runClock() {
+    clearInterval(clock);
+    clock = undefined;
+    if (!state.hasSession || !state.isRecording || state.isPaused) return;
+    clockBase = now() - state.elapsed * 1000;
+    clock = setInterval(() => set({ elapsed: Math.floor((now() - clockBase) / 1000) }), 1000);
+  }
+
+  function apply(effects: Effect[]) {
+    for (const e of effects) {
+      if (e.type === "log") breadcrumb("audio", `audio_event ${e.event.kind}`, "info");
+      else {
+        const text = deps.t(e.key, e.reason === undefined ? undefined : { reason: e.reason });
+        if (e.level === "error") deps.toast.error(text);
+        else deps.toast.warning(text);
+      }
+    }
+  }
+
+  function onAudioEvent(event: AudioEvent) {
+    if (!live || !event || typeof event !== "object") return;
+    const { view, effects } = reduceAudioEvent(state, event, nextId);
+    if (view !== state) set(view);
+    apply(effects);
+    if (!state.isRecording) runClock();
+  }
+
+  async function attach() {
+    live = true;
+    const off = await shell.listen<AudioEvent>("audio_event", onAudioEvent);
+    // A stop may have come while the listener was being set up.
+    if (live) unlisten = off;
+    else off();
+  }
+  function detach() {
+    live = false;
+    unlisten?.();
+    unlisten = null;
+  }
+
+  async function start() {
+    if (state.starting || state.hasSession) return;
+    set({ ...freshSessionView(), elapsed: 0, speakerLabels: {} });
+    store.setState({ instantMeetingId: null, instantMeetingSpeakerLabels: {} });
+    store.setInstantMeetingTranscript([]);
+    const app = store.getSnapshot();
+    const scope = deps.scope();
+    const session = readySession({ authToken: app.authToken, orgName: scope.orgName, projectName: scope.projectName, provider: state.provider });
+    if (!session) {
+      deps.toast.error(deps.t("recording.notReady"));
+      return;
+    }
+    const sessionId = uuid();
+    set({ starting: true });
+    try {
+      const path = await shell.invoke<string>("audio_get_recording_path");
+      recordingPath = path;
+      const config = buildCaptureConfig({
+        session,
+        wsOrigin: deps.wsOrigin,
+        sessionId,
+        recordingPath: path,
+        language: state.sourceLang,
+        title: state.title,
+        meetingUrl: app.instantMeetingMeetingUrl,
+      });
+      // Listen before the capture starts so that none of its first events is missed.
+      await attach();
+      await shell.invoke("audio_start", { config });
+      sessionScope = { orgName: session.orgName, projectName: session.projectName };
+      set({ hasSession: true, isRecording: true });
+      store.setState({ instantMeetingRecording: true });
+      pill({ recording: true, startedAt: now() });
+      runClock();
+    } catch (error) {
+      detach();
+      recordingPath = null;
+      set({ hasSession: false, isRecording: false });
+      report(error, "[instant-meeting] audio start failed");
+      deps.toast.error(errorText(error));
+    } finally {
+      set({ starting: false });
+    }
+  }
+
+  async function stop() {
+    if (!state.hasSession) return;
+    const path = recordingPath;
+    const meetingId = state.meetingId;
+    const provider = state.provider;
+    const title = state.title.trim() || null;
+    const scope = sessionScope;
+    // The capture's own word that the file is complete can come at any time after audio_stop;
+    // listen for it first, apart from the panel's listener, which goes with the session.
+    const waiter = path && !meetingId ? waitForFinalised(shell, deps.finaliseTimeoutMs ?? FINALISE_TIMEOUT_MS) : null;
+    if (waiter) await waiter.ready;
+    const finalised = waiter?.finalised ?? null;
+    detach();
+    clearInterval(clock);
+    clock = undefined;
+    try {
+      await shell.invoke("audio_stop");
+    } catch {
+      breadcrumb("audio", "audio_stop failed on unmount", "warning");
+    }
+    if (path) deps.toast.success(deps.t("recording.saved", { path }));
+    if (finalised && path && scope && deps.upload) {
+      const recording: StoppedRecording = { path, ...scope, provider, model: modelOverride(provider), title, finalised };
+      void deps.upload(recording).catch((error) => report(error, "post-stop-upload"));
+    } else {
+      void finalised?.catch(() => undefined);
+    }
+    recordingPath = null;
+    sessionScope = null;
+    set({ hasSession: false, isRecording: false, isPaused: false, elapsed: 0, speakerLabels: {} });
+    store.setState({ instantMeetingRecording: false, instantMeetingId: null, instantMeetingNotes: [], chatThread: [] });
+    pill({ recording: false, startedAt: null });
+  }
+
+  function togglePause() {
+    if (!state.hasSession) return;
+    const paused = !state.isPaused;
+    set({ isPaused: paused });
+    runClock();
+    pill({ recording: true, startedAt: paused ? null : now() - state.elapsed * 1000, paused, elapsedSeconds: state.elapsed });
+  }
+
+  async function rename(speakerId: string, name: string) {
+    const trimmed = name.trim();
+    if (!trimmed || !isSpeakerId(speakerId)) return;
+    set({ speakerLabels: { ...state.speakerLabels, [speakerId]: trimmed } });
+    try {
+      await shell.invoke("audio_send_control", { message: { type: "speaker_labels", labels: { [speakerId]: trimmed } } });
+    } catch (error) {
+      report(error, "speaker-rename");
+    }
+  }
+
+  return {
+    getSnapshot: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    start,
+    stop,
+    togglePause,
+    rename,
+    setTitle: (title) => set({ title }),
+    setProvider: (provider) => set({ provider, sourceLang: languageForProvider(provider, state.sourceLang) }),
+    setLanguage: (sourceLang) => set({ sourceLang }),
+    cycleTextSize: () => set({ textSize: NEXT_SIZE[state.textSize] }),
+    setTranscribeEnabled: (transcribeEnabled) => set({ transcribeEnabled }),
+    dismissHeadphonesHint: () => set({ showHeadphonesHint: false }),
+    dismissLoopbackError: () => set({ loopbackError: null }),
+    dispose() {
+      detach();
+      clearInterval(clock);
+      listeners.clear();
+    },
+  };
+}
+
+export type { TranscriptLine };

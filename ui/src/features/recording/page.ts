@@ -1,0 +1,59 @@
+// The page's one recording controller, wired to the shell, the store, the toasts and the cloud.
+
+import { toast } from "sonner";
+import { shell } from "../../shell";
+import { appStore } from "../../stores/appStore";
+import { i18n } from "../../i18n";
+import { addBreadcrumb, captureError } from "../../lib/reporting";
+import { pageQueryClient } from "../../api/pageQuery";
+import { meKey, type Me } from "../../api/account";
+import { resolveScope } from "../../api/scope";
+import { API_ORIGIN, PLATFORM_WS_BASE_URL } from "../../api/origin";
+import { createRecordingController, type RecordingController, type StoppedRecording } from "./controller";
+import { fileNameOf, uploadRecording } from "./upload";
+
+async function uploadAfterStop(r: StoppedRecording): Promise<unknown> {
+  await r.finalised;
+  const bytes = await shell().facilities.readFile(r.path);
+  return uploadRecording({
+    origin: API_ORIGIN,
+    token: appStore.getSnapshot().authToken,
+    orgName: r.orgName,
+    projectName: r.projectName,
+    provider: r.provider,
+    model: r.model,
+    title: r.title,
+    channels: 2,
+    fileName: fileNameOf(r.path),
+    bytes: new Blob([bytes as BlobPart], { type: "application/octet-stream" }),
+    breadcrumb: (message) => addBreadcrumb("api", message, "error"),
+  });
+}
+
+let current: RecordingController | undefined;
+
+export function recordingController(): RecordingController {
+  return (current ??= createRecordingController({
+    shell: shell(),
+    store: appStore,
+    toast: { success: (m) => void toast.success(m), error: (m) => void toast.error(m), warning: (m) => void toast.warning(m) },
+    t: (key, values) => i18n.t(key, values),
+    scope: () => {
+      const { orgName, projectName } = resolveScope(pageQueryClient.getQueryData<Me>(meKey));
+      return { orgName: orgName || null, projectName: projectName || null };
+    },
+    wsOrigin: PLATFORM_WS_BASE_URL,
+    report: (error, stage) => captureError(error, { source: "instant-meeting", stage }),
+    breadcrumb: (category, message, level) => addBreadcrumb(category, message, level),
+    upload: uploadAfterStop,
+  }));
+}
+
+// Opening the panel any way but the daemon's request forgets a meeting address it brought.
+export function openInstantMeeting(meetingUrl: string | null = null): void {
+  appStore.setState((s) => ({
+    instantMeetingOpen: true,
+    instantMeetingMeetingUrl: meetingUrl,
+    instantMeetingOpenRequestId: s.instantMeetingOpenRequestId + 1,
+  }));
+}

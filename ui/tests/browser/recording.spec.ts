@@ -1,0 +1,124 @@
+import { expect, test, type Page } from "@playwright/test";
+import { freshInstall, installBridge } from "./bridge";
+import { cloud, mintToken, newUser } from "./cloud";
+import { cloudOrigin } from "./cloudSettings";
+
+const replies = {
+  ...freshInstall,
+  audio_get_recording_path: { value: "/home/ada/.local/share/corvane/logs/meeting-1.wav" },
+  audio_start: { value: null },
+  audio_stop: { value: null },
+  audio_send_control: { value: null },
+};
+
+const calls = (page: Page, prefix = "audio_") =>
+  page.evaluate((p) => window.__bridgeCalls.filter((c) => c.cmd.startsWith(p)), prefix);
+const audio = (page: Page, event: Record<string, unknown>) => page.evaluate((e) => window.__emitNative("audio_event", e), event);
+
+// Signed in as a user of its own whose organization "ada org" must be encoded in the stream address.
+async function openRecordingPanel(page: Page) {
+  const user = newUser();
+  await cloud.seedUser(user, { organizations: [{ name: "ada org", title: "Ada's", projects: ["main"] }] });
+  const app = { authResolved: true, loggedIn: true, connected: true, authToken: mintToken(user), user: { email: user } };
+  await installBridge(page, { label: "main", replies, seed: { app, daemon: true } });
+  await page.goto("/");
+  await expect(page.locator("[data-workspace]")).toHaveText("Ada's");
+  await page.locator('.sidebar [data-panel="meetings"]').click();
+  await page.getByRole("button", { name: "Start Recording", exact: true }).click();
+  await expect(page.getByRole("heading", { name: "Ready to record?" })).toBeVisible();
+}
+
+async function startRecording(page: Page) {
+  await page.getByRole("button", { name: "Start recording", exact: true }).click();
+  await expect(page.locator('[data-recording-view="live"]')).toHaveAttribute("data-recording", "true");
+}
+
+test.describe("recording a meeting", () => {
+  test("asks for the recording path, then starts the capture with the panel's choices", async ({ page }) => {
+    await openRecordingPanel(page);
+    await page.getByLabel("Provider").selectOption("speechmatics");
+    await expect(page.getByLabel("Language")).toHaveValue("en");
+    await page.getByLabel("Title").fill("  Weekly sync  ");
+    await startRecording(page);
+    const seen = await calls(page);
+    expect(seen.map((c) => c.cmd)).toEqual(["audio_get_recording_path", "audio_start"]);
+    const config = (seen[1]!.args as { config: Record<string, unknown> }).config;
+    const ws = cloudOrigin.replace(/^http/, "ws");
+    expect(config).toMatchObject({
+      model: null,
+      server_url: `${ws}/v1/ada%20org/projects/main/stt/stream?provider=speechmatics`,
+      record_output_path: "/home/ada/.local/share/corvane/logs/meeting-1.wav",
+      language: "en",
+      title: "Weekly sync",
+      diarize_model: null,
+      meeting_url: null,
+    });
+    expect(config.session_id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(JSON.parse(config.provider_config as string).transcription_config.output_locale).toBe("en-US");
+  });
+
+  test("shows the scripted events as lines, ignores them while paused, and renames a speaker through the capture", async ({ page }) => {
+    await openRecordingPanel(page);
+    await startRecording(page);
+    await expect(page.getByText("Waiting for speech...")).toBeVisible();
+    await audio(page, { kind: "live", text: "Good morn", source: "speaker", speaker: "loop:1", confidence: 0.5, start_ms: 1200 });
+    await expect(page.locator('.transcript-line[data-confirmed="false"]')).toHaveText(/Good morn/);
+    await audio(page, { kind: "confirmed", text: "Good morning everyone.", source: "speaker", speaker: "loop:1", confidence: 0.9, start_ms: 1200, end_ms: 2600 });
+    await audio(page, { kind: "confirmed", text: "good morning everyone", source: "microphone", speaker: "mic:0", confidence: 0.8, start_ms: 2000, end_ms: 2900 });
+    await audio(page, { kind: "confirmed", text: "Morning! Shall we start?", source: "microphone", speaker: "mic:0", confidence: 0.9, start_ms: 6100, end_ms: 7000 });
+    const lines = page.locator(".transcript-line");
+    await expect(lines).toHaveCount(2);
+    await expect(lines.nth(0)).toContainText("SPEAKER B");
+    await expect(lines.nth(0)).toContainText("00:01");
+    await expect(lines.nth(0)).toContainText("Good morning everyone.");
+    await expect(lines.nth(1)).toContainText("YOU");
+    await expect(lines.nth(1)).toHaveAttribute("data-source", "microphone");
+
+    await page.getByRole("button", { name: "Pause" }).click();
+    await expect(page.locator('[data-recording-view="live"]')).toHaveAttribute("data-paused", "true");
+    await audio(page, { kind: "confirmed", text: "Said while paused.", source: "speaker", speaker: "loop:0", confidence: 0.9, start_ms: 9000, end_ms: 9500 });
+    await audio(page, { kind: "levels", mic_db: -20, loopback_db: -30 });
+    const frozen = await page.locator(".recording-clock").first().getAttribute("data-elapsed");
+    await page.getByRole("button", { name: "Resume" }).click();
+    await audio(page, { kind: "recorded", source: "speaker" });
+    await audio(page, { kind: "confirmed", text: "After the pause.", source: "speaker", speaker: "loop:0", confidence: 0.9, start_ms: 12_000, end_ms: 12_500 });
+    await expect(lines).toHaveCount(3);
+    await expect(page.getByText("Said while paused.")).toHaveCount(0);
+    expect(Number(await page.locator(".recording-clock").first().getAttribute("data-elapsed"))).toBeGreaterThanOrEqual(Number(frozen));
+
+    await page.getByRole("button", { name: "SPEAKER B" }).click();
+    await page.getByLabel("Rename speaker").fill("Dana");
+    await page.getByLabel("Rename speaker").press("Enter");
+    await expect(lines.nth(0)).toContainText("Dana");
+    await expect.poll(async () => (await calls(page)).filter((c) => c.cmd === "audio_send_control").map((c) => c.args)).toEqual([
+      { message: { type: "speaker_labels", labels: { "loop:1": "Dana" } } },
+    ]);
+  });
+
+  test("keeps a long transcript's document small and follows its end", async ({ page }) => {
+    await openRecordingPanel(page);
+    await startRecording(page);
+    await page.evaluate(() => {
+      for (let i = 0; i < 800; i++) {
+        window.__emitNative("audio_event", { kind: "confirmed", text: `Line number ${i}.`, source: i % 2 ? "speaker" : "microphone", speaker: null, confidence: 0.9, start_ms: i * 2400 });
+        window.__emitNative("audio_event", { kind: "recorded", source: i % 2 ? "speaker" : "microphone" });
+      }
+    });
+    await expect(page.getByText("Line number 799.")).toBeVisible({ timeout: 45_000 });
+    expect(await page.locator(".transcript-line").count()).toBeLessThan(100);
+  });
+
+  test("stops the capture and shows where the recording was saved", async ({ page }) => {
+    await openRecordingPanel(page);
+    await startRecording(page);
+    await audio(page, { kind: "meeting_created", meeting_id: "m-1" });
+    await page.getByRole("button", { name: "Stop" }).click();
+    await expect(page.getByText("Meeting is being processed")).toBeVisible();
+    await expect(page.getByText("Recording saved: /home/ada/.local/share/corvane/logs/meeting-1.wav")).toBeVisible();
+    await expect(page).toHaveURL(/\/meetings$/, { timeout: 20_000 });
+    await expect(page.getByRole("heading", { name: "Ready to record?" })).toHaveCount(0);
+    expect((await calls(page)).map((c) => c.cmd)).toEqual(["audio_get_recording_path", "audio_start", "audio_stop"]);
+    // The service made the meeting: nothing is read or uploaded.
+    expect(await calls(page, "plugin:fs")).toEqual([]);
+  });
+});
