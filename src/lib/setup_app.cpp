@@ -12,6 +12,7 @@
 #include "shell/facilities/autostart_facility.hpp"
 #include "shell/facilities/global_shortcut_facility.hpp"
 #include "shell/facilities/log_facility.hpp"
+#include "shell/facilities/menu_facility.hpp"
 #include "shell/facilities/notification_facility.hpp"
 #include "shell/facilities/tray_facility.hpp"
 #include "shell/facilities/updater_facility.hpp"
@@ -44,8 +45,14 @@ SetupParts default_setup_parts() {
         return deny_overlay_window_state(shell::facilities::WindowStateBuilder(shell::app_config_dir)).build();
     };
     p.autostart = [](shell::App&) { return std::make_unique<shell::facilities::AutostartFacility>(); };
-    p.tray = [](shell::App&) {
-        return std::make_unique<shell::facilities::TrayFacility>(platform::appindicator_tray(config::build::app_identifier));
+    // The tray shows the menus the page builds with the menu facility.
+    auto menus = std::make_shared<shell::facilities::MenuModel>();
+    p.menu = [menus](shell::App&) {
+        return std::make_unique<shell::facilities::MenuFacility>(menus, platform::gtk_menu_popups());
+    };
+    p.tray = [menus](shell::App&) {
+        return std::make_unique<shell::facilities::TrayFacility>(platform::appindicator_tray(config::build::app_identifier),
+                                                                 menus);
     };
     p.exclude_from_capture = exclude_window_from_capture;
     p.start_daemon = plugins::daemon_spawner::spawn_daemon;
@@ -73,7 +80,7 @@ Result<void> setup_app_with(shell::App& app, const SetupParts& parts) {
     // 3 to 7. The desktop facilities; the first that cannot be registered ends the setup here,
     // before any daemon exists.
     for (const auto* make : {&parts.shortcuts, &parts.notifications, &parts.updater, &parts.window_state,
-                             &parts.autostart, &parts.tray}) {
+                             &parts.autostart, &parts.menu, &parts.tray}) {
         if (auto r = add(*make); !r) return r;
     }
 
