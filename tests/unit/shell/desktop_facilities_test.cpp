@@ -186,7 +186,8 @@ TEST(Menus, ItemsAreArrangedByPositionAndFoundByIdInSubmenus) {
     const auto menu = m.make("Menu");
     auto ids = [&] {
         Json out = Json::array();
-        for (const auto& item : m.t.call("plugin:menu|items", Json{{"rid", menu}}).value()) out.push_back(item["id"]);
+        const Json items = m.t.call("plugin:menu|items", Json{{"rid", menu}}).value();
+        for (const auto& item : items) out.push_back(item["id"]);
         return out;
     };
     EXPECT_TRUE(m.t.call("plugin:menu|append", Json{{"rid", menu}, {"items", {b}}}));
