@@ -8,6 +8,7 @@
 #include "lib/program_log.hpp"
 #include "lib/webview_log.hpp"
 #include "plugins/daemon_spawner/daemon_lifecycle.hpp"
+#include "plugins/daemon_spawner/repair.hpp"
 #include "shell/paths.hpp"
 #include "shell/facilities/autostart_facility.hpp"
 #include "shell/facilities/global_shortcut_facility.hpp"
@@ -18,6 +19,27 @@
 #include "shell/facilities/updater_facility.hpp"
 
 namespace corvane::lib {
+namespace {
+
+// The page's updates, through the same signed download and install as installation repair.
+class SignedUpdateSource final : public shell::facilities::UpdateSource {
+public:
+    SignedUpdateSource(plugins::daemon_spawner::RepairSettings settings, std::string running_version)
+        : updates_(std::move(settings), std::move(running_version)) {}
+    Result<std::optional<shell::facilities::UpdateRelease>> check() override {
+        auto offer = updates_.check();
+        if (!offer) return std::unexpected(offer.error());
+        if (!*offer) return std::optional<shell::facilities::UpdateRelease>{};
+        return std::optional<shell::facilities::UpdateRelease>({(*offer)->version, (*offer)->notes});
+    }
+    Result<void> download() override { return updates_.download(); }
+    Result<void> install() override { return updates_.install(); }
+
+private:
+    plugins::daemon_spawner::SignedUpdates updates_;
+};
+
+}  // namespace
 
 shell::facilities::WindowStateBuilder deny_overlay_window_state(shell::facilities::WindowStateBuilder builder) {
     return std::move(builder.denylist({kOverlayLabels.begin(), kOverlayLabels.end()}));
@@ -38,8 +60,14 @@ SetupParts default_setup_parts() {
     };
     p.updater = [](shell::App& app) {
         const auto* config = app.context().config;
+        const std::string version = config != nullptr ? config->version : "";
         return std::make_unique<shell::facilities::UpdaterFacility>(
-            config != nullptr ? config->facility_settings.value("updater", Json::object()) : Json::object());
+            config != nullptr ? config->facility_settings.value("updater", Json::object()) : Json::object(),
+            [version](const shell::facilities::UpdaterSettings& s) -> std::shared_ptr<shell::facilities::UpdateSource> {
+                auto settings = plugins::daemon_spawner::program_repair_settings(s.endpoints.front(), s.pubkey);
+                if (!settings) return nullptr;
+                return std::make_shared<SignedUpdateSource>(std::move(*settings), version);
+            });
     };
     p.window_state = [](shell::App&) {
         return deny_overlay_window_state(shell::facilities::WindowStateBuilder(shell::app_config_dir)).build();

@@ -15,6 +15,7 @@
 #include "shell/facilities/menu_facility.hpp"
 #include "shell/facilities/notification_facility.hpp"
 #include "shell/facilities/tray_facility.hpp"
+#include "shell/facilities/updater_facility.hpp"
 #include "shell/facilities/window_state_facility.hpp"
 #include "test_host.hpp"
 
@@ -385,6 +386,99 @@ TEST(Autostart, TheEntryRoundTripsWithTheProgramPathQuoted) {
     EXPECT_EQ(t.call("plugin:autostart|disable"), Reply(Json(nullptr)));
     EXPECT_EQ(t.call("plugin:autostart|is_enabled"), Reply(Json(false)));
     EXPECT_EQ(t.call("plugin:autostart|disable"), Reply(Json(nullptr)));  // already off
+}
+
+}  // namespace
+}  // namespace corvane::shell::facilities
+
+namespace corvane::shell::facilities {
+namespace {
+
+// Holds each call until the test lets it go, answering from a script.
+class GatedUpdates final : public UpdateSource {
+public:
+    Result<std::optional<UpdateRelease>> check() override {
+        wait();
+        return release;
+    }
+    Result<void> download() override {
+        wait();
+        calls.push_back("download");
+        return download_result;
+    }
+    Result<void> install() override {
+        calls.push_back("install");
+        return {};
+    }
+    void release_one() {
+        std::lock_guard lock(mu_);
+        ++permits_;
+        cv_.notify_all();
+    }
+    std::optional<UpdateRelease> release;
+    Result<void> download_result;
+    std::vector<std::string> calls;
+
+private:
+    void wait() {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [this] { return permits_ > 0; });
+        --permits_;
+    }
+    std::mutex mu_;
+    std::condition_variable cv_;
+    int permits_ = 0;
+};
+
+const Json kUpdaterSettings = Json::parse(
+    R"({"endpoints":["https://cdn.example/desktop/latest.json"],
+        "pubkey":"dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEU2NjM4NUYzNTc1RkE1RkYKUldUL3BWOVg4NFZqNXVMR25pajRtUjdzMkd4S0VjRTgwNzg1M0YrMVFPOGVYRGdha0VLSnlYUmwK"})");
+
+TEST(Updater, ThePageChecksAndInstallsOffTheMainThreadOneOperationAtATime) {
+    auto updates = std::make_shared<GatedUpdates>();
+    updates->release = UpdateRelease{"0.2.1", "Fixes"};
+    TestApp t({}, [&](Builder& b) {
+        b.facility(std::make_unique<UpdaterFacility>(kUpdaterSettings, [updates](const UpdaterSettings&) { return updates; }));
+    });
+    auto start = [&](const char* op) {
+        auto responder = std::make_shared<corvane::testing::CapturingResponder>([h = t.host] { h->post_main([] {}); });
+        Invocation inv;
+        inv.cmd = std::string("plugin:updater|") + op;
+        inv.window = "main";
+        inv.responder = responder;
+        t.app->handle_invocation(std::move(inv));
+        return responder;
+    };
+    auto check = start("check");
+    EXPECT_FALSE(check->get().has_value());  // the main loop is not held up
+    EXPECT_EQ(t.call("plugin:updater|download_and_install"),
+              Reply(std::unexpected(Json("an update is already being checked or installed"))));
+    updates->release_one();
+    ASSERT_TRUE(t.host->pump_until([&] { return check->get().has_value(); }));
+    const auto* config = t.app->context().config;
+    EXPECT_EQ(*check->get(), Reply(Json{{"version", "0.2.1"},
+                                        {"currentVersion", config != nullptr ? config->version : ""},
+                                        {"body", "Fixes"}}));
+
+    // A download that fails is the reply, and nothing is installed.
+    updates->download_result = fail("the package signature does not match the configured public key");
+    auto failed = start("download_and_install");
+    updates->release_one();
+    ASSERT_TRUE(t.host->pump_until([&] { return failed->get().has_value(); }));
+    EXPECT_EQ(*failed->get(), Reply(std::unexpected(Json("the package signature does not match the configured public key"))));
+    updates->download_result = {};
+    auto installed = start("download_and_install");
+    updates->release_one();
+    ASSERT_TRUE(t.host->pump_until([&] { return installed->get().has_value(); }));
+    EXPECT_EQ(*installed->get(), Reply(Json(nullptr)));
+    EXPECT_EQ(updates->calls, (std::vector<std::string>{"download", "download", "install"}));
+
+    updates->release.reset();
+    auto none = start("check");
+    updates->release_one();
+    ASSERT_TRUE(t.host->pump_until([&] { return none->get().has_value(); }));
+    EXPECT_EQ(*none->get(), Reply(Json(nullptr)));
+    EXPECT_FALSE(t.call("plugin:updater|check", Json::object(), "hud"));  // overlays may not
 }
 
 }  // namespace
