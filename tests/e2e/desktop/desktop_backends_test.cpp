@@ -14,6 +14,7 @@
 
 #include "common/files.hpp"
 #include "platform/global_shortcuts.hpp"
+#include "platform/menu.hpp"
 #include "platform/notifier.hpp"
 #include "platform/tray.hpp"
 #include "process.hpp"
@@ -326,6 +327,63 @@ TEST_F(Desktop, TheTrayIconRegistersWithTheTrayHostAndItsMenuIsChosenThroughTheB
         return again.children.size() == 1;
     }));
     EXPECT_EQ(again.children[0].label, "Show Corvane");
+}
+
+// The shown menus of this process.
+std::vector<GtkMenu*> shown_menus() {
+    std::vector<GtkMenu*> out;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l != nullptr; l = l->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+        if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) out.push_back(GTK_MENU(child));
+    }
+    g_list_free(tops);
+    return out;
+}
+
+TEST_F(Desktop, AContextMenuShowsItsEntriesAndReportsTheChoiceThenGoes) {
+    auto popups = gtk_menu_popups();
+    EXPECT_FALSE(popups->popup({}, [](const std::string&) {}, std::nullopt));
+    MenuEntry open;
+    open.id = "open";
+    open.text = "Open";
+    open.accelerator = "<Control>O";
+    MenuEntry mute = open;
+    mute.kind = MenuEntry::Kind::Check;
+    mute.id = "mute";
+    mute.text = "Mute";
+    mute.accelerator.clear();
+    mute.checked = true;
+    MenuEntry more;
+    more.kind = MenuEntry::Kind::Submenu;
+    more.text = "More";
+    more.children = {open};
+    more.children[0].id = "deep";
+    std::vector<std::string> chosen;
+    ASSERT_TRUE(popups->popup({open, mute, more}, [&](const std::string& id) { chosen.push_back(id); },
+                              std::pair{40, 30}));
+    ASSERT_TRUE(pump_until([] { return shown_menus().size() == 1; }));
+    GtkMenu* menu = shown_menus()[0];
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    ASSERT_EQ(g_list_length(items), 3u);
+    auto* first = GTK_MENU_ITEM(g_list_nth_data(items, 0));
+    auto* second = GTK_MENU_ITEM(g_list_nth_data(items, 1));
+    auto* third = GTK_MENU_ITEM(g_list_nth_data(items, 2));
+    g_list_free(items);
+    EXPECT_STREQ(gtk_menu_item_get_label(first), "Open");
+    guint key = 0;
+    GdkModifierType mods{};
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(first))), &key, &mods);
+    EXPECT_EQ(key, static_cast<guint>(GDK_KEY_o));  // GTK keeps the lower-case key
+    EXPECT_EQ(mods, GDK_CONTROL_MASK);
+    ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(second));
+    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(second)));
+    EXPECT_NE(gtk_menu_item_get_submenu(third), nullptr);
+    EXPECT_TRUE(chosen.empty());  // putting the mark in place is no choice
+
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(first), TRUE);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"open"}));
+    ASSERT_TRUE(pump_until([] { return shown_menus().empty(); }));
 }
 
 }  // namespace
