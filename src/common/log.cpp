@@ -7,6 +7,8 @@
 
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "common/text.hpp"
+
 namespace corvane::log {
 namespace {
 
@@ -89,7 +91,7 @@ LevelFilter program_filter(bool verbose) {
     LevelFilter f(Level::Warn);
     f.set("corvane_hud_lib", Level::Debug);
     f.set("corvane_hud_lib::audio", verbose ? Level::Debug : Level::Info);
-    f.set("webview", Level::Warn);
+    f.set(std::string(kWebviewTarget), Level::Warn);
     return f;
 }
 
@@ -132,7 +134,13 @@ void write(Level level, std::string_view target, std::string_view message) {
         if (!l.filter.enabled(level, target)) return;
         sink = l.sink;
     }
-    sink->write(level, target, message);
+    // The page's own records are kept as it sent them; everything the program writes is cleared
+    // of what URLs carry in their queries and credentials.
+    if (target == kWebviewTarget || message.find("://") == std::string_view::npos) {
+        sink->write(level, target, message);
+    } else {
+        sink->write(level, target, text::redact_urls(message));
+    }
 }
 
 void flush() {

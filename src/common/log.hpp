@@ -37,6 +37,9 @@ private:
     std::vector<std::pair<std::string, Level>> targets_;
 };
 
+// The target of the web application's own records.
+inline constexpr std::string_view kWebviewTarget = "webview";
+
 // The program's filter: Warn by default, the audio module at Info (Debug when verbose), the rest
 // of the program at Debug, the web application's messages at Warn.
 [[nodiscard]] LevelFilter program_filter(bool verbose);

@@ -117,4 +117,43 @@ std::string url_for_log(std::string_view url) {
     return out;
 }
 
+std::string redact_urls(std::string_view text) {
+    auto scheme_char = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+               c == '.';
+    };
+    // Where a URL ends in running text. Brackets and commas may belong to a URL's query, so only
+    // trailing ones are left out: an over-long cut only hides more.
+    auto ends_url = [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>' ||
+               c == 0x7f;
+    };
+    std::string out;
+    std::size_t done = 0;
+    std::size_t from = 0;
+    while (true) {
+        const auto mark = text.find("://", from);
+        if (mark == std::string_view::npos) break;
+        std::size_t start = mark;
+        while (start > done && scheme_char(text[start - 1])) --start;
+        const bool has_scheme = start < mark && ((text[start] >= 'a' && text[start] <= 'z') ||
+                                                 (text[start] >= 'A' && text[start] <= 'Z'));
+        if (!has_scheme) {
+            from = mark + 3;
+            continue;
+        }
+        std::size_t end = mark + 3;
+        while (end < text.size() && !ends_url(text[end])) ++end;
+        // Punctuation closing the sentence (an error chain's ": ") stays outside.
+        while (end > mark + 3 && std::string_view(".,;:!)]}").find(text[end - 1]) != std::string_view::npos) --end;
+        out.append(text.substr(done, start - done));
+        out.append(url_for_log(text.substr(start, end - start)));
+        done = end;
+        from = end;
+    }
+    if (done == 0) return std::string(text);
+    out.append(text.substr(done));
+    return out;
+}
+
 }  // namespace corvane::text

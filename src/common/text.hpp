@@ -24,4 +24,9 @@ namespace corvane::text {
 //   "wss://u:p@host/path?token=abc#x" -> "wss://***@host/path?***#***"
 [[nodiscard]] std::string url_for_log(std::string_view url);
 
+// `text` with every URL in it ("scheme://" up to a blank, a quote or an angle bracket) passed
+// through `url_for_log`: error chains quote the URLs they failed on, and a log line must not
+// carry what was in their queries. Text without "://" comes back unchanged.
+[[nodiscard]] std::string redact_urls(std::string_view text);
+
 }  // namespace corvane::text

@@ -8,15 +8,38 @@
 #include "lib/program_log.hpp"
 #include "lib/webview_log.hpp"
 #include "plugins/daemon_spawner/daemon_lifecycle.hpp"
+#include "plugins/daemon_spawner/repair.hpp"
 #include "shell/paths.hpp"
 #include "shell/facilities/autostart_facility.hpp"
 #include "shell/facilities/global_shortcut_facility.hpp"
 #include "shell/facilities/log_facility.hpp"
+#include "shell/facilities/menu_facility.hpp"
 #include "shell/facilities/notification_facility.hpp"
 #include "shell/facilities/tray_facility.hpp"
 #include "shell/facilities/updater_facility.hpp"
 
 namespace corvane::lib {
+namespace {
+
+// The page's updates, through the same signed download and install as installation repair.
+class SignedUpdateSource final : public shell::facilities::UpdateSource {
+public:
+    SignedUpdateSource(plugins::daemon_spawner::RepairSettings settings, std::string running_version)
+        : updates_(std::move(settings), std::move(running_version)) {}
+    Result<std::optional<shell::facilities::UpdateRelease>> check() override {
+        auto offer = updates_.check();
+        if (!offer) return std::unexpected(offer.error());
+        if (!*offer) return std::optional<shell::facilities::UpdateRelease>{};
+        return std::optional<shell::facilities::UpdateRelease>({(*offer)->version, (*offer)->notes});
+    }
+    Result<void> download() override { return updates_.download(); }
+    Result<void> install() override { return updates_.install(); }
+
+private:
+    plugins::daemon_spawner::SignedUpdates updates_;
+};
+
+}  // namespace
 
 shell::facilities::WindowStateBuilder deny_overlay_window_state(shell::facilities::WindowStateBuilder builder) {
     return std::move(builder.denylist({kOverlayLabels.begin(), kOverlayLabels.end()}));
@@ -37,15 +60,27 @@ SetupParts default_setup_parts() {
     };
     p.updater = [](shell::App& app) {
         const auto* config = app.context().config;
+        const std::string version = config != nullptr ? config->version : "";
         return std::make_unique<shell::facilities::UpdaterFacility>(
-            config != nullptr ? config->facility_settings.value("updater", Json::object()) : Json::object());
+            config != nullptr ? config->facility_settings.value("updater", Json::object()) : Json::object(),
+            [version](const shell::facilities::UpdaterSettings& s) -> std::shared_ptr<shell::facilities::UpdateSource> {
+                auto settings = plugins::daemon_spawner::program_repair_settings(s.endpoints.front(), s.pubkey);
+                if (!settings) return nullptr;
+                return std::make_shared<SignedUpdateSource>(std::move(*settings), version);
+            });
     };
     p.window_state = [](shell::App&) {
         return deny_overlay_window_state(shell::facilities::WindowStateBuilder(shell::app_config_dir)).build();
     };
     p.autostart = [](shell::App&) { return std::make_unique<shell::facilities::AutostartFacility>(); };
-    p.tray = [](shell::App&) {
-        return std::make_unique<shell::facilities::TrayFacility>(platform::appindicator_tray(config::build::app_identifier));
+    // The tray shows the menus the page builds with the menu facility.
+    auto menus = std::make_shared<shell::facilities::MenuModel>();
+    p.menu = [menus](shell::App&) {
+        return std::make_unique<shell::facilities::MenuFacility>(menus, platform::gtk_menu_popups());
+    };
+    p.tray = [menus](shell::App&) {
+        return std::make_unique<shell::facilities::TrayFacility>(platform::appindicator_tray(config::build::app_identifier),
+                                                                 menus);
     };
     p.exclude_from_capture = exclude_window_from_capture;
     p.start_daemon = plugins::daemon_spawner::spawn_daemon;
@@ -73,7 +108,7 @@ Result<void> setup_app_with(shell::App& app, const SetupParts& parts) {
     // 3 to 7. The desktop facilities; the first that cannot be registered ends the setup here,
     // before any daemon exists.
     for (const auto* make : {&parts.shortcuts, &parts.notifications, &parts.updater, &parts.window_state,
-                             &parts.autostart, &parts.tray}) {
+                             &parts.autostart, &parts.menu, &parts.tray}) {
         if (auto r = add(*make); !r) return r;
     }
 

@@ -26,13 +26,15 @@ using FacilityFactory = std::function<std::unique_ptr<shell::Facility>(shell::Ap
 struct SetupParts {
     std::function<Result<std::filesystem::path>()> log_dir;
     bool verbose = false;
-    // Steps 1 and 3 to 7 (and the tray, after them), in that order; an empty slot is skipped.
+    // Steps 1 and 3 to 7 (and the menus and the tray, after them), in that order; an empty slot
+    // is skipped.
     FacilityFactory log;
     FacilityFactory shortcuts;
     FacilityFactory notifications;
     FacilityFactory updater;
     FacilityFactory window_state;
     FacilityFactory autostart;
+    FacilityFactory menu;
     FacilityFactory tray;
     std::function<Result<void>(std::string_view label)> exclude_from_capture;
     std::function<void(shell::App&)> start_daemon;

@@ -9,7 +9,7 @@
 
 namespace corvane::lib {
 
-inline constexpr std::string_view kWebviewTarget = "webview";
+inline constexpr std::string_view kWebviewTarget = log::kWebviewTarget;
 
 // The event's payload: {"level": text, "message": text} (other keys ignored) or [level, message].
 struct WebviewLogPayload {

@@ -6,6 +6,7 @@
 
 #include "common/files.hpp"
 #include "common/text.hpp"
+#include "platform/linux/gtk_menu.hpp"
 #include "platform/tray.hpp"
 
 namespace corvane::platform {
@@ -30,15 +31,9 @@ Result<fs::path> private_icon_dir(const std::string& identifier) {
     return dir;
 }
 
-Result<std::string> png_bytes(const TrayImage& image) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
-        return fail("a tray icon needs width × height × 4 bytes of RGBA");
-    }
-    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
-                                                  image.width * 4);
-    g_bytes_unref(bytes);
+Result<std::string> png_bytes(const Image& image) {
+    GdkPixbuf* pixbuf = gtk::pixbuf_from(image);
+    if (pixbuf == nullptr) return fail("a tray icon needs width × height × 4 bytes of RGBA");
     gchar* buffer = nullptr;
     gsize size = 0;
     GError* error = nullptr;
@@ -60,13 +55,14 @@ public:
         : indicator_(indicator), dir_(std::move(dir)), id_(std::move(id)) {}
     ~IndicatorIcon() override {
         app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
-        if (menu_ != nullptr) gtk_widget_destroy(menu_);
         g_object_unref(indicator_);
+        gtk::destroy_when_idle(menu_);
+        if (menu_ != nullptr) g_object_unref(menu_);
         std::error_code ec;
         if (!current_.empty()) fs::remove(current_, ec);
     }
 
-    Result<void> set_image(const TrayImage& image) override {
+    Result<void> set_image(const Image& image) override {
         auto png = png_bytes(image);
         if (!png) return std::unexpected(png.error());
         // A new name for each image: tray hosts cache icons by file name.
@@ -85,26 +81,13 @@ public:
         app_indicator_set_status(indicator_, visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
     }
 
-    void set_menu(const std::vector<TrayMenuItem>& items, std::function<void(const std::string&)> clicked) override {
-        clicked_ = std::move(clicked);
-        GtkWidget* menu = gtk_menu_new();
-        for (const auto& item : items) {
-            GtkWidget* w = item.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.text.c_str());
-            gtk_widget_set_sensitive(w, item.enabled ? TRUE : FALSE);
-            if (!item.separator) {
-                g_object_set_data_full(G_OBJECT(w), "corvane-id", g_strdup(item.id.c_str()), g_free);
-                g_signal_connect(w, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
-                                     auto* icon = static_cast<IndicatorIcon*>(self);
-                                     const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "corvane-id"));
-                                     if (icon->clicked_ && id != nullptr) icon->clicked_(id);
-                                 }),
-                                 this);
-            }
-            gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
-        }
-        gtk_widget_show_all(menu);
+    void set_menu(const std::vector<MenuEntry>& entries, MenuChosen chosen) override {
+        GtkWidget* menu = gtk::build_menu(entries, std::move(chosen));
+        g_object_ref_sink(menu);
         app_indicator_set_menu(indicator_, GTK_MENU(menu));
-        if (menu_ != nullptr) gtk_widget_destroy(menu_);
+        // The old menu may be the one whose item is being handled right now.
+        gtk::destroy_when_idle(menu_);
+        if (menu_ != nullptr) g_object_unref(menu_);
         menu_ = menu;
     }
 
@@ -114,15 +97,14 @@ private:
     std::string id_;
     fs::path current_;
     unsigned generation_ = 0;
-    GtkWidget* menu_ = nullptr;
-    std::function<void(const std::string&)> clicked_;
+    GtkWidget* menu_ = nullptr;  // our own reference
 };
 
 class IndicatorTray final : public TraySystem {
 public:
     explicit IndicatorTray(std::string identifier) : identifier_(std::move(identifier)) {}
 
-    Result<std::unique_ptr<TrayIcon>> create(const std::string& id, const TrayImage& image) override {
+    Result<std::unique_ptr<TrayIcon>> create(const std::string& id, const Image& image) override {
         if (gdk_display_get_default() == nullptr) return fail("the tray needs a display");
         auto dir = private_icon_dir(identifier_);
         if (!dir) return std::unexpected(dir.error());

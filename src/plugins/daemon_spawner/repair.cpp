@@ -64,34 +64,111 @@ Result<RepairSettings> program_repair_settings(const std::string& manifest_url, 
     return s;
 }
 
-Result<void> repair_installation(const RepairSettings& settings) {
-    RepairTurn turn;
-    if (!turn.held()) return fail("A repair is already running.");
+namespace {
+
+Result<std::optional<UpdateOffer>> fetch_offer(const RepairSettings& settings) {
+    auto manifest = fetch_text(settings.manifest_url, settings.manifest_limits);
+    if (!manifest) return std::unexpected(manifest.error());
+    if (manifest->status == 204 || manifest->status == 404) return std::optional<UpdateOffer>{};
+    if (manifest->status != 200) return fail("the update endpoint answered HTTP {}", manifest->status);
+    return parse_update_manifest(manifest->body);
+}
+
+// Downloads `offer` into `tmp` and checks its signature: what comes back may be installed.
+Result<fs::path> download_verified(const RepairSettings& settings, const UpdateOffer& offer, const TempDir& tmp) {
+    auto key = parse_minisign_key(settings.public_key);
+    if (!key) return std::unexpected(key.error());
+    if (tmp.path().empty()) return fail("cannot create a folder for the download");
+    const auto package = tmp.path() / "package.tar.gz";
+    auto fetched = fetch_to_file(offer.url, package, settings.package_limits);
+    if (!fetched) return std::unexpected(fetched.error());
+    auto verified = verify_minisign_file(*key, offer.signature, package.string());
+    if (!verified) return std::unexpected(verified.error());
+    return package;
+}
+
+Result<void> refuse_managed(const RepairSettings& settings) {
     if (managed_by_package_manager(settings.install_dir)) {
         return fail("This installation belongs to the system's package manager; reinstall it with the package manager.");
     }
-    auto key = parse_minisign_key(settings.public_key);
-    if (!key) return std::unexpected(key.error());
+    return {};
+}
 
-    auto manifest = fetch_text(settings.manifest_url, settings.manifest_limits);
-    if (!manifest) return std::unexpected(manifest.error());
-    if (manifest->status == 204 || manifest->status == 404) return fail(std::string(kNoRepairPackage));
-    if (manifest->status != 200) return fail("the update endpoint answered HTTP {}", manifest->status);
-    auto offer = parse_update_manifest(manifest->body);
+}  // namespace
+
+Result<void> repair_installation(const RepairSettings& settings) {
+    RepairTurn turn;
+    if (!turn.held()) return fail("A repair is already running.");
+    if (auto r = refuse_managed(settings); !r) return r;
+    if (auto key = parse_minisign_key(settings.public_key); !key) return std::unexpected(key.error());
+
+    auto offer = fetch_offer(settings);
     if (!offer) return std::unexpected(offer.error());
     if (!*offer) return fail(std::string(kNoRepairPackage));
 
     TempDir tmp;
-    if (tmp.path().empty()) return fail("cannot create a folder for the download");
-    const auto package = tmp.path() / "package.tar.gz";
-    auto fetched = fetch_to_file((*offer)->url, package, settings.package_limits);
-    if (!fetched) return fetched;
-    auto verified = verify_minisign_file(*key, (*offer)->signature, package.string());
-    if (!verified) return verified;
-    auto installed = install_package(package, settings.install_dir);
+    auto package = download_verified(settings, **offer, tmp);
+    if (!package) return std::unexpected(package.error());
+    auto installed = install_package(*package, settings.install_dir);
     if (!installed) return installed;
     write_daemon_health(0);
     return {};
+}
+
+struct SignedUpdates::Download {
+    TempDir tmp;
+    fs::path package;
+    std::string version;
+};
+
+SignedUpdates::SignedUpdates(RepairSettings settings, std::string running_version)
+    : settings_(std::move(settings)), running_(std::move(running_version)) {}
+
+SignedUpdates::~SignedUpdates() = default;
+
+Result<std::optional<UpdateOffer>> SignedUpdates::check() {
+    auto offer = fetch_offer(settings_);
+    if (!offer) return offer;
+    std::optional<UpdateOffer> newer;
+    if (*offer) {
+        auto is_newer = version_is_newer((*offer)->version, running_);
+        if (!is_newer) return std::unexpected(is_newer.error());
+        if (*is_newer) newer = std::move(*offer);
+    }
+    std::lock_guard lock(mu_);
+    offer_ = newer;
+    return newer;
+}
+
+Result<void> SignedUpdates::download() {
+    std::optional<UpdateOffer> offer;
+    {
+        std::lock_guard lock(mu_);
+        offer = offer_;
+    }
+    if (!offer) return fail("no update was found to download; check for one first");
+    auto d = std::make_unique<Download>();
+    auto package = download_verified(settings_, *offer, d->tmp);
+    if (!package) return std::unexpected(package.error());
+    d->package = std::move(*package);
+    d->version = offer->version;
+    std::lock_guard lock(mu_);
+    download_ = std::move(d);
+    return {};
+}
+
+Result<void> SignedUpdates::install() {
+    std::unique_ptr<Download> d;
+    {
+        std::lock_guard lock(mu_);
+        d = std::move(download_);
+    }
+    if (!d) return fail("no verified update has been downloaded");
+    // The same turn as a repair: two installs never swap the installation at once.
+    RepairTurn turn;
+    if (!turn.held()) return fail("A repair or an update is already being installed.");
+    if (auto r = refuse_managed(settings_); !r) return r;
+    return install_package(d->package, settings_.install_dir);
 }
 
 }  // namespace corvane::plugins::daemon_spawner

@@ -3,11 +3,14 @@
 // whatever its version (a reinstall or a downgrade is taken as readily as an upgrade).
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "common/error.hpp"
 #include "plugins/daemon_spawner/https_fetch.hpp"
+#include "plugins/daemon_spawner/update_manifest.hpp"
 
 namespace corvane::plugins::daemon_spawner {
 
@@ -29,5 +32,29 @@ inline constexpr std::string_view kNoRepairPackage = "No update package availabl
 // installation is touched, installs, and only then resets the failed-start count. One repair at
 // a time; the error's message is the text the page shows.
 [[nodiscard]] Result<void> repair_installation(const RepairSettings& settings);
+
+// Updates the user asks for: only a release newer than the running one is offered, and it is
+// installed the way a repair installs (signature checked on the downloaded file before anything
+// of the installation changes). Each call blocks; one runs at a time.
+class SignedUpdates {
+public:
+    SignedUpdates(RepairSettings settings, std::string running_version);
+    ~SignedUpdates();
+
+    // The newer release the endpoint offers, or none.
+    [[nodiscard]] Result<std::optional<UpdateOffer>> check();
+    // Downloads the release found by the last check and verifies it; kept for `install`.
+    [[nodiscard]] Result<void> download();
+    // Installs the verified download.
+    [[nodiscard]] Result<void> install();
+
+private:
+    struct Download;
+    RepairSettings settings_;
+    std::string running_;
+    std::mutex mu_;
+    std::optional<UpdateOffer> offer_;
+    std::unique_ptr<Download> download_;
+};
 
 }  // namespace corvane::plugins::daemon_spawner

@@ -17,11 +17,16 @@ inline constexpr std::string_view kUpdatePlatform = "linux-x86_64";
 
 struct UpdateOffer {
     std::string version;
+    std::string notes;
     std::string url;
     std::string signature;  // the signature file's text, decoded
 };
 
 // None when the manifest offers nothing for this platform; an error when it is not a manifest.
 [[nodiscard]] Result<std::optional<UpdateOffer>> parse_update_manifest(std::string_view text);
+
+// Whether release `offered` comes after `running` by semantic-version precedence (build
+// metadata ignored; a pre-release before its release). An error when either is not a version.
+[[nodiscard]] Result<bool> version_is_newer(std::string_view offered, std::string_view running);
 
 }  // namespace corvane::plugins::daemon_spawner

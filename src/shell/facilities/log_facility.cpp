@@ -9,7 +9,6 @@
 namespace corvane::shell::facilities {
 namespace {
 
-constexpr std::string_view kWebviewTarget = "webview";
 
 constexpr std::array<std::pair<std::string_view, log::Level>, 5> kLevels{{
     {"error", log::Level::Error},
@@ -27,7 +26,7 @@ bool LogFacility::handle(std::string_view operation, Invocation& inv, App&) {
     CORVANE_FACILITY_ARG(message, std::string, inv, "message");
     for (const auto& [name, value] : kLevels) {
         if (name != level) continue;
-        log::write(value, kWebviewTarget, message);
+        log::write(value, log::kWebviewTarget, message);
         inv.resolve(Json(nullptr));
         return true;
     }

@@ -3,73 +3,36 @@
 #include <algorithm>
 
 #include "shell/app.hpp"
+#include "shell/facilities/image_arg.hpp"
+#include "shell/facilities/menu_facility.hpp"
 #include "shell/facility_args.hpp"
 
 namespace corvane::shell::facilities {
-namespace {
 
-std::expected<platform::TrayImage, Json> read_image(const Json& v, const App& app) {
-    if (v.is_null()) {
-        const auto* icon = app.context().default_icon;
-        if (icon == nullptr || icon->rgba.empty()) return std::unexpected(Json("no icon given and no application icon"));
-        return platform::TrayImage{icon->width, icon->height, icon->rgba};
-    }
-    if (!v.is_object()) return std::unexpected(Json("a tray icon is {width, height, rgba}"));
-    platform::TrayImage image;
-    const auto w = v.find("width"), h = v.find("height"), px = v.find("rgba");
-    if (w == v.end() || h == v.end() || px == v.end() || !w->is_number_integer() || !h->is_number_integer() ||
-        !px->is_array()) {
-        return std::unexpected(Json("a tray icon is {width, height, rgba}"));
-    }
-    const auto width = w->get<std::int64_t>(), height = h->get<std::int64_t>();
-    if (width <= 0 || height <= 0 || width > 1024 || height > 1024 ||
-        px->size() != static_cast<std::size_t>(width * height * 4)) {
-        return std::unexpected(Json("a tray icon needs width × height × 4 bytes of RGBA, at most 1024 × 1024"));
-    }
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.rgba.reserve(px->size());
-    for (const auto& b : *px) {
-        if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) return std::unexpected(Json("RGBA values are bytes"));
-        image.rgba.push_back(static_cast<std::uint8_t>(b.get<std::uint64_t>()));
-    }
-    return image;
-}
-
-std::expected<std::vector<platform::TrayMenuItem>, Json> read_menu(const Json& v) {
-    std::vector<platform::TrayMenuItem> items;
-    if (v.is_null()) return items;
-    if (!v.is_array()) return std::unexpected(Json("a tray menu is a list of items"));
-    for (const auto& item : v) {
-        if (!item.is_object()) return std::unexpected(Json("a tray menu item is an object"));
-        platform::TrayMenuItem m;
-        m.separator = item.value("separator", false);
-        if (!m.separator) {
-            if (!item.contains("id") || !item["id"].is_string() || !item.contains("text") || !item["text"].is_string()) {
-                return std::unexpected(Json("a tray menu item needs an id and a text"));
-            }
-            m.id = item["id"].get<std::string>();
-            m.text = item["text"].get<std::string>();
-            m.enabled = item.value("enabled", true);
+Result<void> TrayFacility::init(App& app) {
+    // A menu changed by the page (a text, a check mark) is drawn again in every icon showing it.
+    menus_->on_change([this, &app] {
+        for (auto& [id, shown] : icons_) {
+            if (shown.menu) (void)draw_menu(app, shown);
         }
-        items.push_back(std::move(m));
+    });
+    return {};
+}
+
+Result<void> TrayFacility::draw_menu(App& app, Shown& shown) {
+    std::vector<platform::MenuEntry> entries;
+    if (shown.menu) {
+        auto snapshot = menus_->snapshot(*shown.menu);
+        if (!snapshot) return std::unexpected(snapshot.error());
+        entries = std::move(*snapshot);
     }
-    return items;
+    shown.icon->set_menu(entries, [&app, menus = menus_](const std::string& id) { menu_item_chosen(app, *menus, id); });
+    return {};
 }
-
-Json member(const Invocation& inv, const char* key) {
-    if (!inv.args.is_object()) return Json(nullptr);
-    auto it = inv.args.find(key);
-    return it == inv.args.end() ? Json(nullptr) : *it;
-}
-
-}  // namespace
 
 bool TrayFacility::handle(std::string_view op, Invocation& inv, App& app) {
-    auto menu_clicks = [&app](std::string tray) {
-        return [&app, tray = std::move(tray)](const std::string& item) {
-            app.emit(kTrayMenuClickEvent, Json{{"tray", tray}, {"item", item}});
-        };
+    auto menu_arg = [&inv]() -> std::expected<std::optional<Rid>, Json> {
+        return facility_arg<std::optional<Rid>>(inv, "menu");
     };
     if (op == "new") {
         CORVANE_FACILITY_ARG(given, std::optional<std::string>, inv, "id");
@@ -78,14 +41,18 @@ bool TrayFacility::handle(std::string_view op, Invocation& inv, App& app) {
             inv.reject(Json(fmt::format("tray icon `{}` exists already", id)));
             return true;
         }
-        auto image = read_image(member(inv, "icon"), app);
+        auto image = read_image_or_app_icon(arg_member(inv.args, "icon"), app);
         if (!image) {
             inv.reject(std::move(image).error());
             return true;
         }
-        auto menu = read_menu(member(inv, "menu"));
+        auto menu = menu_arg();
         if (!menu) {
             inv.reject(std::move(menu).error());
+            return true;
+        }
+        if (*menu && menus_->find(**menu) == nullptr) {
+            inv.reject(Json(fmt::format("no menu {}", **menu)));
             return true;
         }
         auto icon = system_->create(id, *image);
@@ -93,9 +60,17 @@ bool TrayFacility::handle(std::string_view op, Invocation& inv, App& app) {
             inv.reject(Json(icon.error().full()));
             return true;
         }
-        if (auto title = member(inv, "title"); title.is_string()) (*icon)->set_title(title.get<std::string>());
-        if (!menu->empty()) (*icon)->set_menu(*menu, menu_clicks(id));
-        icons_.emplace(id, std::move(*icon));
+        Shown shown{std::move(*icon), *menu};
+        for (const char* key : {"title", "tooltip"}) {
+            if (auto text = arg_member(inv.args, key); text.is_string()) shown.icon->set_title(text.get<std::string>());
+        }
+        if (shown.menu) {
+            if (auto r = draw_menu(app, shown); !r) {
+                inv.reject(Json(r.error().full()));
+                return true;
+            }
+        }
+        icons_.emplace(id, std::move(shown));
         inv.resolve(Json(id));
         return true;
     }
@@ -117,33 +92,39 @@ bool TrayFacility::handle(std::string_view op, Invocation& inv, App& app) {
         inv.reject(Json(fmt::format("no tray icon `{}`", id)));
         return true;
     }
-    platform::TrayIcon& icon = *it->second;
+    Shown& shown = it->second;
     if (op == "remove_by_id") {
         icons_.erase(it);
     } else if (op == "set_icon") {
-        auto image = read_image(member(inv, "icon"), app);
+        auto image = read_image_or_app_icon(arg_member(inv.args, "icon"), app);
         if (!image) {
             inv.reject(std::move(image).error());
             return true;
         }
-        if (auto r = icon.set_image(*image); !r) {
+        if (auto r = shown.icon->set_image(*image); !r) {
             inv.reject(Json(r.error().full()));
             return true;
         }
     } else if (op == "set_menu") {
-        auto menu = read_menu(member(inv, "menu"));
+        auto menu = menu_arg();
         if (!menu) {
             inv.reject(std::move(menu).error());
             return true;
         }
-        icon.set_menu(*menu, menu_clicks(id));
+        const auto before = shown.menu;
+        shown.menu = *menu;
+        if (auto r = draw_menu(app, shown); !r) {
+            shown.menu = before;
+            inv.reject(Json(r.error().full()));
+            return true;
+        }
     } else if (op == "set_title" || op == "set_tooltip") {
         // Indicators have one text beside the icon; a tooltip has nowhere else to go.
         CORVANE_FACILITY_ARG(text, std::optional<std::string>, inv, op == "set_title" ? "title" : "tooltip");
-        icon.set_title(text.value_or(""));
+        shown.icon->set_title(text.value_or(""));
     } else if (op == "set_visible") {
         CORVANE_FACILITY_ARG(visible, bool, inv, "visible");
-        icon.set_visible(visible);
+        shown.icon->set_visible(visible);
     }
     // Template icons and left-click menus are macOS and Windows notions: an indicator always
     // opens its menu on a click.

@@ -1,31 +1,39 @@
 #pragma once
 // Tray icons for the page. "new" {"id"?, "icon"?, "title"?, "tooltip"?, "menu"?} answers the id;
 // an icon is {"width", "height", "rgba": [bytes]} (the application's icon when left out); a menu
-// is a list of {"id", "text", "enabled"?} or {"separator": true}. A click on an item is the
-// event "tray:menu-click" {"tray": id, "item": item id}. Registering needs no display; creating
-// an icon without one fails with the reason.
+// is the rid of a menu built with the menu facility, drawn again whenever it changes. Choosing
+// an item is the menu facility's "menu:click". Registering needs no display; creating an icon
+// without one fails with the reason.
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/tray.hpp"
+#include "shell/facilities/menu_model.hpp"
 #include "shell/facility.hpp"
 
 namespace corvane::shell::facilities {
 
-inline constexpr std::string_view kTrayMenuClickEvent = "tray:menu-click";
-
 class TrayFacility final : public Facility {
 public:
-    explicit TrayFacility(std::shared_ptr<platform::TraySystem> system) : system_(std::move(system)) {}
+    TrayFacility(std::shared_ptr<platform::TraySystem> system, std::shared_ptr<MenuModel> menus)
+        : system_(std::move(system)), menus_(std::move(menus)) {}
     [[nodiscard]] std::string_view name() const override { return "tray"; }
-    Result<void> init(App&) override { return {}; }
+    Result<void> init(App& app) override;
     bool handle(std::string_view operation, Invocation& invocation, App& app) override;
 
 private:
+    struct Shown {
+        std::unique_ptr<platform::TrayIcon> icon;
+        std::optional<Rid> menu;
+    };
+    [[nodiscard]] Result<void> draw_menu(App& app, Shown& shown);
+
     std::shared_ptr<platform::TraySystem> system_;
-    std::map<std::string, std::unique_ptr<platform::TrayIcon>, std::less<>> icons_;
+    std::shared_ptr<MenuModel> menus_;
+    std::map<std::string, Shown, std::less<>> icons_;
     unsigned next_id_ = 1;
 };
 

@@ -2,6 +2,10 @@
 
 #include <glib.h>
 
+#include <boost/asio/post.hpp>
+
+#include "shell/app.hpp"
+
 namespace corvane::shell::facilities {
 namespace {
 
@@ -59,12 +63,45 @@ Result<void> UpdaterFacility::init(App&) {
     auto s = read_updater_settings(raw_);
     if (!s) return std::unexpected(s.error());
     settings_ = std::move(*s);
+    if (make_source_) source_ = make_source_(settings_);
     return {};
 }
 
-bool UpdaterFacility::handle(std::string_view op, Invocation& inv, App&) {
+bool UpdaterFacility::handle(std::string_view op, Invocation& inv, App& app) {
     if (op != "check" && op != "download" && op != "download_and_install" && op != "install") return false;
-    inv.reject(Json("updates are installed through installation repair, not from the page"));
+    if (!source_) {
+        inv.reject(Json("updates are not offered by this build"));
+        return true;
+    }
+    if (busy_->exchange(true)) {
+        inv.reject(Json("an update is already being checked or installed"));
+        return true;
+    }
+    const auto* config = app.context().config;
+    const std::string current = config != nullptr ? config->version : "";
+    boost::asio::post(app.runtime(), [source = source_, busy = busy_, inv = inv, op = std::string(op), current] {
+        auto reply = [&]() -> std::expected<Json, std::string> {
+            if (op == "check") {
+                auto release = source->check();
+                if (!release) return std::unexpected(release.error().full());
+                if (!*release) return Json(nullptr);
+                return Json{{"version", (*release)->version}, {"currentVersion", current}, {"body", (*release)->notes}};
+            }
+            if (op == "download" || op == "download_and_install") {
+                if (auto r = source->download(); !r) return std::unexpected(r.error().full());
+            }
+            if (op == "install" || op == "download_and_install") {
+                if (auto r = source->install(); !r) return std::unexpected(r.error().full());
+            }
+            return Json(nullptr);
+        }();
+        busy->store(false);
+        if (reply) {
+            inv.resolve(std::move(*reply));
+        } else {
+            inv.reject(Json(reply.error()));
+        }
+    });
     return true;
 }
 

@@ -213,5 +213,64 @@ TEST_F(Repair, ADownloadOverTheSizeCapIsRefused) {
     EXPECT_EQ(installed(), "old program");
 }
 
+TEST(UpdateVersions, OnlyAReleaseAfterTheRunningOneCountsAsNewer) {
+    struct Case {
+        const char* offered;
+        const char* running;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"0.2.1", "0.2.0-64", true},       {"0.2.0", "0.2.0-64", true},  // the release after its pre-release
+        {"0.2.0-64", "0.2.0-64", false},   {"0.2.0-65", "0.2.0-64", true},
+        {"0.2.0-100", "0.2.0-64", true},   {"0.2.0-alpha", "0.2.0-64", true},  // names after numbers
+        {"0.2.0-64.1", "0.2.0-64", true},  {"0.1.9", "0.2.0-64", false},
+        {"0.10.0", "0.9.9", true},         {"1.0.0+build.7", "1.0.0", false},
+    };
+    for (const auto& c : cases) {
+        auto r = version_is_newer(c.offered, c.running);
+        ASSERT_TRUE(r) << c.offered;
+        EXPECT_EQ(*r, c.newer) << c.offered << " after " << c.running;
+    }
+    for (const char* bad : {"1.0", "v1.0.0", "1.0.0-", "01.0.0", "1.0.0-a..b", ""}) {
+        EXPECT_FALSE(version_is_newer(bad, "0.2.0")) << bad;
+    }
+}
+
+TEST_F(Repair, AnUpdateIsOfferedOnlyWhenNewerAndInstalledOnlyOnceVerified) {
+    testing::HttpsServer server;
+    const auto package = tar_gz({{"corvane-hud", "newer program"}});
+    server.serve("/pkg.tar.gz", package);
+    SignedUpdates updates(settings(server, signer_.public_key_setting()), "0.2.0-64");
+    EXPECT_EQ(updates.install().error().message(), "no verified update has been downloaded");
+
+    // The running version again, and an older one, are no update.
+    for (const char* version : {"0.2.0-64", "0.1.0"}) {
+        server.serve("/desktop/latest.json", manifest(version, server.url("/pkg.tar.gz"), signer_.sign(package)));
+        auto none = updates.check();
+        ASSERT_TRUE(none) << none.error().message();
+        EXPECT_FALSE(none->has_value()) << version;
+        EXPECT_EQ(updates.download().error().message(), "no update was found to download; check for one first");
+    }
+
+    // A newer release with a signature that does not hold is never installed.
+    server.serve("/desktop/latest.json", manifest("0.2.1", server.url("/pkg.tar.gz"), Signer().sign(package)));
+    ASSERT_TRUE(updates.check().value().has_value());
+    EXPECT_EQ(updates.download().error().message(), "the package signature does not match the configured public key");
+    EXPECT_FALSE(updates.install());
+    EXPECT_EQ(installed(), "old program");
+
+    server.serve("/desktop/latest.json", manifest("0.2.1", server.url("/pkg.tar.gz"), signer_.sign(package)));
+    auto offer = updates.check();
+    ASSERT_TRUE(offer && offer->has_value());
+    EXPECT_EQ((*offer)->version, "0.2.1");
+    ASSERT_TRUE(updates.download());
+    EXPECT_EQ(installed(), "old program");  // downloading alone changes nothing
+    auto r = updates.install();
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(installed(), "newer program");
+    EXPECT_EQ(read_daemon_health(), 2U);  // an update is no repair
+    EXPECT_FALSE(updates.install());      // the download was used up
+}
+
 }  // namespace
 }  // namespace corvane::plugins::daemon_spawner

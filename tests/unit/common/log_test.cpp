@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "common/error.hpp"
 #include "common/log.hpp"
 
 namespace corvane::log {
@@ -46,6 +47,26 @@ TEST(Log, LineFormatAndFiltering) {
     EXPECT_EQ(sink->messages(Level::Debug), (std::vector<std::string>{"kept 2"}));
     EXPECT_EQ(sink->messages(Level::Warn, "webview"), (std::vector<std::string>{"kept 3"}));
     EXPECT_TRUE(sink->messages(Level::Info).empty());
+}
+
+TEST(Log, AnErrorChainQuotingAUrlReachesTheLogWithoutItsQueryOrCredentials) {
+    auto sink = std::make_shared<MemorySink>();
+    replace_for_tests(sink, program_filter(false));
+    const std::string url = "wss://user:hunter2@stt.example/v1/listen?token=SECRET&model=x";
+    const Error chain = Error("connection refused").context(fmt::format("cannot open {}", url)).context("audio_start");
+    warn("corvane_hud_lib::audio", "capture failed: {:#}", chain);
+    error("corvane_hud_lib", "link \"corvane://oauth/callback?code=123456\" not forwarded: {}", "daemon down");
+    const auto program = sink->messages(Level::Warn, "corvane_hud_lib::audio");
+    ASSERT_EQ(program.size(), 1u);
+    EXPECT_EQ(program[0],
+              "capture failed: audio_start: cannot open wss://***@stt.example/v1/listen?***: connection refused");
+    EXPECT_EQ(sink->messages(Level::Error, "corvane_hud_lib"),
+              (std::vector<std::string>{"link \"corvane://oauth/callback?***\" not forwarded: daemon down"}));
+
+    // The page's records are written as the page sent them.
+    warn("webview", "opened {}", url);
+    EXPECT_EQ(sink->messages(Level::Warn, "webview"), (std::vector<std::string>{"opened " + url}));
+    replace_for_tests(nullptr, LevelFilter());
 }
 
 }  // namespace

@@ -56,5 +56,25 @@ TEST(UrlForLog, CredentialsQueriesAndFragmentsNeverReachTheLog) {
     for (const auto& c : cases) EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;
 }
 
+TEST(RedactUrls, EveryUrlInARunningTextLosesItsQueryAndCredentials) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no link here", "no link here"},
+        {"cannot open https://h.example/p?t=1: refused", "cannot open https://h.example/p?***: refused"},
+        {"in (https://h/?a=b,c), then", "in (https://h/?***), then"},
+        {"a wss://u:p@h/x b", "a wss://***@h/x b"},
+        {"two: http://a/?x=1 and https://b/c#frag.", "two: http://a/?*** and https://b/c#***."},
+        {"quoted 'corvane://oauth?code=9' and <https://x/?k=v>", "quoted 'corvane://oauth?***' and <https://x/?***>"},
+        {"path (https://h/a/b) stays", "path (https://h/a/b) stays"},
+        {"://no scheme?x=1", "://no scheme?x=1"},
+        {"1://digit first?x", "1://digit first?x"},
+        {"end https://h/p?token=abc", "end https://h/p?***"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(redact_urls(c.text), c.logged) << c.text;
+}
+
 }  // namespace
 }  // namespace corvane::text

@@ -54,6 +54,7 @@ struct Recorded {
         parts.updater = named("updater");
         parts.window_state = named("window-state");
         parts.autostart = named("autostart");
+        parts.menu = named("menu");
         parts.tray = named("tray");
         parts.exclude_from_capture = [this](std::string_view label) -> Result<void> {
             trail.push_back("exclude " + std::string(label));
@@ -70,7 +71,7 @@ TEST(SetupApp, RunsItsStepsInOrderAndSkipsMissingOverlays) {
     Recorded r;
     ASSERT_TRUE(setup_app_with(*t.app, r.parts));
     EXPECT_EQ(r.trail, (std::vector<std::string>{"log", "global-shortcut", "notification", "updater", "window-state",
-                                                 "autostart", "tray", "exclude hud", "exclude notification", "daemon",
+                                                 "autostart", "menu", "tray", "exclude hud", "exclude notification", "daemon",
                                                  "prune"}));
     EXPECT_TRUE(fs::exists(r.dir / "logs" / "hud.log"));
 }
