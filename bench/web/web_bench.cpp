@@ -19,12 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "build_binary.hpp"
 #include "process.hpp"
 #include "webdriver.hpp"
 #include "xvfb.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane::e2e;
+using corvane::testing::Child;
+using corvane::testing::program_environment;
 using corvane::Json;
 
 namespace {
@@ -116,7 +119,7 @@ int main() {
     WebDriver driver(port);
     const Json caps{{"alwaysMatch",
                      {{"webkitgtk:browserOptions",
-                       {{"binary", CORVANE_PROGRAM}, {"args", Json::array({"--automation"})}}}}}};
+                       {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
     std::string error;
     const double started = epoch_ms();
     if (!driver.start_session(caps, error)) {

@@ -65,7 +65,4 @@ public:
 
 ResamplerFactory every_third_factory();
 
-// All log records in memory, every level enabled.
-std::shared_ptr<log::MemorySink> capture_logs();
-
 }  // namespace corvane::audio::testing
