@@ -65,19 +65,19 @@ TEST(AtspiAddressBar, ReadsTheFirstEntryOrFirefoxsAddressEntry) {
     testing::EnvScope env{{"XDG_RUNTIME_DIR", runtime.string()}, {"HOME", dir.path().string()}};
     const auto bus_file = dir.path() / "bus";
     testing::Child bus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, testing::environment_with({}),
-                   bus_file.string());
+                       bus_file.string());
     const auto address = read_address_line(bus_file, std::chrono::seconds(20));
     ASSERT_FALSE(address.empty()) << "no session bus";
     env.set("DBUS_SESSION_BUS_ADDRESS", address).set("DISPLAY", xvfb.display());
 
     const auto log = dir.path() / "window.log";
     testing::Child window({testing::build_binary("browser_window_fixture").string(), kMeeting, kFirefoxMeeting},
-                      testing::environment_with({{"DBUS_SESSION_BUS_ADDRESS", address},
-                                             {"DISPLAY", xvfb.display()},
-                                             {"GDK_BACKEND", "x11"},
-                                             {"NO_AT_BRIDGE", ""},
-                                             {"GTK_A11Y", ""}}),
-                      log.string());
+                          testing::environment_with({{"DBUS_SESSION_BUS_ADDRESS", address},
+                                                     {"DISPLAY", xvfb.display()},
+                                                     {"GDK_BACKEND", "x11"},
+                                                     {"NO_AT_BRIDGE", ""},
+                                                     {"GTK_A11Y", ""}}),
+                          log.string());
     ASSERT_EQ(read_address_line(log, std::chrono::seconds(30)), "ready");
 
     // Limits generous enough for a machine under heavy load.

@@ -39,8 +39,8 @@ TEST(HeadlessMeetingDetection, AZoomProcessIsDetectedEngagedAndEnded) {
     const auto zoom = program_copy("pacat", dir.path(), "zoom");
     const auto launched = Clock::now();
     std::optional<testing::Child> child(std::in_place,
-                                    std::vector<std::string>{zoom.string(), "--record", "--latency-msec=50", "/dev/null"},
-                                    testing::environment_with({{"PULSE_SERVER", pulse.server()}}));
+                                        std::vector<std::string>{zoom.string(), "--record", "--latency-msec=50", "/dev/null"},
+                                        testing::environment_with({{"PULSE_SERVER", pulse.server()}}));
     const auto pid = static_cast<std::uint32_t>(child->pid());
     const Json record = {{"app", "Zoom"}, {"bundle_id", "Zoom.exe"}, {"pid", pid}, {"url", nullptr}};
 

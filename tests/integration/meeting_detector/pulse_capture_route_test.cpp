@@ -92,7 +92,7 @@ TEST_F(PrivateServer, OnlyRunningCaptureStreamsCountWithTheirProcess) {
     // A recorder of another process.
     const auto recorder = testing::program_copy("pacat", dir.path(), "zoom");
     testing::Child child({recorder.string(), "--record", "--latency-msec=50", "/dev/null"},
-                     testing::environment_with({{"PULSE_SERVER", pulse.server()}}));
+                         testing::environment_with({{"PULSE_SERVER", pulse.server()}}));
     const auto child_pid = static_cast<std::uint32_t>(child.pid());
     EXPECT_TRUE(eventually([&] { return contains(route.active_capture_pids(), child_pid) ? std::optional(true) : std::nullopt; }));
 

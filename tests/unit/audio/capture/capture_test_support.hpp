@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the capture thread tests: a runtime with a chunk channel to read from, simple
-// resamplers with known output, and the log records.
+// resamplers with known output.
 
 #include <chrono>
 #include <memory>
