@@ -29,12 +29,15 @@
 #include <string>
 #include <vector>
 
+#include "build_binary.hpp"
 #include "process.hpp"
 #include "webdriver.hpp"
 #include "xvfb.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane::e2e;
+using corvane::testing::Child;
+using corvane::testing::program_environment;
 using corvane::Json;
 
 namespace {
@@ -132,7 +135,7 @@ std::optional<Run> start_once(const fs::path& dir, const std::vector<std::string
     auto env = program_environment(dir.string(), xvfb.display());
     env.push_back("CORVANE_STARTUP_MARKS=" + marks.string());
     const double started = epoch_ms();
-    std::vector<std::string> argv{CORVANE_PROGRAM};
+    std::vector<std::string> argv{corvane::testing::build_binary("corvane-hud").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     Child program(argv, env, (dir / "program.log").string());
     Marks m;
@@ -171,7 +174,7 @@ std::optional<double> round_trip(const fs::path& dir) {
     WebDriver driver(port);
     const Json caps{{"alwaysMatch",
                      {{"webkitgtk:browserOptions",
-                       {{"binary", CORVANE_PROGRAM}, {"args", Json::array({"--automation"})}}}}}};
+                       {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
     std::string error;
     if (!driver.start_session(caps, error)) {
         std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());

@@ -113,11 +113,10 @@ bool install(std::shared_ptr<Sink> sink, LevelFilter filter) {
     return true;
 }
 
-void replace_for_tests(std::shared_ptr<Sink> sink, LevelFilter filter) {
+std::pair<std::shared_ptr<Sink>, LevelFilter> replace_for_tests(std::shared_ptr<Sink> sink, LevelFilter filter) {
     auto& l = logger();
     std::unique_lock lock(l.mu);
-    l.sink = std::move(sink);
-    l.filter = std::move(filter);
+    return {std::exchange(l.sink, std::move(sink)), std::exchange(l.filter, std::move(filter))};
 }
 
 bool enabled(Level level, std::string_view target) {

@@ -59,8 +59,9 @@ public:
 // than the default standard-error one was already installed.
 bool install(std::shared_ptr<Sink> sink, LevelFilter filter);
 
-// Replaces the sink and filter unconditionally (tests only).
-void replace_for_tests(std::shared_ptr<Sink> sink, LevelFilter filter);
+// Replaces the sink and filter unconditionally (tests only); returns the ones it replaced, for
+// putting back.
+std::pair<std::shared_ptr<Sink>, LevelFilter> replace_for_tests(std::shared_ptr<Sink> sink, LevelFilter filter);
 
 [[nodiscard]] bool enabled(Level level, std::string_view target);
 void write(Level level, std::string_view target, std::string_view message);

@@ -3,15 +3,17 @@
 
 #include <string_view>
 
+#include "plugins/meeting_detector/events.hpp"
+
 namespace corvane::lib::events {
 
 inline constexpr std::string_view deep_link_received = "deep-link-received";
 inline constexpr std::string_view audio_event = "audio_event";
 inline constexpr std::string_view daemon_repair_needed = "daemon-repair-needed";
-inline constexpr std::string_view meeting_app_detected = "meeting-app-detected";
-inline constexpr std::string_view meeting_app_mic_engaged = "meeting-app-mic-engaged";
-inline constexpr std::string_view meeting_app_ended = "meeting-app-ended";
-inline constexpr std::string_view audio_route_changed = "audio-route-changed";
+using meeting_detector::events::audio_route_changed;
+using meeting_detector::events::meeting_app_detected;
+using meeting_detector::events::meeting_app_ended;
+using meeting_detector::events::meeting_app_mic_engaged;
 
 // Listened for: log records from the web application.
 inline constexpr std::string_view hud_log = "hud:log";

@@ -1,8 +1,6 @@
 #pragma once
 // Runs `corvane-hud --headless` as a child process and talks to it line by line.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <map>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "common/json.hpp"
+#include "process.hpp"
 
 namespace corvane::testing {
 
@@ -48,12 +47,9 @@ public:
     std::vector<Json> seen;  // every parsed line read so far, in order
 
 private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
     std::string err_path_;
+    Child child_;
     std::string buffer_;
-    bool exited_ = false;
 };
 
 }  // namespace corvane::testing

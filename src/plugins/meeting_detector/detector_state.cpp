@@ -1,6 +1,6 @@
 #include "plugins/meeting_detector/detector_state.hpp"
 
-#include "lib/events.hpp"
+#include "plugins/meeting_detector/events.hpp"
 
 namespace corvane::meeting_detector {
 
@@ -11,10 +11,10 @@ std::vector<DetectorEvent> apply_pass(DetectorTables& t, const std::vector<Meeti
     for (const auto& app : scan) {
         const auto& key = app.bundle_id;
         scanned.insert(key);
-        if (t.known_apps.insert(key).second) events.push_back({lib::events::meeting_app_detected, app});
+        if (t.known_apps.insert(key).second) events.push_back({events::meeting_app_detected, app});
         if (engaged(app.pid)) {
             t.mic_idle_scans.erase(key);
-            if (t.mic_engaged.insert(key).second) events.push_back({lib::events::meeting_app_mic_engaged, app});
+            if (t.mic_engaged.insert(key).second) events.push_back({events::meeting_app_mic_engaged, app});
         } else if (t.mic_engaged.contains(key)) {
             if (++t.mic_idle_scans[key] >= kPassesToRelease) {
                 t.mic_engaged.erase(key);
@@ -34,7 +34,7 @@ std::vector<DetectorEvent> apply_pass(DetectorTables& t, const std::vector<Meeti
         t.missing_scans.erase(key);
         t.mic_engaged.erase(key);
         t.mic_idle_scans.erase(key);
-        events.push_back({lib::events::meeting_app_ended, MeetingApp{key, key, 0, std::nullopt}});
+        events.push_back({events::meeting_app_ended, MeetingApp{key, key, 0, std::nullopt}});
     }
     return events;
 }

@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "common/log.hpp"
-#include "lib/events.hpp"
 #include "platform/backends.hpp"
 #include "plugins/meeting_detector/audio_route.hpp"
+#include "plugins/meeting_detector/events.hpp"
 #include "plugins/meeting_detector/scan.hpp"
 
 namespace corvane::meeting_detector {
@@ -85,7 +85,7 @@ void watch_audio_route(C& core, std::uint64_t gen, const Emitter& emit) {
         {
             std::lock_guard emitting(core.emitting);
             if (!still_current(core, gen)) return;
-            if (auto route = tracker.observe(reading)) emit(lib::events::audio_route_changed, to_json(*route));
+            if (auto route = tracker.observe(reading)) emit(events::audio_route_changed, to_json(*route));
         }
         if (!pause(core, gen, core.services.timings.route_period)) return;
     }

@@ -17,6 +17,7 @@ namespace corvane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::program_environment;
 
 // Connections the stand-in accepted (it answered their first message with the session state)
 // and that are still open: a page that loaded again has left its first one behind.

@@ -66,14 +66,14 @@ TEST_F(Desktop, AGrabbedShortcutFiresOnAKeyPressAndAKeyHeldByAnotherProgramIsAnE
     auto shortcuts = keybinder_shortcuts();
     std::atomic<int> presses{0};
     ASSERT_TRUE(shortcuts->grab("<Control><Alt>K", [&] { ++presses; }));
-    (void)e2e::run_capture({"xdotool", "key", "ctrl+alt+k"}, e2e::environment_with({{"DISPLAY", display_name}}));
+    (void)testing::run_capture({"xdotool", "key", "ctrl+alt+k"}, testing::environment_with({{"DISPLAY", display_name}}));
     ASSERT_TRUE(pump_until([&] { return presses.load() == 1; }));
 
     // Released keys no longer reach us.
     shortcuts->ungrab("<Control><Alt>K");
     std::atomic<int> other{0};
     ASSERT_TRUE(shortcuts->grab("<Control><Alt>L", [&] { ++other; }));
-    (void)e2e::run_capture({"xdotool", "key", "ctrl+alt+k", "ctrl+alt+l"}, e2e::environment_with({{"DISPLAY", display_name}}));
+    (void)testing::run_capture({"xdotool", "key", "ctrl+alt+k", "ctrl+alt+l"}, testing::environment_with({{"DISPLAY", display_name}}));
     ASSERT_TRUE(pump_until([&] { return other.load() == 1; }));
     EXPECT_EQ(presses.load(), 1);
 

@@ -14,6 +14,9 @@
 
 namespace corvane::e2e {
 
+using testing::Child;
+using testing::environment_with;
+
 class SessionBus {
 public:
     // Starts the bus and points DBUS_SESSION_BUS_ADDRESS at it; throws when it does not come up.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "config/app_config.hpp"
+#include "env_scope.hpp"
 #include "process.hpp"
 #include "shell/app.hpp"
 #include "shell/gtk/asset_scheme.hpp"
@@ -48,10 +49,10 @@ protected:
     void SetUp() override {
         // GTK keeps the display it first opened, so all tests of this process share one.
         static e2e::Xvfb xvfb;
-        ::setenv("DISPLAY", xvfb.display().c_str(), 1);
-        ::setenv("GDK_BACKEND", "x11", 1);
-        ::setenv("GSETTINGS_BACKEND", "memory", 1);  // the file chooser keeps its settings here
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        env_.set("DISPLAY", xvfb.display())
+            .set("GDK_BACKEND", "x11")
+            .set("GSETTINGS_BACKEND", "memory")  // the file chooser keeps its settings here
+            .unset("DBUS_SESSION_BUS_ADDRESS");
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
         Builder builder;
         builder.runtime_threads(1);
@@ -142,6 +143,7 @@ protected:
         return found;
     }
 
+    corvane::testing::EnvScope env_;
     std::unique_ptr<App> app;
     WebKitWebContext* context = nullptr;
     std::vector<std::unique_ptr<WebWindow>> windows;

@@ -25,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
+using testing::Child;
+using testing::program_environment;
+using testing::run_capture;
 
 constexpr const char* kToken = "e2e-token-5f3a";
 

@@ -12,6 +12,8 @@
 
 namespace corvane::e2e {
 
+using testing::Child;
+
 class DrivenProgram {
 public:
     // `env` is the program's whole environment; the driver's log goes to `log_path`. Fails the

@@ -14,9 +14,9 @@ Xvfb::Xvfb() {
     if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     // Xvfb writes the display number it picked to the descriptor it is given.
-    server_ = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                     "-noreset"},
-                    environment_with({}), "/dev/null");
+    server_ = testing::Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
+                              "tcp", "-noreset"},
+                             testing::environment_with({}), "/dev/null");
     ::close(fds[1]);
     std::string number;
     char buf[32];

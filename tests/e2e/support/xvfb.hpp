@@ -15,7 +15,7 @@ public:
     [[nodiscard]] const std::string& display() const { return display_; }  // ":N"
 
 private:
-    Child server_;
+    testing::Child server_;
     std::string display_;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "process.hpp"
 #include "temp_dir.hpp"
 
 namespace corvane::testing {
@@ -33,17 +34,15 @@ std::filesystem::path tone_file(const std::filesystem::path& dir, int frequency,
                                 int channels, int rate = 48000);
 
 // Plays a file in the background with paplay (optionally into one sink) until it ends.
+// Stopped by the destructor if it is still playing.
 class Playback {
 public:
     Playback(const std::filesystem::path& file, const std::string& sink = "");
-    ~Playback();
-    Playback(const Playback&) = delete;
-    Playback& operator=(const Playback&) = delete;
     // Waits for paplay to finish; true when it exited with 0.
     bool wait();
 
 private:
-    int pid_ = -1;
+    Child player_;
 };
 
 struct ToneMeasure {

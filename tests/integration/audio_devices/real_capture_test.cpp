@@ -9,6 +9,7 @@
 #include "audio/capture/mic_capture.hpp"
 #include "capture_test_support.hpp"
 #include "common/log.hpp"
+#include "log_capture.hpp"
 #include "pulse_test_support.hpp"
 
 namespace corvane::testing {
@@ -46,7 +47,7 @@ constexpr double kHalfScaleRms = 0.5 / 1.4142135623730951;
 
 TEST(RealLoopback, AToneIntoTheSpeakerArrivesAs16kHzChunks) {
     CORVANE_REQUIRE_PULSE();
-    auto logs = audio::testing::capture_logs();
+    corvane::testing::LogCapture logs;
     TempDir dir;
     const auto tone = tone_file(dir.path(), 1000, 2.0, 0.5, 2);
     ChunkSink sink;
@@ -65,11 +66,11 @@ TEST(RealLoopback, AToneIntoTheSpeakerArrivesAs16kHzChunks) {
     ASSERT_TRUE(m.found) << samples.size() << " samples";
     EXPECT_NEAR(m.frequency, 1000.0, 5.0);
     EXPECT_NEAR(m.rms, kHalfScaleRms, 0.05 * kHalfScaleRms);
-    const auto infos = logs->messages(log::Level::Info, audio::kLoopbackTarget);
+    const auto infos = logs.messages(log::Level::Info, audio::kLoopbackTarget);
     EXPECT_EQ(infos, (std::vector<std::string>{"WASAPI system-wide loopback started; session=loop-test",
                                                "WASAPI capture: rate=48000 ch=2 bits=32",
                                                "WASAPI system-wide loopback stopped; session=loop-test"}));
-    EXPECT_TRUE(logs->messages(log::Level::Error, audio::kLoopbackTarget).empty());
+    EXPECT_TRUE(logs.messages(log::Level::Error, audio::kLoopbackTarget).empty());
 }
 
 TEST(RealLoopback, NothingPlayingSendsNothingAndTheStopIsSeen) {
@@ -114,13 +115,13 @@ TEST(RealMic, AToneIntoTheMicrophoneArrivesByDefaultAndByName) {
 
 TEST(RealMic, AnUnknownNameIsNotFound) {
     CORVANE_REQUIRE_PULSE();
-    auto logs = audio::testing::capture_logs();
+    corvane::testing::LogCapture logs;
     ChunkSink sink;
     auto [stop_tx, stop_rx] = make_stop_signal();
     auto r = audio::run_mic_capture("virtual_microphone", "mic-test", std::move(stop_rx), sink.take_sender());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "input device 'virtual_microphone' not found");
-    EXPECT_EQ(logs->messages(log::Level::Error, audio::kMicTarget),
+    EXPECT_EQ(logs.messages(log::Level::Error, audio::kMicTarget),
               std::vector<std::string>{"mic thread failed: input device 'virtual_microphone' not found"});
 }
 

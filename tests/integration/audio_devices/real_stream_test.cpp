@@ -8,7 +8,7 @@
 
 #include "headless_driver.hpp"
 #include "pulse_test_support.hpp"
-#include "stream_sink_server.hpp"
+#include "ws_test_server.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -38,13 +38,13 @@ TEST(RealStream, TheSpeakerToneIsTheRightChannelOfTheFramesAndTheRecording) {
     const fs::path logs = dir.path() / "xdg-data" / "com.corvane.desktop" / "logs";
     const fs::path wav = logs / "meeting-devices-e2e.wav";
     const auto tone = tone_file(dir.path(), 1000, 3.0, 0.5, 2);
-    StreamSinkServer server;
+    WsTestServer server;  // a sink: it keeps what the program sends and never answers
     {
         HeadlessDriver hud({{"HOME", dir.path().string()},
                             {"XDG_DATA_HOME", (dir.path() / "xdg-data").string()},
                             {"XDG_CONFIG_HOME", (dir.path() / "xdg-config").string()},
                             {"CORVANE_DATA_DIR", (dir.path() / "data").string()}});
-        const Json config = {{"server_url", "ws://127.0.0.1:" + std::to_string(server.port()) + "/v1/stream"},
+        const Json config = {{"server_url", server.url("/v1/stream")},
                              {"auth_token", "token"},
                              {"session_id", "0d6f5a3c-2222-4333-8444-555566667777"},
                              {"record_output_path", wav.string()}};
@@ -68,13 +68,14 @@ TEST(RealStream, TheSpeakerToneIsTheRightChannelOfTheFramesAndTheRecording) {
         EXPECT_EQ(hud.wait_exit(), 0);
     }
 
+    const auto frames = server.received(ReceivedMessage::Kind::Binary);
     std::vector<std::uint8_t> sent;
-    for (const auto& f : server.frames()) {
+    for (const auto& f : frames) {
         EXPECT_EQ(f.size(), 6400U);
         sent.insert(sent.end(), f.begin(), f.end());
     }
     const auto streamed = measure_tone(right_channel(sent), 16000.0, 2.0);
-    ASSERT_TRUE(streamed.found) << server.frames().size() << " frames";
+    ASSERT_TRUE(streamed.found) << frames.size() << " frames";
     EXPECT_NEAR(streamed.frequency, 1000.0, 5.0) << streamed.gaps << " gaps";
     EXPECT_GT(streamed.rms, 0.2);
 

@@ -9,6 +9,7 @@
 
 #include "capture_harness.hpp"
 #include "common/log.hpp"
+#include "log_capture.hpp"
 #include "ws_test_server.hpp"
 
 namespace corvane::testing {
@@ -327,8 +328,7 @@ TEST(Streaming, APeerThatStopsReadingCannotHoldTheCapture) {
 TEST(Streaming, ReplacingACaptureKeepsTheNewHandle) {
     WsTestServer server;
     CaptureHarness h;
-    auto sink = std::make_shared<log::MemorySink>();
-    log::replace_for_tests(sink, log::LevelFilter(log::Level::Info));
+    LogCapture logs{log::Level::Info};
     ASSERT_EQ(h.start(h.config(server.url("/a"))), std::nullopt);
     ASSERT_EQ(h.start(h.config(server.url("/b"))), std::nullopt);
     ASSERT_TRUE(h.wait_stopped(1));
@@ -346,19 +346,18 @@ TEST(Streaming, ReplacingACaptureKeepsTheNewHandle) {
     h.stop();
     ASSERT_TRUE(h.wait_stopped(2));
     EXPECT_FALSE(h.state.pipeline->handle.has_value());
-    const auto warns = sink->messages(log::Level::Warn, "corvane_hud_lib::audio");
+    const auto warns = logs.messages(log::Level::Warn, "corvane_hud_lib::audio");
     EXPECT_THAT(warns, ::testing::Contains("audio_start called while a capture was running — replacing"));
 
     h.send_control(Json::parse(R"({"type":"late"})"));
-    EXPECT_THAT(sink->messages(log::Level::Warn, "corvane_hud_lib::audio"), ::testing::Contains("Audio pipeline not active"));
+    EXPECT_THAT(logs.messages(log::Level::Warn, "corvane_hud_lib::audio"), ::testing::Contains("Audio pipeline not active"));
 }
 
 TEST(Streaming, RecordingOutsideTheLogDirectoryIsRefused) {
     WsTestServer server;
     CaptureHarness h;
     TempDir elsewhere;
-    auto sink = std::make_shared<log::MemorySink>();
-    log::replace_for_tests(sink, log::LevelFilter(log::Level::Info));
+    LogCapture logs{log::Level::Info};
     const std::vector<std::string> refused = {(elsewhere.path() / "x.wav").string(),
                                               (h.log_dir.path() / ".." / "escape.wav").string()};
     for (const auto& path : refused) {
@@ -372,7 +371,7 @@ TEST(Streaming, RecordingOutsideTheLogDirectoryIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(refused[0]));
     EXPECT_FALSE(std::filesystem::exists(h.log_dir.path().parent_path() / "escape.wav"));
     EXPECT_TRUE(h.events.of_kind("recording_saved").empty());
-    EXPECT_EQ(sink->messages(log::Level::Warn, "corvane_hud_lib::audio::meeting_log").size(), 2U);
+    EXPECT_EQ(logs.messages(log::Level::Warn, "corvane_hud_lib::audio::meeting_log").size(), 2U);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "build_binary.hpp"
 #include "common/files.hpp"
 #include "headless_driver.hpp"
 #include "stand_in.hpp"
@@ -36,14 +37,15 @@ protected:
     // The program alone in a folder, without the stand-in's launcher beside it, and a daemon
     // in the home folder's ".corvane/bin".
     std::string bare_program_with_home_daemon() const {
-        const fs::path bare = BARE_PROGRAM_DIR;
+        // Beside the test, on the build tree's file system, so that the program can be hard-linked.
+        const fs::path bare = fs::read_symlink("/proc/self/exe").parent_path() / "bare";
         fs::create_directories(bare);
         fs::remove(bare / "corvane-hud");
         std::error_code ec;
         fs::create_hard_link(HeadlessDriver::default_program(), bare / "corvane-hud", ec);
         if (ec) fs::copy_file(HeadlessDriver::default_program(), bare / "corvane-hud");
         fs::create_directories(dir_ / "home" / ".corvane" / "bin");
-        fs::copy_file(FAKE_DAEMON_BINARY, dir_ / "home" / ".corvane" / "bin" / "corvane-daemon");
+        fs::copy_file(build_binary("corvane-fake-daemon"), dir_ / "home" / ".corvane" / "bin" / "corvane-daemon");
         return (bare / "corvane-hud").string();
     }
 

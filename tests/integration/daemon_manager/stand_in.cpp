@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "build_binary.hpp"
 #include "common/files.hpp"
 
 extern char** environ;
@@ -33,7 +34,7 @@ StandIn::StandIn(const fs::path& dir, const fs::path& data_dir, const std::strin
     vars.push_back("CORVANE_DEV_DAEMON_RECORD=" + (dir / "record.jsonl").string());
     for (const auto& [k, v] : env) vars.push_back(k + "=" + v);
     const int out = ::open((dir / "stand-in.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    auto child = platform::ChildProcess::spawn({DEV_DAEMON_LAUNCHER, vars, out, out});
+    auto child = platform::ChildProcess::spawn({testing::build_binary("corvane-daemon-x86_64-unknown-linux-gnu"), vars, out, out});
     if (out >= 0) ::close(out);
     if (child) child_.emplace(std::move(*child));
 }

@@ -13,9 +13,12 @@
 #include "common/log.hpp"
 #include "plugins/daemon_spawner/daemon_lifecycle.hpp"
 #include "plugins/daemon_spawner/health_state.hpp"
+#include "build_binary.hpp"
+#include "env_scope.hpp"
+#include "log_capture.hpp"
 #include "raw_peer.hpp"
-#include "test_host.hpp"
 #include "temp_dir.hpp"
+#include "test_host.hpp"
 
 namespace corvane::plugins::daemon_spawner {
 namespace {
@@ -40,17 +43,9 @@ bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 class Watchdog : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("CORVANE_DATA_DIR", (dir_ / "data").c_str(), 1);
-        unsetenv("CORVANE_DAEMON_EXTERNAL");
+        env_.set("CORVANE_DATA_DIR", (dir_ / "data").string()).unset("CORVANE_DAEMON_EXTERNAL");
         fs::create_directories(dir_ / "exe");
-        fs::copy_file(FAKE_DAEMON_BINARY, dir_ / "exe" / "corvane-daemon");
-        sink_ = std::make_shared<log::MemorySink>();
-        log::replace_for_tests(sink_, log::LevelFilter(log::Level::Debug));
-    }
-    void TearDown() override {
-        log::replace_for_tests(nullptr, log::LevelFilter());
-        unsetenv("FAKE_DAEMON_MODE");
-        unsetenv("CORVANE_DATA_DIR");
+        fs::copy_file(testing::build_binary("corvane-fake-daemon"), dir_ / "exe" / "corvane-daemon");
     }
 
     SpawnerSettings settings(std::vector<std::uint16_t> ports) const {
@@ -75,11 +70,12 @@ protected:
 
     corvane::testing::TempDir tmp_;
     fs::path dir_ = tmp_.path();
-    std::shared_ptr<log::MemorySink> sink_;
+    testing::EnvScope env_;
+    testing::LogCapture logs_{log::Level::Debug};
 };
 
 TEST_F(Watchdog, ADaemonThatExitsAtOnceIsCountedAndTheSecondFailureAsksForRepair) {
-    setenv("FAKE_DAEMON_MODE", "exit", 1);
+    env_.set("FAKE_DAEMON_MODE", "exit");
     testing::TestApp t;
     const auto start = std::chrono::steady_clock::now();
     {
@@ -90,7 +86,7 @@ TEST_F(Watchdog, ADaemonThatExitsAtOnceIsCountedAndTheSecondFailureAsksForRepair
     EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << "counted at the next pass, not at the deadline";
     EXPECT_EQ(read_daemon_health(), 1U);
     EXPECT_TRUE(repair_events(t).empty());
-    EXPECT_EQ(sink_->messages(log::Level::Warn).back(), "daemon_spawner: daemon failed to become healthy (attempt 1)");
+    EXPECT_EQ(logs_.messages(log::Level::Warn).back(), "daemon_spawner: daemon failed to become healthy (attempt 1)");
     {
         DaemonManager m(settings({RawPeer::closed_port()}));
         m.spawn(*t.app);
@@ -116,14 +112,14 @@ TEST_F(Watchdog, ACompatibleDaemonIsLeftAloneAndTheCountStays) {
     EXPECT_EQ(m.child_pid(), std::nullopt);
     m.join_watchdog();
     EXPECT_EQ(read_daemon_health(), 3U);
-    const auto infos = sink_->messages(log::Level::Info);
+    const auto infos = logs_.messages(log::Level::Info);
     ASSERT_FALSE(infos.empty());
     EXPECT_EQ(infos.back(), "daemon_spawner: compatible daemon already running on port " + std::to_string(daemon.port()));
 }
 
 TEST_F(Watchdog, AHealthyStartResetsTheCount) {
     write_daemon_health(5);
-    setenv("FAKE_DAEMON_MODE", "hold", 1);
+    env_.set("FAKE_DAEMON_MODE", "hold");
     // Something else answers the first probe; from then on a daemon does.
     std::atomic<int> seen{0};
     RawPeer port([&seen](int fd) {
@@ -142,7 +138,7 @@ TEST_F(Watchdog, AHealthyStartResetsTheCount) {
     ASSERT_TRUE(m.child_pid().has_value());
     m.join_watchdog();
     EXPECT_EQ(read_daemon_health(), 0U);
-    const auto warns = sink_->messages(log::Level::Warn);
+    const auto warns = logs_.messages(log::Level::Warn);
     EXPECT_NE(std::find(warns.begin(), warns.end(),
                         "daemon_spawner: port " + std::to_string(port.port()) + " is occupied but did not pass health check"),
               warns.end());
@@ -151,13 +147,13 @@ TEST_F(Watchdog, AHealthyStartResetsTheCount) {
 TEST_F(Watchdog, TheDaemonGetsOnlyTheStandardStreamsAndIsGoneAfterStop) {
     // "stubborn" ignores SIGTERM (set up before it writes its report) and must be killed.
     for (const char* mode : {"hold", "stubborn"}) {
-        setenv("FAKE_DAEMON_MODE", mode, 1);
+        env_.set("FAKE_DAEMON_MODE", mode);
         const auto report = dir_ / (std::string("report-") + mode);
-        setenv("FAKE_DAEMON_REPORT", report.c_str(), 1);
+        env_.set("FAKE_DAEMON_REPORT", report.string());
         testing::TestApp t;
         DaemonManager m(settings({RawPeer::closed_port()}));
         m.spawn(*t.app);
-        unsetenv("FAKE_DAEMON_REPORT");
+        env_.unset("FAKE_DAEMON_REPORT");
         const auto pid = m.child_pid();
         ASSERT_TRUE(pid.has_value()) << mode;
         ASSERT_TRUE(eventually([&] { return fs::exists(report); })) << mode;
@@ -178,23 +174,23 @@ TEST_F(Watchdog, TheDaemonGetsOnlyTheStandardStreamsAndIsGoneAfterStop) {
 }
 
 TEST_F(Watchdog, NothingIsStartedInExternalModeOrWithoutAnExecutable) {
-    setenv("FAKE_DAEMON_MODE", "hold", 1);
+    env_.set("FAKE_DAEMON_MODE", "hold");
     testing::TestApp t;
-    setenv("CORVANE_DAEMON_EXTERNAL", "", 1);
+    env_.set("CORVANE_DAEMON_EXTERNAL", "");
     {
         DaemonManager m(settings({RawPeer::closed_port()}));
         m.spawn(*t.app);
         EXPECT_EQ(m.child_pid(), std::nullopt);
     }
-    unsetenv("CORVANE_DAEMON_EXTERNAL");
-    EXPECT_EQ(sink_->messages(log::Level::Warn).back(), "daemon_spawner: external daemon mode set, but no daemon is reachable");
+    env_.unset("CORVANE_DAEMON_EXTERNAL");
+    EXPECT_EQ(logs_.messages(log::Level::Warn).back(), "daemon_spawner: external daemon mode set, but no daemon is reachable");
     fs::remove(dir_ / "exe" / "corvane-daemon");
     {
         DaemonManager m(settings({RawPeer::closed_port()}));
         m.spawn(*t.app);
         EXPECT_EQ(m.child_pid(), std::nullopt);
     }
-    EXPECT_EQ(sink_->messages(log::Level::Warn).back(),
+    EXPECT_EQ(logs_.messages(log::Level::Warn).back(),
               "daemon_spawner: corvane-daemon binary not found — triple: x86_64-unknown-linux-gnu");
     EXPECT_FALSE(fs::exists(dir_ / "data" / "daemon-health.json"));
 }

@@ -11,6 +11,7 @@
 
 #include "common/files.hpp"
 #include "common/json.hpp"
+#include "env_scope.hpp"
 #include "https_server.hpp"
 #include "plugins/daemon_spawner/health_state.hpp"
 #include "plugins/daemon_spawner/repair.hpp"
@@ -95,13 +96,10 @@ class Repair : public ::testing::Test {
 protected:
     void SetUp() override {
         install_ = dir_ / "opt" / "corvane-hud";
-        setenv("CORVANE_DATA_DIR", (dir_ / "data").c_str(), 1);
+        env_.set("CORVANE_DATA_DIR", (dir_ / "data").string());
         fs::create_directories(install_);
         std::ofstream(install_ / "corvane-hud") << "old program";
         write_daemon_health(2);
-    }
-    void TearDown() override {
-        unsetenv("CORVANE_DATA_DIR");
     }
 
     RepairSettings settings(const testing::HttpsServer& server, const std::string& key) const {
@@ -118,6 +116,7 @@ protected:
 
     corvane::testing::TempDir tmp_;
     fs::path dir_ = tmp_.path();
+    corvane::testing::EnvScope env_;
     fs::path install_;
     Signer signer_;
 };

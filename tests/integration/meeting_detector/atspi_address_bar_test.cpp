@@ -11,7 +11,9 @@
 #include <fstream>
 #include <thread>
 
+#include "build_binary.hpp"
 #include "detection_test_support.hpp"
+#include "env_scope.hpp"
 #include "platform/linux/atspi_address_bar.hpp"
 #include "xvfb.hpp"
 
@@ -19,7 +21,7 @@ namespace corvane::platform::atspi {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchDir;
+using testing::TempDir;
 
 constexpr const char* kMeeting = "https://meet.google.com/abc-defg-hij";
 constexpr const char* kFirefoxMeeting = "https://zoom.us/j/123";
@@ -54,34 +56,32 @@ public:
 
 TEST(AtspiAddressBar, ReadsTheFirstEntryOrFirefoxsAddressEntry) {
     AdoptedHelpers adopted;  // declared first: it waits after everything else has ended
-    ScratchDir dir;
+    TempDir dir;
     e2e::Xvfb xvfb;
     // The accessibility bus keeps its socket in the runtime folder: one of the test's own.
     const auto runtime = dir.path() / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ::setenv("HOME", dir.path().c_str(), 1);
+    testing::EnvScope env{{"XDG_RUNTIME_DIR", runtime.string()}, {"HOME", dir.path().string()}};
     const auto bus_file = dir.path() / "bus";
-    e2e::Child bus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, e2e::environment_with({}),
-                   bus_file.string());
+    testing::Child bus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, testing::environment_with({}),
+                       bus_file.string());
     const auto address = read_address_line(bus_file, std::chrono::seconds(20));
     ASSERT_FALSE(address.empty()) << "no session bus";
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+    env.set("DBUS_SESSION_BUS_ADDRESS", address).set("DISPLAY", xvfb.display());
 
     const auto log = dir.path() / "window.log";
-    e2e::Child window({CORVANE_BROWSER_WINDOW_FIXTURE, kMeeting, kFirefoxMeeting},
-                      e2e::environment_with({{"DBUS_SESSION_BUS_ADDRESS", address},
-                                             {"DISPLAY", xvfb.display()},
-                                             {"GDK_BACKEND", "x11"},
-                                             {"NO_AT_BRIDGE", ""},
-                                             {"GTK_A11Y", ""}}),
-                      log.string());
+    testing::Child window({testing::build_binary("browser_window_fixture").string(), kMeeting, kFirefoxMeeting},
+                          testing::environment_with({{"DBUS_SESSION_BUS_ADDRESS", address},
+                                                     {"DISPLAY", xvfb.display()},
+                                                     {"GDK_BACKEND", "x11"},
+                                                     {"NO_AT_BRIDGE", ""},
+                                                     {"GTK_A11Y", ""}}),
+                          log.string());
     ASSERT_EQ(read_address_line(log, std::chrono::seconds(30)), "ready");
 
     // Limits generous enough for a machine under heavy load.
-    AtspiAddressBar reader(CORVANE_ADDRESS_BAR_HELPER,
+    AtspiAddressBar reader(testing::build_binary("corvane-address-bar"),
                            AtspiLimits{std::chrono::seconds(10), 3000, std::chrono::seconds(60)});
     constexpr auto kWait = std::chrono::seconds(60);
     const auto pid = static_cast<std::uint32_t>(window.pid());
@@ -99,16 +99,15 @@ TEST(AtspiAddressBar, ReadsTheFirstEntryOrFirefoxsAddressEntry) {
 }
 
 TEST(AtspiAddressBar, WithoutABusItAnswersNoneAndStartsNone) {
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ::unsetenv("AT_SPI_BUS_ADDRESS");
+    testing::EnvScope env{{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"AT_SPI_BUS_ADDRESS", std::nullopt}};
     EXPECT_FALSE(accessibility_bus_configured());
-    AtspiAddressBar reader(CORVANE_ADDRESS_BAR_HELPER);
+    AtspiAddressBar reader(testing::build_binary("corvane-address-bar"));
     EXPECT_EQ(reader.read({1, 0, false}, std::chrono::seconds(5)), std::nullopt);
 }
 
 TEST(AtspiAddressBar, AHelperThatStopsAnsweringIsReplaced) {
-    ScratchDir dir;
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+    TempDir dir;
+    testing::EnvScope env{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
     // A helper that hangs the first time it runs and answers every request the second time.
     const auto mark = dir.path() / "started-once";
     const auto helper = dir.path() / "helper";

@@ -13,26 +13,14 @@ bool pulse_required() {
     return v != nullptr && std::string(v) == "required";
 }
 
-ScratchDir::ScratchDir() {
-    char tmpl[] = "/tmp/corvane-detect-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 PrivatePulse::PrivatePulse(fs::path dir) : dir_(std::move(dir)) { start(); }
 
 PrivatePulse::~PrivatePulse() { stop(); }
 
 bool PrivatePulse::start() {
     const auto script = fs::path(CORVANE_SOURCE_DIR) / "scripts" / "pulse-test-server";
-    const auto out = e2e::run_capture({script.string(), "start", dir_.string()}, e2e::environment_with({}),
-                                      std::chrono::seconds(30));
+    const auto out =
+        run_capture({script.string(), "start", dir_.string()}, environment_with({}), std::chrono::seconds(30));
     const auto at = out.find("PULSE_SERVER=");
     if (at == std::string::npos) return false;
     server_ = out.substr(at + 13);
@@ -43,14 +31,14 @@ bool PrivatePulse::start() {
 void PrivatePulse::stop() {
     if (server_.empty()) return;
     const auto script = fs::path(CORVANE_SOURCE_DIR) / "scripts" / "pulse-test-server";
-    (void)e2e::run_capture({script.string(), "stop", dir_.string()}, e2e::environment_with({}), std::chrono::seconds(30));
+    (void)run_capture({script.string(), "stop", dir_.string()}, environment_with({}), std::chrono::seconds(30));
     server_.clear();
 }
 
 std::string PrivatePulse::pactl(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"pactl"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::run_capture(argv, e2e::environment_with({{"PULSE_SERVER", server_}}), std::chrono::seconds(20));
+    return run_capture(argv, environment_with({{"PULSE_SERVER", server_}}), std::chrono::seconds(20));
 }
 
 fs::path program_copy(const std::string& program, const fs::path& dir, const std::string& name) {

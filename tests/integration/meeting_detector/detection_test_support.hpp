@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process.hpp"
+#include "temp_dir.hpp"
 
 namespace corvane::testing {
 
@@ -21,18 +22,6 @@ namespace corvane::testing {
     } while (false)
 
 [[nodiscard]] bool pulse_required();
-
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // A sound server of the test's own (scripts/pulse-test-server): default source "vmic"
 // ("Virtual_Microphone"). Stopped by its pid when the object goes.

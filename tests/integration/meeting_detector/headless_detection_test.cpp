@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 TEST(HeadlessMeetingDetection, AZoomProcessIsDetectedEngagedAndEnded) {
-    ScratchDir dir;
+    TempDir dir;
     PrivatePulse pulse(dir.path() / "server");
     CORVANE_NEED(pulse.up(), "no PulseAudio server could be started");
     fs::create_directories(dir.path() / "data");
@@ -38,9 +38,9 @@ TEST(HeadlessMeetingDetection, AZoomProcessIsDetectedEngagedAndEnded) {
     // A recorder under Zoom's Linux name, taking the default microphone.
     const auto zoom = program_copy("pacat", dir.path(), "zoom");
     const auto launched = Clock::now();
-    std::optional<e2e::Child> child(std::in_place,
-                                    std::vector<std::string>{zoom.string(), "--record", "--latency-msec=50", "/dev/null"},
-                                    e2e::environment_with({{"PULSE_SERVER", pulse.server()}}));
+    std::optional<testing::Child> child(std::in_place,
+                                        std::vector<std::string>{zoom.string(), "--record", "--latency-msec=50", "/dev/null"},
+                                        testing::environment_with({{"PULSE_SERVER", pulse.server()}}));
     const auto pid = static_cast<std::uint32_t>(child->pid());
     const Json record = {{"app", "Zoom"}, {"bundle_id", "Zoom.exe"}, {"pid", pid}, {"url", nullptr}};
 

@@ -11,7 +11,7 @@ namespace corvane::platform::proc {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchDir;
+using testing::TempDir;
 using namespace std::string_literals;
 
 std::optional<std::string> name_of(ProcSnapshot& snapshot, pid_t pid) {
@@ -35,9 +35,9 @@ std::optional<std::string> settled_name(ProcSnapshot& snapshot, pid_t pid, const
 }
 
 TEST(ProcSnapshot, ListsProcessesInAscendingOrderByTheirExecutable) {
-    ScratchDir dir;
+    TempDir dir;
     const auto zoom = testing::program_copy("sleep", dir.path(), "zoom");
-    e2e::Child child({zoom.string(), "60"}, e2e::environment_with({}));
+    testing::Child child({zoom.string(), "60"}, testing::environment_with({}));
     ProcSnapshot snapshot;
     EXPECT_EQ(settled_name(snapshot, child.pid(), "zoom"), "zoom");
 
@@ -49,9 +49,9 @@ TEST(ProcSnapshot, ListsProcessesInAscendingOrderByTheirExecutable) {
 }
 
 TEST(ProcSnapshot, ADeletedExecutableKeepsItsName) {
-    ScratchDir dir;
+    TempDir dir;
     const auto teams = testing::program_copy("sleep", dir.path(), "teams-for-linux");
-    e2e::Child child({teams.string(), "60"}, e2e::environment_with({}));
+    testing::Child child({teams.string(), "60"}, testing::environment_with({}));
     ProcSnapshot snapshot;
     ASSERT_EQ(settled_name(snapshot, child.pid(), "teams-for-linux"), "teams-for-linux");
     fs::remove(teams);  // as an update replaces the installed program under a running one

@@ -8,13 +8,14 @@
 #include "detection_test_support.hpp"
 #include "platform/linux/pulse_audio_host.hpp"
 #include "platform/linux/pulse_capture_route.hpp"
+#include "env_scope.hpp"
 
 namespace corvane::platform::pulse {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::PrivatePulse;
-using testing::ScratchDir;
+using testing::TempDir;
 
 // Queries bounded generously: the tests share a loaded machine.
 constexpr std::chrono::seconds kGenerous{10};
@@ -40,9 +41,10 @@ class PrivateServer : public ::testing::Test {
 protected:
     void SetUp() override {
         CORVANE_NEED(pulse.up(), "no PulseAudio server could be started");
-        ::setenv("PULSE_SERVER", pulse.server().c_str(), 1);
+        env.set("PULSE_SERVER", pulse.server());
     }
-    ScratchDir dir;
+    testing::EnvScope env;
+    TempDir dir;
     PrivatePulse pulse{dir.path() / "server"};
 };
 
@@ -69,12 +71,12 @@ TEST_F(PrivateServer, ReconnectsAfterTheServerRestarts) {
 }
 
 TEST(NoSoundServer, NeverStartsOne) {
-    ScratchDir dir;
+    TempDir dir;
     // No server anywhere: a client allowed to autostart would create one under this runtime folder.
-    ::unsetenv("PULSE_SERVER");
-    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-    ::setenv("HOME", dir.path().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    testing::EnvScope env{{"PULSE_SERVER", std::nullopt},
+                          {"XDG_RUNTIME_DIR", dir.path().string()},
+                          {"HOME", dir.path().string()},
+                          {"XDG_CONFIG_HOME", (dir.path() / "config").string()}};
     PulseCaptureRoute route(kGenerous);
     EXPECT_FALSE(route.default_capture_device_name());
     EXPECT_FALSE(route.active_capture_pids());
@@ -89,8 +91,8 @@ TEST_F(PrivateServer, OnlyRunningCaptureStreamsCountWithTheirProcess) {
 
     // A recorder of another process.
     const auto recorder = testing::program_copy("pacat", dir.path(), "zoom");
-    e2e::Child child({recorder.string(), "--record", "--latency-msec=50", "/dev/null"},
-                     e2e::environment_with({{"PULSE_SERVER", pulse.server()}}));
+    testing::Child child({recorder.string(), "--record", "--latency-msec=50", "/dev/null"},
+                         testing::environment_with({{"PULSE_SERVER", pulse.server()}}));
     const auto child_pid = static_cast<std::uint32_t>(child.pid());
     EXPECT_TRUE(eventually([&] { return contains(route.active_capture_pids(), child_pid) ? std::optional(true) : std::nullopt; }));
 

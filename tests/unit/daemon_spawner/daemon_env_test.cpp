@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "common/log.hpp"
+#include "env_scope.hpp"
+#include "log_capture.hpp"
 #include "plugins/daemon_spawner/daemon_env.hpp"
 #include "temp_dir.hpp"
 
@@ -62,20 +64,15 @@ TEST(DaemonEnv, OverridesReplaceInheritedNamesWithoutRegardToCase) {
 
 class DaemonEnvFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sink_ = std::make_shared<log::MemorySink>();
-        log::replace_for_tests(sink_, log::LevelFilter(log::Level::Debug));
-        unsetenv("CORVANE_LOG_TRANSCRIPTS");
-    }
-    void TearDown() override { log::replace_for_tests(nullptr, log::LevelFilter()); }
-    std::shared_ptr<log::MemorySink> sink_;
+    testing::LogCapture logs_{log::Level::Debug};
+    testing::EnvScope env_{{"CORVANE_LOG_TRANSCRIPTS", std::nullopt}};
     testing::TempDir dir_;
 };
 
 TEST_F(DaemonEnvFiles, VerboseWithNoFilesGivesDebugAndThreeWarnings) {
     const auto env = build_daemon_env({dir_.path() / "res", std::nullopt}, dir_.path() / "bin" / "corvane-daemon", true);
     EXPECT_EQ(env, (EnvOverrides{{"LOG_LEVEL", "info"}, {"LOG_LEVEL", "debug"}}));
-    EXPECT_EQ(sink_->messages(log::Level::Warn).size(), 3U);
+    EXPECT_EQ(logs_.messages(log::Level::Warn).size(), 3U);
 }
 
 TEST_F(DaemonEnvFiles, ResourcesAreFoundAndRuntimeValuesStayOutOfTheLog) {
@@ -84,9 +81,9 @@ TEST_F(DaemonEnvFiles, ResourcesAreFoundAndRuntimeValuesStayOutOfTheLog) {
     testing::write_file(up / "dist" / "daemon-runtime.env", "log_level=warn\nAPI_KEY=sk-secret-value\n");
     testing::write_file(up / "dist" / "sqlcipher" / "libsqlcipher.so", "");
     fs::create_directories(up / "native" / "dist");
-    setenv("CORVANE_LOG_TRANSCRIPTS", "1", 1);
+    env_.set("CORVANE_LOG_TRANSCRIPTS", "1");
     const auto env = build_daemon_env({res, std::nullopt}, dir_.path() / "bin" / "corvane-daemon", false);
-    unsetenv("CORVANE_LOG_TRANSCRIPTS");
+    env_.unset("CORVANE_LOG_TRANSCRIPTS");
     const EnvOverrides want = {{"LOG_LEVEL", "info"},
                                {"CORVANE_LOG_TRANSCRIPTS", "1"},
                                {"API_KEY", "sk-secret-value"},
@@ -97,8 +94,8 @@ TEST_F(DaemonEnvFiles, ResourcesAreFoundAndRuntimeValuesStayOutOfTheLog) {
     // The runtime file's log_level replaces the program's LOG_LEVEL once applied.
     const auto applied = apply_env_overrides({}, env);
     EXPECT_NE(std::find(applied.begin(), applied.end(), "log_level=warn"), applied.end());
-    EXPECT_TRUE(sink_->messages(log::Level::Warn).empty());
-    for (const auto& r : sink_->records()) EXPECT_EQ(r.message.find("sk-secret"), std::string::npos) << r.message;
+    EXPECT_TRUE(logs_.messages(log::Level::Warn).empty());
+    for (const auto& r : logs_.records()) EXPECT_EQ(r.message.find("sk-secret"), std::string::npos) << r.message;
 }
 
 TEST_F(DaemonEnvFiles, TheRuntimeFileIsLookedForBesideTheDaemonInItsOrder) {

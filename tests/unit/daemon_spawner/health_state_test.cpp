@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/files.hpp"
+#include "env_scope.hpp"
 #include "plugins/daemon_spawner/health_state.hpp"
 #include "temp_dir.hpp"
 
@@ -39,7 +40,7 @@ TEST(HealthFile, ReadsOnlyAWellFormedCount) {
 TEST(HealthFile, WriteCreatesAPrivateFolderAndTheExactBytes) {
     testing::TempDir dir;
     const auto data = dir.path() / "a" / "data";
-    setenv("CORVANE_DATA_DIR", data.c_str(), 1);
+    testing::EnvScope env{{"CORVANE_DATA_DIR", data.string()}};
     write_daemon_health(2);
     auto bytes = files::read_bytes(data / "daemon-health.json");
     ASSERT_TRUE(bytes);
@@ -53,16 +54,14 @@ TEST(HealthFile, WriteCreatesAPrivateFolderAndTheExactBytes) {
     write_daemon_health(7);
     EXPECT_EQ(read_daemon_health(), 7U);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), std::filesystem::directory_iterator()), 1);
-    unsetenv("CORVANE_DATA_DIR");
 }
 
 TEST(HealthFile, ANonRegularFileReadsAsZeroWithoutBlocking) {
     testing::TempDir dir;
-    setenv("CORVANE_DATA_DIR", dir.path().c_str(), 1);
+    testing::EnvScope env{{"CORVANE_DATA_DIR", dir.path().string()}};
     // A FIFO with no writer: opening it for reading the usual way would wait for ever.
     ASSERT_EQ(::mkfifo((dir.path() / "daemon-health.json").c_str(), 0600), 0);
     EXPECT_EQ(read_daemon_health(), 0U);
-    unsetenv("CORVANE_DATA_DIR");
 }
 
 }  // namespace

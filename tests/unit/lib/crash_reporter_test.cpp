@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "config/build_settings.hpp"
 #include "common/json.hpp"
+#include "config/build_settings.hpp"
+#include "env_scope.hpp"
 #include "lib/crash_reporter.hpp"
 
 namespace corvane::lib {
@@ -40,11 +41,11 @@ TEST(CrashEndpoint, MalformedEndpointsAreRefused) {
 }
 
 TEST(CrashOptions, OnlyTheReportersOwnVariablesApply) {
-    unsetenv("CORVANE_CRASH_ENVIRONMENT");
-    unsetenv("CORVANE_CRASH_HTTP_PROXY");
-    unsetenv("CORVANE_CRASH_HTTPS_PROXY");
-    unsetenv("CORVANE_CRASH_ACCEPT_INVALID_CERTS");
-    setenv("https_proxy", "http://generic-proxy.invalid:1", 1);
+    testing::EnvScope env{{"CORVANE_CRASH_ENVIRONMENT", std::nullopt},
+                          {"CORVANE_CRASH_HTTP_PROXY", std::nullopt},
+                          {"CORVANE_CRASH_HTTPS_PROXY", std::nullopt},
+                          {"CORVANE_CRASH_ACCEPT_INVALID_CERTS", std::nullopt},
+                          {"https_proxy", "http://generic-proxy.invalid:1"}};
     auto o = crash_options_from_environment("E", "R");
     EXPECT_EQ(o.environment, "production");
     EXPECT_FALSE(o.http_proxy);
@@ -53,16 +54,15 @@ TEST(CrashOptions, OnlyTheReportersOwnVariablesApply) {
     EXPECT_EQ(o.endpoint, "E");
     EXPECT_EQ(o.release, "R");
 
-    setenv("CORVANE_CRASH_ENVIRONMENT", "staging", 1);
-    setenv("CORVANE_CRASH_HTTP_PROXY", "http://proxy.invalid:3128", 1);
-    setenv("CORVANE_CRASH_ACCEPT_INVALID_CERTS", "TrUe", 1);
+    env.set("CORVANE_CRASH_ENVIRONMENT", "staging")
+        .set("CORVANE_CRASH_HTTP_PROXY", "http://proxy.invalid:3128")
+        .set("CORVANE_CRASH_ACCEPT_INVALID_CERTS", "TrUe");
     o = crash_options_from_environment("E", "R");
     EXPECT_EQ(o.environment, "staging");
     EXPECT_EQ(o.https_proxy, "http://proxy.invalid:3128");  // falls back to the HTTP proxy
     EXPECT_TRUE(o.accept_invalid_certs);
 
-    setenv("CORVANE_CRASH_HTTPS_PROXY", "http://secure-proxy.invalid:3129", 1);
-    setenv("CORVANE_CRASH_ACCEPT_INVALID_CERTS", "yes", 1);
+    env.set("CORVANE_CRASH_HTTPS_PROXY", "http://secure-proxy.invalid:3129").set("CORVANE_CRASH_ACCEPT_INVALID_CERTS", "yes");
     o = crash_options_from_environment("E", "R");
     EXPECT_EQ(o.https_proxy, "http://secure-proxy.invalid:3129");
     EXPECT_FALSE(o.accept_invalid_certs);

@@ -8,10 +8,12 @@
 #include <fstream>
 
 #include "common/log.hpp"
+#include "env_scope.hpp"
 #include "lib/command_args.hpp"
 #include "lib/commands.hpp"
 #include "lib/device_commands.hpp"
 #include "lib/targets.hpp"
+#include "log_capture.hpp"
 #include "platform/backends.hpp"
 #include "platform/fake/fake_audio_host.hpp"
 #include "platform/fake/fake_endpoints.hpp"
@@ -79,7 +81,7 @@ TEST(DeviceCommands, RecordingPathIsNamedAfterTheMinuteAndCreatesNothing) {
               rejected(unknown_error("app log dir: no home folder")));
 
     TempDir dir;
-    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    testing::EnvScope env{{"XDG_DATA_HOME", dir.path().string()}};
     testing::TestApp t(dispatch_command);
     auto first = t.call("audio_get_recording_path");
     ASSERT_TRUE(first && first->is_string());
@@ -91,8 +93,7 @@ TEST(DeviceCommands, RecordingPathIsNamedAfterTheMinuteAndCreatesNothing) {
 }
 
 TEST(DeviceCommands, PermissionAnswersAreFixedAndTwoAreLogged) {
-    auto logs = std::make_shared<corvane::log::MemorySink>();
-    corvane::log::replace_for_tests(logs, corvane::log::LevelFilter(corvane::log::Level::Trace));
+    testing::LogCapture logs;
     testing::TestApp t(dispatch_command);
     const std::pair<const char*, Json> answers[] = {
         {"audio_check_system_audio_permission", 1},   {"audio_request_system_audio_permission", false},
@@ -102,7 +103,7 @@ TEST(DeviceCommands, PermissionAnswersAreFixedAndTwoAreLogged) {
         {"capture_screen_text", "Native OCR not yet implemented — use daemon screenshot path"},
     };
     for (const auto& [cmd, value] : answers) EXPECT_EQ(t.call(cmd), ok(value)) << cmd;
-    EXPECT_EQ(logs->messages(corvane::log::Level::Info, kAudioLogTarget),
+    EXPECT_EQ(logs.messages(corvane::log::Level::Info, kAudioLogTarget),
               (std::vector<std::string>{"[audio_permission] TCC preflight → Authorized",
                                         "[audio_permission] TCC request returned already_granted=false"}));
 }
@@ -135,8 +136,7 @@ TEST(DeviceCommands, SettingsOpenersRunOpenWithTheirTargetAndReportItsFailures) 
     TempDir bin;
     const fs::path args_file = bin.path() / "args";
     const fs::path script = bin.path() / "open";
-    setenv("PATH", bin.path().c_str(), 1);
-    setenv("OPEN_ARGS_FILE", args_file.c_str(), 1);
+    testing::EnvScope env{{"PATH", bin.path().string()}, {"OPEN_ARGS_FILE", args_file.string()}};
     testing::TestApp t(dispatch_command);
 
     struct Case {
@@ -171,8 +171,7 @@ TEST(DeviceCommands, ASettingsOpenerThatTakesLongDoesNotHoldUpOtherCommands) {
     TempDir bin;
     const fs::path release = bin.path() / "release";
     const fs::path script = bin.path() / "open";
-    setenv("PATH", bin.path().c_str(), 1);
-    setenv("OPEN_RELEASE_FILE", release.c_str(), 1);
+    testing::EnvScope env{{"PATH", bin.path().string()}, {"OPEN_RELEASE_FILE", release.string()}};
     // Stays open until the test lets it go (or gives up after a minute, failing the command).
     std::ofstream(script) << "#!/bin/sh\ni=0\nwhile [ ! -e \"$OPEN_RELEASE_FILE\" ]; do\n"
                              "  i=$((i+1)); [ $i -gt 600 ] && exit 7; sleep 0.1\ndone\nexit 0\n";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "env_scope.hpp"
 #include "lib/commands.hpp"
 #include "plugins/daemon_spawner/data_dir.hpp"
 #include "temp_dir.hpp"
@@ -21,17 +22,16 @@ void write_file(const fs::path& p, const std::string& bytes) {
 }
 
 TEST(DataDir, ResolutionRules) {
-    setenv("HOME", "/home/someone", 1);
-    setenv("CORVANE_DATA_DIR", "  /srv/corvane data \n", 1);
+    testing::EnvScope env{{"HOME", "/home/someone"}, {"CORVANE_DATA_DIR", "  /srv/corvane data \n"}};
     EXPECT_EQ(data_dir(), fs::path("/srv/corvane data"));
-    setenv("CORVANE_DATA_DIR", "   ", 1);
+    env.set("CORVANE_DATA_DIR", "   ");
     EXPECT_EQ(data_dir(), fs::path("/home/someone/.corvane"));
-    setenv("CORVANE_DATA_DIR", "\xFF\xFE", 1);  // not UTF-8: unusable
+    env.set("CORVANE_DATA_DIR", "\xFF\xFE");  // not UTF-8: unusable
     EXPECT_EQ(data_dir(), fs::path("/home/someone/.corvane"));
-    unsetenv("CORVANE_DATA_DIR");
-    setenv("HOME", " /home/spaced ", 1);  // the home folder is used untrimmed
+    env.unset("CORVANE_DATA_DIR");
+    env.set("HOME", " /home/spaced ");  // the home folder is used untrimmed
     EXPECT_EQ(data_dir(), fs::path(" /home/spaced /.corvane"));
-    unsetenv("HOME");
+    env.unset("HOME");
     EXPECT_EQ(data_dir(), fs::path(".corvane"));
     EXPECT_EQ(plugins::daemon_spawner::ipc_token_path(), fs::path(".corvane/ipc-token"));
     EXPECT_EQ(plugins::daemon_spawner::daemon_health_path(), fs::path(".corvane/daemon-health.json"));
@@ -39,7 +39,7 @@ TEST(DataDir, ResolutionRules) {
 
 TEST(ReadIpcToken, RepliesTheTrimmedTokenOrAnIoError) {
     TempDir dir;
-    setenv("CORVANE_DATA_DIR", dir.path().c_str(), 1);
+    testing::EnvScope env{{"CORVANE_DATA_DIR", dir.path().string()}};
     testing::TestApp t(dispatch_command);
 
     struct Case {

@@ -10,8 +10,9 @@
 #include "lib/second_instance.hpp"
 #include "lib/setup_app.hpp"
 #include "lib/webview_log.hpp"
-#include "test_host.hpp"
+#include "log_capture.hpp"
 #include "temp_dir.hpp"
+#include "test_host.hpp"
 
 namespace corvane::lib {
 namespace {
@@ -140,14 +141,13 @@ TEST(WebviewLog, LevelsAreMatchedExactlyAndOnlyErrorAndWarnReachTheLog) {
                           {"Warn", log::Level::Debug},  {"", log::Level::Debug},      {" warn", log::Level::Debug}};
     for (const auto& c : cases) EXPECT_EQ(webview_log_level(c.level), c.mapped) << c.level;
 
-    auto sink = std::make_shared<log::MemorySink>();
-    log::replace_for_tests(sink, log::program_filter(true));
+    testing::LogCapture logs{log::program_filter(true)};
     for (const auto& c : cases) {
         forward_webview_log(Json{{"level", c.level}, {"message", std::string("as ") + c.level}}.dump());
     }
     forward_webview_log(R"({"level":"error"})");
     std::vector<std::string> written;
-    for (const auto& rec : sink->records()) {
+    for (const auto& rec : logs.records()) {
         EXPECT_EQ(rec.target, "webview");
         written.push_back(rec.message);
     }

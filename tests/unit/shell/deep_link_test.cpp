@@ -7,6 +7,7 @@
 #include "common/files.hpp"
 #include "facility_harness.hpp"
 #include "shell/facilities/deep_link_facility.hpp"
+#include "env_scope.hpp"
 
 namespace corvane::shell::testing {
 namespace {
@@ -15,10 +16,10 @@ namespace {
 // before GIO first looks at them.
 TEST(DeepLinkDesktop, TheSchemeIsRegisteredAsTheDefaultHandler) {
     TempDir dir;
-    ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-    ::setenv("XDG_DATA_DIRS", (dir.path() / "none").c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", (dir.path() / "none").c_str(), 1);
+    corvane::testing::EnvScope env{{"XDG_DATA_HOME", (dir.path() / "data").string()},
+                                   {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
+                                   {"XDG_DATA_DIRS", (dir.path() / "none").string()},
+                                   {"XDG_CONFIG_DIRS", (dir.path() / "none").string()}};
     write_file(dir.path() / "bin" / "corvane-hud", "#!/bin/sh\n");
     std::filesystem::permissions(dir.path() / "bin" / "corvane-hud", std::filesystem::perms::owner_all);
 

@@ -8,6 +8,7 @@
 #include "audio/capture/loopback_capture.hpp"
 #include "audio/capture/mic_capture.hpp"
 #include "capture_test_support.hpp"
+#include "log_capture.hpp"
 #include "platform/backends.hpp"
 #include "platform/fake/fake_audio_host.hpp"
 #include "platform/fake/fake_loopback.hpp"
@@ -78,12 +79,12 @@ TEST(CaptureDefaults, FortyEightKilohertzStereoMicrophoneComesOutAt16kHz) {
 }
 
 TEST(CaptureDefaults, MicThreadEntryLogsItsFailure) {
-    auto logs = testing::capture_logs();
+    corvane::testing::LogCapture logs;
     platform::install_backends({std::make_shared<platform::fake::FakeAudioHost>(), nullptr, nullptr, nullptr});
     testing::ChunkSink sink;
     auto [stop_tx, stop_rx] = make_stop_signal();
     mic_capture_thread(std::nullopt, "s", std::move(stop_rx), sink.take_sender());
-    EXPECT_EQ(logs->messages(log::Level::Error, kMicTarget),
+    EXPECT_EQ(logs.messages(log::Level::Error, kMicTarget),
               std::vector<std::string>{"mic thread failed: no default input device"});
     EXPECT_TRUE(sink.drain_until_closed().empty());
 }

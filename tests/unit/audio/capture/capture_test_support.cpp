@@ -65,10 +65,4 @@ ResamplerFactory every_third_factory() {
     };
 }
 
-std::shared_ptr<log::MemorySink> capture_logs() {
-    auto sink = std::make_shared<log::MemorySink>();
-    log::replace_for_tests(sink, log::LevelFilter(log::Level::Trace));
-    return sink;
-}
-
 }  // namespace corvane::audio::testing

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the capture thread tests: a runtime with a chunk channel to read from, simple
-// resamplers with known output, and the log records.
+// resamplers with known output.
 
 #include <chrono>
 #include <memory>
@@ -64,8 +64,5 @@ public:
 };
 
 ResamplerFactory every_third_factory();
-
-// All log records in memory, every level enabled.
-std::shared_ptr<log::MemorySink> capture_logs();
 
 }  // namespace corvane::audio::testing

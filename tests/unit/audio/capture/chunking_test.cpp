@@ -4,10 +4,11 @@
 #include <numeric>
 
 #include "audio/capture/chunk_assembler.hpp"
-#include "audio/dsp/downmix.hpp"
-#include "common/handover_queue.hpp"
 #include "audio/capture/mic_capture.hpp"
+#include "audio/dsp/downmix.hpp"
 #include "capture_test_support.hpp"
+#include "common/handover_queue.hpp"
+#include "log_capture.hpp"
 
 namespace corvane::audio {
 namespace {
@@ -75,14 +76,14 @@ TEST(ChunkAssembler, CutsExactChunksAndKeepsTheRest) {
 }
 
 TEST(ChunkAssembler, ResamplerFailuresDropTheChunkAndAreLoggedOnTheFirstAndEvery1000th) {
-    auto logs = testing::capture_logs();
+    corvane::testing::LogCapture logs;
     ChunkAssembler a(160, std::make_unique<testing::FailingResampler>(), kMicTarget, "mic");
     const std::vector<float> block(160 * 2000, 0.5F);
     a.append(block);
     EXPECT_FALSE(a.next_chunk().has_value());
     EXPECT_EQ(a.failures(), 2000U);
     EXPECT_EQ(a.pending(), 0U);
-    EXPECT_EQ(logs->messages(log::Level::Warn, kMicTarget),
+    EXPECT_EQ(logs.messages(log::Level::Warn, kMicTarget),
               (std::vector<std::string>{"mic resampler failed (drop #1)", "mic resampler failed (drop #1000)",
                                         "mic resampler failed (drop #2000)"}));
 }

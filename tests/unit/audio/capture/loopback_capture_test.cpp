@@ -6,6 +6,7 @@
 
 #include "audio/capture/loopback_capture.hpp"
 #include "capture_test_support.hpp"
+#include "log_capture.hpp"
 #include "platform/fake/fake_loopback.hpp"
 
 namespace corvane::audio {
@@ -52,7 +53,7 @@ std::vector<float> next_chunk(testing::ChunkSink& sink) {
 }
 
 TEST(LoopbackCapture, SixteenKilohertzMonoPassesUnchangedAndTheRunIsLogged) {
-    auto logs = testing::capture_logs();
+    corvane::testing::LogCapture logs;
     auto system = system_at({16000, 1, 32});
     LoopbackRun run(system);
     ASSERT_TRUE(system->wait_for_call(LoopbackCall::Start, 5s));
@@ -67,7 +68,7 @@ TEST(LoopbackCapture, SixteenKilohertzMonoPassesUnchangedAndTheRunIsLogged) {
     run.finish();
     EXPECT_TRUE(run.sink.drain_until_closed().empty());
 
-    EXPECT_EQ(logs->messages(log::Level::Info, kLoopbackTarget),
+    EXPECT_EQ(logs.messages(log::Level::Info, kLoopbackTarget),
               (std::vector<std::string>{"WASAPI system-wide loopback started; session=session-9",
                                         "WASAPI capture: rate=16000 ch=1 bits=32",
                                         "WASAPI system-wide loopback stopped; session=session-9"}));
@@ -120,7 +121,7 @@ TEST(LoopbackCapture, CallFailuresEndTheThreadWithTheError) {
                       LoopbackCall::ActivateAudioClient, LoopbackCall::MixFormat, LoopbackCall::InitializeLoopback,
                       LoopbackCall::CreateEvent, LoopbackCall::SetEventHandle, LoopbackCall::CaptureClient,
                       LoopbackCall::Start, LoopbackCall::GetBuffer, LoopbackCall::Stop}) {
-        auto logs = testing::capture_logs();
+        corvane::testing::LogCapture logs;
         auto system = system_at({16000, 1, 32});
         system->fail_at(step, Error("element not found"));
         LoopbackRun run(system);
@@ -131,10 +132,10 @@ TEST(LoopbackCapture, CallFailuresEndTheThreadWithTheError) {
         if (step != LoopbackCall::GetBuffer) run.stop.send();
         run.done.get();
         EXPECT_TRUE(run.sink.drain_until_closed().empty());
-        EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackTarget),
+        EXPECT_EQ(logs.messages(log::Level::Error, kLoopbackTarget),
                   std::vector<std::string>{"WASAPI loopback failed: element not found"})
             << static_cast<int>(step);
-        for (const auto& line : logs->messages(log::Level::Info, kLoopbackTarget)) {
+        for (const auto& line : logs.messages(log::Level::Info, kLoopbackTarget)) {
             EXPECT_EQ(line.find("stopped"), std::string::npos);
         }
         auto calls = system->calls();
@@ -143,39 +144,39 @@ TEST(LoopbackCapture, CallFailuresEndTheThreadWithTheError) {
 }
 
 TEST(LoopbackCapture, ThreadInitialisationFailureEndsAtOnce) {
-    auto logs = testing::capture_logs();
+    corvane::testing::LogCapture logs;
     auto system = system_at({16000, 1, 32});
     system->fail_at(LoopbackCall::InitializeThread, Error("apartment busy"));
     LoopbackRun run(system);
     run.done.get();
-    EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackTarget), std::vector<std::string>{"CoInitializeEx: apartment busy"});
+    EXPECT_EQ(logs.messages(log::Level::Error, kLoopbackTarget), std::vector<std::string>{"CoInitializeEx: apartment busy"});
     EXPECT_EQ(system->calls(), std::vector<LoopbackCall>{LoopbackCall::InitializeThread});
     EXPECT_TRUE(run.sink.drain_until_closed().empty());
 }
 
 TEST(LoopbackCapture, ResamplerFailureIsALoopFailureWithoutStop) {
-    auto logs = testing::capture_logs();
+    corvane::testing::LogCapture logs;
     auto system = system_at({44100, 2, 32});
     LoopbackRun run(system, [](std::uint32_t, std::size_t) -> Result<std::unique_ptr<ChunkResampler>> {
         return fail("ratio out of range");
     });
     run.done.get();
-    EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackTarget),
+    EXPECT_EQ(logs.messages(log::Level::Error, kLoopbackTarget),
               std::vector<std::string>{"WASAPI loopback failed: ratio out of range"});
     EXPECT_EQ(std::ranges::count(system->calls(), LoopbackCall::Stop), 0);
 }
 
 TEST(LoopbackCapture, OtherSampleWidthsAreRefused) {
-    auto logs = testing::capture_logs();
+    corvane::testing::LogCapture logs;
     auto system = system_at({48000, 2, 16});
     LoopbackRun run(system);
     run.done.get();
-    EXPECT_EQ(logs->messages(log::Level::Error, kLoopbackTarget),
+    EXPECT_EQ(logs.messages(log::Level::Error, kLoopbackTarget),
               std::vector<std::string>{"WASAPI loopback failed: unsupported mix format: 16 bits per sample, 2 channels"});
 }
 
 TEST(LoopbackCapture, AGonePipelineEndsCaptureNormally) {
-    auto logs = testing::capture_logs();
+    corvane::testing::LogCapture logs;
     auto system = system_at({16000, 1, 32});
     LoopbackRun run(system);
     ASSERT_TRUE(system->wait_for_call(LoopbackCall::Start, 5s));
@@ -187,9 +188,9 @@ TEST(LoopbackCapture, AGonePipelineEndsCaptureNormally) {
     auto stop_at = std::ranges::find(calls, LoopbackCall::Stop);
     ASSERT_NE(stop_at, calls.end());
     EXPECT_EQ(*(stop_at - 1), LoopbackCall::ReleaseBuffer);
-    const auto infos = logs->messages(log::Level::Info, kLoopbackTarget);
+    const auto infos = logs.messages(log::Level::Info, kLoopbackTarget);
     EXPECT_EQ(infos.back(), "WASAPI system-wide loopback stopped; session=session-9");
-    EXPECT_TRUE(logs->messages(log::Level::Error, kLoopbackTarget).empty());
+    EXPECT_TRUE(logs.messages(log::Level::Error, kLoopbackTarget).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "audio/capture/mic_capture.hpp"
 #include "capture_test_support.hpp"
+#include "log_capture.hpp"
 #include "platform/fake/fake_audio_host.hpp"
 
 namespace corvane::audio {
@@ -203,12 +204,12 @@ TEST(MicCapture, AGonePipelineDoesNotEndCaptureOnlyTheStopDoes) {
 }
 
 TEST(MicCapture, StreamErrorsAreLoggedAndCaptureGoesOn) {
-    auto logs = testing::capture_logs();
+    corvane::testing::LogCapture logs;
     auto mic = capture_device("Mic");
     MicRun run(host_with_default(mic));
     ASSERT_TRUE(mic->wait_until_playing(5s));
     ASSERT_TRUE(mic->report_error(Error("buffer overrun")));
-    EXPECT_EQ(logs->messages(log::Level::Error, kMicTarget),
+    EXPECT_EQ(logs.messages(log::Level::Error, kMicTarget),
               std::vector<std::string>{"audio device layer stream error: buffer overrun"});
     const std::vector<float> samples(320, 0.1F);
     ASSERT_TRUE(mic->push(std::span<const float>(samples)));

@@ -8,6 +8,7 @@
 
 #include "audio/dsp/processor.hpp"
 #include "common/log.hpp"
+#include "log_capture.hpp"
 #include "speech_like.hpp"
 
 namespace corvane::audio {
@@ -93,12 +94,7 @@ public:
 
 class ProcessorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sink = std::make_shared<log::MemorySink>();
-        log::replace_for_tests(sink, log::LevelFilter(log::Level::Trace));
-    }
-    void TearDown() override { log::replace_for_tests(std::make_shared<log::MemorySink>(), log::LevelFilter()); }
-    std::shared_ptr<log::MemorySink> sink;
+    corvane::testing::LogCapture logs;
 };
 
 std::span<const float> frame_at(const std::vector<float>& s, std::size_t k, std::size_t len = mic_frame_len) {
@@ -147,7 +143,7 @@ TEST_F(ProcessorTest, SteadyStateCounts) {
     // Scaled to the 16-bit range on the way in.
     EXPECT_GT(probe.denoise_peak, 0.4F * 32768.0F);
     EXPECT_LT(probe.denoise_peak, 0.6F * 32768.0F);
-    EXPECT_TRUE(sink->records().empty());
+    EXPECT_TRUE(logs.records().empty());
 }
 
 // With an identity suppressor the chain gives back the input, delayed by the two resamplers.
@@ -223,15 +219,15 @@ TEST_F(ProcessorTest, WrongFrameLengthFallsBack) {
     EXPECT_EQ(first.samples, bad);
     EXPECT_FALSE(first.speech);
     const std::string chain = "denoise mic frame: upsample mic frame to 48kHz: resampler chunk must be 1600 samples, got 1599";
-    EXPECT_EQ(sink->messages(log::Level::Warn, "corvane_hud_lib::audio"),
+    EXPECT_EQ(logs.messages(log::Level::Warn, "corvane_hud_lib::audio"),
               (std::vector<std::string>{"audio processor failed, falling back to unprocessed mic frame: " + chain}));
     EXPECT_EQ(meeting_log.lines, (std::vector<std::string>{"processor: fallback error — " + chain}));
 
     (void)process_mic_frame(*p, bad, fallbacks, &meeting_log);
     (void)process_mic_frame(*p, bad, fallbacks, nullptr);  // no meeting log: program log only
     EXPECT_EQ(fallbacks, 3U);
-    EXPECT_EQ(sink->messages(log::Level::Warn).size(), 1U);
-    EXPECT_EQ(sink->messages(log::Level::Debug, "corvane_hud_lib::audio"),
+    EXPECT_EQ(logs.messages(log::Level::Warn).size(), 1U);
+    EXPECT_EQ(logs.messages(log::Level::Debug, "corvane_hud_lib::audio"),
               (std::vector<std::string>{"audio processor fallback #2: " + chain + " (suppressing further warns)",
                                         "audio processor fallback #3: " + chain + " (suppressing further warns)"}));
     EXPECT_EQ(meeting_log.lines.size(), 2U);
@@ -293,7 +289,7 @@ TEST_F(ProcessorTest, UnderrunsAreLoggedOnTheFirstAndEveryThousandth) {
     }
     EXPECT_EQ(fallbacks, 0U);
     EXPECT_EQ(p.underruns(), 2000U);
-    EXPECT_EQ(sink->messages(log::Level::Warn, "corvane_hud_lib::audio::processor"),
+    EXPECT_EQ(logs.messages(log::Level::Warn, "corvane_hud_lib::audio::processor"),
               (std::vector<std::string>{"[windows-denoise] RNNoise pipeline underrun (#1)",
                                         "[windows-denoise] RNNoise pipeline underrun (#1000)",
                                         "[windows-denoise] RNNoise pipeline underrun (#2000)"}));

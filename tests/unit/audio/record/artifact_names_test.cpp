@@ -4,12 +4,13 @@
 #include <ctime>
 
 #include "audio/record/artifact_names.hpp"
+#include "env_scope.hpp"
 
 namespace corvane::audio {
 namespace {
 
 TEST(ArtifactNames, MinutePreciseLocalStamp) {
-    setenv("TZ", "UTC", 1);
+    testing::EnvScope env{{"TZ", "UTC"}};
     tzset();
     // 2026-03-04 05:06:59 UTC
     const auto t = std::chrono::system_clock::from_time_t(1772600819);

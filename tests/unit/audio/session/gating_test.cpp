@@ -9,6 +9,7 @@
 #include "audio/session/gating.hpp"
 #include "audio/session/session.hpp"
 #include "common/log.hpp"
+#include "log_capture.hpp"
 
 namespace corvane::audio {
 namespace {
@@ -149,8 +150,7 @@ TEST(SpeechRules, StillSilentReportAt20sThenEvery30s) {
 }
 
 TEST(SpeechRules, ChurnLineAfterTwoSegmentsAndWarningAboveTen) {
-    auto sink = std::make_shared<log::MemorySink>();
-    log::replace_for_tests(sink, log::LevelFilter(log::Level::Info));
+    corvane::testing::LogCapture logs{log::Level::Info};
     GatingState s;
     s.was_active = false;
     s.silent_frames = 5;
@@ -168,13 +168,13 @@ TEST(SpeechRules, ChurnLineAfterTwoSegmentsAndWarningAboveTen) {
     segment();
     EXPECT_THAT(log.lines.back(), "churn: 4 rapid toggles in 0.8s");
     for (int i = 0; i < 6; ++i) segment();  // 12 toggles by the next report... counted afresh
-    EXPECT_TRUE(sink->messages(log::Level::Warn).empty());
+    EXPECT_TRUE(logs.messages(log::Level::Warn).empty());
     GatingState many;
     many.speech_toggles = 11;
     many.churn_start = t0;
     churn_check(many, false, false, t0 + 2500ms, &log);
     EXPECT_EQ(log.lines.back(), "churn: 11 rapid toggles in 2.5s");
-    EXPECT_THAT(sink->messages(log::Level::Warn),
+    EXPECT_THAT(logs.messages(log::Level::Warn),
                 ElementsAre("VAD churn: 11 speech toggles in 2.5s — mic level may be too low or VAD too sensitive"));
 }
 

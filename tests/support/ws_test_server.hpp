@@ -2,7 +2,8 @@
 // A scriptable speech-to-text stand-in for tests: a Beast WebSocket server on 127.0.0.1 with a
 // port chosen by the system. It records what each connection received and plays a per-connection
 // script (reject the handshake, send messages, close with a reason, drop the connection, stop
-// reading so the client's close is never answered, or stay silent after the TCP accept).
+// reading so the client's close is never answered, or stay silent after the TCP accept). With no
+// script it is a sink: it takes every connection and keeps what arrives, answering nothing.
 
 #include <chrono>
 #include <condition_variable>
@@ -56,6 +57,8 @@ public:
     [[nodiscard]] std::uint16_t port() const { return port_; }
     [[nodiscard]] std::string url(const std::string& path_and_query = "/stream") const;
     [[nodiscard]] std::vector<ServerConnection> connections() const;
+    // The data of every message of `kind`, connection after connection, each in arrival order.
+    [[nodiscard]] std::vector<std::string> received(ReceivedMessage::Kind kind) const;
     // Waits until `pred` holds for the recorded connections (bounded).
     bool wait_until(const std::function<bool(const std::vector<ServerConnection>&)>& pred,
                     std::chrono::milliseconds limit = std::chrono::seconds(20)) const;

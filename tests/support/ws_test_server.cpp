@@ -175,6 +175,17 @@ std::vector<ServerConnection> WsTestServer::connections() const {
     return impl_->conns;
 }
 
+std::vector<std::string> WsTestServer::received(ReceivedMessage::Kind kind) const {
+    std::lock_guard lock(impl_->mu);
+    std::vector<std::string> out;
+    for (const auto& c : impl_->conns) {
+        for (const auto& m : c.messages) {
+            if (m.kind == kind) out.push_back(m.data);
+        }
+    }
+    return out;
+}
+
 bool WsTestServer::wait_until(const std::function<bool(const std::vector<ServerConnection>&)>& pred,
                               std::chrono::milliseconds limit) const {
     std::unique_lock lock(impl_->mu);
