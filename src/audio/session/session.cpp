@@ -210,8 +210,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                     break;
                 }
                 {
-                    auto chunk = st.sources.mic.take();
-                    st.buffers.mic.insert(st.buffers.mic.end(), chunk.begin(), chunk.end());
+                    st.buffers.mic.append(st.sources.mic.take());
                 }
                 break;
             case Branch::Loopback:

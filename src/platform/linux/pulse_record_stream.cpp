@@ -3,7 +3,10 @@
 namespace corvane::platform::pulse {
 namespace {
 
-constexpr pa_usec_t kFragmentUsec = 10'000;
+// Each fragment wakes the loop thread and the capture thread behind it. 20 ms pieces cost half
+// the wake-ups of 10 ms ones and add at most 10 ms to the time from a sound to the frame that
+// carries it; 100 ms frames are cut from five whole fragments.
+constexpr pa_usec_t kFragmentUsec = 20'000;
 
 void on_cork_done(pa_stream*, int, void* userdata) { static_cast<Connection*>(userdata)->signal(); }
 

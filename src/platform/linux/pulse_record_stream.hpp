@@ -1,6 +1,6 @@
 #pragma once
 // A record stream on a connection: created corked, with small fragments so that data arrives in
-// about 10 ms pieces (without latency adjustment the server hands out 2 s fragments).
+// about 20 ms pieces (without latency adjustment the server hands out 2 s fragments).
 
 #include <functional>
 #include <memory>

@@ -48,6 +48,7 @@ void StreamSinkServer::accept_one() {
                             texts_.emplace_back(reinterpret_cast<const char*>(bytes), data.size());
                         } else {
                             frames_.emplace_back(bytes, bytes + data.size());
+                            frame_times_.push_back(std::chrono::steady_clock::now());
                         }
                     }
                     buffer->consume(buffer->size());
@@ -68,6 +69,11 @@ std::vector<std::string> StreamSinkServer::texts() const {
 std::vector<std::vector<std::uint8_t>> StreamSinkServer::frames() const {
     std::lock_guard lock(mu_);
     return frames_;
+}
+
+std::vector<std::chrono::steady_clock::time_point> StreamSinkServer::frame_times() const {
+    std::lock_guard lock(mu_);
+    return frame_times_;
 }
 
 int StreamSinkServer::connections() const {

@@ -2,6 +2,7 @@
 // A speech-to-text stand-in on 127.0.0.1 that accepts WebSocket connections and keeps what the
 // program sends: text messages and binary audio frames. It never answers.
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -23,6 +24,8 @@ public:
     [[nodiscard]] std::uint16_t port() const { return port_; }
     [[nodiscard]] std::vector<std::string> texts() const;
     [[nodiscard]] std::vector<std::vector<std::uint8_t>> frames() const;
+    // When each frame had been read, in the order of frames().
+    [[nodiscard]] std::vector<std::chrono::steady_clock::time_point> frame_times() const;
     [[nodiscard]] int connections() const;
 
 private:
@@ -35,6 +38,7 @@ private:
     mutable std::mutex mu_;
     std::vector<std::string> texts_;
     std::vector<std::vector<std::uint8_t>> frames_;
+    std::vector<std::chrono::steady_clock::time_point> frame_times_;
     int connections_ = 0;
 };
 
