@@ -95,9 +95,9 @@ public:
         // A short target buffer, so that the latency the server reports is small and current.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(30'000, &spec));
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(200000, &spec));
         attr.prebuf = static_cast<std::uint32_t>(-1);
-        attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &spec));
+        attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(50000, &spec));
         attr.fragsize = static_cast<std::uint32_t>(-1);
         int error = 0;
         stream_ = pa_simple_new(nullptr, "corvane-bench", PA_STREAM_PLAYBACK, sink, "bench", &spec, nullptr, &attr,
@@ -179,6 +179,7 @@ float burst_sample(std::uint64_t frame) {
 struct ThreadTime {
     std::string name;
     std::uint64_t ns = 0;
+    std::uint64_t switches = 0;  // voluntary and forced context switches
 };
 
 // On-CPU time of every thread of `pid`, by thread id.
@@ -192,6 +193,8 @@ std::map<int, ThreadTime> thread_times(pid_t pid) {
         std::getline(comm, t.name);
         std::ifstream sched(entry.path() / "schedstat");
         if (!(sched >> t.ns)) continue;
+        std::uint64_t wait_ns = 0;
+        sched >> wait_ns >> t.switches;
         out[std::stoi(entry.path().filename().string())] = t;
     }
     return out;
@@ -284,7 +287,15 @@ std::optional<RunFigures> run_once(const fs::path& dir, std::size_t seconds, int
     const auto t0 = Clock::now();
     // The bursts from the fifth on, past what is already written.
     for (std::uint64_t k = 5; k < seconds + 8; ++k) mic.mark_at(k * kBurstPeriod);
+    // CORVANE_BENCH_PERF=FILE: a profile of the measured window, for finding where the time goes.
+    FILE* perf = nullptr;
+    if (const char* out = std::getenv("CORVANE_BENCH_PERF"); out != nullptr && *out != '\0') {
+        const std::string cmd = "perf record -q -g -F 2000 -e cpu-clock -p " + std::to_string(pid) + " -o " + out +
+                                " -- sleep " + std::to_string(seconds) + " 2>/dev/null";
+        perf = ::popen(cmd.c_str(), "r");
+    }
     pump(t0 + std::chrono::seconds(seconds));
+    if (perf != nullptr) ::pclose(perf);
     const auto t1 = Clock::now();
     const double cpu1 = process_cpu_seconds(pid);
     const auto after = thread_times(pid);
@@ -302,7 +313,11 @@ std::optional<RunFigures> run_once(const fs::path& dir, std::size_t seconds, int
         const std::uint64_t start = b == before.end() ? 0 : b->second.ns;
         const double ms = static_cast<double>(t.ns - start) / 1e6 / audio_s;
         f.threads[figure_name(t.name)] += ms;
-        if (std::getenv("CORVANE_BENCH_VERBOSE") != nullptr) std::fprintf(stderr, "thread %d %s %.2f ms/s\n", tid, t.name.c_str(), ms);
+        if (std::getenv("CORVANE_BENCH_VERBOSE") != nullptr) {
+            const std::uint64_t sw0 = b == before.end() ? 0 : b->second.switches;
+            std::fprintf(stderr, "thread %d %s %.2f ms/s %.0f switches/s\n", tid, t.name.c_str(), ms,
+                         static_cast<double>(t.switches - sw0) / audio_s);
+        }
     }
 
     const auto frames = server.frames();

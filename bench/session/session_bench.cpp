@@ -71,6 +71,7 @@ int main() {
     for (std::size_t i = first + 1; i < at.size(); ++i) {
         const double gap = std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count();
         jitter.push_back(std::abs(gap - 100.0));
+        if (std::getenv("CORVANE_BENCH_VERBOSE") != nullptr) std::fprintf(stderr, "gap %.1f\n", gap);
     }
     std::sort(jitter.begin(), jitter.end());
     const double p99 = jitter.empty() ? 0 : jitter[std::min(jitter.size() - 1, jitter.size() * 99 / 100)];
