@@ -8,7 +8,8 @@
 //                                         of the first frame that carries it (median over bursts,
 //                                         and the worst burst as capture_to_send_max_ms)
 //   program_send_jitter_p99_ms            99th percentile of |gap between frames - 100 ms|
-// CORVANE_BENCH_SECONDS sets the measured seconds of each run (15), CORVANE_BENCH_RUNS the runs (3).
+// CORVANE_BENCH_SECONDS sets the measured seconds of each run (15), CORVANE_BENCH_RUNS the runs (3);
+// CORVANE_BENCH_VERBOSE=1 adds each thread's time and context switches and the frame gaps.
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -238,6 +239,12 @@ float left_peak(const std::vector<std::uint8_t>& frame) {
     return peak;
 }
 
+// CORVANE_BENCH_PROGRAM: another build of the program to measure (a path), for comparisons.
+std::string program() {
+    const char* p = std::getenv("CORVANE_BENCH_PROGRAM");
+    return p != nullptr && *p != '\0' ? std::string(p) : std::string("corvane-hud");
+}
+
 struct RunFigures {
     double cpu_ms_per_s = 0;
     std::map<std::string, double> threads;
@@ -251,7 +258,8 @@ std::optional<RunFigures> run_once(const fs::path& dir, std::size_t seconds, int
     HeadlessDriver hud({{"HOME", home.string()},
                         {"XDG_DATA_HOME", (home / "xdg-data").string()},
                         {"XDG_CONFIG_HOME", (home / "xdg-config").string()},
-                        {"CORVANE_DATA_DIR", (home / "data").string()}});
+                        {"CORVANE_DATA_DIR", (home / "data").string()}},
+                       {}, program());
     const Json config = {{"server_url", "ws://127.0.0.1:" + std::to_string(server.port()) + "/v1/stream"},
                          {"auth_token", "token"},
                          {"session_id", "0d6f5a3c-2222-4333-8444-55556666777" + std::to_string(index % 10)}};

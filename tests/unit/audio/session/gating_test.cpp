@@ -6,6 +6,7 @@
 #include "audio/capture/capture_thread.hpp"
 #include "audio/session/capture_services.hpp"
 #include "audio/session/frame_loop_state.hpp"
+#include "audio/session/send_clock.hpp"
 #include "audio/session/gating.hpp"
 #include "audio/session/session.hpp"
 #include "common/log.hpp"
@@ -221,6 +222,27 @@ TEST(FrameHelpers, ALateMicrophoneLosesNoLoopbackSamples) {
     }
     EXPECT_EQ(static_cast<float>(b.loopback.size()), next_loop - expected);
     EXPECT_GT(b.loopback.size(), 70U * 320U);  // still about 1.5 s ahead
+}
+
+TEST(SendClock, AFrameALittleEarlyWaitsForItsBeatAndAnyOtherGoesAtOnce) {
+    const SteadyInstant sent = SteadyInstant{} + std::chrono::hours(1);
+    const SteadyInstant beat = sent + kSendPeriod - kSendGive;
+    EXPECT_FALSE(send_hold_until(SendClock{}, sent));  // the first frame of a session
+    struct Case {
+        std::chrono::milliseconds ready;  // after the previous send
+        std::optional<SteadyInstant> hold;
+    };
+    const Case cases[] = {
+        {100ms, std::nullopt},                       // late
+        {98ms, std::nullopt},                        // on its beat
+        {80ms, beat},                                // early after a late frame: waits
+        {98ms - kSendHoldWindow, beat},              // as early as may wait
+        {97ms - kSendHoldWindow, std::nullopt},      // a backlog: at once
+        {0ms, std::nullopt},                         // a source faster than real time
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(send_hold_until(SendClock{sent}, sent + c.ready), c.hold) << c.ready.count() << " ms";
+    }
 }
 
 TEST(FrameHelpers, LevelsBuffersAndTexts) {
