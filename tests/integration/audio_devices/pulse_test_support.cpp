@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -114,22 +115,58 @@ bool Playback::wait() {
 }
 
 ToneMeasure measure_tone(std::span<const float> samples, double rate, double seconds) {
-    ToneMeasure m;
-    std::size_t onset = 0;
-    while (onset < samples.size() && std::fabs(samples[onset]) <= 0.05F) ++onset;
-    const auto skip = static_cast<std::size_t>(0.2 * rate);
-    const auto len = static_cast<std::size_t>(seconds * rate);
-    if (onset + skip + len > samples.size()) return m;
-    auto window = samples.subspan(onset + skip, len);
-    int crossings = 0;
-    double sum = 0;
-    for (std::size_t i = 0; i < window.size(); ++i) {
-        sum += static_cast<double>(window[i]) * static_cast<double>(window[i]);
-        if (i > 0 && window[i - 1] < 0.0F && window[i] >= 0.0F) ++crossings;
+    // The tone is read in 10 ms blocks. A block whose peak is below kToneFloor is a gap (a frame the
+    // session filled with silence because the system audio came late, or a playback underrun on a
+    // loaded machine); it and the blocks beside it, which hold the gap's edges, are left out, so
+    // gaps change neither the frequency nor the level.
+    constexpr float kToneFloor = 0.1F;
+    const auto block = static_cast<std::size_t>(rate / 100.0);
+    const std::size_t blocks = samples.size() / block;
+    std::vector<bool> tone(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        float peak = 0;
+        for (std::size_t i = b * block; i < (b + 1) * block; ++i) peak = std::max(peak, std::fabs(samples[i]));
+        tone[b] = peak >= kToneFloor;
     }
+    auto usable = [&](std::size_t b) { return b > 0 && b + 1 < blocks && tone[b - 1] && tone[b] && tone[b + 1]; };
+
+    ToneMeasure m;
+    std::size_t b = 0;
+    while (b < blocks && !tone[b]) ++b;
+    b += static_cast<std::size_t>(0.2 * rate) / block;
+    const auto wanted = static_cast<std::size_t>(seconds * rate) / block;
+    std::size_t taken = 0;
+    int crossings = 0;
+    bool below = false;
+    bool fresh = true;
+    double sum = 0;
+    for (; b < blocks && taken < wanted; ++b) {
+        if (!usable(b)) {
+            ++m.gaps;
+            fresh = true;
+            continue;
+        }
+        // Upward crossings with hysteresis, restarted after each gap: one LSB of noise around zero
+        // never counts, and a gap loses at most one crossing.
+        const auto first = b * block;
+        if (fresh) below = samples[first] < 0.0F;
+        fresh = false;
+        for (std::size_t i = first; i < first + block; ++i) {
+            const float v = samples[i];
+            sum += static_cast<double>(v) * static_cast<double>(v);
+            if (v <= -kToneFloor / 2) below = true;
+            if (below && v >= kToneFloor / 2) {
+                below = false;
+                ++crossings;
+            }
+        }
+        ++taken;
+    }
+    if (taken < wanted) return m;
+    const double length = static_cast<double>(taken * block);
     m.found = true;
-    m.frequency = crossings / seconds;
-    m.rms = std::sqrt(sum / static_cast<double>(window.size()));
+    m.frequency = crossings / (length / rate);
+    m.rms = std::sqrt(sum / length);
     return m;
 }
 

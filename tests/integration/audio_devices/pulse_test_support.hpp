@@ -48,10 +48,12 @@ private:
 
 struct ToneMeasure {
     bool found = false;
-    double frequency = 0;  // upward zero crossings per second
+    double frequency = 0;  // upward crossings per second of tone
     double rms = 0;
+    int gaps = 0;  // 10 ms blocks without the tone inside the measured stretch
 };
-// Finds where the signal starts (first |x| > 0.05), skips 0.2 s and measures the next `seconds`.
+// Finds where the tone starts, skips 0.2 s of it and measures the next `seconds` of tone, leaving
+// out the gaps in it.
 ToneMeasure measure_tone(std::span<const float> samples, double rate, double seconds);
 
 }  // namespace corvane::testing

@@ -75,7 +75,7 @@ TEST(RealStream, TheSpeakerToneIsTheRightChannelOfTheFramesAndTheRecording) {
     }
     const auto streamed = measure_tone(right_channel(sent), 16000.0, 2.0);
     ASSERT_TRUE(streamed.found) << server.frames().size() << " frames";
-    EXPECT_NEAR(streamed.frequency, 1000.0, 5.0);
+    EXPECT_NEAR(streamed.frequency, 1000.0, 5.0) << streamed.gaps << " gaps";
     EXPECT_GT(streamed.rms, 0.2);
 
     std::ifstream in(wav, std::ios::binary);
@@ -84,7 +84,7 @@ TEST(RealStream, TheSpeakerToneIsTheRightChannelOfTheFramesAndTheRecording) {
     ASSERT_GT(file.size(), 44U);
     const auto recorded = measure_tone(right_channel(std::vector<std::uint8_t>(file.begin() + 44, file.end())), 16000.0, 2.0);
     ASSERT_TRUE(recorded.found);
-    EXPECT_NEAR(recorded.frequency, 1000.0, 5.0);
+    EXPECT_NEAR(recorded.frequency, 1000.0, 5.0) << recorded.gaps << " gaps";
     EXPECT_NEAR(recorded.rms, streamed.rms, 0.02);
 }
 
