@@ -47,7 +47,7 @@ public:
         : on_data_(std::move(on_data)), on_error_(std::move(on_error)) {}
     ~PulseInputStream() override {
         stream_.reset();      // no callback after this
-        connection_.reset();  // stops the loop's thread
+        connection_.reset();  // the last holder stops the loop's thread
     }
     PulseInputStream(const PulseInputStream&) = delete;
     PulseInputStream& operator=(const PulseInputStream&) = delete;
