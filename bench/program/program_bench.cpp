@@ -95,7 +95,7 @@ public:
         pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, channels};
         // A 200 ms target buffer, as a media player keeps. The server renders the sink in pieces
         // that follow the smallest buffer any client asks for: with 30 ms here the program's
-        // PulseAudio thread costs several times as much, whatever the program asks for.
+        // PulseAudio thread costs two to three times as much, whatever the program asks for.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(200000, &spec));
