@@ -9,8 +9,7 @@ function(corvane_strict target)
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Wunused -Woverloaded-virtual -Wconversion -Wsign-conversion
     -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Werror
-    $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict>
-    $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>)
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=restrict -Wno-error=maybe-uninitialized>)
 endfunction()
 
 # A library of ours: corvane_library(name SOURCES ... DEPS ...)

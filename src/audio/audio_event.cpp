@@ -4,6 +4,7 @@
 
 #include "common/float_format.hpp"
 #include "common/json.hpp"
+#include "common/overloaded.hpp"
 
 namespace corvane::audio {
 namespace {
@@ -59,11 +60,6 @@ private:
         out_ += "\":";
     }
     std::string out_;
-};
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
 };
 
 std::string debug_opt(const std::optional<std::string>& v) {

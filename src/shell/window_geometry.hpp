@@ -11,6 +11,7 @@ struct Rect {
     int y = 0;
     int width = 0;
     int height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 struct WindowGeometry {
@@ -20,9 +21,5 @@ struct WindowGeometry {
     bool visible = true;
     friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
 };
-
-inline bool operator==(const Rect& a, const Rect& b) {
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
 
 }  // namespace corvane::shell

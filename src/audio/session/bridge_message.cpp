@@ -4,6 +4,7 @@
 
 #include "common/decode.hpp"
 #include "common/json.hpp"
+#include "common/overloaded.hpp"
 
 namespace corvane::audio {
 namespace {
@@ -132,11 +133,6 @@ std::optional<BridgeMessage> read_kind(std::string_view kind, const Json& body) 
     if (kind == "meeting_created") return read_with(meeting_created_reader(), body);
     return std::nullopt;
 }
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 }  // namespace
 
