@@ -1,7 +1,8 @@
 // A 60 s capture in real time from scripted sources against a loopback WebSocket server, with the
 // real processor and encoder. Prints:
 //   frames_per_s                 audio frames the server received per second
-//   send_jitter_p99_ms           99th percentile of |gap between frames - 100 ms| at the server
+//   send_jitter_p99_ms           99th percentile of |gap between frames - 100 ms| at the server,
+//                                from the second second on
 //   session_cpu_ms_per_audio_s   process CPU time per second of audio (session loop, processor,
 //                                reader, capture threads and the stand-in server together)
 // CORVANE_BENCH_SECONDS shortens the capture.
@@ -65,12 +66,14 @@ int main() {
     for (const auto& m : server.connections()[0].messages) {
         if (m.kind == ReceivedMessage::Kind::Binary) at.push_back(m.at);
     }
-    // The onset frame arrives twice back to back (pre-roll, then itself): measure from the second.
-    const std::size_t first = 2;
+    // The first second is left out: the chunks the sources made while the connection opened go
+    // out back to back, and the onset frame arrives twice (pre-roll, then itself).
+    const std::size_t first = 10;
     std::vector<double> jitter;
     for (std::size_t i = first + 1; i < at.size(); ++i) {
         const double gap = std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count();
         jitter.push_back(std::abs(gap - 100.0));
+        if (std::getenv("CORVANE_BENCH_VERBOSE") != nullptr) std::fprintf(stderr, "gap %.1f\n", gap);
     }
     std::sort(jitter.begin(), jitter.end());
     const double p99 = jitter.empty() ? 0 : jitter[std::min(jitter.size() - 1, jitter.size() * 99 / 100)];

@@ -2,11 +2,13 @@
 // A bounded hand-over between a device callback, which must never wait, and the capture thread:
 // the callback offers items (dropped when the queue is full or the thread is gone), the thread
 // receives with a time limit. The queue closes for the receiver once the last sender is gone and
-// the items already queued have been taken.
+// the items already queued have been taken. A wake-up (from the receiver's stop signal) ends a
+// receive early.
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +24,7 @@ struct HandoverState {
     std::size_t capacity;
     bool senders_gone = false;
     bool receiver_gone = false;
+    bool woken = false;
 };
 
 template <class T>
@@ -75,10 +78,23 @@ public:
         state_->items.clear();
     }
 
+    // Ends the receive under way, or the next one, with Timeout unless an item is there.
+    [[nodiscard]] std::function<void()> waker() const {
+        return [s = state_] {
+            {
+                std::lock_guard lock(s->mu);
+                s->woken = true;
+            }
+            s->cv.notify_all();
+        };
+    }
+
     template <class Rep, class Period>
     HandoverStatus receive_for(std::chrono::duration<Rep, Period> timeout, T& out) {
         std::unique_lock lock(state_->mu);
-        state_->cv.wait_for(lock, timeout, [this] { return !state_->items.empty() || state_->senders_gone; });
+        state_->cv.wait_for(lock, timeout,
+                            [this] { return !state_->items.empty() || state_->senders_gone || state_->woken; });
+        state_->woken = false;
         if (!state_->items.empty()) {
             out = std::move(state_->items.front());
             state_->items.pop_front();

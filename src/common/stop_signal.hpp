@@ -4,19 +4,36 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace corvane {
 
 class StopSignalState {
 public:
     void send() {
+        std::vector<std::function<void()>> wakers;
         {
             std::lock_guard lock(mu_);
+            if (!signalled_) wakers.swap(wakers_);
             signalled_ = true;
         }
         cv_.notify_all();
+        for (auto& wake : wakers) wake();
+    }
+    // Runs `wake` once at the stop (at once when stopped already), so that a worker blocked on
+    // something else (its device, a queue) is woken by the stop too.
+    void on_stop(std::function<void()> wake) {
+        {
+            std::lock_guard lock(mu_);
+            if (!signalled_) {
+                wakers_.push_back(std::move(wake));
+                return;
+            }
+        }
+        wake();
     }
     void close() { send(); }
     [[nodiscard]] bool stopped() const {
@@ -34,6 +51,7 @@ private:
     mutable std::mutex mu_;
     mutable std::condition_variable cv_;
     bool signalled_ = false;
+    std::vector<std::function<void()>> wakers_;
 };
 
 class StopReceiver {
@@ -44,6 +62,7 @@ public:
     bool wait_for(std::chrono::duration<Rep, Period> timeout) const {
         return state_->wait_for(timeout);
     }
+    void on_stop(std::function<void()> wake) const { state_->on_stop(std::move(wake)); }
 
 private:
     std::shared_ptr<StopSignalState> state_;

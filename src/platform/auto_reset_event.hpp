@@ -12,7 +12,7 @@ namespace corvane::platform::loopback {
 
 class AutoResetEvent final : public CaptureEvent {
 public:
-    void set() {
+    void set() override {
         {
             std::lock_guard lock(mu_);
             signalled_ = true;

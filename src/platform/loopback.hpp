@@ -27,6 +27,8 @@ class CaptureEvent {
 public:
     virtual ~CaptureEvent() = default;
     [[nodiscard]] virtual WaitResult wait(std::chrono::milliseconds timeout) = 0;
+    // Wakes the waiter: a packet is ready, or the capture is stopping.
+    virtual void set() = 0;
 };
 
 struct Packet {

@@ -43,6 +43,8 @@ public:
     // Waits for the exit; returns the exit code, or none on a timeout or a signal.
     std::optional<int> wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     [[nodiscard]] std::string stderr_text() const;
+    // The program's process id while it runs.
+    [[nodiscard]] pid_t pid() const { return child_.pid(); }
 
     std::vector<Json> seen;  // every parsed line read so far, in order
 

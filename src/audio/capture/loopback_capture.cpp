@@ -11,7 +11,8 @@ namespace {
 using namespace platform::loopback;
 
 constexpr std::chrono::microseconds kBufferDuration{100'000};
-constexpr std::chrono::milliseconds kEventWait{100};
+// The event wakes the thread for a packet or the stop; this bounds a wait all the same.
+constexpr std::chrono::milliseconds kEventWait{1000};
 
 template <class T>
 Result<std::unique_ptr<T>> non_null(Result<std::unique_ptr<T>> r, std::string_view what) {
@@ -80,6 +81,7 @@ Result<void> capture_session(const LoopbackCaptureEnvironment& env, const StopRe
     auto capture = non_null((*client)->capture_client(), "capture_client");
     if (!capture) return std::unexpected(capture.error());
     if (auto r = (*client)->start(); !r) return std::unexpected(r.error());
+    stop.on_stop([e = *event] { e->set(); });
 
     const std::uint32_t rate = format->sample_rate;
     const std::size_t n = chunk_size_for(rate);

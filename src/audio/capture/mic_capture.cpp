@@ -7,8 +7,9 @@
 namespace corvane::audio {
 namespace {
 
-// How often the thread looks at the stop receiver while no buffer arrives.
-constexpr std::chrono::milliseconds kStopPoll{10};
+// The thread sleeps until a buffer, the device's end or the stop wakes it; this bounds a wait
+// all the same.
+constexpr std::chrono::milliseconds kIdleWait{1000};
 
 Result<platform::DevicePtr> choose_device(platform::AudioHost& host, const std::optional<std::string>& wanted) {
     if (!wanted) {
@@ -106,9 +107,10 @@ Result<void> run_mic_capture_with(const MicCaptureEnvironment& env, std::optiona
     ChunkAssembler assembler(n, std::move(resampler), kMicTarget, "mic");
 
     // Capture until stopped.
+    stop.on_stop(buffers_rx.waker());
     std::vector<float> buffer;
     while (!stop.stopped()) {
-        const auto status = buffers_rx.receive_for(kStopPoll, buffer);
+        const auto status = buffers_rx.receive_for(kIdleWait, buffer);
         if (status == HandoverStatus::Closed) break;
         if (status == HandoverStatus::Timeout) continue;
         diagnostics.observe(buffer, env.now());

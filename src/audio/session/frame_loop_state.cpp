@@ -1,28 +1,41 @@
 #include "audio/session/frame_loop_state.hpp"
 
-namespace corvane::audio {
-namespace {
+#include <algorithm>
 
-std::vector<float> take_front(std::vector<float>& buffer) {
-    const auto n = static_cast<std::ptrdiff_t>(kFrameSamples);
-    std::vector<float> frame(buffer.begin(), buffer.begin() + n);
-    buffer.erase(buffer.begin(), buffer.begin() + n);
-    return frame;
+namespace corvane::audio {
+
+void SampleQueue::append(std::span<const float> more) {
+    if (start_ > 0 && start_ >= data_.size() / 2) {
+        data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(start_));
+        start_ = 0;
+    }
+    data_.insert(data_.end(), more.begin(), more.end());
 }
 
-}  // namespace
-
-void append_loopback(std::vector<float>& buffer, const std::vector<float>& chunk) {
-    buffer.insert(buffer.end(), chunk.begin(), chunk.end());
-    if (buffer.size() > kLoopbackBufferMax) {
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - kLoopbackBufferMax));
+void SampleQueue::drop_front(std::size_t n) {
+    start_ += std::min(n, size());
+    if (start_ == data_.size()) {
+        data_.clear();
+        start_ = 0;
     }
+}
+
+std::vector<float> SampleQueue::take_front(std::size_t n) {
+    const auto first = samples().first(std::min(n, size()));
+    std::vector<float> out(first.begin(), first.end());
+    drop_front(out.size());
+    return out;
+}
+
+void append_loopback(SampleQueue& buffer, std::span<const float> chunk) {
+    buffer.append(chunk);
+    if (buffer.size() > kLoopbackBufferMax) buffer.drop_front(buffer.size() - kLoopbackBufferMax);
 }
 
 FrameInput take_frame(FrameBuffers& buffers) {
     FrameInput in;
-    in.mic = take_front(buffers.mic);
-    if (buffers.loopback.size() >= kFrameSamples) in.loopback = take_front(buffers.loopback);
+    in.mic = buffers.mic.take_front(kFrameSamples);
+    if (buffers.loopback.size() >= kFrameSamples) in.loopback = buffers.loopback.take_front(kFrameSamples);
     return in;
 }
 

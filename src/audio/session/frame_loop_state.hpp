@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@
 
 namespace corvane::audio {
 
-// Loopback samples kept while no microphone frames are cut: one second, the oldest dropped.
-inline constexpr std::size_t kLoopbackBufferMax = kStreamRate;
+// Loopback samples kept while no microphone frames are cut: ten seconds, the oldest dropped. The
+// bound is for a microphone that stopped delivering; a microphone that started late leaves the
+// loopback ahead by as long, and a steady capture must never lose samples to the bound.
+inline constexpr std::size_t kLoopbackBufferMax = 10 * kStreamRate;
 
 using Clock = std::function<Instant()>;
 using RouteDetector = std::function<OutputRoute()>;
@@ -56,17 +59,34 @@ struct FrameRecorders {
     }
 };
 
+// Samples in arrival order. Taking from the front moves a start index; the taken samples are
+// dropped only once they are half the storage, so a steady capture neither shifts the
+// remainder on every frame nor allocates once the storage has grown to its working size.
+class SampleQueue {
+public:
+    explicit SampleQueue(std::size_t room) { data_.reserve(room); }
+
+    [[nodiscard]] std::size_t size() const { return data_.size() - start_; }
+    [[nodiscard]] std::span<const float> samples() const { return std::span<const float>(data_).subspan(start_); }
+    void append(std::span<const float> more);
+    // Removes the first `n` samples (at most size()).
+    void drop_front(std::size_t n);
+    // The first `n` samples (at most size()), removed.
+    [[nodiscard]] std::vector<float> take_front(std::size_t n);
+
+private:
+    std::vector<float> data_;
+    std::size_t start_ = 0;
+};
+
 // Samples waiting to be cut into frames.
 struct FrameBuffers {
-    std::vector<float> mic;
-    std::vector<float> loopback;
+    SampleQueue mic{2 * kFrameSamples};
+    SampleQueue loopback{2 * kFrameSamples};
 };
 
 struct FrameLoopState {
-    explicit FrameLoopState(FrameSources s) : sources(std::move(s)) {
-        buffers.mic.reserve(2 * kFrameSamples);
-        buffers.loopback.reserve(2 * kFrameSamples);
-    }
+    explicit FrameLoopState(FrameSources s) : sources(std::move(s)) {}
 
     FrameSources sources;
     FrameSteps steps;
@@ -77,7 +97,7 @@ struct FrameLoopState {
 };
 
 // Appends loopback samples, keeping at most kLoopbackBufferMax (the oldest go).
-void append_loopback(std::vector<float>& buffer, const std::vector<float>& chunk);
+void append_loopback(SampleQueue& buffer, std::span<const float> chunk);
 
 // Cuts the next frame from the buffers; call only with a whole microphone frame buffered. The
 // loopback part is absent when it has less than a frame.

@@ -9,6 +9,7 @@
 
 #include "audio/log_targets.hpp"
 #include "audio/session/reader.hpp"
+#include "audio/session/send_clock.hpp"
 #include "common/log.hpp"
 
 namespace corvane::audio {
@@ -40,6 +41,7 @@ struct Session {
     const AudioEventSink& emit;
     FrameLoopState& st;
     SessionFrameState frames;
+    SendClock clock;
     bool sending = false;
     bool stopped_in_send = false;  // the stop dropped the connection under a send
 };
@@ -53,6 +55,16 @@ net::awaitable<boost::system::error_code> guarded(Session& s, net::awaitable<boo
 }
 
 bool stop_ready(const FrameLoopState& st) { return st.sources.stop.has_value() || st.sources.stop.ended(); }
+
+// Holds a frame that is ready a little early until its beat; a stop ends the wait.
+net::awaitable<void> wait_for_beat(Session& s) {
+    const auto hold = send_hold_until(s.clock, std::chrono::steady_clock::now());
+    if (!hold) co_return;
+    while (std::chrono::steady_clock::now() < *hold && !stop_ready(s.st)) {
+        s.st.sources.stop.arm();
+        co_await s.st.sources.waker->wait_until(*hold);
+    }
+}
 
 // Plans the next frame, then carries the plan out; the first failed send ends the session.
 net::awaitable<Result<void>> frame_step(Session& s) {
@@ -74,6 +86,10 @@ net::awaitable<Result<void>> frame_step(Session& s) {
                 st.recorders.line(fmt::format("wav: write error — {:#}", w.error()));
             }
         } else if (const auto* send = std::get_if<frame_action::Send>(&action)) {
+            if (!send->pre_roll) {
+                co_await wait_for_beat(s);
+                s.clock.last = std::chrono::steady_clock::now();
+            }
             if (auto ec = co_await guarded(s, s.conn->send_binary(send->payload))) {
                 if (s.stopped_in_send) co_return fail("stopped");
                 const auto text = ws_error_text(ec);
@@ -136,7 +152,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                       waker->notify();
                   });
 
-    Session s{conn, config, emit, st, SessionFrameState{}};
+    Session s{conn, config, emit, st, SessionFrameState{}, SendClock{}};
     // A stop that comes while a send waits on a peer that stopped reading drops the connection,
     // so the send ends now instead of at its bound.
     waker->observe([&s, &st, conn] {
@@ -210,8 +226,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                     break;
                 }
                 {
-                    auto chunk = st.sources.mic.take();
-                    st.buffers.mic.insert(st.buffers.mic.end(), chunk.begin(), chunk.end());
+                    st.buffers.mic.append(st.sources.mic.take());
                 }
                 break;
             case Branch::Loopback:

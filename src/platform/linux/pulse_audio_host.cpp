@@ -47,7 +47,7 @@ public:
         : on_data_(std::move(on_data)), on_error_(std::move(on_error)) {}
     ~PulseInputStream() override {
         stream_.reset();      // no callback after this
-        connection_.reset();  // stops the loop's thread
+        connection_.reset();  // the last holder stops the loop's thread
     }
     PulseInputStream(const PulseInputStream&) = delete;
     PulseInputStream& operator=(const PulseInputStream&) = delete;
@@ -66,7 +66,7 @@ public:
         if (config.channels == 0 || config.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec)) {
             return fail("invalid stream configuration: {} channels at {} Hz", config.channels, config.sample_rate);
         }
-        auto connection = Connection::open(kClientName);
+        auto connection = Connection::shared(kClientName);
         if (!connection) return std::unexpected(connection.error());
         connection_ = *connection;
         auto stream = RecordStream::connect(

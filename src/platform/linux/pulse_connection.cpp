@@ -1,6 +1,7 @@
 #include "platform/linux/pulse_connection.hpp"
 
 #include <charconv>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -130,6 +131,19 @@ Result<std::shared_ptr<Connection>> Connection::open(const char* client_name,
         c->wait_until(deadline);
     }
     return c;
+}
+
+Result<std::shared_ptr<Connection>> Connection::shared(const char* client_name) {
+    static std::mutex mu;
+    static std::weak_ptr<Connection> current;
+    std::lock_guard guard(mu);
+    if (auto c = current.lock()) {
+        Lock lock(*c);
+        if (c->good()) return c;
+    }
+    auto opened = open(client_name);
+    if (opened) current = *opened;
+    return opened;
 }
 
 Connection::~Connection() {

@@ -57,6 +57,10 @@ public:
     // passes first (a server that accepts but does not answer).
     [[nodiscard]] static Result<std::shared_ptr<Connection>> open(
         const char* client_name, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // The program's one connection while anyone holds it: the capture's two streams share its
+    // loop thread instead of running a thread and a server session each. A connection that
+    // failed is replaced by a new one.
+    [[nodiscard]] static Result<std::shared_ptr<Connection>> shared(const char* client_name);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

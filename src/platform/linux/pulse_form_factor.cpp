@@ -44,7 +44,7 @@ FormFactor sink_form_factor(std::optional<std::uint32_t> active_port_type, std::
 }
 
 Result<FormFactor> PulseEndpointProperties::default_render_form_factor() {
-    auto c = Connection::open("corvane-hud");
+    auto c = Connection::shared("corvane-hud");
     if (!c) return std::unexpected(c.error());
     auto server = (*c)->server_info();
     if (!server) return std::unexpected(server.error());

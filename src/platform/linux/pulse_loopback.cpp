@@ -196,7 +196,7 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<DeviceEnumerator>> PulseLoopbackSystem::create_enumerator() {
-    auto c = Connection::open("corvane-hud");
+    auto c = Connection::shared("corvane-hud");
     if (!c) return std::unexpected(c.error());
     return std::unique_ptr<DeviceEnumerator>(std::make_unique<PulseEnumerator>(std::move(*c)));
 }

@@ -3,7 +3,11 @@
 namespace corvane::platform::pulse {
 namespace {
 
-constexpr pa_usec_t kFragmentUsec = 10'000;
+// Each fragment wakes the loop thread and the capture thread behind it, and the fragment we ask
+// for is also the latency the server runs the device at while nothing else asks for less.
+// 50 ms pieces cost a fifth of the wake-ups of 10 ms ones; 100 ms frames are cut from two whole
+// fragments, so a sound still reaches the frame that carries it well within 150 ms.
+constexpr pa_usec_t kFragmentUsec = 50'000;
 
 void on_cork_done(pa_stream*, int, void* userdata) { static_cast<Connection*>(userdata)->signal(); }
 
@@ -11,6 +15,11 @@ void on_cork_done(pa_stream*, int, void* userdata) { static_cast<Connection*>(us
 
 void RecordStream::on_read(pa_stream* s, std::size_t, void* userdata) {
     auto* self = static_cast<RecordStream*>(userdata);
+    // The server passes data on in whatever pieces the device renders, often a few ms when
+    // another program plays or records with low latency. The reader hears of it once a whole
+    // fragment is there, so its thread wakes once per fragment and not once per piece.
+    const std::size_t readable = pa_stream_readable_size(s);
+    if (readable == static_cast<std::size_t>(-1) || readable < self->fragment_bytes_) return;
     if (self->on_readable_) self->on_readable_(s);
 }
 
@@ -42,6 +51,7 @@ Result<std::unique_ptr<RecordStream>> RecordStream::connect(std::shared_ptr<Conn
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
+    self->fragment_bytes_ = attr.fragsize;
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED |
                                                       PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(self->stream_, source.c_str(), &attr, flags) < 0) {

@@ -1,6 +1,6 @@
 #pragma once
 // A record stream on a connection: created corked, with small fragments so that data arrives in
-// about 10 ms pieces (without latency adjustment the server hands out 2 s fragments).
+// about 50 ms pieces (without latency adjustment the server hands out 2 s fragments).
 
 #include <functional>
 #include <memory>
@@ -12,7 +12,8 @@ namespace corvane::platform::pulse {
 
 class RecordStream {
 public:
-    // Both callbacks run on the loop's thread with the lock held.
+    // Both callbacks run on the loop's thread with the lock held; `on_readable` once at least a
+    // fragment is there to read.
     using Readable = std::function<void(pa_stream*)>;
     using Failed = std::function<void(const Error&)>;
 
@@ -42,6 +43,7 @@ private:
     Readable on_readable_;
     Failed on_failure_;
     bool failure_reported_ = false;
+    std::size_t fragment_bytes_ = 0;
 };
 
 }  // namespace corvane::platform::pulse

@@ -6,6 +6,7 @@
 #include "audio/capture/capture_thread.hpp"
 #include "audio/session/capture_services.hpp"
 #include "audio/session/frame_loop_state.hpp"
+#include "audio/session/send_clock.hpp"
 #include "audio/session/gating.hpp"
 #include "audio/session/session.hpp"
 #include "common/log.hpp"
@@ -178,15 +179,82 @@ TEST(SpeechRules, ChurnLineAfterTwoSegmentsAndWarningAboveTen) {
                 ElementsAre("VAD churn: 11 speech toggles in 2.5s — mic level may be too low or VAD too sensitive"));
 }
 
+// Chunks of 320 in, frames of 1600 out, over many cycles of the queue's storage: every sample
+// comes out once and in order.
+TEST(FrameHelpers, TheSampleQueueKeepsEverySampleInOrder) {
+    SampleQueue q(3200);
+    float next_in = 0;
+    float next_out = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<float> chunk(320 + static_cast<std::size_t>(round % 3) * 7);
+        for (auto& x : chunk) x = next_in++;
+        q.append(chunk);
+        while (q.size() >= kFrameSamples) {
+            for (float x : q.take_front(kFrameSamples)) ASSERT_EQ(x, next_out++);
+        }
+    }
+    EXPECT_EQ(static_cast<float>(q.size()), next_in - next_out);
+    EXPECT_EQ(q.take_front(5000).size(), static_cast<std::size_t>(next_in - next_out));
+    EXPECT_EQ(q.size(), 0U);
+}
+
+// The microphone started 1.5 s after the loopback: the loopback stays ahead by as much for the
+// whole capture, and not one of its samples is dropped.
+TEST(FrameHelpers, ALateMicrophoneLosesNoLoopbackSamples) {
+    FrameBuffers b;
+    float next_loop = 0;
+    float expected = 0;
+    auto loop_chunk = [&] {
+        std::vector<float> c(320);
+        for (auto& x : c) x = next_loop++;
+        append_loopback(b.loopback, c);
+    };
+    for (int i = 0; i < 75; ++i) loop_chunk();  // 1.5 s before the first microphone chunk
+    for (int i = 0; i < 3000; ++i) {  // a minute of both, the loopback a little early or late
+        if (i % 7 != 3) loop_chunk();
+        b.mic.append(std::vector<float>(320, 0.0F));
+        if (i % 7 == 4) loop_chunk();
+        while (b.mic.size() >= kFrameSamples) {
+            FrameInput in = take_frame(b);
+            ASSERT_TRUE(in.loopback);
+            for (float x : *in.loopback) ASSERT_EQ(x, expected++);
+        }
+    }
+    EXPECT_EQ(static_cast<float>(b.loopback.size()), next_loop - expected);
+    EXPECT_GT(b.loopback.size(), 70U * 320U);  // still about 1.5 s ahead
+}
+
+TEST(SendClock, AFrameALittleEarlyWaitsForItsBeatAndAnyOtherGoesAtOnce) {
+    const SteadyInstant sent = SteadyInstant{} + std::chrono::hours(1);
+    const SteadyInstant beat = sent + kSendPeriod - kSendGive;
+    EXPECT_FALSE(send_hold_until(SendClock{}, sent));  // the first frame of a session
+    struct Case {
+        std::chrono::milliseconds ready;  // after the previous send
+        std::optional<SteadyInstant> hold;
+    };
+    const Case cases[] = {
+        {100ms, std::nullopt},                       // late
+        {98ms, std::nullopt},                        // on its beat
+        {80ms, beat},                                // early after a late frame: waits
+        {98ms - kSendHoldWindow, beat},              // as early as may wait
+        {97ms - kSendHoldWindow, std::nullopt},      // a backlog: at once
+        {0ms, std::nullopt},                         // a source faster than real time
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(send_hold_until(SendClock{sent}, sent + c.ready), c.hold) << c.ready.count() << " ms";
+    }
+}
+
 TEST(FrameHelpers, LevelsBuffersAndTexts) {
     EXPECT_EQ(level_dbfs(std::vector<float>(1600, 0.0F)), -100.0F);
     EXPECT_EQ(level_dbfs({}), -100.0F);
     EXPECT_NEAR(level_dbfs(std::vector<float>(1600, 0.5F)), -6.0206F, 1e-3);
-    std::vector<float> buf;
-    for (int i = 0; i < 20; ++i) append_loopback(buf, std::vector<float>(1000, static_cast<float>(i)));
+    SampleQueue buf(3200);
+    const std::size_t chunk = kLoopbackBufferMax / 16;
+    for (int i = 0; i < 20; ++i) append_loopback(buf, std::vector<float>(chunk, static_cast<float>(i)));
     EXPECT_EQ(buf.size(), kLoopbackBufferMax);
-    EXPECT_EQ(buf.back(), 19.0F);
-    EXPECT_EQ(buf.front(), 4.0F);  // the oldest samples went
+    EXPECT_EQ(buf.samples().back(), 19.0F);
+    EXPECT_EQ(buf.samples().front(), 4.0F);  // the oldest samples went
     EXPECT_EQ(sorted_compact(*parse_json(R"({"type":"speaker_labels","labels":{"mic:0":"Host"}})")),
               R"({"labels":{"mic:0":"Host"},"type":"speaker_labels"})");
     CaptureConfig c;
