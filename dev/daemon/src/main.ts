@@ -8,7 +8,7 @@ import { Hub } from "./hub.js";
 import { Recorder } from "./record.js";
 import { readSettings } from "./settings.js";
 import { DaemonState } from "./state.js";
-import { writeToken } from "./token.js";
+import { writeCloudTokens, writeToken } from "./token.js";
 
 // The last lines of our own log, for "app:get-log-tail".
 const LOG_TAIL_LINES = 200;
@@ -71,6 +71,8 @@ async function main(): Promise<void> {
     recorder.write({ event: "listening", port });
   } else {
     const state = new DaemonState(settings);
+    state.onTokensChanged = (issued) => writeCloudTokens(dir, issued);
+    writeCloudTokens(dir, state.issued);
     const hub = new Hub(token, settings, state, recorder, {
       log,
       // The code is for the person at the terminal; it stays out of the log tail.

@@ -96,7 +96,7 @@ export const handlers: Record<string, Handler> = {
   "auth:logout": (_c, _m, ctx) => signedOut(ctx),
   "auth:refreshed": (_c, _m, ctx) => {
     if (!ctx.state.signedIn) return;
-    ctx.state.jwt = ctx.state.freshJwt();
+    ctx.state.issueJwt();
     ctx.broadcast(ctx.state.authState());
   },
 

@@ -65,10 +65,23 @@ export class DaemonState {
     this.onboarded = options.signedIn;
     this.user = userFor(options.email);
     this.jwt = this.freshJwt();
+    if (this.signedIn) this.issued.set(this.jwt, this.user.email);
   }
+
+  // The cloud tokens handed out and not taken back by a sign-out, with the user each stands for.
+  readonly issued = new Map<string, string>();
+  onTokensChanged: ((issued: ReadonlyMap<string, string>) => void) | null = null;
 
   freshJwt(): string {
     return this.fixedJwt ?? `dev-jwt-${randomBytes(12).toString("hex")}`;
+  }
+
+  // A new cloud token for the signed-in user (sign-in, refresh).
+  issueJwt(): string {
+    this.jwt = this.freshJwt();
+    this.issued.set(this.jwt, this.user.email);
+    this.onTokensChanged?.(this.issued);
+    return this.jwt;
   }
 
   newCode(email: string): string {
@@ -80,7 +93,7 @@ export class DaemonState {
   signIn(email: string): void {
     this.signedIn = true;
     this.user = userFor(email);
-    this.jwt = this.freshJwt();
+    this.issueJwt();
     this.codes.delete(email);
   }
 
@@ -88,6 +101,8 @@ export class DaemonState {
     this.signedIn = false;
     this.mfaPending = false;
     this.onboarded = false;
+    this.issued.clear();
+    this.onTokensChanged?.(this.issued);
   }
 
   authState(): Record<string, unknown> {

@@ -3,17 +3,28 @@ import { randomBytes } from "node:crypto";
 import * as fs from "node:fs";
 import * as path from "node:path";
 
-export function writeToken(dir: string, token: string = randomBytes(32).toString("hex")): string {
+// A file of the data directory, replaced whole, readable by the user alone.
+function writePrivate(dir: string, name: string, content: string): void {
   fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
-  const target = path.join(dir, "ipc-token");
-  const tmp = path.join(dir, `.ipc-token.${process.pid}.${randomBytes(4).toString("hex")}`);
+  const tmp = path.join(dir, `.${name}.${process.pid}.${randomBytes(4).toString("hex")}`);
   const fd = fs.openSync(tmp, "wx", 0o600);
   try {
-    fs.writeSync(fd, token);
+    fs.writeSync(fd, content);
     fs.fsyncSync(fd);
   } finally {
     fs.closeSync(fd);
   }
-  fs.renameSync(tmp, target);
+  fs.renameSync(tmp, path.join(dir, name));
+}
+
+export function writeToken(dir: string, token: string = randomBytes(32).toString("hex")): string {
+  writePrivate(dir, "ipc-token", token);
   return token;
+}
+
+// The cloud stand-in accepts the cloud tokens this daemon issued, read from this file on every
+// request: { token: e-mail }.
+export const CLOUD_TOKENS_FILE = "dev-cloud-tokens.json";
+export function writeCloudTokens(dir: string, tokens: ReadonlyMap<string, string>): void {
+  writePrivate(dir, CLOUD_TOKENS_FILE, JSON.stringify(Object.fromEntries(tokens)));
 }
