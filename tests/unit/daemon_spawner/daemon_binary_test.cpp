@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugins/daemon_spawner/daemon_binary.hpp"
-#include "temp_dir.hpp"
+#include "test_files.hpp"
 
 namespace corvane::plugins::daemon_spawner {
 namespace {

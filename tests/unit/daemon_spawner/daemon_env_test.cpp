@@ -6,7 +6,7 @@
 #include "env_scope.hpp"
 #include "log_capture.hpp"
 #include "plugins/daemon_spawner/daemon_env.hpp"
-#include "temp_dir.hpp"
+#include "test_files.hpp"
 
 namespace corvane::plugins::daemon_spawner {
 namespace {

@@ -6,7 +6,7 @@
 #include "common/files.hpp"
 #include "env_scope.hpp"
 #include "plugins/daemon_spawner/health_state.hpp"
-#include "temp_dir.hpp"
+#include "test_files.hpp"
 
 namespace corvane::plugins::daemon_spawner {
 namespace {
