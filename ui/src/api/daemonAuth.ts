@@ -1,13 +1,13 @@
-// Where the main window's daemon client meets the cloud side: it hands every "auth:" message here
-// and installs the refresh request with its send function. Nothing here knows the socket.
+// The sign-in messages as the browser harness's scripted daemon link delivers them, and the
+// logout and refresh requests the screens send. The store patch is the daemon client's own.
 
 import type { QueryClient } from "@tanstack/react-query";
 import type { AppStore } from "../stores/appStore";
-import type { AuthUser } from "../stores/appState";
 import { shell } from "../shell";
 import { i18n } from "../i18n";
 import { addBreadcrumb } from "../lib/reporting";
 import { safeExternalUrl } from "../app/links";
+import { readSignInState, signInPatch } from "../daemon/mainHandlers";
 import { apiTokens, type ApiTokenHolder } from "./token";
 
 export type DaemonSend = (message: Record<string, unknown>) => boolean;
@@ -19,8 +19,6 @@ export interface AuthContext {
   tokens?: ApiTokenHolder;
   openUrl?: (url: string) => Promise<void>;
 }
-
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 // Installs the main window's refresh request; the returned function removes it (on unmount).
 export function attachDaemonRefresh(send: DaemonSend, tokens: ApiTokenHolder = apiTokens): () => void {
@@ -44,40 +42,17 @@ export function sendLogout(send: DaemonSend, queries: QueryClient, tokens: ApiTo
 
 export function applyAuthState(message: Record<string, unknown>, ctx: AuthContext): void {
   const tokens = ctx.tokens ?? apiTokens;
-  const loggedIn = message.loggedIn === true;
-  const jwt = typeof message.jwt === "string" ? message.jwt : null;
-  const user = isObject(message.user) && typeof message.user.email === "string" ? (message.user as unknown as AuthUser) : null;
-  const onboarded = message.isOnBoarded === true;
-  if (loggedIn) {
+  const st = readSignInState(message as Message);
+  if (st.loggedIn) {
     const before = tokens.getApiToken();
-    const token = jwt ?? before;
+    const token = st.jwt ?? before;
     tokens.setApiToken(token);
     // The same token handed back is still the rejected one: refetching would only fail again.
     if (token !== before) void ctx.queries.refetchQueries({ predicate: (q) => q.state.status === "error" });
-    ctx.store.setState((s) => ({
-      authResolved: true,
-      loggedIn: true,
-      authError: null,
-      authToken: jwt ?? s.authToken,
-      authUser: user ?? s.authUser,
-      authOtpSent: false,
-      ...(onboarded ? {} : { onboardingStep: "workspace" }),
-    }));
-    return;
+  } else {
+    clearCloudSession(ctx.queries, tokens);
   }
-  clearCloudSession(ctx.queries, tokens);
-  ctx.store.setState({
-    authResolved: true,
-    loggedIn: false,
-    authToken: null,
-    authUser: null,
-    onboardingStep: "auth",
-    authOtpSent: false,
-    authMfaRequired: false,
-    deals: [],
-    user: null,
-    activePanel: null,
-  });
+  ctx.store.setState((s) => signInPatch(s, st));
 }
 
 async function openSignInPage(url: string, open: (url: string) => Promise<void>): Promise<void> {
