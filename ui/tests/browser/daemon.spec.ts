@@ -36,8 +36,9 @@ test("the main window authenticates first, asks for its state in order, and reac
 });
 
 test("a signed-in daemon takes the main window past the gate to the application shell", async ({ page }) => {
-  daemon = await StandIn.start({ CORVANE_DEV_DAEMON_SIGNED_IN: "1" });
-  await open(page, "/index.html", daemon.dataDir, { seed: { account: signedIn.account } });
+  // Its cloud token is the one the cloud stand-in accepts, so the account loads.
+  daemon = await StandIn.start({ CORVANE_DEV_DAEMON_SIGNED_IN: "1", CORVANE_DEV_DAEMON_JWT: signedIn.app.authToken });
+  await open(page, "/index.html", daemon.dataDir);
   await expect(page.locator(".app-shell")).toBeVisible();
   await expect(page.locator("[data-gate]")).toHaveCount(0);
 });
