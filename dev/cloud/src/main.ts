@@ -9,6 +9,7 @@ import { Recorder, type Seen } from "./record.js";
 import { route } from "./routes.js";
 import { readSettings } from "./settings.js";
 import { defaultWorld, worldFrom, type Json, type World } from "./world.js";
+import { SpeechToText } from "./stt/index.js";
 
 const MAX_BODY = 1 << 20;
 
@@ -47,6 +48,7 @@ function main(): void {
     if (!w) worlds.set(user, (w = defaultWorld(user)));
     return w;
   };
+  const stt = new SpeechToText({ tokens, faults, recorder, worldOf, uploadDir: settings.uploadDir, log });
 
   const cors = (req: http.IncomingMessage): Record<string, string> => ({
     // Pages load from the program's own scheme or the test server; any of them may call.
@@ -70,6 +72,10 @@ function main(): void {
   function control(req: http.IncomingMessage, res: http.ServerResponse, path: string, body: unknown, query: URLSearchParams): void {
     const b = (body ?? {}) as Json;
     const user = typeof b.user === "string" ? b.user : query.get("user") ?? undefined;
+    if (path === "/__dev/stt") {
+      const r = stt.control(req.method ?? "GET", b, user);
+      return send(req, res, r.status, r.body);
+    }
     switch (`${req.method} ${path}`) {
       case "GET /__dev/requests":
         return send(req, res, 200, recorder.seen.filter((s) => (!user || s.user === user) && (!query.get("token") || s.authorization === `Bearer ${query.get("token")}`)));
@@ -104,10 +110,12 @@ function main(): void {
           worlds.delete(user);
           faults.clear(user);
           recorder.clear(user);
+          stt.reset(user);
         } else {
           worlds.clear();
           faults.clear();
           recorder.clear();
+          stt.reset();
           tokens.revoked.clear();
           tokens.added.clear();
         }
@@ -121,6 +129,8 @@ function main(): void {
     void (async () => {
       const url = new URL(req.url ?? "/", "http://stand-in");
       const method = (req.method ?? "GET").toUpperCase();
+      // Recordings are far larger than any REST body: the upload reads its own.
+      if (stt.isUpload(method, url.pathname)) return stt.upload(req, res, cors(req));
       let text = "";
       try {
         text = await readBody(req);
@@ -173,6 +183,7 @@ function main(): void {
       if (!res.headersSent) res.writeHead(500, { "Content-Length": "0" }).end();
     });
   });
+  server.on("upgrade", (req, socket, head) => stt.upgrade(req, socket, head));
   server.listen(settings.port, settings.host, () => {
     const address = server.address();
     const port = typeof address === "object" && address ? address.port : settings.port;

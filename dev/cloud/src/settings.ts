@@ -11,6 +11,9 @@ export interface Settings {
   // A JSON object {token: email}, read again on every check so another process can add to it.
   tokensFile: string | null;
   recordPath: string | null;
+  // Where the files of batch uploads are written (each as "<id>-<file name>"); kept only as a
+  // digest when absent.
+  uploadDir: string | null;
 }
 
 function parseTokenList(text: string, into: Map<string, string>): void {
@@ -29,6 +32,7 @@ export function readSettings(argv: string[] = process.argv.slice(2), env: NodeJS
     tokens: new Map(),
     tokensFile: env.CORVANE_DEV_CLOUD_TOKENS_FILE || null,
     recordPath: env.CORVANE_DEV_CLOUD_RECORD || null,
+    uploadDir: env.CORVANE_DEV_CLOUD_UPLOAD_DIR || null,
   };
   if (env.CORVANE_DEV_CLOUD_TOKENS) parseTokenList(env.CORVANE_DEV_CLOUD_TOKENS, s.tokens);
   for (let i = 0; i < argv.length; i++) {
@@ -53,6 +57,9 @@ export function readSettings(argv: string[] = process.argv.slice(2), env: NodeJS
         break;
       case "--record":
         s.recordPath = value();
+        break;
+      case "--upload-dir":
+        s.uploadDir = value();
         break;
       default:
         throw new Error(`unknown option ${flag}`);
