@@ -38,6 +38,24 @@ export const cloud = {
     ),
 };
 
+export interface UploadSeen {
+  org: string;
+  project: string;
+  query: Record<string, string[]>;
+  queryOrder: string[];
+  authorization: string | null;
+  title: string | null;
+  otherFields: string[];
+  file: { name: string; type: string; size: number; sha256: string } | null;
+  status: number | null;
+}
+
+// The speech-to-text side: what it received from one user, and what it says to their streams.
+export const speechToText = {
+  record: (user: string) => control("GET", `stt?user=${encodeURIComponent(user)}`) as Promise<{ streams: unknown[]; uploads: UploadSeen[] }>,
+  script: (user: string, script: Record<string, unknown>) => control("POST", "stt", { user, ...script }),
+};
+
 // The scripted daemon link: what the page sent, and messages delivered as the daemon would.
 export const daemon = {
   sent: (page: Page) => page.evaluate(() => window.__harnessDaemon!.sent),

@@ -1,6 +1,7 @@
+import { createHash } from "node:crypto";
 import { expect, test, type Page } from "@playwright/test";
-import { freshInstall, installBridge } from "./bridge";
-import { cloud, mintToken, newUser } from "./cloud";
+import { answerLive, freshInstall, installBridge } from "./bridge";
+import { cloud, mintToken, newUser, speechToText } from "./cloud";
 import { cloudOrigin } from "./cloudSettings";
 
 const replies = {
@@ -15,17 +16,33 @@ const calls = (page: Page, prefix = "audio_") =>
   page.evaluate((p) => window.__bridgeCalls.filter((c) => c.cmd.startsWith(p)), prefix);
 const audio = (page: Page, event: Record<string, unknown>) => page.evaluate((e) => window.__emitNative("audio_event", e), event);
 
+// A small recording: a WAV header and every byte value, so that any text or number conversion on
+// the way to the cloud shows.
+const recording = Buffer.concat([
+  Buffer.from("RIFF\x24\x01\x00\x00WAVEfmt ", "latin1"),
+  Buffer.from(Array.from({ length: 512 }, (_, i) => (i * 7) % 256)),
+]);
+const recordingPath = "/home/ada/.local/share/corvane/logs/meeting-1.wav";
+
 // Signed in as a user of its own whose organization "ada org" must be encoded in the stream address.
-async function openRecordingPanel(page: Page) {
+// Reading the recording is answered by the test (with the bytes above).
+async function openRecordingPanel(page: Page): Promise<{ user: string; token: string; readsAt: number[] }> {
   const user = newUser();
+  const token = mintToken(user);
   await cloud.seedUser(user, { organizations: [{ name: "ada org", title: "Ada's", projects: ["main"] }] });
-  const app = { authResolved: true, loggedIn: true, connected: true, authToken: mintToken(user), user: { email: user } };
-  await installBridge(page, { label: "main", replies, seed: { app, daemon: true } });
+  const app = { authResolved: true, loggedIn: true, connected: true, authToken: token, user: { email: user } };
+  const readsAt: number[] = [];
+  await answerLive(page, "plugin:fs|read_file", () => {
+    readsAt.push(Date.now());
+    return [...recording];
+  });
+  await installBridge(page, { label: "main", replies, seed: { app, daemon: true }, live: ["plugin:fs|read_file"] });
   await page.goto("/");
   await expect(page.locator("[data-workspace]")).toHaveText("Ada's");
   await page.locator('.sidebar [data-panel="meetings"]').click();
   await page.getByRole("button", { name: "Start Recording", exact: true }).click();
   await expect(page.getByRole("heading", { name: "Ready to record?" })).toBeVisible();
+  return { user, token, readsAt };
 }
 
 async function startRecording(page: Page) {
@@ -109,7 +126,7 @@ test.describe("recording a meeting", () => {
   });
 
   test("stops the capture and shows where the recording was saved", async ({ page }) => {
-    await openRecordingPanel(page);
+    const { user } = await openRecordingPanel(page);
     await startRecording(page);
     await audio(page, { kind: "meeting_created", meeting_id: "m-1" });
     await page.getByRole("button", { name: "Stop" }).click();
@@ -118,7 +135,47 @@ test.describe("recording a meeting", () => {
     await expect(page).toHaveURL(/\/meetings$/, { timeout: 20_000 });
     await expect(page.getByRole("heading", { name: "Ready to record?" })).toHaveCount(0);
     expect((await calls(page)).map((c) => c.cmd)).toEqual(["audio_get_recording_path", "audio_start", "audio_stop"]);
-    // The service made the meeting: nothing is read or uploaded.
+    // The service made the meeting: nothing is read or uploaded, even once the capture says the
+    // file is complete.
+    await audio(page, { kind: "recording_saved", path: recordingPath });
+    await audio(page, { kind: "stopped", reason: null });
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));
     expect(await calls(page, "plugin:fs")).toEqual([]);
+    expect((await speechToText.record(user)).uploads).toEqual([]);
+  });
+
+  test("uploads the finished recording to the cloud once the capture has saved it, and only then", async ({ page }) => {
+    const { user, token, readsAt } = await openRecordingPanel(page);
+    await page.getByLabel("Title").fill("  Weekly sync  ");
+    await startRecording(page);
+    await page.getByRole("button", { name: "Stop" }).click();
+    await expect(page.getByText(`Recording saved: ${recordingPath}`)).toBeVisible();
+    // The service's copy of the event does not say the file is complete; the capture's own does.
+    await audio(page, { kind: "recording_saved", path: recordingPath, from_service: true });
+    await audio(page, { kind: "stopped", reason: null, from_service: true });
+    const savedAt = Date.now();
+    await audio(page, { kind: "recording_saved", path: recordingPath });
+
+    await expect.poll(async () => (await speechToText.record(user)).uploads.length, { timeout: 20_000 }).toBe(1);
+    const [upload] = (await speechToText.record(user)).uploads;
+    expect(await calls(page, "plugin:fs")).toEqual([{ cmd: "plugin:fs|read_file", args: { path: recordingPath } }]);
+    expect(readsAt.length).toBe(1);
+    expect(readsAt[0]).toBeGreaterThanOrEqual(savedAt);
+    expect(upload).toMatchObject({
+      org: "ada org",
+      project: "main",
+      authorization: `Bearer ${token}`,
+      title: "Weekly sync",
+      otherFields: [],
+      file: { name: "meeting-1.wav", type: "audio/wav", size: recording.length, sha256: createHash("sha256").update(recording).digest("hex") },
+      status: 200,
+    });
+    expect(upload!.queryOrder).toEqual([
+      "provider", "model", "channels", "multichannel", "diarize_model", "utterances", "punctuate", "smart_format", "numerals", "paragraphs",
+    ]);
+    expect(upload!.query).toEqual({
+      provider: ["deepgram"], model: ["nova-3"], channels: ["2"], multichannel: ["true"], diarize_model: ["latest"],
+      utterances: ["true"], punctuate: ["true"], smart_format: ["true"], numerals: ["true"], paragraphs: ["true"],
+    });
   });
 });

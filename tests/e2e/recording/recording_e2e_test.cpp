@@ -1,0 +1,148 @@
+// A signed-in user records a meeting from the main window: the capture streams to the cloud
+// stand-in, whose scripted transcript shows up as lines; after the stop the finished recording
+// is uploaded, and what the cloud received is the file on disk, byte for byte.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "driven_program.hpp"
+#include "process.hpp"
+#include "pulse_test_support.hpp"
+#include "stand_in.hpp"
+#include "temp_dir.hpp"
+#include "xvfb.hpp"
+
+namespace corvane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::Child;
+
+constexpr const char* kUser = "ada@example.com";
+
+std::string bytes_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string text_of(const fs::path& file) { return fs::exists(file) ? bytes_of(file) : std::string{}; }
+
+// What the cloud stand-in's speech-to-text side received, read through the page (whose policy
+// lets it reach the cloud origin).
+Json cloud_record(DrivenProgram& program) {
+    const auto got = program.await_in(
+        "main", std::string("fetch('") + CORVANE_API_ORIGIN + "/__dev/stt?user=" + kUser + "').then(r => r.json())");
+    return got.contains("ok") ? got["ok"] : Json::object();
+}
+
+std::string click(const std::string& selector) {
+    return "const e = document.querySelector(" + Json(selector).dump() + "); if (e) e.click(); return !!e;";
+}
+
+TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFileIsUploaded) {
+    CORVANE_REQUIRE_PULSE();
+    const std::string origin = CORVANE_API_ORIGIN;
+    const auto colon = origin.rfind(':');
+    if (colon == std::string::npos || colon < origin.find("://") + 3) GTEST_SKIP() << "no stand-in port in " << origin;
+
+    Xvfb xvfb;
+    testing::TempDir tmp;
+    const fs::path dir = tmp.path();
+    const fs::path data_dir = dir / "data-dir";
+    fs::create_directories(dir / "stand-in");
+    fs::create_directories(data_dir);
+
+    // The cloud accepts the token the signed-in daemon hands the windows (through the tokens file
+    // in the data directory they share) and keeps uploaded files.
+    auto env = testing::program_environment(dir.string(), xvfb.display());
+    Child cloud({"node", CORVANE_DEV_CLOUD_MAIN, "--port", origin.substr(colon + 1), "--tokens-file",
+                 (data_dir / "dev-cloud-tokens.json").string(), "--upload-dir", (dir / "uploads").string()},
+                env, (dir / "cloud.log").string());
+    testing::StandIn daemon(dir / "stand-in", data_dir, "8769",
+                            {{"CORVANE_DEV_DAEMON_SIGNED_IN", "1"}, {"CORVANE_DEV_DAEMON_EMAIL", kUser}});
+    ASSERT_EQ(daemon.port(), 8769) << daemon.output();
+    ASSERT_TRUE(testing::eventually([&] { return text_of(dir / "cloud.log").find("listening on") != std::string::npos; }))
+        << text_of(dir / "cloud.log");
+
+    DrivenProgram program(env, (dir / "webdriver.log").string(), {"--automation"});
+    ASSERT_TRUE(program.ok());
+    auto& driver = program.driver();
+    driver.switch_to(program.by_label().at("main"));
+    const auto context = [&] { return "cloud: " + text_of(dir / "cloud.log") + "\ndaemon: " + daemon.output(); };
+
+    // Past the gate with the account loaded, then the recording panel from the Meetings screen.
+    ASSERT_EQ(driver.poll("const w = document.querySelector('[data-workspace]'); return w ? w.textContent : null;",
+                          [](const Json& v) { return v.is_string(); }, 120s)
+                  .is_string(),
+              true)
+        << context();
+    ASSERT_EQ(driver.poll(click(".sidebar [data-panel=\"meetings\"]"), [](const Json& v) { return v == true; }), true);
+    ASSERT_EQ(driver.poll(click("[data-action=\"new-meeting\"]"), [](const Json& v) { return v == true; }), true);
+    ASSERT_EQ(driver.poll("const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Start recording');"
+                          " if (b && !b.disabled) { b.click(); return true; } return false;",
+                          [](const Json& v) { return v == true; }),
+              true);
+    ASSERT_EQ(driver.poll("const v = document.querySelector('[data-recording-view=\"live\"]'); return v ? v.dataset.recording : null;",
+                          [](const Json& v) { return v == "true"; }, 60s),
+              "true")
+        << context();
+
+    // A tone into the virtual microphone while the service says its lines (one every two seconds
+    // of audio received).
+    const auto tone = testing::tone_file(dir, 440, 4.0, 0.4, 1);
+    testing::Playback play(tone, "vmic_sink");
+    const auto lines = driver.poll(
+        "return [...document.querySelectorAll('.transcript-line[data-confirmed=\"true\"]')].map(l => l.textContent);",
+        [](const Json& v) {
+            const auto text = v.dump();
+            return text.find("Hello, can everyone hear me?") != std::string::npos &&
+                   text.find("Yes, loud and clear.") != std::string::npos;
+        },
+        90s);
+    EXPECT_NE(lines.dump().find("Yes, loud and clear."), std::string::npos) << lines.dump() << "\n" << context();
+    EXPECT_TRUE(play.wait());
+
+    ASSERT_EQ(driver.poll(click("[data-recording-view=\"live\"] button[aria-label=\"Stop\"]"), [](const Json& v) { return v == true; }),
+              true);
+
+    // The upload comes once the capture has finished the file.
+    Json record;
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            record = cloud_record(program);
+            return record.contains("uploads") && !record["uploads"].empty() && !record["uploads"][0]["status"].is_null();
+        },
+        120s))
+        << record.dump() << "\n" << context();
+    ASSERT_EQ(record["uploads"].size(), 1u) << record.dump();
+    const auto& upload = record["uploads"][0];
+    EXPECT_EQ(upload["status"], 200) << upload.dump();
+
+    std::vector<fs::path> wavs;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "data")) {
+        if (e.path().extension() == ".wav") wavs.push_back(e.path());
+    }
+    ASSERT_EQ(wavs.size(), 1u);
+    const std::string on_disk = bytes_of(wavs[0]);
+    ASSERT_GT(on_disk.size(), 44u + 6400u * 20u) << "at least two seconds of audio";
+    EXPECT_EQ(upload["file"]["name"], wavs[0].filename().string());
+    EXPECT_EQ(upload["file"]["size"], on_disk.size());
+    ASSERT_TRUE(upload["file"]["savedAs"].is_string());
+    EXPECT_TRUE(bytes_of(upload["file"]["savedAs"].get<std::string>()) == on_disk) << "the uploaded bytes are the recording";
+
+    // One stream, spoken by the rules, ended with the goodbye.
+    ASSERT_EQ(record["streams"].size(), 1u) << record.dump();
+    const auto& stream = record["streams"][0];
+    EXPECT_EQ(stream["errors"], Json::array()) << stream["errors"].dump();
+    EXPECT_EQ(stream["bye"], true);
+    EXPECT_GT(stream["frames"].get<int>(), 40);
+    EXPECT_EQ(stream["query"]["provider"], Json::array({"deepgram"}));
+    cloud.stop();
+}
+
+}  // namespace
+}  // namespace corvane::e2e
