@@ -75,7 +75,7 @@ const std::vector<FacilityGrant>& table() {
             {"event", events, events},
             {"fs",
              {"exists", "mkdir", "read_dir", "read_text_file", "read_text_file_lines", "read_text_file_lines_next",
-              "read_file"},
+              "read_file", "read_file_range"},
              {}},
             {"global-shortcut", {"is_registered", "register", "unregister"}, {}},
             {"image", images, images},
@@ -165,7 +165,8 @@ bool is_allowed(std::string_view label, std::string_view facility, std::string_v
 const Scopes& scopes() {
     static const Scopes s = [] {
         Scopes sc;
-        sc.fs_read = "$DOWNLOAD/**/*";
+        sc.fs_scope = {"$DOWNLOAD/**/*", "$APPCONFIG/**",  "$APPDATA/**",
+                       "$APPLOCALDATA/**", "$APPCACHE/**", "$APPLOG/**"};
         sc.open_path = "$DOWNLOAD/**";
         sc.open_url_list = {
             fmt::format("{}/oauth/authorize*", build::api_origin),

@@ -28,9 +28,14 @@ struct FacilityGrant {
 // True when a page in window `window_label` may call `operation` of `facility`.
 [[nodiscard]] bool is_allowed(std::string_view window_label, std::string_view facility, std::string_view operation);
 
-// Scopes. Paths use "$DOWNLOAD" for the user's download folder.
+// Scopes. Path patterns begin with a folder variable: "$DOWNLOAD" for the user's download
+// folder, "$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE" and "$APPLOG" for the
+// application's own folders.
 struct Scopes {
-    std::string fs_read;                    // "$DOWNLOAD/**/*"
+    // Every file-system operation of "main": files under the download folder, and each
+    // application folder with everything in it (the program's log folder holds the recordings
+    // the page uploads).
+    std::vector<std::string> fs_scope;
     std::string open_path;                  // "$DOWNLOAD/**"
     std::vector<std::string> open_url_list;  // "main"'s URL list
     std::vector<std::string> opener_global;  // mailto, tel and every web address

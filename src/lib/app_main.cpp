@@ -79,7 +79,7 @@ void register_shell_facilities(shell::Builder& builder, const ShellLaunch& launc
     // 2. Opener, 3. native dialogs, 4. file system.
     builder.facility(std::make_unique<f::OpenerFacility>(f::gio_opener(), f::user_download_dir));
     builder.facility(std::make_unique<shell::gtk::DialogFacility>());
-    builder.facility(std::make_unique<f::FsFacility>(f::user_download_dir));
+    builder.facility(std::make_unique<f::FsFacility>(f::user_scope_roots));
     // 5. Deep links, with the schemes of the configuration.
     std::vector<std::string> schemes;
     const auto& deep_link = config::app_config().facility_settings["deep-link"];

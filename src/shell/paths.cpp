@@ -36,4 +36,10 @@ Result<std::filesystem::path> app_config_dir() {
     return *base / config::build::app_identifier;
 }
 
+Result<std::filesystem::path> app_cache_dir() {
+    auto base = xdg_base("XDG_CACHE_HOME", ".cache");
+    if (!base) return base;
+    return *base / config::build::app_identifier;
+}
+
 }  // namespace corvane::shell

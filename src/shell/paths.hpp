@@ -13,5 +13,7 @@ namespace corvane::shell {
 [[nodiscard]] Result<std::filesystem::path> app_log_dir();
 // $XDG_CONFIG_HOME (default ~/.config) / <identifier>: the key-value store and window state.
 [[nodiscard]] Result<std::filesystem::path> app_config_dir();
+// $XDG_CACHE_HOME (default ~/.cache) / <identifier>
+[[nodiscard]] Result<std::filesystem::path> app_cache_dir();
 
 }  // namespace corvane::shell

@@ -1,5 +1,7 @@
 #include "shell/facilities/fs_facility.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -7,6 +9,7 @@
 #include "common/files.hpp"
 #include "common/text.hpp"
 #include "config/grants.hpp"
+#include "shell/facilities/file_range.hpp"
 #include "shell/facilities/path_scope.hpp"
 #include "shell/facility_args.hpp"
 
@@ -14,7 +17,18 @@ namespace corvane::shell::facilities {
 
 namespace fs = std::filesystem;
 
-FsFacility::FsFacility(DirFn download_dir) : download_dir_(std::move(download_dir)) {}
+namespace {
+
+std::string base64(std::string_view bytes) {
+    gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+    std::string out(text);
+    g_free(text);
+    return out;
+}
+
+}  // namespace
+
+FsFacility::FsFacility(RootsFn roots) : roots_(std::move(roots)) {}
 
 bool FsFacility::handle(std::string_view op, Invocation& inv, App&) {
     if (op == "read_text_file_lines_next") {
@@ -41,10 +55,10 @@ bool FsFacility::handle(std::string_view op, Invocation& inv, App&) {
     }
 
     static constexpr std::string_view kOps[] = {"exists", "mkdir", "read_dir", "read_text_file",
-                                                "read_text_file_lines", "read_file"};
+                                                "read_text_file_lines", "read_file", "read_file_range"};
     if (std::find(std::begin(kOps), std::end(kOps), op) == std::end(kOps)) return false;
     CORVANE_FACILITY_ARG(requested, std::string, inv, "path");
-    auto path = resolve_in_scope(config::scopes().fs_read, download_dir_(), fs::path(requested));
+    auto path = resolve_in_scope(config::scopes().fs_scope, roots_(), fs::path(requested));
     if (!path) {
         inv.reject(Json(path.error().message()));
         return true;
@@ -103,6 +117,23 @@ bool FsFacility::handle(std::string_view op, Invocation& inv, App&) {
         const auto rid = next_reader_++;
         readers_.emplace(rid, std::move(stream));
         inv.resolve(Json(rid));
+        return true;
+    }
+    if (op == "read_file_range") {
+        // The binary-safe read: a range as base64 with the size and stamp it was read at, so the
+        // page can assemble a large file in pieces and notice one that changes meanwhile.
+        CORVANE_FACILITY_ARG(offset, std::uint64_t, inv, "offset");
+        CORVANE_FACILITY_ARG(length, std::uint64_t, inv, "length");
+        if (length == 0 || length > kMaxFileRange) {
+            inv.reject(Json(fmt::format("length must be between 1 and {} bytes", kMaxFileRange)));
+            return true;
+        }
+        auto range = read_file_range(*path, offset, length);
+        if (!range) {
+            inv.reject(Json(fmt::format("failed to read {}: {}", requested, range.error().message())));
+            return true;
+        }
+        inv.resolve(Json{{"data", base64(range->bytes)}, {"size", range->size}, {"stamp", range->stamp}});
         return true;
     }
     // read_file

@@ -1,5 +1,6 @@
 #pragma once
-// File-system access for the main window, limited to the read scope (under the download folder).
+// File-system access for the main window, limited to the file-system scope: the download folder
+// and the application's own folders.
 
 #include <filesystem>
 #include <fstream>
@@ -7,20 +8,26 @@
 #include <map>
 #include <memory>
 
+#include "shell/facilities/path_scope.hpp"
 #include "shell/facility.hpp"
 
 namespace corvane::shell::facilities {
 
+// The most one "read_file_range" answers. Ranges travel base64-encoded inside the JSON reply,
+// so a range costs the page about 4/3 of its size in text; a recording of an hour (about
+// 230 MB) is read in a few dozen of them.
+inline constexpr std::uint64_t kMaxFileRange = 8U << 20U;
+
 class FsFacility final : public Facility {
 public:
-    using DirFn = std::function<std::filesystem::path()>;
-    explicit FsFacility(DirFn download_dir);
+    using RootsFn = std::function<ScopeRoots()>;
+    explicit FsFacility(RootsFn roots);
     [[nodiscard]] std::string_view name() const override { return "fs"; }
     Result<void> init(App&) override { return {}; }
     bool handle(std::string_view operation, Invocation& invocation, App& app) override;
 
 private:
-    DirFn download_dir_;
+    RootsFn roots_;
     std::uint64_t next_reader_ = 1;
     std::map<std::uint64_t, std::unique_ptr<std::ifstream>> readers_;  // text files read by lines
 };

@@ -2,13 +2,46 @@
 
 #include <glib.h>
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "config/grants.hpp"
+#include "shell/paths.hpp"
 
 namespace corvane::shell::facilities {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The folder as the resolved paths will spell it, without a trailing slash ("" for "/").
+std::string root_text(const fs::path& folder) {
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(folder, ec);
+    if (ec) root = folder.lexically_normal();
+    auto text = root.generic_string();
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    return text;
+}
+
+bool matches(std::string_view pattern, const ScopeRoots& roots, const std::string& resolved) {
+    if (!pattern.starts_with('$')) return config::path_pattern_matches(pattern, resolved);
+    const auto end = std::min(pattern.find('/'), pattern.size());
+    const auto variable = pattern.substr(0, end);
+    const auto rest = pattern.substr(end);
+    for (const auto& root : roots) {
+        if (root.variable != variable || root.folder.empty()) continue;
+        const auto base = root_text(root.folder);
+        // The part of the path below the folder ("" for the folder itself), matched against the
+        // pattern's part after the variable: the folder's own name never acts as a glob.
+        if (!resolved.starts_with(base)) continue;
+        const std::string_view below = std::string_view(resolved).substr(base.size());
+        if (!below.empty() && below.front() != '/') continue;
+        if (config::path_pattern_matches(rest, below)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 fs::path user_download_dir() {
     if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir != nullptr && *dir == '/') {
@@ -17,24 +50,35 @@ fs::path user_download_dir() {
     return fs::path(g_get_home_dir()) / "Downloads";
 }
 
-Result<fs::path> resolve_in_scope(std::string_view pattern, const fs::path& download_dir, const fs::path& requested) {
+ScopeRoots user_scope_roots() {
+    ScopeRoots roots{{"$DOWNLOAD", user_download_dir()}};
+    auto add = [&](std::string variable, const Result<fs::path>& folder) {
+        if (folder) roots.push_back({std::move(variable), *folder});
+    };
+    add("$APPCONFIG", app_config_dir());
+    add("$APPDATA", app_data_dir());
+    add("$APPLOCALDATA", app_data_dir());
+    add("$APPCACHE", app_cache_dir());
+    add("$APPLOG", app_log_dir());
+    return roots;
+}
+
+Result<fs::path> resolve_in_scope(std::span<const std::string> patterns, const ScopeRoots& roots,
+                                  const fs::path& requested) {
     if (!requested.is_absolute()) return fail("path must be absolute: {}", requested.string());
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(requested, ec);
     if (ec) return fail("cannot resolve {}: {}", requested.string(), ec.message());
-    fs::path root = fs::weakly_canonical(download_dir, ec);
-    if (ec) root = download_dir.lexically_normal();
-    std::string expanded(pattern);
-    constexpr std::string_view kVar = "$DOWNLOAD";
-    if (auto at = expanded.find(kVar); at != std::string::npos) {
-        auto root_text = root.generic_string();
-        while (root_text.size() > 1 && root_text.back() == '/') root_text.pop_back();
-        expanded.replace(at, kVar.size(), root_text);
-    }
-    if (!config::path_pattern_matches(expanded, resolved.generic_string())) {
-        return fail("forbidden path: {}", requested.string());
-    }
+    const auto text = resolved.generic_string();
+    const bool inside = std::any_of(patterns.begin(), patterns.end(),
+                                    [&](const std::string& p) { return matches(p, roots, text); });
+    if (!inside) return fail("forbidden path: {}", requested.string());
     return resolved;
+}
+
+Result<fs::path> resolve_in_scope(std::string_view pattern, const fs::path& download_dir, const fs::path& requested) {
+    const std::string patterns[] = {std::string(pattern)};
+    return resolve_in_scope(patterns, ScopeRoots{{"$DOWNLOAD", download_dir}}, requested);
 }
 
 }  // namespace corvane::shell::facilities

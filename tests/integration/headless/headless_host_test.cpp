@@ -1,4 +1,6 @@
 // The program run as `corvane-hud --headless`, driven through its standard input and output.
+#include <glib.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,6 +102,56 @@ TEST_F(Headless, PageEventsReachEveryListener) {
     auto ev = hud.event("hud:log");
     ASSERT_TRUE(ev) << hud.stderr_text();
     EXPECT_EQ(to_compact(ev->at("payload")), R"({"level":"warn","message":"from the page"})");
+    hud.close_input();
+    EXPECT_EQ(hud.wait_exit(), 0);
+}
+
+// The page uploads a finished recording by reading it from the program's log folder in ranges.
+TEST_F(Headless, TheMainWindowReadsARecordingFromTheLogFolderInRangesAndNothingOutsideIt) {
+    HeadlessDriver hud(env());
+    hud.invoke(1, "audio_get_recording_path");
+    auto named = hud.reply(1);
+    ASSERT_TRUE(named && named->at("ok") == true) << hud.stderr_text();
+    const fs::path wav = named->at("value").get<std::string>();
+    std::string content(300'007, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 7919) % 256);
+    fs::create_directories(wav.parent_path());
+    std::ofstream(wav, std::ios::binary) << content;
+    std::ofstream(dir_ / "secret.txt") << "secret";
+
+    constexpr std::size_t kChunk = 65'536;
+    std::string read;
+    for (int id = 10; read.size() < content.size() && id < 20; ++id) {
+        hud.invoke(id, "plugin:fs|read_file_range", Json{{"path", wav.string()}, {"offset", read.size()}, {"length", kChunk}});
+        auto r = hud.reply(id);
+        ASSERT_TRUE(r && r->at("ok") == true) << (r ? to_compact(*r) : hud.stderr_text());
+        EXPECT_EQ(r->at("value").at("size"), content.size());
+        gsize n = 0;
+        guchar* bytes = g_base64_decode(r->at("value").at("data").get<std::string>().c_str(), &n);
+        read.append(reinterpret_cast<const char*>(bytes), n);
+        g_free(bytes);
+    }
+    EXPECT_TRUE(read == content) << read.size() << " bytes read of " << content.size();
+
+    struct Refusal {
+        std::string window;
+        fs::path path;
+        std::string error;
+    };
+    const Refusal refusals[] = {
+        {"main", dir_ / "secret.txt", "forbidden path: "},
+        {"main", wav.parent_path() / ".." / ".." / ".." / ".." / "secret.txt", "forbidden path: "},
+        {"hud", wav, "fs.read_file_range not allowed on window `hud`"},
+    };
+    int id = 30;
+    for (const auto& c : refusals) {
+        hud.invoke(id, "plugin:fs|read_file_range", Json{{"path", c.path.string()}, {"offset", 0}, {"length", 16}},
+                   c.window);
+        auto r = hud.reply(id++);
+        ASSERT_TRUE(r) << hud.stderr_text();
+        EXPECT_EQ(r->at("ok"), false) << c.path;
+        EXPECT_THAT(r->value("error", Json()).dump(), ::testing::HasSubstr(c.error)) << c.path;
+    }
     hud.close_input();
     EXPECT_EQ(hud.wait_exit(), 0);
 }

@@ -15,6 +15,7 @@ TEST(Grants, WindowGroupsAndOperations) {
     };
     const Case cases[] = {
         {"main", "fs", "read_text_file", true},     {"hud", "fs", "read_text_file", false},
+        {"main", "fs", "read_file_range", true},    {"notification", "fs", "read_file_range", false},
         {"main", "updater", "check", true},         {"pill", "updater", "check", false},
         {"main", "dialog", "open", true},           {"notification", "dialog", "open", false},
         {"main", "window", "minimize", true},       {"hud", "window", "minimize", false},

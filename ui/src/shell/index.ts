@@ -8,6 +8,7 @@ import type { Shell } from "./types";
 export type * from "./types";
 export { createShell } from "./shell";
 export { createMockShellHost } from "./mock";
+export { FileChangedWhileReading } from "./fileRanges";
 export type { MockShellHost, MockHandler } from "./mock";
 export type { RawBridge } from "./raw";
 

@@ -1,3 +1,4 @@
+import { decodeBase64, readInRanges, type FileRange } from "./fileRanges";
 import type { RawBridge } from "./raw";
 import type { Facilities, Shell, Store, WindowOps } from "./types";
 
@@ -40,6 +41,14 @@ function windowOps(raw: RawBridge, label: string): WindowOps {
 }
 
 function facilities(raw: RawBridge): Facilities {
+  const readFileRange = async (path: string, offset: number, length: number): Promise<FileRange> => {
+    const r = await plugin<{ data: string; size: number; stamp: string }>(raw, "fs", "read_file_range", {
+      path,
+      offset,
+      length,
+    });
+    return { bytes: decodeBase64(r.data), size: r.size, stamp: r.stamp };
+  };
   return {
     openUrl: (url) => plugin(raw, "opener", "open_url", { url }),
     openPath: (path) => plugin(raw, "opener", "open_path", { path }),
@@ -52,6 +61,9 @@ function facilities(raw: RawBridge): Facilities {
     readDir: (path) => plugin(raw, "fs", "read_dir", { path }),
     readTextFile: (path) => plugin(raw, "fs", "read_text_file", { path }),
     readFile: async (path) => Uint8Array.from(await plugin<number[]>(raw, "fs", "read_file", { path })),
+    readFileRange,
+    readFileBlob: (path, options = {}) =>
+      readInRanges(path, (offset, length) => readFileRange(path, offset, length), options),
     currentDeepLink: () => plugin(raw, "deep-link", "get_current"),
     exit: (code = 0) => plugin(raw, "process", "exit", { code }),
     restart: () => plugin(raw, "process", "restart"),

@@ -1,6 +1,10 @@
 // What the web application may ask of the window shell. The native bridge and the test mock both
 // implement it; everything else in the application reaches the shell only through this module.
 
+import type { FileRange, ReadInRangesOptions } from "./fileRanges";
+
+export type { FileRange, ReadInRangesOptions } from "./fileRanges";
+
 export type WindowLabel = "main" | "hud" | "pill" | "notification";
 
 export type EventHandler<T = unknown> = (payload: T) => void;
@@ -77,7 +81,12 @@ export interface Facilities {
   mkdir(path: string, options?: { recursive?: boolean }): Promise<void>;
   readDir(path: string): Promise<{ name: string; isDirectory: boolean; isFile: boolean; isSymlink: boolean }[]>;
   readTextFile(path: string): Promise<string>;
+  // The whole file as a number array: small files only.
   readFile(path: string): Promise<Uint8Array>;
+  // One range of a file: at most `length` bytes from `offset`, fewer only at the end.
+  readFileRange(path: string, offset: number, length: number): Promise<FileRange>;
+  // A file of any size, read in ranges into a Blob; fails when the file changes meanwhile.
+  readFileBlob(path: string, options?: ReadInRangesOptions): Promise<Blob>;
   currentDeepLink(): Promise<string[] | null>;
   exit(code?: number): Promise<void>;
   restart(): Promise<void>;

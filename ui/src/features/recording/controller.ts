@@ -240,6 +240,9 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     // listen for it first, apart from the panel's listener, which goes with the session.
     const waiter = path && !meetingId ? waitForFinalised(shell, deps.finaliseTimeoutMs ?? FINALISE_TIMEOUT_MS) : null;
     if (waiter) await waiter.ready;
+    // A capture that ended by itself (its own "stopped", seen by the panel before or while the
+    // waiter was attached) has finished the file, and audio_stop will not say so again.
+    if (waiter && !state.isRecording) waiter.alreadyEnded();
     const finalised = waiter?.finalised ?? null;
     detach();
     clearInterval(clock);

@@ -22,6 +22,8 @@ export interface FinaliseWaiter {
   // The capture's own "recording_saved" or "stopped" (never the service's copies of them);
   // rejected after the time-out.
   finalised: Promise<Finalised>;
+  // The caller saw the capture end before this waiter was in place: settle at once.
+  alreadyEnded(): void;
 }
 
 export function waitForFinalised(shell: Shell, timeoutMs: number): FinaliseWaiter {
@@ -29,6 +31,7 @@ export function waitForFinalised(shell: Shell, timeoutMs: number): FinaliseWaite
   let timer: ReturnType<typeof setTimeout> | undefined;
   let settled = false;
   let ready: Promise<void> = Promise.resolve();
+  let alreadyEnded = () => {};
   const finalised = new Promise<Finalised>((resolve, reject) => {
     const done = (fn: () => void) => {
       if (settled) return;
@@ -37,6 +40,7 @@ export function waitForFinalised(shell: Shell, timeoutMs: number): FinaliseWaite
       off?.();
       fn();
     };
+    alreadyEnded = () => done(() => resolve({ path: null }));
     timer = setTimeout(() => done(() => reject(new RecordingNotFinalised(timeoutMs))), timeoutMs);
     ready = shell
       .listen<AudioEvent>("audio_event", (event) => {
@@ -52,5 +56,5 @@ export function waitForFinalised(shell: Shell, timeoutMs: number): FinaliseWaite
         (error) => done(() => reject(error)),
       );
   });
-  return { ready, finalised };
+  return { ready, finalised, alreadyEnded: () => alreadyEnded() };
 }

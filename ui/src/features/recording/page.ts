@@ -1,7 +1,7 @@
 // The page's one recording controller, wired to the shell, the store, the toasts and the cloud.
 
 import { toast } from "sonner";
-import { shell } from "../../shell";
+import { shell, type Shell } from "../../shell";
 import { appStore } from "../../stores/appStore";
 import { i18n } from "../../i18n";
 import { addBreadcrumb, captureError } from "../../lib/reporting";
@@ -12,9 +12,14 @@ import { API_ORIGIN, PLATFORM_WS_BASE_URL } from "../../api/origin";
 import { createRecordingController, type RecordingController, type StoppedRecording } from "./controller";
 import { fileNameOf, uploadRecording } from "./upload";
 
-async function uploadAfterStop(r: StoppedRecording): Promise<unknown> {
+// A recording of an hour is about 230 MB: it is read in ranges into a Blob, and only once the
+// capture has said the file is complete.
+export async function uploadAfterStop(
+  r: StoppedRecording,
+  using: { shell: Shell; fetch?: typeof fetch } = { shell: shell() },
+): Promise<unknown> {
   await r.finalised;
-  const bytes = await shell().facilities.readFile(r.path);
+  const bytes = await using.shell.facilities.readFileBlob(r.path);
   return uploadRecording({
     origin: API_ORIGIN,
     token: appStore.getSnapshot().authToken,
@@ -25,7 +30,8 @@ async function uploadAfterStop(r: StoppedRecording): Promise<unknown> {
     title: r.title,
     channels: 2,
     fileName: fileNameOf(r.path),
-    bytes: new Blob([bytes as BlobPart], { type: "application/octet-stream" }),
+    bytes,
+    fetch: using.fetch,
     breadcrumb: (message) => addBreadcrumb("api", message, "error"),
   });
 }
@@ -45,7 +51,7 @@ export function recordingController(): RecordingController {
     wsOrigin: PLATFORM_WS_BASE_URL,
     report: (error, stage) => captureError(error, { source: "instant-meeting", stage }),
     breadcrumb: (category, message, level) => addBreadcrumb(category, message, level),
-    upload: uploadAfterStop,
+    upload: (recording) => uploadAfterStop(recording),
   }));
 }
 

@@ -312,6 +312,23 @@ describe("a recording session", () => {
     expect(r.deps.store.getSnapshot()).toMatchObject({ instantMeetingRecording: false, instantMeetingId: null });
   });
 
+  it("uploads at once when the capture had already ended by itself, which audio_stop does not repeat", async () => {
+    const r = rig();
+    const c = createRecordingController(r.deps);
+    await c.start();
+    r.emit({ kind: "stopped", from_service: true });
+    await r.flush();
+    expect(c.getSnapshot().isRecording).toBe(true);
+    r.emit({ kind: "recording_saved", path: "/logs/rec-1.wav" });
+    r.emit({ kind: "stopped", reason: "connection lost" });
+    await r.flush();
+    expect(c.getSnapshot()).toMatchObject({ hasSession: true, isRecording: false });
+    await c.stop();
+    await r.flush();
+    expect(r.uploads).toMatchObject([{ path: "/logs/rec-1.wav", finalised: { path: null } }]);
+    expect(r.reports).toEqual([]);
+  });
+
   it("uploads nothing after the service made the meeting, and reports a capture that never finishes", async () => {
     const made = rig();
     const c = createRecordingController(made.deps);
