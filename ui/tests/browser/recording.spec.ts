@@ -32,11 +32,13 @@ async function openRecordingPanel(page: Page): Promise<{ user: string; token: st
   await cloud.seedUser(user, { organizations: [{ name: "ada org", title: "Ada's", projects: ["main"] }] });
   const app = { authResolved: true, loggedIn: true, connected: true, authToken: token, user: { email: user } };
   const readsAt: number[] = [];
-  await answerLive(page, "plugin:fs|read_file", () => {
+  // Served the way the native file facility does: base64 ranges with the file's size and stamp.
+  await answerLive(page, "plugin:fs|read_file_range", (args) => {
+    const { offset, length } = args as { offset: number; length: number };
     readsAt.push(Date.now());
-    return [...recording];
+    return { data: recording.subarray(offset, offset + length).toString("base64"), size: recording.length, stamp: "1" };
   });
-  await installBridge(page, { label: "main", replies, seed: { app, daemon: true }, live: ["plugin:fs|read_file"] });
+  await installBridge(page, { label: "main", replies, seed: { app, daemon: true }, live: ["plugin:fs|read_file_range"] });
   await page.goto("/");
   await expect(page.locator("[data-workspace]")).toHaveText("Ada's");
   await page.locator('.sidebar [data-panel="meetings"]').click();
@@ -158,7 +160,7 @@ test.describe("recording a meeting", () => {
 
     await expect.poll(async () => (await speechToText.record(user)).uploads.length, { timeout: 20_000 }).toBe(1);
     const [upload] = (await speechToText.record(user)).uploads;
-    expect(await calls(page, "plugin:fs")).toEqual([{ cmd: "plugin:fs|read_file", args: { path: recordingPath } }]);
+    expect((await calls(page, "plugin:fs")).map((c) => [c.cmd, (c.args as { path: string }).path])).toEqual([["plugin:fs|read_file_range", recordingPath]]);
     expect(readsAt.length).toBe(1);
     expect(readsAt[0]).toBeGreaterThanOrEqual(savedAt);
     expect(upload).toMatchObject({
