@@ -2,6 +2,9 @@
 // stand-in, whose scripted transcript shows up as lines; after the stop the finished recording
 // is uploaded, and what the cloud received is the file on disk, byte for byte.
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -133,6 +136,15 @@ TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFi
     EXPECT_EQ(upload["file"]["size"], on_disk.size());
     ASSERT_TRUE(upload["file"]["savedAs"].is_string());
     EXPECT_TRUE(bytes_of(upload["file"]["savedAs"].get<std::string>()) == on_disk) << "the uploaded bytes are the recording";
+    // The microphone side (left) of the recording carries the tone: the capture used the
+    // virtual microphone.
+    int loudest = 0;
+    for (std::size_t i = 44; i + 1 < on_disk.size(); i += 4) {
+        const auto v = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(on_disk[i])) |
+                                                 static_cast<std::uint16_t>(static_cast<unsigned char>(on_disk[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+    }
+    EXPECT_GT(loudest, 1000) << "loudest microphone sample";
 
     // One stream, spoken by the rules, ended with the goodbye.
     ASSERT_EQ(record["streams"].size(), 1u) << record.dump();
