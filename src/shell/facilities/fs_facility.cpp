@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <boost/asio/post.hpp>
+
 #include <fmt/format.h>
 
 #include "common/files.hpp"
@@ -11,6 +13,7 @@
 #include "config/grants.hpp"
 #include "shell/facilities/file_range.hpp"
 #include "shell/facilities/path_scope.hpp"
+#include "shell/app.hpp"
 #include "shell/facility_args.hpp"
 
 namespace corvane::shell::facilities {
@@ -30,7 +33,7 @@ std::string base64(std::string_view bytes) {
 
 FsFacility::FsFacility(RootsFn roots) : roots_(std::move(roots)) {}
 
-bool FsFacility::handle(std::string_view op, Invocation& inv, App&) {
+bool FsFacility::handle(std::string_view op, Invocation& inv, App& app) {
     if (op == "read_text_file_lines_next") {
         CORVANE_FACILITY_ARG(rid, std::uint64_t, inv, "rid");
         auto it = readers_.find(rid);
@@ -128,12 +131,16 @@ bool FsFacility::handle(std::string_view op, Invocation& inv, App&) {
             inv.reject(Json(fmt::format("length must be between 1 and {} bytes", kMaxFileRange)));
             return true;
         }
-        auto range = read_file_range(*path, offset, length);
-        if (!range) {
-            inv.reject(Json(fmt::format("failed to read {}: {}", requested, range.error().message())));
-            return true;
-        }
-        inv.resolve(Json{{"data", base64(range->bytes)}, {"size", range->size}, {"stamp", range->stamp}});
+        // Reading, encoding and writing out the reply of megabytes happen on the runtime, so the
+        // windows stay responsive while a recording is read for its upload.
+        boost::asio::post(app.runtime(), [inv, path = *path, requested, offset, length] {
+            auto range = read_file_range(path, offset, length);
+            if (!range) {
+                inv.reject(Json(fmt::format("failed to read {}: {}", requested, range.error().message())));
+                return;
+            }
+            inv.resolve(Json{{"data", base64(range->bytes)}, {"size", range->size}, {"stamp", range->stamp}});
+        });
         return true;
     }
     // read_file

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -19,13 +22,24 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 namespace {
+// Facilities that work on the runtime reply from one of its threads.
 class Captured final : public Responder {
 public:
-    explicit Captured(std::optional<Reply>& slot) : slot_(slot) {}
-    void reply(Reply r) override { slot_ = std::move(r); }
+    void reply(Reply r) override {
+        std::lock_guard lock(mu_);
+        slot_ = std::move(r);
+        cv_.notify_all();
+    }
+    std::optional<Reply> wait(std::chrono::seconds limit) {
+        std::unique_lock lock(mu_);
+        cv_.wait_for(lock, limit, [&] { return slot_.has_value(); });
+        return std::move(slot_);
+    }
 
 private:
-    std::optional<Reply>& slot_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::optional<Reply> slot_;
 };
 }  // namespace
 
@@ -51,13 +65,14 @@ Harness::~Harness() {
 }
 
 Reply Harness::call(const std::string& label, const std::string& cmd, Json args) {
-    std::optional<Reply> reply;
     Invocation inv;
     inv.cmd = cmd;
     inv.args = std::move(args);
     inv.window = label;
-    inv.responder = std::make_shared<Captured>(reply);
+    auto captured = std::make_shared<Captured>();
+    inv.responder = captured;
     app_->handle_invocation(std::move(inv));
+    auto reply = captured->wait(std::chrono::seconds(60));
     EXPECT_TRUE(reply.has_value()) << cmd << " did not reply";
     return reply.value_or(std::unexpected(Json("no reply")));
 }

@@ -19,7 +19,8 @@ class Harness {
 public:
     explicit Harness(std::vector<std::unique_ptr<Facility>> facilities, CommandHandler commands = nullptr);
     ~Harness();
-    // Calls `cmd` from the window `label`; fails the test when no reply came.
+    // Calls `cmd` from the window `label` and waits for its reply (facilities may answer from
+    // the runtime); fails the test when none came within a minute.
     Reply call(const std::string& label, const std::string& cmd, Json args = Json::object());
     App& app() { return *app_; }
 
