@@ -1,3 +1,4 @@
 export * from "./classify";
 export * from "./reporter";
 export { scrub, STRIPPED } from "./scrub";
+export * from "./analytics";
