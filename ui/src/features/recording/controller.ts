@@ -129,10 +129,11 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
   const breadcrumb = deps.breadcrumb ?? (() => undefined);
   const { shell, store } = deps;
   const meetingsChanged = deps.meetingsChanged ?? (() => undefined);
-  const notesWriter = createNotesWriter(deps.saveNotes ?? (async () => undefined), (error, stage) => {
+  const notesLost = (error: unknown, stage: string) => {
     report(error, stage);
     deps.toast.error(deps.t("recording.notesNotSaved"));
-  });
+  };
+  const notesWriter = createNotesWriter(deps.saveNotes ?? (async () => undefined), notesLost);
   const titles = createTitleSync(deps.renameMeeting ?? (async () => undefined), report, deps.titleDebounceMs);
   let noteKey = 0;
   // The meeting the service made of this recording, once it said so.
@@ -304,7 +305,11 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
       const recording: StoppedRecording = { path, ...scope, provider, model: modelOverride(provider), title, finalised, notes };
       void deps.upload(recording).then(
         (answer) => afterUpload(scope, answer, notes),
-        (error) => report(error, "post-stop-upload"),
+        (error) => {
+          report(error, "post-stop-upload");
+          // The failure itself is not shown; notes that now have no meeting to go to are.
+          if (notes.length) deps.toast.error(deps.t("recording.notesNotSaved"));
+        },
       );
     } else {
       void finalised?.catch(() => undefined);
@@ -322,7 +327,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
   function afterUpload(scope: MeetingScope, answer: unknown, notes: MeetingNote[]) {
     const meetingId = meetingIdOf(answer);
     if (meetingId === null) {
-      if (notes.length) report(new Error("The upload's answer names no meeting: the recording's notes were not saved"), "post-stop-notes");
+      if (notes.length) notesLost(new Error("The upload's answer names no meeting: the recording's notes were not saved"), "post-stop-notes");
       return;
     }
     meetingsChanged();

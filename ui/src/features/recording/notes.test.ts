@@ -190,6 +190,24 @@ describe("notes and title of a recording", () => {
     r.emit({ kind: "stopped" });
     await vi.waitFor(() => expect(r.reports).toEqual(["post-stop-notes"]));
     expect(r.saves).toEqual([]);
+    expect(r.toasts).toEqual(["recording.notesNotSaved"]);
+  });
+
+  it.each([
+    ["with notes, the user hears they are lost", true, ["recording.notesNotSaved"]],
+    ["without notes, the user is shown nothing", false, []],
+  ])("a failed upload is reported; %s", async (_name, withNote, toasts) => {
+    const r = rig({ upload: async () => Promise.reject(new Error("Not authenticated")) });
+    const c = createRecordingController(r.deps);
+    await c.start();
+    if (withNote) {
+      c.addNote();
+      c.saveNote(1, "kept");
+    }
+    await c.stop();
+    r.emit({ kind: "stopped" });
+    await vi.waitFor(() => expect(r.reports).toEqual(["post-stop-upload"]));
+    expect(r.toasts).toEqual(toasts);
   });
 
   it("saves the notes written before the meeting existed once it does, then every change, and marks the lists stale once", async () => {

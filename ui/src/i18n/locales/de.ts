@@ -152,7 +152,7 @@ const de: Texts = {
     editNote: "Notiz bearbeiten",
     deleteNote: "Notiz löschen",
     noNotes: "Noch keine Notizen.",
-    notesNotSaved: "Ihre Notizen konnten nicht im Meeting gespeichert werden. Bitte versuchen Sie es erneut.",
+    notesNotSaved: "Ihre Notizen konnten nicht im Meeting gespeichert werden.",
   },
 };
 export default de;

@@ -162,7 +162,7 @@ const enUS = {
     editNote: "Edit note",
     deleteNote: "Delete note",
     noNotes: "No notes yet.",
-    notesNotSaved: "Couldn't save your notes to the meeting. Please try again.",
+    notesNotSaved: "Couldn't save your notes to the meeting.",
   },
 };
 

@@ -152,7 +152,7 @@ const es: Texts = {
     editNote: "Editar nota",
     deleteNote: "Eliminar nota",
     noNotes: "Aún no hay notas.",
-    notesNotSaved: "No se pudieron guardar tus notas en la reunión. Inténtalo de nuevo.",
+    notesNotSaved: "No se pudieron guardar tus notas en la reunión.",
   },
 };
 export default es;

@@ -152,7 +152,7 @@ const fr: Texts = {
     editNote: "Modifier la note",
     deleteNote: "Supprimer la note",
     noNotes: "Aucune note pour l'instant.",
-    notesNotSaved: "Impossible d'enregistrer vos notes dans la réunion. Veuillez réessayer.",
+    notesNotSaved: "Impossible d'enregistrer vos notes dans la réunion.",
   },
 };
 export default fr;

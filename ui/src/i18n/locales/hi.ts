@@ -152,7 +152,7 @@ const hi: Texts = {
     editNote: "नोट संपादित करें",
     deleteNote: "नोट हटाएँ",
     noNotes: "अभी कोई नोट नहीं।",
-    notesNotSaved: "आपके नोट्स मीटिंग में सहेजे नहीं जा सके। कृपया फिर से प्रयास करें।",
+    notesNotSaved: "आपके नोट्स मीटिंग में सहेजे नहीं जा सके।",
   },
 };
 export default hi;

@@ -152,7 +152,7 @@ const ptBR: Texts = {
     editNote: "Editar nota",
     deleteNote: "Excluir nota",
     noNotes: "Nenhuma nota ainda.",
-    notesNotSaved: "Não foi possível salvar suas notas na reunião. Tente novamente.",
+    notesNotSaved: "Não foi possível salvar suas notas na reunião.",
   },
 };
 export default ptBR;
