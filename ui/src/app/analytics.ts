@@ -11,7 +11,8 @@ export function startMainWindowAnalytics(store: AppStore, send: AnalyticsSender,
   // What the closed socket refused goes out once it opens.
   const offConnected = store.subscribe(() => {
     const now = store.getSnapshot().connected;
-    if (now && !connected) queue.flush();
+    // After the rest of the opening: the daemon hears the start-up requests first.
+    if (now && !connected) queueMicrotask(() => queue.flush());
     connected = now;
   });
   const offSignIns = watchSignIns(store, queue.track);

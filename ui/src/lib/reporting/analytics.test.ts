@@ -109,7 +109,7 @@ describe("the analytics queue", () => {
 });
 
 describe("the main window's analytics", () => {
-  it("sends what it tracked before the daemon socket opened once it opens", () => {
+  it("sends what it tracked before the daemon socket opened once it opens", async () => {
     const store = createAppStore((cb) => cb());
     const q = createTelemetryQueue();
     const sent: Sent[] = [];
@@ -118,6 +118,7 @@ describe("the main window's analytics", () => {
     q.track(PAGE, { path: "/" });
     expect(sent).toEqual([]);
     store.setConnected(true);
+    await Promise.resolve();
     expect(sent.map((m) => m.properties)).toEqual([{ path: "/" }]);
     stop();
     q.track(PAGE, { path: "/meetings" });
