@@ -254,11 +254,11 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
         title: state.title,
         meetingUrl: app.instantMeetingMeetingUrl,
       });
-      // Listen before the capture starts so that none of its first events is missed.
       // The scope is known before the capture's first event can name the meeting.
       sessionScope = { orgName: session.orgName, projectName: session.projectName };
       hadMeetingThisSession = null;
       titles.begin(config.title);
+      // Listen before the capture starts so that none of its first events is missed.
       await attach();
       await shell.invoke("audio_start", { config });
       set({ hasSession: true, isRecording: true });
