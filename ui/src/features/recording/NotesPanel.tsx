@@ -21,7 +21,10 @@ function NoteEditor({ note, controller }: { note: Note; controller: RecordingCon
         placeholder={t("recording.notePlaceholder")}
         value={text}
         autoFocus
-        onChange={(e) => setText(e.currentTarget.value)}
+        onChange={(e) => {
+          setText(e.currentTarget.value);
+          controller.draftNote(note.localKey, e.currentTarget.value);
+        }}
         onKeyDown={(e) => {
           if (e.key === "Escape") controller.cancelNoteEdit(note.localKey);
         }}

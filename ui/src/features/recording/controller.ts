@@ -86,6 +86,8 @@ export interface RecordingController {
   addNote(): void;
   editNote(key: number): void;
   saveNote(key: number, text: string): void;
+  // What the open editor holds, not saved yet: a stop keeps it rather than lose what was typed.
+  draftNote(key: number, text: string): void;
   cancelNoteEdit(key: number): void;
   deleteNote(key: number): void;
   dispose(): void;
@@ -136,6 +138,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
   const notesWriter = createNotesWriter(deps.saveNotes ?? (async () => undefined), notesLost);
   const titles = createTitleSync(deps.renameMeeting ?? (async () => undefined), report, deps.titleDebounceMs);
   let noteKey = 0;
+  let draft: { key: number; text: string } | null = null;
   // The meeting the service made of this recording, once it said so.
   let hadMeetingThisSession: string | null = null;
 
@@ -284,7 +287,9 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     const provider = state.provider;
     const title = state.title.trim() || null;
     const scope = sessionScope;
-    const notes = N.meetingNotes(state.notes);
+    const open = draft && draft.key === state.editingNoteKey ? draft : null;
+    const notes = N.meetingNotes(open ? N.saveNote(state, open.key, open.text).notes : state.notes);
+    draft = null;
     // A title still waiting out its delay is written before the panel forgets it.
     titles.flush(state.title);
     // The capture's own word that the file is complete can come at any time after audio_stop;
@@ -336,6 +341,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
 
   function changeNotes(next: N.NotesState) {
     if (next.notes === state.notes && next.editingNoteKey === state.editingNoteKey) return;
+    if (next.editingNoteKey !== state.editingNoteKey) draft = null;
     const notesChanged = next.notes !== state.notes;
     set(next);
     if (notesChanged) saveNotesToMeeting();
@@ -383,6 +389,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     addNote: () => changeNotes(N.addNote(state, state.hasSession && state.isRecording ? state.elapsed : 0, ++noteKey)),
     editNote: (key) => changeNotes(N.editNote(state, key)),
     saveNote: (key, text) => changeNotes(N.saveNote(state, key, text)),
+    draftNote: (key, text) => void (draft = { key, text }),
     cancelNoteEdit: (key) => changeNotes(N.cancelNoteEdit(state, key)),
     deleteNote: (key) => changeNotes(N.deleteNote(state, key)),
     dispose() {

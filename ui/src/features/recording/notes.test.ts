@@ -158,7 +158,8 @@ describe("notes and title of a recording", () => {
     vi.advanceTimersByTime(4000);
     c.addNote();
     c.saveNote(2, "  Budget is agreed  ");
-    c.addNote(); // a draft without text at the stop is not part of the meeting
+    c.addNote();
+    c.draftNote(3, "   "); // an editor holding nothing at the stop adds nothing
     c.setTitle("Weekly sync");
     expect(r.deps.store.getSnapshot().instantMeetingNotes).toHaveLength(3);
     await c.stop();
@@ -178,6 +179,21 @@ describe("notes and title of a recording", () => {
     ]);
     expect(r.stale).toBe(1);
     expect(r.renames).toEqual([]);
+  });
+
+  it("keeps what the open editor holds at the stop, as if it had been saved", async () => {
+    const r = rig();
+    const c = createRecordingController(r.deps);
+    await c.start();
+    c.addNote();
+    c.draftNote(1, "half a thought");
+    c.cancelNoteEdit(1);
+    c.addNote();
+    c.draftNote(2, " typed, not saved ");
+    await c.stop();
+    r.emit({ kind: "stopped" });
+    await vi.waitFor(() => expect(r.saves).toHaveLength(1));
+    expect(r.saves[0]![1].map((n) => n.text)).toEqual(["typed, not saved"]);
   });
 
   it("reports notes it cannot place when the upload's answer names no meeting", async () => {
