@@ -3,34 +3,7 @@
 import * as Sdk from "@sentry/browser";
 import type { ReportClient, ReporterSettings } from "./reporter";
 import { scrub } from "./scrub";
-import { setFeedbackPort, type FeedbackPort } from "./feedback";
-
-// The form's colours are the page's own, for either theme.
-const FORM_THEME = {
-  background: "var(--page)",
-  foreground: "var(--fg)",
-  accentBackground: "var(--primary)",
-  accentForeground: "var(--primary-fg)",
-  successColor: "var(--success)",
-  errorColor: "var(--destructive)",
-};
-
-function feedbackPort(): FeedbackPort | null {
-  const feedback = Sdk.getFeedback();
-  if (!feedback) return null;
-  return {
-    addAttachment: (a) => Sdk.getCurrentScope().addAttachment(a),
-    clearAttachments: () => Sdk.getCurrentScope().clearAttachments(),
-    async createForm(o) {
-      feedback.setTheme(o.colorScheme);
-      return feedback.createForm({
-        onFormClose: o.onFormClose,
-        onSubmitSuccess: (_data, eventId) => o.onSubmitSuccess(eventId),
-        onSubmitError: o.onSubmitError,
-      });
-    },
-  };
-}
+import { setFeedbackPort } from "./feedback";
 
 export function createClient(settings: ReporterSettings): ReportClient {
   Sdk.init({
@@ -41,11 +14,7 @@ export function createClient(settings: ReporterSettings): ReportClient {
     // No personal data unless we set it (the reported user is set explicitly).
     dataCollection: { userInfo: false },
     // The page installs its own global handlers (with de-duplication and toasts).
-    integrations: (defaults) => [
-      ...defaults.filter((i) => i.name !== "GlobalHandlers"),
-      // Shown only when the user asks for it (settings), never as a button of its own.
-      Sdk.feedbackIntegration({ autoInject: false, colorScheme: "system", themeLight: FORM_THEME, themeDark: FORM_THEME }),
-    ],
+    integrations: (defaults) => defaults.filter((i) => i.name !== "GlobalHandlers"),
     beforeSend(event) {
       if (event.extra) event.extra = scrub(event.extra);
       if (event.contexts) event.contexts = scrub(event.contexts);
@@ -54,7 +23,12 @@ export function createClient(settings: ReporterSettings): ReportClient {
     },
     beforeBreadcrumb: (b) => (b.data ? { ...b, data: scrub(b.data) } : b),
   });
-  setFeedbackPort(feedbackPort());
+  // The form's code is loaded only when a user asks for it.
+  setFeedbackPort({
+    addAttachment: (a) => Sdk.getCurrentScope().addAttachment(a),
+    clearAttachments: () => Sdk.getCurrentScope().clearAttachments(),
+    createForm: async (o) => (await import("./feedbackForm")).createFeedbackForm(o),
+  });
   return {
     captureException: (error, context) => void Sdk.captureException(error, context),
     addBreadcrumb: (crumb) => Sdk.addBreadcrumb(crumb),
