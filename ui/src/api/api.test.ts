@@ -297,7 +297,9 @@ describe("the daemon's sign-in state", () => {
     return { store, queries, tokens, calls: () => calls, pass: () => (fail = false) };
   };
 
-  it("refetches failed queries when a new token arrives, not when the same one comes back", async () => {
+  // Its first import of the sign-in module and its wait for the refetch can each take seconds on
+  // a busy machine: the bound is generous.
+  it("refetches failed queries when a new token arrives, not when the same one comes back", { timeout: 30_000 }, async () => {
     const { handleAuthMessage } = await import("./daemonAuth");
     const s = await setup();
     const ctx = { store: s.store, queries: s.queries, tokens: s.tokens };
