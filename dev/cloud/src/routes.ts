@@ -1,6 +1,7 @@
 // The REST paths the desktop application uses, answered from the user's in-memory account.
 
 import { newId, permissions, type Json, type Org, type World } from "./world.js";
+import { meetingRoute } from "./meetings.js";
 
 export interface Answer {
   status: number;
@@ -98,5 +99,5 @@ export function route(world: World, method: string, path: string, body: unknown)
     }
   }
   void e;
-  return notFound();
+  return meetingRoute(project, method, rest.slice(3), body) ?? notFound();
 }

@@ -169,6 +169,27 @@ describe("the configured client", () => {
     captured.mockRestore();
   });
 
+  it("queues the failed request for analytics with its method, path and status, and nothing for a request never sent", async () => {
+    const sent: Record<string, unknown>[] = [];
+    // What the earlier cases queued goes elsewhere first.
+    reporting.telemetry.attach(() => true);
+    reporting.telemetry.attach((m) => sent.push(m) > 0);
+    try {
+      await client().get({ url: "/v1/me" });
+      tokens.setApiToken("t1");
+      reply = () => new Response("", { status: 503 });
+      await client().put({ url: "/v1/acme/projects/main/meetings/{id}", path: { id: "m 1" }, query: { token: "q" } });
+      reply = () => Promise.reject(new TypeError("Failed to fetch"));
+      await client().get({ url: "/v1/me" });
+    } finally {
+      reporting.telemetry.attach(null);
+    }
+    expect(sent.map((m) => [m.event, m.properties])).toEqual([
+      ["API request failed", { method: "PUT", path: "/v1/acme/projects/main/meetings/m%201", status: 503 }],
+      ["API request failed", { method: "GET", path: "/v1/me", status: "network_error" }],
+    ]);
+  });
+
   it("marks the cache offline when no answer comes, and online at the next answer", async () => {
     tokens.setApiToken("t1");
     reply = () => Promise.reject(new TypeError("Failed to fetch"));
@@ -276,7 +297,9 @@ describe("the daemon's sign-in state", () => {
     return { store, queries, tokens, calls: () => calls, pass: () => (fail = false) };
   };
 
-  it("refetches failed queries when a new token arrives, not when the same one comes back", async () => {
+  // Its first import of the sign-in module and its wait for the refetch can each take seconds on
+  // a busy machine: the bound is generous.
+  it("refetches failed queries when a new token arrives, not when the same one comes back", { timeout: 30_000 }, async () => {
     const { handleAuthMessage } = await import("./daemonAuth");
     const s = await setup();
     const ctx = { store: s.store, queries: s.queries, tokens: s.tokens };

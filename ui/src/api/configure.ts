@@ -2,7 +2,7 @@
 // query cache's online mark, the refresh after a 401, and reports of failures.
 
 import { onlineManager } from "@tanstack/react-query";
-import { addBreadcrumb, captureError } from "../lib/reporting";
+import { addBreadcrumb, AnalyticsEvent, captureError, track } from "../lib/reporting";
 import { createClient, markReported, unwrap, type ApiClient } from "./client";
 import { isEmptyErrorBody, serverErrorText } from "./error";
 import { apiTokens, type ApiTokenHolder } from "./token";
@@ -79,6 +79,10 @@ export function configureApiClient(client: ApiClient, options: ConfigureOptions)
         { endpoint: path, method: request.method.toUpperCase(), status: status === undefined ? "network_error" : String(status) },
         { statusText, ...(secret ? {} : { requestBody }) },
       );
+    }
+    // A request refused before it was sent (no token) never reached the API.
+    if (!(error instanceof UnauthenticatedError)) {
+      track(AnalyticsEvent.API_REQUEST_FAILED, { method: request.method.toUpperCase(), path, status: status ?? "network_error" });
     }
     let result: unknown = error;
     if (empty) {

@@ -3,7 +3,9 @@ import { BrowserRouter, useLocation } from "react-router";
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import type { DaemonLink } from "../daemon/link";
 import { createMainDaemonClient } from "../daemon/wiring";
-import { addBreadcrumb } from "../lib/reporting";
+import { addBreadcrumb, AnalyticsEvent, track } from "../lib/reporting";
+import { appStore } from "../stores/appStore";
+import { startMainWindowAnalytics } from "./analytics";
 import { RootGate } from "./RootGate";
 import { StatusToasts } from "./StatusToasts";
 
@@ -19,7 +21,10 @@ export function setMainDaemonLink(link: DaemonLink | undefined): void {
 
 function PageViews() {
   const { pathname } = useLocation();
-  useEffect(() => addBreadcrumb("navigation", "Page viewed", "info", { path: pathname }), [pathname]);
+  useEffect(() => {
+    addBreadcrumb("navigation", "Page viewed", "info", { path: pathname });
+    track(AnalyticsEvent.PAGE_VIEWED, { path: pathname });
+  }, [pathname]);
   return null;
 }
 
@@ -27,8 +32,13 @@ export default function DesktopApp() {
   const queries = useQueryClient();
   const link = useMemo(() => mainDaemonLink(queries), [queries]);
   useEffect(() => {
+    // Attached before the socket opens: events wait in the queue until it can take them.
+    const stopAnalytics = startMainWindowAnalytics(appStore, link.send);
     link.start();
-    return () => link.stop();
+    return () => {
+      link.stop();
+      stopAnalytics();
+    };
   }, [link]);
   return (
     <BrowserRouter>

@@ -206,13 +206,10 @@ export const mainHandlers: HandlerTable<MainContext> = {
   "calendar:reminder": (m, c) => c.relay("notification:reminder", m),
 
   "desktop:open-settings": (_m, c) => c.store.setState({ activePanel: "settings" }),
-  "desktop:open-instant-meeting": (m, c) =>
-    c.store.setState((s) => ({
-      activePanel: "meetings",
-      instantMeetingOpen: true,
-      instantMeetingMeetingUrl: text(m.meetingUrl),
-      instantMeetingOpenRequestId: s.instantMeetingOpenRequestId + 1,
-    })),
+  "desktop:open-instant-meeting": (m, c) => {
+    c.store.openInstantMeeting(text(m.meetingUrl));
+    c.store.setActivePanel("meetings");
+  },
 
   "app:log-tail": (m, c) => c.logTail(text(m.log) ?? ""),
   "menubar:update": ignored,

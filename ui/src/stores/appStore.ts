@@ -20,6 +20,8 @@ export interface AppStore {
   setInstantMeetingTranscript(transcript: unknown[]): void;
   // Actions of the frame itself.
   setActivePanel(panel: string | null): void;
+  // The recording panel, with the meeting address the daemon asked for (none otherwise).
+  openInstantMeeting(meetingUrl: string | null): void;
   closeInstantMeeting(): void;
   addChatMessage(message: ChatMessage): void;
   // The daemon link: connected means the daemon's state is "ok", disconnected "offline".
@@ -63,6 +65,12 @@ export function createAppStore(frame: FrameScheduler = nextFrame): AppStore {
     setAudioLevel: (level) => replace({ ...state, audioLevel: level }, true),
     setInstantMeetingTranscript: (transcript) => replace({ ...state, instantMeetingTranscript: transcript }, true),
     setActivePanel: (panel) => setState({ activePanel: panel }),
+    openInstantMeeting: (meetingUrl) =>
+      setState((s) => ({
+        instantMeetingOpen: true,
+        instantMeetingMeetingUrl: meetingUrl,
+        instantMeetingOpenRequestId: s.instantMeetingOpenRequestId + 1,
+      })),
     closeInstantMeeting: () => setState({ instantMeetingOpen: false }),
     addChatMessage: (message) => setState((s) => ({ chatThread: [...s.chatThread, message] })),
     // A back-off closes many times while the daemon is away: only a change notifies.

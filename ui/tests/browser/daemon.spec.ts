@@ -29,7 +29,11 @@ test("the main window authenticates first, asks for its state in order, and reac
   await expect(page.locator('[data-gate="sign-in"]')).toHaveAttribute("data-mode", "login");
   await expect.poll(async () => authed(await daemon!.connections()).length).toBe(1);
   const [main] = authed(await daemon.connections());
-  expect(types(main!, "in")).toEqual(["auth", "auth:me", "deal:fetch", "settings:get", "agent-chats:list"]);
+  expect(types(main!, "in").slice(0, 5)).toEqual(["auth", "auth:me", "deal:fetch", "settings:get", "agent-chats:list"]);
+  // The page view tracked before the socket opened waited for it, and came after the start-up requests.
+  const tracked = main!.frames.filter((f) => f.dir === "in" && f.message.type === "telemetry:track");
+  expect(tracked.map((f) => f.message)).toContainEqual({ type: "telemetry:track", event: "Page viewed", properties: { path: "/index.html" } });
+  expect(types(main!, "in").slice(5).every((t) => t === "telemetry:track")).toBe(true);
   // The token reached the daemon (it authenticated) and the record never holds it.
   expect(main!.frames[0]!.message).toEqual({ type: "auth", token: "<redacted>" });
   expect(types(main!, "out").slice(0, 2)).toEqual(["app:state", "auth:state"]);

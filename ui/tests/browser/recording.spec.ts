@@ -1,7 +1,7 @@
 import { createHash } from "node:crypto";
 import { expect, test, type Page } from "@playwright/test";
 import { answerLive, freshInstall, installBridge } from "./bridge";
-import { cloud, mintToken, newUser, speechToText } from "./cloud";
+import { cloud, daemon, mintToken, newUser, speechToText } from "./cloud";
 import { cloudOrigin } from "./cloudSettings";
 
 const replies = {
@@ -10,6 +10,8 @@ const replies = {
   audio_start: { value: null },
   audio_stop: { value: null },
   audio_send_control: { value: null },
+  // The start of a WAV file is all the upload needs here.
+  "plugin:fs|read_file": { value: [82, 73, 70, 70, 36, 0, 0, 0, 87, 65, 86, 69] },
 };
 
 const calls = (page: Page, prefix = "audio_") =>
@@ -125,6 +127,47 @@ test.describe("recording a meeting", () => {
     });
     await expect(page.getByText("Line number 799.")).toBeVisible({ timeout: 45_000 });
     expect(await page.locator(".transcript-line").count()).toBeLessThan(100);
+
+    // Scrolled up, the reader stays where they are while lines arrive, until they ask for the end.
+    const list = page.locator("[data-transcript-list]");
+    await list.evaluate((el) => (el.scrollTop = 0));
+    await expect(page.getByRole("button", { name: "Scroll to bottom" })).toBeVisible();
+    const height = await list.evaluate((el) => el.scrollHeight);
+    await audio(page, { kind: "confirmed", text: "A late line.", source: "speaker", speaker: null, confidence: 0.9, start_ms: 2_000_000 });
+    await expect.poll(() => list.evaluate((el) => el.scrollHeight)).toBeGreaterThan(height);
+    await expect(page.getByText("Line number 0.")).toBeVisible();
+    expect(await list.evaluate((el) => el.scrollTop)).toBeLessThan(50);
+    await page.getByRole("button", { name: "Scroll to bottom" }).click();
+    await expect(page.getByText("A late line.")).toBeVisible();
+    await expect(page.getByRole("button", { name: "Scroll to bottom" })).toHaveCount(0);
+  });
+
+  test("saves the notes of a recording the service made no meeting of to the meeting its upload made", async ({ page }) => {
+    const { user } = await openRecordingPanel(page);
+    await startRecording(page);
+    await page.getByRole("button", { name: "Add note" }).click();
+    await page.getByLabel("Write your note...").fill("  Ship on Friday  ");
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await expect(page.locator(".recording-note-text")).toHaveText("Ship on Friday");
+    await page.getByLabel("Title").first().fill("Launch review");
+    await page.getByRole("button", { name: "Stop" }).click();
+    await expect.poll(async () => (await calls(page)).map((c) => c.cmd)).toContain("audio_stop");
+    await audio(page, { kind: "recording_saved", path: "/home/ada/.local/share/corvane/logs/meeting-1.wav" });
+    const scope = "/v1/ada%20org/projects/main";
+    await expect
+      .poll(async () => (await cloud.requests(user)).filter((r) => r.method === "PUT" && r.path.startsWith(`${scope}/meetings/`)).map((r) => r.body), {
+        timeout: 20_000,
+      })
+      .toEqual([{ attributesValues: { notes: [{ type: "note", start: expect.any(Number), text: "Ship on Friday" }] } }]);
+    const seen = await cloud.requests(user);
+    const upload = seen.find((r) => r.path === `${scope}/stt/transcribe`)!;
+    const put = seen.find((r) => r.method === "PUT" && r.path.includes("/meetings/"))!;
+    expect(String(upload.body)).toContain('name="title"\r\n\r\nLaunch review\r\n');
+    expect(seen.indexOf(upload)).toBeLessThan(seen.indexOf(put));
+    expect(put.path).toMatch(/\/meetings\/upload-\d+$/);
+    // The daemon heard of the recording's start and end.
+    const tracked = (await daemon.sent(page)).filter((m) => m.type === "telemetry:track").map((m) => m.event);
+    expect(tracked).toEqual(expect.arrayContaining(["Meeting recording started", "Meeting recording ended"]));
   });
 
   test("stops the capture and shows where the recording was saved", async ({ page }) => {

@@ -35,14 +35,19 @@ test.describe("signing in", () => {
     await cloud.seedUser(user, { organizations: [{ name: "analytical", title: "Analytical Engines", projects: ["difference"] }] });
     await openSignedOut(page);
     await throughTheCode(page, `  ${user.toUpperCase()} `);
-    expect(await daemon.sent(page)).toEqual([
+    const sent = await daemon.sent(page);
+    expect(sent.filter((m) => m.type !== "telemetry:track")).toEqual([
       { type: "auth:otp-send", email: user },
       { type: "auth:otp-verify", email: user, code: "424242" },
     ]);
+    expect(sent.filter((m) => m.type === "telemetry:track").map((m) => m.event)).not.toContain("Signed in");
     const token = mintToken(user);
     await daemon.deliver(page, { type: "auth:state", loggedIn: true, jwt: token, user: { email: user }, isOnBoarded: true });
     await expect(page.locator(".app-shell")).toBeVisible();
     await expect(page.locator("[data-workspace]")).toHaveText("Analytical Engines");
+    await expect.poll(async () => (await sentOf(page, "telemetry:track")).filter((m) => m.event === "Signed in")).toEqual([
+      { type: "telemetry:track", event: "Signed in", properties: {} },
+    ]);
     // The profile's last organization is not one of the user's: the first one became the last one.
     await expect.poll(async () => (await cloud.account(user)).me.config).toMatchObject({ lastOrg: { name: "analytical" } });
     const seen = await cloud.requests(user);

@@ -3,6 +3,7 @@
 // same bearer check, organization check, scripted faults and request record as the REST paths.
 // Tests script what the service says and read back what it received under /__dev/stt.
 
+import { recordUploadedMeeting } from "../meetings.js";
 import * as http from "node:http";
 import type { Duplex } from "node:stream";
 import { WebSocketServer } from "ws";
@@ -196,11 +197,15 @@ export class SpeechToText {
       record.status = fault.status ?? 500;
       return answer(seen, record.status, fault.body ?? errorBody(fault.messages?.[0] ?? "Scripted failure"));
     }
-    const meeting = this.addMeeting(who.user, t.org, t.project, `m-${record.id}`, record.title ?? record.file!.name, "upload");
+    const meeting = this.addMeeting(who.user, t.org, t.project, `upload-${record.id}`, record.title ?? record.file!.name, "upload");
+    const project = this.deps.worldOf(who.user).organizations.find((x) => x.name === t.org)?.projects.find((p) => p.name === t.project);
+    if (project) recordUploadedMeeting(project, meeting.id, meeting.title);
     record.meetingId = meeting.id;
     record.status = 200;
     this.deps.log(`upload ${record.id}: ${record.file!.name} (${record.file!.size} bytes) made meeting ${meeting.id} for ${who.user}`);
-    answer(seen, 200, { id: meeting.id, title: meeting.title, status: "processing", source: "upload", createdAt: meeting.createdAt });
+    // The answer the page reads: the meeting made, with what the transcription found (nothing is
+    // transcribed here).
+    answer(seen, 200, { meeting_id: meeting.id, utterance_count: 0, duration_s: 0, title: meeting.title, createdAt: meeting.createdAt });
   }
 
   // GET /__dev/stt: what the service received (one user's when named); POST: that user's script

@@ -10,6 +10,7 @@ import type { RecordingController } from "./controller";
 import { isProvider, PROVIDER_LABELS, PROVIDERS, STREAMING_LANGUAGES } from "./providers";
 import { formatElapsed } from "./transcript";
 import { TranscriptView } from "./TranscriptView";
+import { NotesPanel } from "./NotesPanel";
 
 // How long the processing overlay stays before the meetings list is shown.
 export const PROCESSING_MS = 5000;
@@ -78,6 +79,7 @@ function PreMeeting({ controller }: { controller: RecordingController }) {
         {t("recording.start")}
       </button>
       <p className="hint">{t("recording.startHint")}</p>
+      <NotesPanel controller={controller} notes={s.notes} editingKey={s.editingNoteKey} />
     </div>
   );
 }
@@ -123,7 +125,9 @@ function Live({ controller, onStop }: { controller: RecordingController; onStop(
             onRename={(id, name) => void controller.rename(id, name)}
           />
         </div>
-        <div className="recording-notes" style={{ minWidth: "40%" }} data-slot="recording-notes" />
+        <div style={{ minWidth: "40%" }}>
+          <NotesPanel controller={controller} notes={s.notes} editingKey={s.editingNoteKey} />
+        </div>
       </div>
     </div>
   );

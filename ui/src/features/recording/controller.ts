@@ -9,10 +9,14 @@ import { freshSessionView, reduceAudioEvent, type AudioEvent, type Effect, type 
 import { languageForProvider, MODEL, modelOverride, type Provider } from "./providers";
 import { isSpeakerId, type TranscriptLine } from "./transcript";
 import { waitForFinalised, type Finalised } from "./finalise";
+import type { MeetingNote, MeetingScope } from "../../api/meetings";
+import * as N from "./notes";
+import { createNotesWriter, createTitleSync } from "./meetingSync";
+import { meetingIdOf } from "./upload";
 
 export type TextSize = "small" | "medium" | "large";
 
-export interface PanelState extends SessionView {
+export interface PanelState extends SessionView, N.NotesState {
   title: string;
   hasSession: boolean;
   starting: boolean;
@@ -43,9 +47,15 @@ export interface ControllerDeps {
   randomUUID?: () => string;
   report?: (error: unknown, stage: string) => void;
   breadcrumb?: (category: string, message: string, level: "info" | "warning" | "error") => void;
-  // What happens with a finished recording that the service made no meeting of.
+  // What happens with a finished recording that the service made no meeting of; answers with
+  // the meeting the upload made.
   upload?: (recording: StoppedRecording) => Promise<unknown>;
   finaliseTimeoutMs?: number;
+  // The cloud's meeting: its whole note list, its title, and the lists that show it.
+  saveNotes?: (scope: MeetingScope, meetingId: string, notes: MeetingNote[]) => Promise<void>;
+  renameMeeting?: (scope: MeetingScope, meetingId: string, title: string) => Promise<void>;
+  meetingsChanged?: () => void;
+  titleDebounceMs?: number;
 }
 
 export interface StoppedRecording {
@@ -56,6 +66,7 @@ export interface StoppedRecording {
   model: string | null;
   title: string | null;
   finalised: Promise<Finalised>;
+  notes: MeetingNote[];
 }
 
 export interface RecordingController {
@@ -72,6 +83,13 @@ export interface RecordingController {
   setTranscribeEnabled(on: boolean): void;
   dismissHeadphonesHint(): void;
   dismissLoopbackError(): void;
+  addNote(): void;
+  editNote(key: number): void;
+  saveNote(key: number, text: string): void;
+  // What the open editor holds, not saved yet: a stop keeps it rather than lose what was typed.
+  draftNote(key: number, text: string): void;
+  cancelNoteEdit(key: number): void;
+  deleteNote(key: number): void;
   dispose(): void;
 }
 
@@ -82,6 +100,7 @@ export const FINALISE_TIMEOUT_MS = 30_000;
 function initialState(): PanelState {
   return {
     ...freshSessionView(),
+    ...N.noNotes(),
     title: "Untitled Meeting",
     hasSession: false,
     starting: false,
@@ -111,6 +130,17 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
   const report = deps.report ?? (() => undefined);
   const breadcrumb = deps.breadcrumb ?? (() => undefined);
   const { shell, store } = deps;
+  const meetingsChanged = deps.meetingsChanged ?? (() => undefined);
+  const notesLost = (error: unknown, stage: string) => {
+    report(error, stage);
+    deps.toast.error(deps.t("recording.notesNotSaved"));
+  };
+  const notesWriter = createNotesWriter(deps.saveNotes ?? (async () => undefined), notesLost);
+  const titles = createTitleSync(deps.renameMeeting ?? (async () => undefined), report, deps.titleDebounceMs);
+  let noteKey = 0;
+  let draft: { key: number; text: string } | null = null;
+  // The meeting the service made of this recording, once it said so.
+  let hadMeetingThisSession: string | null = null;
 
   let state = initialState();
   const listeners = new Set<() => void>();
@@ -139,6 +169,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     if (before.isPaused !== after.isPaused) patch.instantMeetingPaused = after.isPaused;
     if (before.elapsed !== after.elapsed) patch.instantMeetingElapsed = after.elapsed;
     if (before.meetingId !== after.meetingId && after.meetingId !== null) patch.instantMeetingId = after.meetingId;
+    if (before.notes !== after.notes) patch.instantMeetingNotes = after.notes;
     if (Object.keys(patch).length) store.setState(patch);
   }
 
@@ -163,12 +194,28 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     }
   }
 
+  // While the meeting exists every change of the notes is written to it.
+  function saveNotesToMeeting() {
+    if (state.meetingId && sessionScope) notesWriter.write(sessionScope, state.meetingId, N.meetingNotes(state.notes));
+  }
+
   function onAudioEvent(event: AudioEvent) {
     if (!live || !event || typeof event !== "object") return;
+    const hadMeeting = state.meetingId;
     const { view, effects } = reduceAudioEvent(state, event, nextId);
     if (view !== state) set(view);
     apply(effects);
     if (!state.isRecording) runClock();
+    if (state.meetingId !== hadMeeting && state.meetingId !== null) meetingAppeared(state.meetingId);
+  }
+
+  // The meeting exists from here on: what was written before it is saved to it now.
+  function meetingAppeared(meetingId: string) {
+    if (hadMeetingThisSession === null) meetingsChanged();
+    hadMeetingThisSession = meetingId;
+    if (!sessionScope) return;
+    saveNotesToMeeting();
+    titles.meeting(sessionScope, meetingId, state.title);
   }
 
   async function attach() {
@@ -210,10 +257,13 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
         title: state.title,
         meetingUrl: app.instantMeetingMeetingUrl,
       });
+      // The scope is known before the capture's first event can name the meeting.
+      sessionScope = { orgName: session.orgName, projectName: session.projectName };
+      hadMeetingThisSession = null;
+      titles.begin(config.title);
       // Listen before the capture starts so that none of its first events is missed.
       await attach();
       await shell.invoke("audio_start", { config });
-      sessionScope = { orgName: session.orgName, projectName: session.projectName };
       set({ hasSession: true, isRecording: true });
       store.setState({ instantMeetingRecording: true });
       pill({ recording: true, startedAt: now() });
@@ -221,6 +271,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     } catch (error) {
       detach();
       recordingPath = null;
+      sessionScope = null;
       set({ hasSession: false, isRecording: false });
       report(error, "[instant-meeting] audio start failed");
       deps.toast.error(errorText(error));
@@ -236,6 +287,11 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     const provider = state.provider;
     const title = state.title.trim() || null;
     const scope = sessionScope;
+    const open = draft && draft.key === state.editingNoteKey ? draft : null;
+    const notes = N.meetingNotes(open ? N.saveNote(state, open.key, open.text).notes : state.notes);
+    draft = null;
+    // A title still waiting out its delay is written before the panel forgets it.
+    titles.flush(state.title);
     // The capture's own word that the file is complete can come at any time after audio_stop;
     // listen for it first, apart from the panel's listener, which goes with the session.
     const waiter = path && !meetingId ? waitForFinalised(shell, deps.finaliseTimeoutMs ?? FINALISE_TIMEOUT_MS) : null;
@@ -254,16 +310,44 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     }
     if (path) deps.toast.success(deps.t("recording.saved", { path }));
     if (finalised && path && scope && deps.upload) {
-      const recording: StoppedRecording = { path, ...scope, provider, model: modelOverride(provider), title, finalised };
-      void deps.upload(recording).catch((error) => report(error, "post-stop-upload"));
+      const recording: StoppedRecording = { path, ...scope, provider, model: modelOverride(provider), title, finalised, notes };
+      void deps.upload(recording).then(
+        (answer) => afterUpload(scope, answer, notes),
+        (error) => {
+          report(error, "post-stop-upload");
+          // The failure itself is not shown; notes that now have no meeting to go to are.
+          if (notes.length) deps.toast.error(deps.t("recording.notesNotSaved"));
+        },
+      );
     } else {
       void finalised?.catch(() => undefined);
     }
     recordingPath = null;
     sessionScope = null;
-    set({ hasSession: false, isRecording: false, isPaused: false, elapsed: 0, speakerLabels: {} });
+    hadMeetingThisSession = null;
+    set({ hasSession: false, isRecording: false, isPaused: false, elapsed: 0, speakerLabels: {}, ...N.noNotes() });
     store.setState({ instantMeetingRecording: false, instantMeetingId: null, instantMeetingNotes: [], chatThread: [] });
     pill({ recording: false, startedAt: null });
+  }
+
+  // The service made no meeting while the recording ran; the upload made one. The notes taken
+  // during the recording belong to it (its title went with the upload).
+  function afterUpload(scope: MeetingScope, answer: unknown, notes: MeetingNote[]) {
+    const meetingId = meetingIdOf(answer);
+    if (meetingId === null) {
+      if (notes.length) notesLost(new Error("The upload's answer names no meeting: the recording's notes were not saved"), "post-stop-notes");
+      return;
+    }
+    meetingsChanged();
+    if (notes.length) notesWriter.write(scope, meetingId, notes);
+  }
+
+  function changeNotes(next: N.NotesState) {
+    if (next.notes === state.notes && next.editingNoteKey === state.editingNoteKey) return;
+    if (next.editingNoteKey !== state.editingNoteKey) draft = null;
+    const notesChanged = next.notes !== state.notes;
+    set(next);
+    if (notesChanged) saveNotesToMeeting();
   }
 
   function togglePause() {
@@ -295,13 +379,22 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     stop,
     togglePause,
     rename,
-    setTitle: (title) => set({ title }),
+    setTitle(title) {
+      set({ title });
+      if (state.hasSession) titles.changed(title);
+    },
     setProvider: (provider) => set({ provider, sourceLang: languageForProvider(provider, state.sourceLang) }),
     setLanguage: (sourceLang) => set({ sourceLang }),
     cycleTextSize: () => set({ textSize: NEXT_SIZE[state.textSize] }),
     setTranscribeEnabled: (transcribeEnabled) => set({ transcribeEnabled }),
     dismissHeadphonesHint: () => set({ showHeadphonesHint: false }),
     dismissLoopbackError: () => set({ loopbackError: null }),
+    addNote: () => changeNotes(N.addNote(state, state.hasSession && state.isRecording ? state.elapsed : 0, ++noteKey)),
+    editNote: (key) => changeNotes(N.editNote(state, key)),
+    saveNote: (key, text) => changeNotes(N.saveNote(state, key, text)),
+    draftNote: (key, text) => void (draft = { key, text }),
+    cancelNoteEdit: (key) => changeNotes(N.cancelNoteEdit(state, key)),
+    deleteNote: (key) => changeNotes(N.deleteNote(state, key)),
     dispose() {
       detach();
       clearInterval(clock);

@@ -11,6 +11,7 @@ import { resolveScope } from "../../api/scope";
 import { API_ORIGIN, PLATFORM_WS_BASE_URL } from "../../api/origin";
 import { createRecordingController, type RecordingController, type StoppedRecording } from "./controller";
 import { fileNameOf, uploadRecording } from "./upload";
+import { markMeetingsStale, renameMeeting, saveMeetingNotes } from "../../api/meetings";
 
 // A recording of an hour is about 230 MB: it is read in ranges into a Blob, and only once the
 // capture has said the file is complete.
@@ -52,14 +53,13 @@ export function recordingController(): RecordingController {
     report: (error, stage) => captureError(error, { source: "instant-meeting", stage }),
     breadcrumb: (category, message, level) => addBreadcrumb(category, message, level),
     upload: (recording) => uploadAfterStop(recording),
+    saveNotes: (scope, meetingId, notes) => saveMeetingNotes(pageQueryClient, scope, meetingId, notes),
+    renameMeeting,
+    meetingsChanged: () => void markMeetingsStale(pageQueryClient),
   }));
 }
 
 // Opening the panel any way but the daemon's request forgets a meeting address it brought.
 export function openInstantMeeting(meetingUrl: string | null = null): void {
-  appStore.setState((s) => ({
-    instantMeetingOpen: true,
-    instantMeetingMeetingUrl: meetingUrl,
-    instantMeetingOpenRequestId: s.instantMeetingOpenRequestId + 1,
-  }));
+  appStore.openInstantMeeting(meetingUrl);
 }

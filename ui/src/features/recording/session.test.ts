@@ -306,7 +306,7 @@ describe("a recording session", () => {
     r.emit({ kind: "recording_saved", path: "/logs/rec-1.wav" });
     await r.flush();
     expect(r.uploads).toEqual([
-      { path: "/logs/rec-1.wav", orgName: "acme", projectName: "main", provider: "deepgram", model: "nova-3", title: "Untitled Meeting", finalised: { path: "/logs/rec-1.wav" } },
+      { path: "/logs/rec-1.wav", orgName: "acme", projectName: "main", provider: "deepgram", model: "nova-3", title: "Untitled Meeting", finalised: { path: "/logs/rec-1.wav" }, notes: [] },
     ]);
     expect(c.getSnapshot()).toMatchObject({ hasSession: false, isRecording: false, elapsed: 0 });
     expect(r.deps.store.getSnapshot()).toMatchObject({ instantMeetingRecording: false, instantMeetingId: null });

@@ -98,3 +98,11 @@ export async function uploadRecording(r: UploadRequest): Promise<unknown> {
   }
   return reply.json();
 }
+
+// The meeting an upload made: its answer holds `meeting_id`.
+export function meetingIdOf(answer: unknown): string | null {
+  if (answer === null || typeof answer !== "object") return null;
+  const id = (answer as { meeting_id?: unknown }).meeting_id;
+  if (typeof id === "string" && id !== "") return id;
+  return typeof id === "number" && Number.isFinite(id) ? String(id) : null;
+}

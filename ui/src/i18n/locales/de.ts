@@ -144,6 +144,15 @@ const de: Texts = {
     rename: "Sprecher umbenennen",
     processingTitle: "Das Meeting wird verarbeitet",
     processingBody: "Bitte warten Sie, während wir Ihr Meeting abschließen.",
+    notes: "Notizen",
+    addNote: "Notiz hinzufügen",
+    notePlaceholder: "Notiz schreiben...",
+    saveNote: "Speichern",
+    cancelNote: "Abbrechen",
+    editNote: "Notiz bearbeiten",
+    deleteNote: "Notiz löschen",
+    noNotes: "Noch keine Notizen.",
+    notesNotSaved: "Ihre Notizen konnten nicht im Meeting gespeichert werden.",
   },
 };
 export default de;

@@ -154,6 +154,15 @@ const enUS = {
     rename: "Rename speaker",
     processingTitle: "Meeting is being processed",
     processingBody: "Please wait while we finalize your meeting.",
+    notes: "Notes",
+    addNote: "Add note",
+    notePlaceholder: "Write your note...",
+    saveNote: "Save",
+    cancelNote: "Cancel",
+    editNote: "Edit note",
+    deleteNote: "Delete note",
+    noNotes: "No notes yet.",
+    notesNotSaved: "Couldn't save your notes to the meeting.",
   },
 };
 

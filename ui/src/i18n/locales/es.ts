@@ -144,6 +144,15 @@ const es: Texts = {
     rename: "Renombrar interlocutor",
     processingTitle: "La reunión se está procesando",
     processingBody: "Espera mientras finalizamos tu reunión.",
+    notes: "Notas",
+    addNote: "Añadir nota",
+    notePlaceholder: "Escribe tu nota...",
+    saveNote: "Guardar",
+    cancelNote: "Cancelar",
+    editNote: "Editar nota",
+    deleteNote: "Eliminar nota",
+    noNotes: "Aún no hay notas.",
+    notesNotSaved: "No se pudieron guardar tus notas en la reunión.",
   },
 };
 export default es;

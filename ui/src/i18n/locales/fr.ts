@@ -144,6 +144,15 @@ const fr: Texts = {
     rename: "Renommer l'intervenant",
     processingTitle: "La réunion est en cours de traitement",
     processingBody: "Veuillez patienter pendant que nous finalisons votre réunion.",
+    notes: "Notes",
+    addNote: "Ajouter une note",
+    notePlaceholder: "Écrivez votre note...",
+    saveNote: "Enregistrer",
+    cancelNote: "Annuler",
+    editNote: "Modifier la note",
+    deleteNote: "Supprimer la note",
+    noNotes: "Aucune note pour l'instant.",
+    notesNotSaved: "Impossible d'enregistrer vos notes dans la réunion.",
   },
 };
 export default fr;

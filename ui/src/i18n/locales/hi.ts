@@ -144,6 +144,15 @@ const hi: Texts = {
     rename: "वक्ता का नाम बदलें",
     processingTitle: "मीटिंग संसाधित हो रही है",
     processingBody: "कृपया प्रतीक्षा करें, हम आपकी मीटिंग पूरी कर रहे हैं।",
+    notes: "नोट्स",
+    addNote: "नोट जोड़ें",
+    notePlaceholder: "अपना नोट लिखें...",
+    saveNote: "सहेजें",
+    cancelNote: "रद्द करें",
+    editNote: "नोट संपादित करें",
+    deleteNote: "नोट हटाएँ",
+    noNotes: "अभी कोई नोट नहीं।",
+    notesNotSaved: "आपके नोट्स मीटिंग में सहेजे नहीं जा सके।",
   },
 };
 export default hi;

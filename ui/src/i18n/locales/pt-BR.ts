@@ -144,6 +144,15 @@ const ptBR: Texts = {
     rename: "Renomear participante",
     processingTitle: "A reunião está sendo processada",
     processingBody: "Aguarde enquanto finalizamos sua reunião.",
+    notes: "Notas",
+    addNote: "Adicionar nota",
+    notePlaceholder: "Escreva sua nota...",
+    saveNote: "Salvar",
+    cancelNote: "Cancelar",
+    editNote: "Editar nota",
+    deleteNote: "Excluir nota",
+    noNotes: "Nenhuma nota ainda.",
+    notesNotSaved: "Não foi possível salvar suas notas na reunião.",
   },
 };
 export default ptBR;

@@ -28,3 +28,18 @@ export function scrub<T>(value: T, seen: WeakSet<object> = new WeakSet()): T {
   }
   return out as T;
 }
+
+const BEARER = /\b(Bearer|Basic)\s+[A-Za-z0-9._~+/=-]+/g;
+const JWT = /\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*/g;
+// name=value, name: value and "name": "value", for the names stripped from objects.
+// A value may be a whole authorization header ("Bearer …").
+const NAMED = /(["']?)([A-Za-z_][\w.-]*)\1(\s*[:=]\s*)(["']?)((?:(?:Bearer|Basic)\s+)?[^"'\s,;&}]*)\4/g;
+
+// Free text (a log) with the same secrets taken out: bearer headers, signed tokens, and the values
+// of sensitive names.
+export function scrubText(text: string): string {
+  return text
+    .replace(BEARER, (_m, scheme: string) => `${scheme} ${STRIPPED}`)
+    .replace(JWT, STRIPPED)
+    .replace(NAMED, (m, q: string, name: string, sep: string, vq: string) => (sensitive(name) ? `${q}${name}${q}${sep}${vq}${STRIPPED}${vq}` : m));
+}

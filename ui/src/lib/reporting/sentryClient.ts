@@ -3,6 +3,7 @@
 import * as Sdk from "@sentry/browser";
 import type { ReportClient, ReporterSettings } from "./reporter";
 import { scrub } from "./scrub";
+import { setFeedbackPort } from "./feedback";
 
 export function createClient(settings: ReporterSettings): ReportClient {
   Sdk.init({
@@ -21,6 +22,12 @@ export function createClient(settings: ReporterSettings): ReportClient {
       return event;
     },
     beforeBreadcrumb: (b) => (b.data ? { ...b, data: scrub(b.data) } : b),
+  });
+  // The form's code is loaded only when a user asks for it.
+  setFeedbackPort({
+    addAttachment: (a) => Sdk.getCurrentScope().addAttachment(a),
+    clearAttachments: () => Sdk.getCurrentScope().clearAttachments(),
+    createForm: async (o) => (await import("./feedbackForm")).createFeedbackForm(o),
   });
   return {
     captureException: (error, context) => void Sdk.captureException(error, context),
