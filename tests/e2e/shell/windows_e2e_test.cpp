@@ -229,6 +229,31 @@ TEST_F(WindowsE2E, GrantsHoldPerWindowAndPagesStayOnTheirScheme) {
     EXPECT_EQ(in("main", "return location.href;"), "corvane-app://localhost/index.html");
     EXPECT_EQ(in("main", "return typeof window.__CORVANE__.invoke;"), "function");
 
+    // A recording in the log folder crosses the real bridge in base64 ranges of several MiB and
+    // is decoded by the page to the same bytes; the overlays may not read it.
+    const auto wav = dir / "data" / "com.corvane.desktop" / "logs" / "meeting-12-16-17-05.wav";
+    std::string bytes(5'000'003, '\0');
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 7919 + i / 4099) % 256);
+        sum = sum * 31U + static_cast<unsigned char>(bytes[i]);
+    }
+    fs::create_directories(wav.parent_path());
+    std::ofstream(wav, std::ios::binary) << bytes;
+    const std::string read_all =
+        "(async () => { const path = '" + wav.string() + "'; let off = 0, sum = 0, size = -1;"
+        " const decode = (t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t)"
+        "   : Uint8Array.from(atob(t), (c) => c.charCodeAt(0));"
+        " do { const r = await window.__CORVANE__.facility('fs', 'read_file_range',"
+        "        {path, offset: off, length: 4 * 1024 * 1024});"
+        "      const b = decode(r.data); size = r.size; off += b.length;"
+        "      for (const x of b) sum = (Math.imul(sum, 31) + x) >>> 0; } while (off < size);"
+        " return [off, sum]; })()";
+    EXPECT_EQ(await_in("main", read_all), ok_or_err("ok", Json::array({bytes.size(), sum})));
+    EXPECT_EQ(await_in("hud", "window.__CORVANE__.facility('fs', 'read_file_range', {path: '" + wav.string() +
+                                  "', offset: 0, length: 4})"),
+              ok_or_err("err", "fs.read_file_range not allowed on window `hud`"));
+
     // The store writes its file in the shell's config folder.
     EXPECT_EQ(await_in("hud", "window.__CORVANE__.facility('store', 'set', {path: 'e2e.json', key: 'k', value: [1]})"),
               ok_or_err("ok", nullptr));
