@@ -26,15 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::eventually;
+using testing::accepted_connections;
 using testing::program_environment;
 using testing::run_capture;
-
-constexpr const char* kNotificationsXml = R"(<node><interface name="org.freedesktop.Notifications">
-  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
-  <method name="CloseNotification"><arg type="u" direction="in"/></method>
-</interface></node>)";
 
 // What the notification server was asked to show, as "title|body|sound".
 class NotificationServer {
@@ -105,16 +99,6 @@ int control_port(testing::StandIn& daemon) {
     return port;
 }
 
-// The connections the stand-in accepted and that are still open.
-std::set<int> accepted(const std::vector<Json>& record) {
-    std::set<int> out;
-    for (const auto& l : record) {
-        if (l.value("event", "") == "sent" && l["message"].value("type", "") == "app:state") out.insert(l["connection"].get<int>());
-        if (l.value("event", "") == "close") out.erase(l["connection"].get<int>());
-    }
-    return out;
-}
-
 // The first connection whose first message after auth is `type`, from the record.
 int connection_sending(const std::vector<Json>& record, const std::string& type) {
     std::map<int, int> count;
@@ -170,8 +154,8 @@ TEST(NotificationWindowE2E, ADaemonReminderPutsItsCardTopRightAndRaisesOneDeskto
     ASSERT_TRUE(program.ok());
 
     // Main (which relays) and the notification window are both connected before the notice.
-    const auto record = daemon.record_until([](const std::vector<Json>& r) { return accepted(r).size() == 3; });
-    ASSERT_EQ(accepted(record).size(), 3u) << daemon.output();
+    const auto record = daemon.record_until([](const std::vector<Json>& r) { return accepted_connections(r).size() == 3; });
+    ASSERT_EQ(accepted_connections(record).size(), 3u) << daemon.output();
 
     const Json sent = control(controls, "reminder", Json{{"minutesUntil", 5}});
     ASSERT_EQ(sent.value("type", ""), "calendar:reminder") << sent.dump();
@@ -213,7 +197,7 @@ TEST(NotificationWindowE2E, ADaemonReminderPutsItsCardTopRightAndRaisesOneDeskto
         return control(controls, "push", Json{{"connection", connection}, {"message", message}});
     };
     // The hud's socket gets one too and ignores it: calendar notices are not the hud's.
-    for (int c : accepted(now)) {
+    for (int c : accepted_connections(now)) {
         if (c != main_connection) {
             EXPECT_TRUE(marker(c, "marker-" + std::to_string(c)).contains("sent"));
         }
