@@ -1,5 +1,10 @@
 import { expect, test, type Page } from "@playwright/test";
+import { mkdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import { freshInstall, installBridge, type Reply } from "./bridge";
+
+const artefacts = fileURLToPath(new URL("../../../build/web-artifacts/", import.meta.url));
+mkdirSync(artefacts, { recursive: true });
 
 // The notification window on a 1920-wide monitor, with no daemon: cards come as the main
 // window's relays.
@@ -20,6 +25,8 @@ const replies: Record<string, Reply> = {
 };
 
 async function openWindow(page: Page, locale = "en-US", language = "en-US") {
+  // The window's own size.
+  await page.setViewportSize({ width: 420, height: 320 });
   await installBridge(page, { label: "notification", replies: { ...replies, "plugin:os|locale": { value: locale } } });
   await page.goto("/");
   await expect.poll(() => calls(page, "set_content_protection")).toHaveLength(1);
@@ -43,6 +50,7 @@ test.describe("the notification window", () => {
     await expect(card.getByText("Corvane will record this meeting locally — no bot joins.")).toBeVisible();
     await expect(card.locator("[data-countdown]")).toHaveText(/^4:5\d$|^5:00$/);
     await expect(card.getByRole("button", { name: "Open & record locally" })).toBeVisible();
+    await page.screenshot({ path: `${artefacts}notification-card.png` });
 
     await expect.poll(() => calls(page, "plugin:window|set_position")).toContainEqual({ label: "notification", x: 1488, y: 12 });
     const sizes = (await calls(page, "plugin:window|set_size")) as { width: number; height: number }[];
@@ -72,6 +80,7 @@ test.describe("the notification window", () => {
     await relay(page, "notification:meeting-detected", { type: "calendar:meeting-detected", event: { id: "evt-3", title: "Design crit" }, source: "calendar" });
     await page.getByRole("button", { name: "Finish current & record this instead" }).click();
     await expect(page.getByText("You have a recording in progress. Stopping it will start this one instead.")).toBeVisible();
+    await page.screenshot({ path: `${artefacts}notification-question.png` });
     await page.getByRole("button", { name: "Cancel" }).click();
     await page.getByRole("button", { name: "Finish current & record this instead" }).click();
     await page.getByRole("button", { name: "Stop & record this" }).click();
