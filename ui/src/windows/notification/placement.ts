@@ -46,14 +46,10 @@ export interface Placer {
 export function createPlacer(win: WindowOps, preferences: PreferencesStore): Placer {
   let queue: Promise<void> = Promise.resolve();
 
-  const remember = async (key: string, value: Position | Size, crumb: string) => {
-    if (sameGeometry(preferences.getWindowGeometry(key), value)) return;
-    try {
-      await preferences.setWindowGeometry(key, value);
-    } catch {
-      addBreadcrumb("notification", crumb, "warning");
-    }
-  };
+  // The store reports its own failed writes (a breadcrumb), and a failed write leaves the card
+  // where it is.
+  const remember = (key: string, value: Position | Size) =>
+    sameGeometry(preferences.getWindowGeometry(key), value) ? undefined : preferences.setWindowGeometry(key, value);
 
   const placeNow = async (contentHeight: number) => {
     const size = cardSize(contentHeight);
@@ -62,8 +58,8 @@ export function createPlacer(win: WindowOps, preferences: PreferencesStore): Pla
     if (monitor) await win.setPosition(cardPosition(monitor));
     // What the shell says the window now is, not what was asked for: the window manager decides.
     const [position, outer] = await Promise.all([win.outerPosition(), win.outerSize()]);
-    await remember(POSITION_KEY, { x: position.x, y: position.y }, "notification position persist failed");
-    await remember(SIZE_KEY, { width: outer.width, height: outer.height }, "notification size persist failed");
+    await remember(POSITION_KEY, { x: position.x, y: position.y });
+    await remember(SIZE_KEY, { width: outer.width, height: outer.height });
   };
 
   return {
