@@ -44,6 +44,9 @@ const reminder = (minutes: number, title = "Quarterly planning") => ({
 test.describe("the notification window", () => {
   test("shows a relayed reminder in the top-right corner with its countdown and raises the desktop notification", async ({ page }) => {
     await openWindow(page);
+    // Already in the corner while hidden, before any card.
+    await expect.poll(() => calls(page, "plugin:window|set_position")).toEqual([{ label: "notification", x: 1488, y: 12 }]);
+    expect(await calls(page, "plugin:window|show")).toHaveLength(0);
     await relay(page, "notification:reminder", reminder(5));
     const card = page.getByRole("region", { name: "Meeting notification" });
     await expect(card.getByRole("heading", { name: "Quarterly planning" })).toBeVisible();

@@ -37,7 +37,9 @@ export function createNotificationSession(): NotificationSession {
     placer,
     start() {
       void s.invoke("set_content_protection").catch(quietly("screen protection unavailable"));
-      void preferences.initialize();
+      // The hidden window goes to the corner now, so the first card does not appear where the
+      // window happened to be and then jump.
+      void preferences.initialize().then(() => placer.place(0));
       const running = startNotificationWindow({ show: controller.show }, controller.setRecording);
       send = running.client.send;
       return () => {
