@@ -13,6 +13,7 @@ struct Notification {
     std::string title;
     std::string body;
     std::string icon;  // a themed icon name or a file path; empty for the application's
+    bool sound{};      // the desktop's usual alert sound with it
 };
 
 class Notifier {

@@ -30,6 +30,7 @@ function meetingEvent(minutesFromNow: number) {
   return {
     id: `event-${start.getTime()}`,
     title: "Pipeline review with Analytical Engines",
+    scheduledAt: start.toISOString(),
     start: start.toISOString(),
     end: new Date(start.getTime() + 30 * 60_000).toISOString(),
     meetingUrl: "https://meet.corvane.test/abc-defg-hij",

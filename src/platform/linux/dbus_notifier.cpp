@@ -32,6 +32,8 @@ public:
         g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
         GVariantBuilder hints;
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+        // The sound theme's name for an alert that asks for attention, as desktops play it.
+        if (n.sound) g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(
             *bus, kBusName, kPath, kBusName, "Notify",

@@ -25,6 +25,9 @@ std::expected<platform::Notification, Json> read_notification(const Json& v) {
         return std::unexpected(Json("notification title, body and icon must be texts"));
     }
     if (n.title.empty()) return std::unexpected(Json("a notification needs a title"));
+    // The page names no sound files: "default" asks for the desktop's own alert, anything else
+    // for silence.
+    if (auto it = v.find("sound"); it != v.end() && it->is_string()) n.sound = it->get<std::string>() == "default";
     return n;
 }
 

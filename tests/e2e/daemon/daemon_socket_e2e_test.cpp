@@ -17,18 +17,8 @@ namespace corvane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::accepted_connections;
 using testing::program_environment;
-
-// Connections the stand-in accepted (it answered their first message with the session state)
-// and that are still open: a page that loaded again has left its first one behind.
-std::set<int> accepted(const std::vector<Json>& record) {
-    std::set<int> out;
-    for (const auto& l : record) {
-        if (l.value("event", "") == "sent" && l["message"].value("type", "") == "app:state") out.insert(l["connection"].get<int>());
-        if (l.value("event", "") == "close") out.erase(l["connection"].get<int>());
-    }
-    return out;
-}
 
 std::vector<std::string> received(const std::vector<Json>& record, int connection) {
     std::vector<std::string> out;
@@ -56,8 +46,8 @@ TEST(DaemonSocketE2E, EveryWindowAuthenticatesWithTheDataDirectorysTokenAndMainR
               "login");
 
     // Main, hud and notification each hold an authenticated socket; the pill has none.
-    const auto record = daemon.record_until([](const std::vector<Json>& r) { return accepted(r).size() == 3; });
-    const auto ok = accepted(record);
+    const auto record = daemon.record_until([](const std::vector<Json>& r) { return accepted_connections(r).size() == 3; });
+    const auto ok = accepted_connections(record);
     ASSERT_EQ(ok.size(), 3u) << daemon.output();
     std::multiset<std::vector<std::string>> firsts;
     for (int c : ok) {

@@ -91,13 +91,6 @@ TEST_F(Desktop, AGrabbedShortcutFiresOnAKeyPressAndAKeyHeldByAnotherProgramIsAnE
     XCloseDisplay(rival);
 }
 
-constexpr const char* kNotificationsXml = R"(<node><interface name="org.freedesktop.Notifications">
-  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
-  <method name="CloseNotification"><arg type="u" direction="in"/></method>
-</interface></node>)";
-
 TEST_F(Desktop, NotificationsReachTheServerOnTheBusAndASilentOrMissingServerFailsInsteadOfHanging) {
     auto notifier = dbus_notifier("Corvane");
     // No server yet: the bus answers at once that nobody owns the name.
@@ -111,7 +104,7 @@ TEST_F(Desktop, NotificationsReachTheServerOnTheBusAndASilentOrMissingServerFail
     std::vector<GDBusMethodInvocation*> held;
     {
         e2e::BusPeer server(bus_address, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                            kNotificationsXml, [&](const std::string& method, GVariant* args, GDBusMethodInvocation* inv) {
+                            e2e::kNotificationsXml, [&](const std::string& method, GVariant* args, GDBusMethodInvocation* inv) {
                                 std::lock_guard lock(mu);
                                 if (method == "CloseNotification") {
                                     guint32 id = 0;

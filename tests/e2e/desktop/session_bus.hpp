@@ -17,6 +17,14 @@ namespace corvane::e2e {
 using testing::Child;
 using testing::environment_with;
 
+// The freedesktop notification server's methods, for a stand-in to serve.
+inline constexpr const char* kNotificationsXml = R"(<node><interface name="org.freedesktop.Notifications">
+  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
+  <method name="CloseNotification"><arg type="u" direction="in"/></method>
+</interface></node>)";
+
 class SessionBus {
 public:
     // Starts the bus and points DBUS_SESSION_BUS_ADDRESS at it; throws when it does not come up.

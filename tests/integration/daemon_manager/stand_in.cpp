@@ -24,6 +24,15 @@ bool eventually(const std::function<bool()>& cond, std::chrono::milliseconds lim
     return cond();
 }
 
+std::set<int> accepted_connections(const std::vector<Json>& record) {
+    std::set<int> out;
+    for (const auto& l : record) {
+        if (l.value("event", "") == "sent" && l["message"].value("type", "") == "app:state") out.insert(l["connection"].get<int>());
+        if (l.value("event", "") == "close") out.erase(l["connection"].get<int>());
+    }
+    return out;
+}
+
 StandIn::StandIn(const fs::path& dir, const fs::path& data_dir, const std::string& ports,
                  const std::map<std::string, std::string>& env)
     : dir_(dir) {

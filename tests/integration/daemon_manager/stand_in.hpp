@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ private:
     std::filesystem::path dir_;
     std::optional<platform::ChildProcess> child_;
 };
+
+// Connections in a record that the stand-in accepted (it answered their first message with the
+// session state) and that are still open: a page that loaded again has left its first one behind.
+[[nodiscard]] std::set<int> accepted_connections(const std::vector<Json>& record);
 
 // Waits (bounded, generously) until `cond` holds.
 bool eventually(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(30));

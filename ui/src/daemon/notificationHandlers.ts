@@ -1,5 +1,5 @@
 // The notification window shows meeting pop-ups; the daemon's two meeting messages (sent to it
-// directly, or relayed by the main window as shell events) feed its inbox.
+// directly, or relayed by the main window as shell events) each make a card.
 import type { HandlerTable, Message } from "./protocol";
 
 export type PopupKind = "reminder" | "meeting-detected";

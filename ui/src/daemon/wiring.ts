@@ -7,11 +7,10 @@ import { appStore } from "../stores/appStore";
 import { apiCloudSession } from "../api/cloudSession";
 import type { CloudSession } from "./cloud";
 import { createHudDaemonClient, type WindowDaemonClient } from "./hudClient";
-import { createInbox, type Inbox } from "./inbox";
 import { openDaemonLink } from "./links";
 import { createDaemonClient, type DaemonClient } from "./mainClient";
 import { createNotificationDaemonClient, type NotificationDaemonClient } from "./notificationClient";
-import { RELAYED_EVENTS, type PopupKind } from "./notificationHandlers";
+import { RELAYED_EVENTS, type NotificationContext } from "./notificationHandlers";
 import type { Message } from "./protocol";
 
 let cloudSession: CloudSession | undefined;
@@ -39,18 +38,24 @@ export function createHudWindowClient(queries: QueryClient): WindowDaemonClient 
   return createHudDaemonClient({ shell: shell(), context: { store: appStore, cloud: cloudFor(queries) } });
 }
 
-export const notificationInbox: Inbox = createInbox();
+// The notification window's own socket, the main window's relays of the same messages, and the
+// main window's word on whether a recording runs.
+export const RECORDING_EVENT = "hud:instant-meeting-recording";
 
-// The notification window's own socket, and the main window's relays of the same messages.
-export function startNotificationWindow(): { client: NotificationDaemonClient; stop(): void } {
-  const show = (kind: PopupKind, message: Message) => notificationInbox.push({ kind, message });
-  const client = createNotificationDaemonClient({ shell: shell(), context: { show } });
+export function startNotificationWindow(
+  context: NotificationContext,
+  onRecording: (recording: boolean) => void,
+): { client: NotificationDaemonClient; stop(): void } {
+  const client = createNotificationDaemonClient({ shell: shell(), context });
   client.start();
-  const unlistens = Object.entries(RELAYED_EVENTS).map(([event, kind]) =>
-    shell().listen<Message>(event, (payload) => {
-      if (payload && typeof payload === "object") show(kind, payload);
-    }),
-  );
+  const unlistens = [
+    ...Object.entries(RELAYED_EVENTS).map(([event, kind]) =>
+      shell().listen<Message>(event, (payload) => {
+        if (payload && typeof payload === "object") context.show(kind, payload);
+      }),
+    ),
+    shell().listen<{ recording?: unknown }>(RECORDING_EVENT, (payload) => onRecording(payload?.recording === true)),
+  ];
   return {
     client,
     stop() {

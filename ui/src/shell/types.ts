@@ -92,6 +92,11 @@ export interface Facilities {
   restart(): Promise<void>;
   locale(): Promise<string | null>;
   platform(): Promise<string>;
+  // Desktop notifications: the shell's permission answer, a request for it, and one shown
+  // notification (its id).
+  notificationPermissionGranted(): Promise<boolean>;
+  requestNotificationPermission(): Promise<string>;
+  notify(notification: { title: string; body?: string; sound?: string }): Promise<number>;
 }
 
 export interface Store {

@@ -90,7 +90,7 @@ test("bad frames from the daemon change nothing, and only web links are opened",
   expect(opened).toEqual([{ url: "https://accounts.corvane.test/ok" }]);
 });
 
-test("the hud and notification windows authenticate on their own sockets and the notification window takes a reminder", async ({ browser }) => {
+test("the hud and notification windows authenticate on their own sockets and the notification window answers a reminder on its own socket", async ({ browser }) => {
   daemon = await StandIn.start();
   const hud = await browser.newPage();
   const notification = await browser.newPage();
@@ -98,8 +98,17 @@ test("the hud and notification windows authenticate on their own sockets and the
   await open(notification, "/?window=notification", daemon.dataDir, { label: "notification" });
   await expect.poll(async () => authed(await daemon!.connections()).length).toBe(2);
   await daemon.control("reminder", { minutesUntil: 5 });
-  await expect(notification.locator("[data-popups]")).toHaveAttribute("data-popups", "1");
-  for (const c of authed(await daemon.connections())) expect(types(c, "in")).toEqual(["auth"]);
+  await notification.getByRole("button", { name: "Open & record locally" }).click();
+  await expect(notification.locator("[data-card]")).toHaveAttribute("data-card", "none");
+  // The answer goes back on the notification window's own socket, each message with its id.
+  await expect.poll(async () => authed(await daemon!.connections()).map((c) => types(c, "in").join(" ")).sort()).toEqual([
+    "auth",
+    "auth notification:action notification:dismiss",
+  ]);
+  const answered = authed(await daemon.connections()).find((c) => types(c, "in").length === 3)!;
+  const [action, dismiss] = answered.frames.filter((f) => f.dir === "in").slice(1).map((f) => f.message);
+  expect(action).toMatchObject({ action: "take-notes", meetingId: expect.stringMatching(/^event-\d+$/), correlationId: expect.stringMatching(/^corr_[0-9a-f]{12}$/) });
+  expect(dismiss).toMatchObject({ meetingId: action!.meetingId });
   await hud.close();
   await notification.close();
 });
