@@ -1,3 +1,3 @@
 export * from "./classify";
 export * from "./reporter";
-export { scrub, STRIPPED } from "./scrub";
+export { redactSecrets, scrub, STRIPPED } from "./scrub";
