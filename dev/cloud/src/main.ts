@@ -4,6 +4,7 @@
 
 import * as http from "node:http";
 import { TokenCheck } from "./auth.js";
+import { createAssistantSockets } from "./coach/sockets.js";
 import { Faults, type FaultRule } from "./faults.js";
 import { Recorder, type Seen } from "./record.js";
 import { route } from "./routes.js";
@@ -40,6 +41,7 @@ function main(): void {
   const settings = readSettings();
   const tokens = new TokenCheck(settings.secret, settings.tokens, settings.tokensFile);
   const faults = new Faults();
+  const assistant = createAssistantSockets(tokens, log);
   const recorder = new Recorder(settings.recordPath);
   const worlds = new Map<string, World>();
   const worldOf = (user: string) => {
@@ -70,6 +72,8 @@ function main(): void {
   function control(req: http.IncomingMessage, res: http.ServerResponse, path: string, body: unknown, query: URLSearchParams): void {
     const b = (body ?? {}) as Json;
     const user = typeof b.user === "string" ? b.user : query.get("user") ?? undefined;
+    const sockets = assistant.control(req.method ?? "GET", path, b, query);
+    if (sockets) return send(req, res, sockets.status, sockets.body);
     switch (`${req.method} ${path}`) {
       case "GET /__dev/requests":
         return send(req, res, 200, recorder.seen.filter((s) => (!user || s.user === user) && (!query.get("token") || s.authorization === `Bearer ${query.get("token")}`)));
@@ -172,6 +176,11 @@ function main(): void {
       log(`request failed: ${e instanceof Error ? e.message : String(e)}`);
       if (!res.headersSent) res.writeHead(500, { "Content-Length": "0" }).end();
     });
+  });
+  server.on("upgrade", (req, socket, head) => {
+    if (assistant.upgrade(req, socket, head)) return;
+    // Other socket families mount their own listener; the last word is ours only when alone.
+    if (server.listenerCount("upgrade") === 1) socket.destroy();
   });
   server.listen(settings.port, settings.host, () => {
     const address = server.address();
