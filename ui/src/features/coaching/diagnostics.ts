@@ -1,6 +1,6 @@
 // The hud's socket diagnostics go to the main window's debug log as shell events. They never carry
-// an address or a token: whatever goes out is scrubbed first.
-import { scrub } from "../../lib/reporting";
+// an address or a token: every text is redacted on the way out.
+import { redactSecretsDeep } from "../../lib/reporting";
 
 export type Direction = "→" | "←" | "✕" | "session";
 export type Diagnose = (label: string, data: unknown, direction: Direction) => void;
@@ -10,7 +10,7 @@ export const CHAT_DIAGNOSTIC = "hud:chat-diagnostic";
 
 export function diagnosticsTo(emitTo: (label: string, event: string, payload: unknown) => Promise<void>, event: string): Diagnose {
   return (label, data, direction) => {
-    void emitTo("main", event, { label, data: scrub(data), direction }).catch(() => undefined);
+    void emitTo("main", event, { label, data: redactSecretsDeep(data), direction }).catch(() => undefined);
   };
 }
 

@@ -1,3 +1,3 @@
 export * from "./classify";
 export * from "./reporter";
-export { redactSecrets, scrub, STRIPPED } from "./scrub";
+export { redactSecrets, redactSecretsDeep, scrub, STRIPPED } from "./scrub";

@@ -4,6 +4,7 @@ import {
   classifyError,
   forgetLastSignature,
   redactSecrets,
+  redactSecretsDeep,
   reportError,
   resetReporter,
   setReportedUser,
@@ -112,6 +113,8 @@ describe("reporter", () => {
     expect(crumb).toContain('"attempt":2');
     expect(capture).toContain("boom");
     expect(redactSecrets("a ACCESS_TOKEN=s3cr3t b")).toBe("a ACCESS_TOKEN=[stripped] b");
+    // The socket diagnostics keep their members (a close code is no sign-in code) and lose the token.
+    expect(redactSecretsDeep({ code: 1006, reason: [`bye ${url}`] })).toEqual({ code: 1006, reason: [`bye ${url.replace("eyJ.abc-_.sig", "[stripped]")}`] });
   });
 
   it("sends the same error once within 2 s and again after, unless the signature is forgotten", async () => {
