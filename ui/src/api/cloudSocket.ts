@@ -51,7 +51,6 @@ export interface KeepaliveSocket {
   connect(url: string, handlers: KeepaliveHandlers): void;
   send(message: Record<string, unknown>): void;
   disconnect(): void;
-  opened(): boolean;
 }
 
 export function createKeepaliveSocket(settings: KeepaliveSettings): KeepaliveSocket {
@@ -172,7 +171,6 @@ export function createKeepaliveSocket(settings: KeepaliveSettings): KeepaliveSoc
       opened = false;
       if (s) drop(s);
     },
-    opened: () => opened,
   };
 }
 

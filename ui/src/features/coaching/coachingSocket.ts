@@ -77,8 +77,4 @@ export class CoachingSocket {
   disconnect(): void {
     this.socket.disconnect();
   }
-
-  opened(): boolean {
-    return this.socket.opened();
-  }
 }
