@@ -186,3 +186,73 @@ export const nextDelay = (delay: number) => Math.min(delay * 2, RECONNECT_MAX_MS
 // A close that says the upgrade itself was refused: the socket never opened and the page was told
 // nothing but 1006.
 export const upgradeFailed = (close: SocketClose) => !close.wasOpened && close.code === 1006;
+
+// The reconnect state the two controllers share: attempts since the last success, the next
+// delay, the run of refused upgrades, and the one scheduled attempt.
+export interface Backoff {
+  readonly attempt: number;
+  readonly streak: number;
+  // Back to the first delay with no attempts counted (a success also clears the streak).
+  reset(success?: boolean): void;
+  // Counts a close into the streak; returns the new streak.
+  closed(close: SocketClose): number;
+  // Waits the jittered delay, then runs `attempt`; the delay doubles and the attempt counts now.
+  schedule(attempt: () => void): void;
+  cancel(): void;
+}
+
+export function createBackoff(random: () => number): Backoff {
+  let attempt = 0;
+  let delay = RECONNECT_FIRST_MS;
+  let streak = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const cancel = () => {
+    clearTimeout(timer);
+    timer = undefined;
+  };
+  return {
+    get attempt() {
+      return attempt;
+    },
+    get streak() {
+      return streak;
+    },
+    reset(success = false) {
+      attempt = 0;
+      delay = RECONNECT_FIRST_MS;
+      if (success) streak = 0;
+    },
+    closed(close) {
+      streak = upgradeFailed(close) ? streak + 1 : 0;
+      return streak;
+    },
+    schedule(run) {
+      cancel();
+      const wait = jittered(delay, random);
+      delay = nextDelay(delay);
+      attempt += 1;
+      timer = setTimeout(() => {
+        timer = undefined;
+        run();
+      }, wait);
+    },
+    cancel,
+  };
+}
+
+// The two sockets' common surface over their keepalive socket.
+export class KeepaliveClient {
+  protected readonly socket: KeepaliveSocket;
+
+  constructor(settings: KeepaliveSettings) {
+    this.socket = createKeepaliveSocket(settings);
+  }
+
+  send(message: Record<string, unknown>): void {
+    this.socket.send(message);
+  }
+
+  disconnect(): void {
+    this.socket.disconnect();
+  }
+}

@@ -1,20 +1,9 @@
 import { randomUUID } from "node:crypto";
 import { expect, test, type Page } from "@playwright/test";
 import { freshInstall, installBridge } from "./bridge";
-import { cloud, mintToken, newUser } from "./cloud";
-import { cloudOrigin } from "./cloudSettings";
+import { cloud, control, mintToken, newUser } from "./cloud";
 
 const FIXTURE = "/fixtures/tests/browser/fixtures/assistant.html";
-
-async function control(method: string, path: string, body?: unknown): Promise<unknown> {
-  const res = await fetch(`${cloudOrigin}/__dev/${path}`, {
-    method,
-    headers: body ? { "Content-Type": "application/json" } : {},
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  if (!res.ok) throw new Error(`${method} /__dev/${path}: ${res.status} ${await res.text()}`);
-  return res.status === 204 ? null : res.json();
-}
 
 interface SocketRecord {
   upgrades: number;

@@ -1,6 +1,6 @@
 // The assistant chat socket of one project. The cloud reads the token from the address's query;
 // that address is therefore never logged or reported (the reporting scrubber cuts it out).
-import { createKeepaliveSocket, type CloudSocketFactory, type SocketClose } from "../../api/cloudSocket";
+import { KeepaliveClient, type CloudSocketFactory, type SocketClose } from "../../api/cloudSocket";
 import { ANSWER_TYPES, buildAnswer, errorText, type ChatAnswer } from "./answer";
 
 export const CHAT_PING_MS = 240_000;
@@ -29,15 +29,14 @@ export function chatUrl(scope: ChatScope, token: string): string {
 
 const isAnswerType = (t: unknown): t is string => typeof t === "string" && (ANSWER_TYPES as readonly string[]).includes(t);
 
-export class ChatSocket {
-  private readonly socket;
+export class ChatSocket extends KeepaliveClient {
 
   constructor(
     readonly scope: ChatScope,
     open: CloudSocketFactory,
     now: () => number = Date.now,
   ) {
-    this.socket = createKeepaliveSocket({ open, pingEveryMs: CHAT_PING_MS, ping: () => ({ type: "ping", ts: now() }) });
+    super({ open, pingEveryMs: CHAT_PING_MS, ping: () => ({ type: "ping", ts: now() }) });
   }
 
   connect(token: string, cb: ChatCallbacks): void {
@@ -57,13 +56,5 @@ export class ChatSocket {
       error: (message) => cb.error(message),
       malformed: (data) => cb.malformed(data),
     });
-  }
-
-  send(message: Record<string, unknown>): void {
-    this.socket.send(message);
-  }
-
-  disconnect(): void {
-    this.socket.disconnect();
   }
 }

@@ -1,6 +1,6 @@
 // The ask tab's chat: one socket per meeting, a new session id for every connection, and a limited
 // number of reconnects (fewer once the upgrade itself keeps failing) before it gives up.
-import { jittered, nextDelay, RECONNECT_FIRST_MS, upgradeFailed, type CloudSocketFactory, type SocketClose } from "../../api/cloudSocket";
+import { createBackoff, type CloudSocketFactory, type SocketClose } from "../../api/cloudSocket";
 import type { AppStore } from "../../stores/appStore";
 import { complete, sameInputs, type AssistantInputs } from "../coaching/controller";
 import { effectCheck, type Diagnose } from "../coaching/diagnostics";
@@ -46,25 +46,17 @@ export const endStream = (store: AppStore) => {
 };
 
 export function createChatController(deps: ChatDeps): ChatController {
-  const random = deps.random ?? Math.random;
   const uuid = deps.uuid ?? (() => crypto.randomUUID());
   const now = deps.now ?? Date.now;
   const { store, diagnose } = deps;
+  const backoff = createBackoff(deps.random ?? Math.random);
   let inputs: AssistantInputs | undefined;
   let socket: ChatSocket | undefined;
   let meetingId = "";
   let sessionId = "";
-  let attempt = 0;
-  let delay = RECONNECT_FIRST_MS;
-  let streak = 0;
-  let timer: ReturnType<typeof setTimeout> | undefined;
 
-  const cancel = () => {
-    clearTimeout(timer);
-    timer = undefined;
-  };
   const teardown = () => {
-    cancel();
+    backoff.cancel();
     socket?.disconnect();
     socket = undefined;
   };
@@ -77,9 +69,7 @@ export function createChatController(deps: ChatDeps): ChatController {
 
   const callbacks = (s: ChatSocket): ChatCallbacks => ({
     answer(answer) {
-      attempt = 0;
-      delay = RECONNECT_FIRST_MS;
-      streak = 0;
+      backoff.reset(true);
       appendAnswer(store, answer, now());
     },
     answerError(message) {
@@ -95,26 +85,20 @@ export function createChatController(deps: ChatDeps): ChatController {
     malformed: () => diagnose("error", { message: "unparsable message ignored" }, "←"),
     close(close: SocketClose) {
       if (socket !== s) return;
-      streak = upgradeFailed(close) ? streak + 1 : 0;
+      const limit = backoff.closed(close) > 0 ? ATTEMPTS_AFTER_UPGRADE_FAILURE : ATTEMPTS;
       diagnose("socket-closed", close, "✕");
-      const limit = streak > 0 ? ATTEMPTS_AFTER_UPGRADE_FAILURE : ATTEMPTS;
-      if (attempt >= limit) return giveUp();
-      cancel();
-      const wait = jittered(delay, random);
-      delay = nextDelay(delay);
-      attempt += 1;
-      timer = setTimeout(() => {
-        timer = undefined;
+      if (backoff.attempt >= limit) return giveUp();
+      backoff.schedule(() => {
         const token = deps.token();
         if (!token) return giveUp();
         connect(s, token);
-      }, wait);
+      });
     },
   });
 
   function connect(s: ChatSocket, token: string) {
     sessionId = uuid();
-    diagnose("session-start", { sessionId, meetingId, orgName: s.scope.orgName, projectName: s.scope.projectName, attempt }, "session");
+    diagnose("session-start", { sessionId, meetingId, orgName: s.scope.orgName, projectName: s.scope.projectName, attempt: backoff.attempt }, "session");
     s.connect(token, callbacks(s));
   }
 
@@ -128,9 +112,7 @@ export function createChatController(deps: ChatDeps): ChatController {
       const token = deps.token();
       if (!token) return;
       meetingId = next.meetingId;
-      attempt = 0;
-      delay = RECONNECT_FIRST_MS;
-      streak = 0;
+      backoff.reset(true);
       const s = new ChatSocket({ origin: deps.origin, orgName: next.orgName, projectName: next.projectName }, deps.open, now);
       socket = s;
       connect(s, token);

@@ -1,5 +1,5 @@
 // The coaching socket of one meeting: auth first, then the cloud's sentiment and coaching items.
-import { createKeepaliveSocket, type CloudSocketFactory, type SocketClose } from "../../api/cloudSocket";
+import { KeepaliveClient, type CloudSocketFactory, type SocketClose } from "../../api/cloudSocket";
 
 export const COACHING_PING_MS = 30_000;
 
@@ -35,15 +35,14 @@ export function coachingUrl(scope: CoachingScope, meetingId: string): string {
 const str = (v: unknown) => (typeof v === "string" ? v : "");
 const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 
-export class CoachingSocket {
-  private readonly socket;
+export class CoachingSocket extends KeepaliveClient {
   meetingId: string | null = null;
 
   constructor(
     readonly scope: CoachingScope,
     open: CloudSocketFactory,
   ) {
-    this.socket = createKeepaliveSocket({ open, pingEveryMs: COACHING_PING_MS, ping: () => ({ type: "ping" }) });
+    super({ open, pingEveryMs: COACHING_PING_MS, ping: () => ({ type: "ping" }) });
   }
 
   connect(meetingId: string, token: string, cb: CoachingCallbacks): void {
@@ -68,13 +67,5 @@ export class CoachingSocket {
       error: (message) => cb.error(message),
       malformed: (data) => cb.malformed(data),
     });
-  }
-
-  send(message: Record<string, unknown>): void {
-    this.socket.send(message);
-  }
-
-  disconnect(): void {
-    this.socket.disconnect();
   }
 }

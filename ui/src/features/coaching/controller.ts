@@ -1,6 +1,6 @@
 // Live coaching for the meeting being recorded: one coaching socket, reconnected without end with
 // a jittered back-off, and its state kept in the hud's store for the coach tab.
-import { jittered, nextDelay, RECONNECT_FIRST_MS, upgradeFailed, type CloudSocketFactory, type SocketClose } from "../../api/cloudSocket";
+import { createBackoff, type CloudSocketFactory, type SocketClose } from "../../api/cloudSocket";
 import type { AppStore } from "../../stores/appStore";
 import { CoachingSocket, type CoachingCallbacks, type Sentiment } from "./coachingSocket";
 import { effectCheck, type Diagnose } from "./diagnostics";
@@ -42,30 +42,20 @@ export const complete = (i: AssistantInputs): i is AssistantInputs & { meetingId
   Boolean(i.meetingId && i.orgName && i.projectName && i.hasToken);
 
 export function createCoachingController(deps: CoachingDeps): CoachingController {
-  const random = deps.random ?? Math.random;
   const { store, diagnose } = deps;
+  const backoff = createBackoff(deps.random ?? Math.random);
   let inputs: AssistantInputs | undefined;
   let socket: CoachingSocket | undefined;
-  let attempt = 0;
-  let delay = RECONNECT_FIRST_MS;
-  let streak = 0;
-  let timer: ReturnType<typeof setTimeout> | undefined;
 
-  const cancel = () => {
-    clearTimeout(timer);
-    timer = undefined;
-  };
   const teardown = () => {
-    cancel();
+    backoff.cancel();
     socket?.disconnect();
     socket = undefined;
   };
 
   const callbacks = (s: CoachingSocket): CoachingCallbacks => ({
     ready() {
-      attempt = 0;
-      delay = RECONNECT_FIRST_MS;
-      streak = 0;
+      backoff.reset(true);
       store.setState({ coachingStatus: "ready", coachingErrorMessage: null });
     },
     sentiment: (sentiment: Sentiment) => store.setState({ coachingSentiment: sentiment }),
@@ -76,36 +66,25 @@ export function createCoachingController(deps: CoachingDeps): CoachingController
     malformed: () => diagnose("error", { message: "unparsable message ignored" }, "←"),
     close(close: SocketClose) {
       if (socket !== s) return;
-      streak = upgradeFailed(close) ? streak + 1 : 0;
-      diagnose("socket-closed", { ...close, upgradeFailureStreak: streak, attempt }, "✕");
+      const streak = backoff.closed(close);
+      diagnose("socket-closed", { ...close, upgradeFailureStreak: streak, attempt: backoff.attempt }, "✕");
       store.setState({ coachingStatus: "error", coachingErrorMessage: COACHING_UNAVAILABLE });
-      schedule();
+      backoff.schedule(attemptNow);
     },
   });
 
-  const attemptNow = () => {
+  function attemptNow() {
     const s = socket;
     const meetingId = s?.meetingId;
     if (!s || !meetingId) return;
     const token = deps.token();
-    diagnose("reconnect-attempt", { attempt, hasToken: token !== null }, "session");
+    diagnose("reconnect-attempt", { attempt: backoff.attempt, hasToken: token !== null }, "session");
     if (!token) {
       store.setState({ coachingStatus: "error", coachingErrorMessage: COACHING_UNAVAILABLE });
-      return schedule();
+      return backoff.schedule(attemptNow);
     }
     store.setState({ coachingStatus: "connecting" });
     s.connect(meetingId, token, callbacks(s));
-  };
-
-  function schedule() {
-    cancel();
-    const wait = jittered(delay, random);
-    delay = nextDelay(delay);
-    attempt += 1;
-    timer = setTimeout(() => {
-      timer = undefined;
-      attemptNow();
-    }, wait);
   }
 
   return {
@@ -118,9 +97,7 @@ export function createCoachingController(deps: CoachingDeps): CoachingController
       const token = deps.token();
       if (!token) return;
       store.setState({ coachingStatus: "idle", coachingErrorMessage: null, coachingSentiment: null, coachingItems: [] });
-      attempt = 0;
-      delay = RECONNECT_FIRST_MS;
-      streak = 0;
+      backoff.reset(true);
       const s = new CoachingSocket({ origin: deps.origin, orgName: next.orgName, projectName: next.projectName }, deps.open);
       socket = s;
       diagnose("session-start", { meetingId: next.meetingId, orgName: next.orgName, projectName: next.projectName }, "session");
@@ -129,9 +106,8 @@ export function createCoachingController(deps: CoachingDeps): CoachingController
     },
     retry() {
       if (!socket) return;
-      cancel();
-      attempt = 0;
-      delay = RECONNECT_FIRST_MS;
+      backoff.cancel();
+      backoff.reset();
       attemptNow();
     },
     stop() {
