@@ -1,9 +1,12 @@
 import { randomUUID } from "node:crypto";
+import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { freshInstall, installBridge } from "./bridge";
 import { cloud, control, mintToken, newUser } from "./cloud";
 
 const FIXTURE = "/fixtures/tests/browser/fixtures/assistant.html";
+const artefacts = fileURLToPath(new URL("../../../build/web-artifacts/", import.meta.url));
+const shot = (page: Page, name: string) => page.screenshot({ path: `${artefacts}${name}.png`, fullPage: true });
 
 interface SocketRecord {
   upgrades: number;
@@ -48,6 +51,7 @@ test.describe("hud coaching and chat against the cloud stand-in", () => {
     await control("POST", "coaching/push", { meetingId: a.meetingId, message: { type: "coaching_data", coaching_type: "strategy", coaching_text: "Anchor on value" } });
     await expect(coach.locator(".coach-item").last()).toHaveText("STRATEGYAnchor on value");
     await expect(coach.locator(".coach-item").last()).toHaveAttribute("data-highlight", "strategy");
+    await shot(page, "hud-coach-items");
 
     const seen = await coachingRecord(a.meetingId);
     expect([seen.upgrades, seen.refused, seen.opened]).toEqual([2, 1, 1]);
@@ -92,6 +96,8 @@ test.describe("hud coaching and chat against the cloud stand-in", () => {
     ]);
     expect(await page.evaluate(() => (window as { __pwned?: unknown }).__pwned)).toBeUndefined();
     expect(page.url()).toContain(FIXTURE);
+
+    await shot(page, "hud-ask-answer");
 
     // A follow-up asks again, on the same session.
     await ask.getByRole("button", { name: "Draft the follow-up" }).click();
