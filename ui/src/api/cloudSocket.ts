@@ -47,16 +47,20 @@ export interface KeepaliveSettings {
   ping: () => Record<string, unknown>;
 }
 
+// A message, or what makes it at the moment it is written (so a message queued across a
+// reconnect carries what is current then).
+export type Outgoing = Record<string, unknown> | (() => Record<string, unknown>);
+
 export interface KeepaliveSocket {
   connect(url: string, handlers: KeepaliveHandlers): void;
-  send(message: Record<string, unknown>): void;
+  send(message: Outgoing): void;
   disconnect(): void;
 }
 
 export function createKeepaliveSocket(settings: KeepaliveSettings): KeepaliveSocket {
   let socket: CloudSocketLike | undefined;
   let opened = false;
-  let queue: string[] = [];
+  let queue: Outgoing[] = [];
   let connectTimer: ReturnType<typeof setTimeout> | undefined;
   let pingTimer: ReturnType<typeof setInterval> | undefined;
   // One deadline per unanswered ping. A pong answers the latest one only: a ping left unanswered
@@ -72,9 +76,9 @@ export function createKeepaliveSocket(settings: KeepaliveSettings): KeepaliveSoc
     pongTimers = [];
   };
 
-  const write = (s: CloudSocketLike, text: string) => {
+  const write = (s: CloudSocketLike, message: Outgoing) => {
     try {
-      s.send(text);
+      s.send(JSON.stringify(typeof message === "function" ? message() : message));
     } catch {
       // A socket that closes while writing reports it through its close event.
     }
@@ -117,13 +121,13 @@ export function createKeepaliveSocket(settings: KeepaliveSettings): KeepaliveSoc
         opened = true;
         clearTimeout(connectTimer);
         connectTimer = undefined;
-        if (handlers.greeting) write(s, JSON.stringify(handlers.greeting()));
+        if (handlers.greeting) write(s, handlers.greeting);
         const waiting = queue;
         queue = [];
-        for (const text of waiting) write(s, text);
+        for (const message of waiting) write(s, message);
         pingTimer = setInterval(() => {
           if (!current()) return;
-          write(s, JSON.stringify(settings.ping()));
+          write(s, settings.ping);
           const deadline = setTimeout(() => {
             if (!current()) return;
             clearInterval(pingTimer);
@@ -159,9 +163,8 @@ export function createKeepaliveSocket(settings: KeepaliveSettings): KeepaliveSoc
       };
     },
     send(message) {
-      const text = JSON.stringify(message);
-      if (socket && socket.readyState === OPEN && opened) write(socket, text);
-      else queue.push(text);
+      if (socket && socket.readyState === OPEN && opened) write(socket, message);
+      else queue.push(message);
     },
     disconnect() {
       queue = [];
@@ -248,7 +251,7 @@ export class KeepaliveClient {
     this.socket = createKeepaliveSocket(settings);
   }
 
-  send(message: Record<string, unknown>): void {
+  send(message: Outgoing): void {
     this.socket.send(message);
   }
 

@@ -9,6 +9,7 @@ const artefacts = fileURLToPath(new URL("../../../build/web-artifacts/", import.
 const shot = (page: Page, name: string) => page.screenshot({ path: `${artefacts}${name}.png`, fullPage: true });
 
 interface SocketRecord {
+  scopes: { orgName: string; projectName: string }[];
   upgrades: number;
   refused: number;
   opened: number;
@@ -23,7 +24,10 @@ async function openAssistant(page: Page) {
   const user = newUser();
   const org = `coach org ${randomUUID().slice(0, 6)}`;
   const meetingId = `meeting ${randomUUID()}`;
-  await cloud.seedUser(user, { organizations: [{ name: org, title: "Coach Org", projects: ["deal desk"] }] });
+  await cloud.seedUser(user, {
+    organizations: [{ name: org, title: "Coach Org", projects: ["deal desk"] }],
+    me: { config: { lastOrg: { name: org, title: "Coach Org" }, lastProject: { name: "deal desk" } } },
+  });
   const token = mintToken(user);
   const app = { authResolved: true, loggedIn: true, authToken: token, instantMeetingRecording: true, instantMeetingId: meetingId };
   await installBridge(page, { label: "hud", replies: { ...freshInstall, "plugin:opener|open_url": { value: null } }, seed: { app } });
@@ -55,6 +59,10 @@ test.describe("hud coaching and chat against the cloud stand-in", () => {
 
     const seen = await coachingRecord(a.meetingId);
     expect([seen.upgrades, seen.refused, seen.opened]).toEqual([2, 1, 1]);
+    expect(seen.scopes).toEqual([
+      { orgName: a.org, projectName: "deal desk" },
+      { orgName: a.org, projectName: "deal desk" },
+    ]);
     expect(seen.received[0]).toEqual({ type: "auth", token: "(given)" });
     const closes = (await emits(page)).filter((e) => e.event === "hud:coaching-diagnostic" && (e.payload as { label: string }).label === "socket-closed");
     expect(closes.map((e) => (e.payload as { data: Record<string, unknown> }).data)).toEqual([
@@ -102,7 +110,9 @@ test.describe("hud coaching and chat against the cloud stand-in", () => {
     // A follow-up asks again, on the same session.
     await ask.getByRole("button", { name: "Draft the follow-up" }).click();
     await expect(ask.locator('.chat-message[data-role="assistant"]').last()).toHaveText(/You asked: Draft the follow-up/);
-    const questions = (await chatRecord(a.user)).received.filter((m) => typeof m.message === "string");
+    const chatSeen = await chatRecord(a.user);
+    expect(chatSeen.scopes).toEqual([{ orgName: a.org, projectName: "deal desk" }]);
+    const questions = chatSeen.received.filter((m) => typeof m.message === "string");
     expect(questions).toEqual([
       { session_id: expect.stringMatching(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/), message: "What did they say about budget?", active_skill: "meeting", additional_context: { meeting_id: a.meetingId } },
       expect.objectContaining({ message: "Draft the follow-up", session_id: questions[0]!.session_id }),

@@ -40,6 +40,8 @@ export function scriptFrom(body: Record<string, unknown>): SocketScript {
 
 // What one socket family saw for one key, for tests to read back.
 export interface SocketRecord {
+  // The organization and project each upgrade named, decoded.
+  scopes: { orgName: string; projectName: string }[];
   upgrades: number;
   refused: number;
   opened: number;
@@ -47,4 +49,4 @@ export interface SocketRecord {
   closes: { code: number; reason: string }[];
 }
 
-export const emptyRecord = (): SocketRecord => ({ upgrades: 0, refused: 0, opened: 0, received: [], closes: [] });
+export const emptyRecord = (): SocketRecord => ({ scopes: [], upgrades: 0, refused: 0, opened: 0, received: [], closes: [] });

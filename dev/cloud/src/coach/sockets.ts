@@ -123,18 +123,22 @@ export function createAssistantSockets(tokens: TokenCheck, log: (line: string) =
     });
   }
 
-  function route(req: http.IncomingMessage): { family: Family; key: string } | { refuse: [number, string] } | null {
+  type Target = { family: Family; key: string; orgName: string; projectName: string };
+  function route(req: http.IncomingMessage): Target | { refuse: [number, string] } | null {
     const url = new URL(req.url ?? "/", "http://stand-in");
     const c = COACHING.exec(url.pathname);
+    const h = c ? null : CHAT.exec(url.pathname);
+    const m = c ?? h;
+    if (!m) return null;
+    const orgName = decode(m[1]!);
+    const projectName = decode(m[2]!);
+    if (!orgName || !projectName) return { refuse: [400, "Bad Request"] };
     if (c) {
       const meetingId = decode(c[3]!);
-      return meetingId && decode(c[1]!) && decode(c[2]!) ? { family: "coaching", key: meetingId } : { refuse: [400, "Bad Request"] };
+      return meetingId ? { family: "coaching", key: meetingId, orgName, projectName } : { refuse: [400, "Bad Request"] };
     }
-    if (CHAT.exec(url.pathname)) {
-      const user = userOf(url.searchParams.get("access-token"));
-      return user ? { family: "chat", key: user } : { refuse: [401, "Unauthorized"] };
-    }
-    return null;
+    const user = userOf(url.searchParams.get("access-token"));
+    return user ? { family: "chat", key: user, orgName, projectName } : { refuse: [401, "Unauthorized"] };
   }
 
   return {
@@ -149,6 +153,7 @@ export function createAssistantSockets(tokens: TokenCheck, log: (line: string) =
       const script = scriptOf(family, key);
       const record = recordOf(family, key);
       record.upgrades += 1;
+      record.scopes.push({ orgName: target.orgName, projectName: target.projectName });
       if (script.refuseUpgrades > 0) {
         script.refuseUpgrades -= 1;
         record.refused += 1;

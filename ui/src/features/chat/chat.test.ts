@@ -100,6 +100,17 @@ describe("the chat socket", () => {
     expect(t.net.last().sent[0]).toMatchObject({ session_id: "session-5" });
   });
 
+  it("sends a question typed while it reconnects with the new connection's session id", async () => {
+    const t = setup();
+    t.chat.update(inputs);
+    t.net.last().accept();
+    t.net.last().closeFromDaemon(1011);
+    t.chat.ask("Anything on pricing?");
+    await t.nextSocket();
+    t.net.last().accept();
+    expect(t.net.last().sent).toEqual([expect.objectContaining({ session_id: "session-2", message: "Anything on pricing?" })]);
+  });
+
   it("an answer resets the attempts, so a later drop gets all eight again", async () => {
     const t = setup();
     t.chat.update(inputs);

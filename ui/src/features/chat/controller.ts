@@ -120,7 +120,8 @@ export function createChatController(deps: ChatDeps): ChatController {
     ask(text) {
       if (!socket) return false;
       diagnose("ask", { message: text }, "→");
-      socket.send({ session_id: sessionId, message: text, active_skill: "meeting", additional_context: { meeting_id: meetingId } });
+      // Built when written: a question queued across a reconnect goes out on the new session.
+      socket.send(() => ({ session_id: sessionId, message: text, active_skill: "meeting", additional_context: { meeting_id: meetingId } }));
       return true;
     },
     stop() {
