@@ -7,6 +7,7 @@ import { cloudOrigin, cloudSecret } from "./tests/browser/cloudSettings";
 const port = Number(process.env.CORVANE_WEB_PORT ?? 4173);
 const policy = process.env.CORVANE_PAGE_POLICY ?? "../build/debug/page-policy.txt";
 const dist = process.env.CORVANE_WEB_DIST ?? "../build/debug/ui-dist";
+const fixtures = process.env.CORVANE_WEB_FIXTURES ?? "../build/web-fixtures";
 
 export default defineConfig({
   testDir: "tests/browser",
@@ -40,11 +41,12 @@ export default defineConfig({
     { name: "daemon", testMatch: /daemon\.spec\.ts/, dependencies: ["pages"], fullyParallel: false },
   ],
   webServer: [
+    // The fixture pages are built first, with the same settings as the pages themselves.
     {
-      command: `node tests/browser/serve.mjs ${port} ${policy} ${dist}`,
+      command: `npx vite build --config tests/browser/fixtures/vite.config.ts --logLevel warn --outDir ${fixtures} && node tests/browser/serve.mjs ${port} ${policy} ${dist} ${fixtures}`,
       url: `http://127.0.0.1:${port}/`,
       reuseExistingServer: false,
-      timeout: 60_000,
+      timeout: 240_000,
     },
     // Tokens signed with the secret (each test mints its own), and the one fixed token the frame
     // tests sign in with.

@@ -4,6 +4,7 @@
 
 import * as http from "node:http";
 import { TokenCheck } from "./auth.js";
+import { createAssistantSockets } from "./coach/sockets.js";
 import { Faults, type FaultRule } from "./faults.js";
 import { Recorder, type Seen } from "./record.js";
 import { route } from "./routes.js";
@@ -41,6 +42,7 @@ function main(): void {
   const settings = readSettings();
   const tokens = new TokenCheck(settings.secret, settings.tokens, settings.tokensFile);
   const faults = new Faults();
+  const assistant = createAssistantSockets(tokens, log);
   const recorder = new Recorder(settings.recordPath);
   const worlds = new Map<string, World>();
   const worldOf = (user: string) => {
@@ -76,6 +78,8 @@ function main(): void {
       const r = stt.control(req.method ?? "GET", b, user);
       return send(req, res, r.status, r.body);
     }
+    const sockets = assistant.control(req.method ?? "GET", path, b, query);
+    if (sockets) return send(req, res, sockets.status, sockets.body);
     switch (`${req.method} ${path}`) {
       case "GET /__dev/requests":
         return send(req, res, 200, recorder.seen.filter((s) => (!user || s.user === user) && (!query.get("token") || s.authorization === `Bearer ${query.get("token")}`)));
@@ -183,7 +187,12 @@ function main(): void {
       if (!res.headersSent) res.writeHead(500, { "Content-Length": "0" }).end();
     });
   });
-  server.on("upgrade", (req, socket, head) => stt.upgrade(req, socket, head));
+  // One listener for every socket family: the assistant's sockets first, then speech to text,
+  // which answers 404 to anything that is not its own.
+  server.on("upgrade", (req, socket, head) => {
+    if (assistant.upgrade(req, socket, head)) return;
+    stt.upgrade(req, socket, head);
+  });
   server.listen(settings.port, settings.host, () => {
     const address = server.address();
     const port = typeof address === "object" && address ? address.port : settings.port;

@@ -15,7 +15,7 @@ export interface BridgeScript {
 declare global {
   interface Window {
     __bridgeCalls: { cmd: string; args: unknown }[];
-    // Events the page sent to other windows, in order.
+    // Every event the page sent to a window, itself included.
     __bridgeEmits: { label: string; event: string; payload: unknown }[];
     __emitNative(event: string, payload: unknown): void;
   }
@@ -30,7 +30,8 @@ export async function installBridge(page: Page, script: BridgeScript): Promise<v
       for (const l of [...listeners.values()]) if (l.event === event) l.handler(JSON.parse(JSON.stringify(payload ?? null)));
     };
     window.__bridgeCalls = calls;
-    window.__bridgeEmits = [];
+    const emits: { label: string; event: string; payload: unknown }[] = [];
+    window.__bridgeEmits = emits;
     window.__emitNative = (event, payload) => setTimeout(() => deliver(event, payload), 0);
     if (s.seed) (window as unknown as { __CORVANE_HARNESS__: unknown }).__CORVANE_HARNESS__ = s.seed;
     (window as unknown as { __CORVANE__: unknown }).__CORVANE__ = {
@@ -55,7 +56,7 @@ export async function installBridge(page: Page, script: BridgeScript): Promise<v
         deliver(event, payload);
       },
       async emitTo(label: string, event: string, payload: unknown) {
-        window.__bridgeEmits.push({ label, event, payload: payload ?? null });
+        emits.push({ label, event, payload: JSON.parse(JSON.stringify(payload ?? null)) });
         if (label === s.label) deliver(event, payload);
       },
     };

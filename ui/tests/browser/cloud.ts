@@ -16,7 +16,7 @@ export function mintToken(email: string): string {
 
 export const newUser = () => `user-${randomUUID().slice(0, 8)}@example.com`;
 
-async function control(method: string, path: string, body?: unknown): Promise<unknown> {
+export async function control(method: string, path: string, body?: unknown): Promise<unknown> {
   const res = await fetch(`${cloudOrigin}/__dev/${path}`, {
     method,
     headers: body ? { "Content-Type": "application/json" } : {},

@@ -1,15 +1,19 @@
 // Serves the built pages the way the program's asset scheme does: every path that is not a file of
 // the build answers with /index.html, and every answer carries the program's security policy.
 //
-//   node tests/browser/serve.mjs PORT POLICY_FILE DIST_DIR
+//   node tests/browser/serve.mjs PORT POLICY_FILE DIST_DIR [FIXTURES_DIR]
+//
+// The test-only fixture pages (tests/browser/fixtures) are served under /fixtures/ on the same
+// origin and policy.
 
 import { createServer } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const [port, policyFile, distDir] = process.argv.slice(2);
+const [port, policyFile, distDir, fixturesDir] = process.argv.slice(2);
 const dist = join(distDir ?? fileURLToPath(new URL("../../dist/", import.meta.url)), "/");
+const fixtures = fixturesDir ? join(fixturesDir, "/") : null;
 const policy = (await readFile(policyFile, "utf8")).trim();
 if (!policy.includes("script-src")) throw new Error(`${policyFile} holds no security policy`);
 
@@ -25,9 +29,14 @@ const TYPES = {
 };
 
 async function fileFor(pathname) {
-  const relative = normalize(decodeURIComponent(pathname)).replace(/^([/\\])+/, "");
+  let relative = normalize(decodeURIComponent(pathname)).replace(/^([/\\])+/, "");
   if (relative.startsWith("..")) return join(dist, "index.html");
-  const candidate = join(dist, relative);
+  let root = dist;
+  if (fixtures && relative.startsWith("fixtures/")) {
+    root = fixtures;
+    relative = relative.slice("fixtures/".length);
+  }
+  const candidate = join(root, relative);
   try {
     if ((await stat(candidate)).isFile()) return candidate;
   } catch {

@@ -1,3 +1,4 @@
+import { assistantTexts } from "./assistant";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -10,6 +11,7 @@ const de: Texts = {
     copyDetails: "Details kopieren",
   },
   splash: { starting: "Assistent wird gestartet..." },
+  assistant: assistantTexts.de,
   errorBoundary: {
     title: "Etwas ist schiefgelaufen",
     tryAgain: "Erneut versuchen",

@@ -1,4 +1,6 @@
 // The reference texts: every other language has exactly these keys.
+import { assistantTexts } from "./assistant";
+
 const enUS = {
   common: {
     loading: "Loading...",
@@ -9,6 +11,7 @@ const enUS = {
     copyDetails: "Copy details",
   },
   splash: { starting: "Starting Assistant..." },
+  assistant: assistantTexts["en-US"],
   errorBoundary: {
     title: "Something went wrong",
     tryAgain: "Try Again",

@@ -1,3 +1,4 @@
+import { assistantTexts } from "./assistant";
 import type { Texts } from "./en-US";
 
 const es: Texts = {
@@ -10,6 +11,7 @@ const es: Texts = {
     copyDetails: "Copiar detalles",
   },
   splash: { starting: "Iniciando el asistente..." },
+  assistant: assistantTexts.es,
   errorBoundary: {
     title: "Algo salió mal",
     tryAgain: "Intentar de nuevo",

@@ -1,3 +1,4 @@
+import { assistantTexts } from "./assistant";
 import type { Texts } from "./en-US";
 
 const fr: Texts = {
@@ -10,6 +11,7 @@ const fr: Texts = {
     copyDetails: "Copier les détails",
   },
   splash: { starting: "Démarrage de l'assistant..." },
+  assistant: assistantTexts.fr,
   errorBoundary: {
     title: "Une erreur s'est produite",
     tryAgain: "Réessayer",

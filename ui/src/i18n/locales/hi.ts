@@ -1,3 +1,4 @@
+import { assistantTexts } from "./assistant";
 import type { Texts } from "./en-US";
 
 const hi: Texts = {
@@ -10,6 +11,7 @@ const hi: Texts = {
     copyDetails: "विवरण कॉपी करें",
   },
   splash: { starting: "सहायक शुरू हो रहा है..." },
+  assistant: assistantTexts.hi,
   errorBoundary: {
     title: "कुछ गलत हो गया",
     tryAgain: "फिर से कोशिश करें",

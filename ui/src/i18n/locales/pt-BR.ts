@@ -1,3 +1,4 @@
+import { assistantTexts } from "./assistant";
 import type { Texts } from "./en-US";
 
 const ptBR: Texts = {
@@ -10,6 +11,7 @@ const ptBR: Texts = {
     copyDetails: "Copiar detalhes",
   },
   splash: { starting: "Iniciando o assistente..." },
+  assistant: assistantTexts["pt-BR"],
   errorBoundary: {
     title: "Algo deu errado",
     tryAgain: "Tentar novamente",

@@ -3,7 +3,7 @@
 
 import { afterFirstFrame } from "./afterFirstFrame";
 import { classifyError, type ClassifiedError } from "./classify";
-import { scrub } from "./scrub";
+import { redactSecrets, scrub } from "./scrub";
 
 export type Level = "debug" | "info" | "warning" | "error";
 
@@ -98,11 +98,12 @@ export function capture(classified: ClassifiedError): void {
 
 export function captureError(error: unknown, tags: Record<string, string> = {}, extra: Record<string, unknown> = {}): void {
   const safe = scrub(extra);
-  send((c) => c.captureException(error, { tags, extra: safe }));
+  const safeTags = scrub(tags);
+  send((c) => c.captureException(error, { tags: safeTags, extra: safe }));
 }
 
 export function addBreadcrumb(category: string, message: string, level: Level = "info", data?: Record<string, unknown>): void {
-  const crumb: Breadcrumb = { category, message, level, ...(data ? { data: scrub(data) } : {}) };
+  const crumb: Breadcrumb = { category, message: redactSecrets(message), level, ...(data ? { data: scrub(data) } : {}) };
   send((c) => c.addBreadcrumb(crumb));
 }
 

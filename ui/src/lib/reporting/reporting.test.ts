@@ -3,6 +3,8 @@ import {
   addBreadcrumb,
   classifyError,
   forgetLastSignature,
+  redactSecrets,
+  redactSecretsDeep,
   reportError,
   resetReporter,
   setReportedUser,
@@ -97,6 +99,22 @@ describe("reporter", () => {
         ],
       },
     ]);
+  });
+
+  it("cuts the token out of a chat address wherever it appears in what is sent", async () => {
+    const { client, seen } = fakeClient();
+    await startReporter(settings, async () => client);
+    const url = "ws://127.0.0.1:8791/v1/acme/projects/main/chat?access-token=eyJ.abc-_.sig&x=1";
+    addBreadcrumb("chat", `closed ${url}`, "warning", { url, list: [`to ${url}`], attempt: 2 });
+    reportError(new Error("boom"), "websocket");
+    const [crumb, capture] = seen.map((s) => JSON.stringify(s.args));
+    expect(crumb).not.toContain("eyJ");
+    expect(crumb).toContain("chat?access-token=[stripped]&x=1");
+    expect(crumb).toContain('"attempt":2');
+    expect(capture).toContain("boom");
+    expect(redactSecrets("a ACCESS_TOKEN=s3cr3t b")).toBe("a ACCESS_TOKEN=[stripped] b");
+    // The socket diagnostics keep their members (a close code is no sign-in code) and lose the token.
+    expect(redactSecretsDeep({ code: 1006, reason: [`bye ${url}`] })).toEqual({ code: 1006, reason: [`bye ${url.replace("eyJ.abc-_.sig", "[stripped]")}`] });
   });
 
   it("sends the same error once within 2 s and again after, unless the signature is forgotten", async () => {

@@ -16,8 +16,27 @@ const sensitive = (name: string) => {
   return SENSITIVE_NAMES.includes(lower) || SENSITIVE.some((s) => lower.includes(s));
 };
 
+// The chat socket's address carries the cloud token in its query, because the peer reads it
+// there: wherever such an address turns up in a text, its value is cut out.
+const TOKEN_IN_QUERY = /(access[-_]token=)[^&#\s"'<>]*/gi;
+
+export function redactSecrets(text: string): string {
+  return text.replace(TOKEN_IN_QUERY, `$1${STRIPPED}`);
+}
+
+// A copy with every text redacted and nothing else touched, for local logs that keep their members.
+export function redactSecretsDeep<T>(value: T, seen: WeakSet<object> = new WeakSet()): T {
+  if (typeof value === "string") return redactSecrets(value) as T;
+  if (value === null || typeof value !== "object") return value;
+  if (seen.has(value as object)) return "[circular]" as T;
+  seen.add(value as object);
+  if (Array.isArray(value)) return value.map((v) => redactSecretsDeep(v, seen)) as T;
+  return Object.fromEntries(Object.entries(value as Record<string, unknown>).map(([k, v]) => [k, redactSecretsDeep(v, seen)])) as T;
+}
+
 // A scrubbed copy; the input is left as it was. Cycles are cut rather than followed.
 export function scrub<T>(value: T, seen: WeakSet<object> = new WeakSet()): T {
+  if (typeof value === "string") return redactSecrets(value) as T;
   if (value === null || typeof value !== "object") return value;
   if (seen.has(value as object)) return "[circular]" as T;
   seen.add(value as object);

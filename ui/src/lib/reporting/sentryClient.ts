@@ -2,8 +2,15 @@
 
 import * as Sdk from "@sentry/browser";
 import type { ReportClient, ReporterSettings } from "./reporter";
-import { scrub } from "./scrub";
+import { redactSecrets, scrub } from "./scrub";
 import { setFeedbackPort } from "./feedback";
+
+// The client records its own crumbs too (failed fetches and sockets name their address).
+const scrubCrumb = <B extends { message?: string; data?: Record<string, unknown> }>(b: B): B => ({
+  ...b,
+  ...(b.message ? { message: redactSecrets(b.message) } : {}),
+  ...(b.data ? { data: scrub(b.data) } : {}),
+});
 
 export function createClient(settings: ReporterSettings): ReportClient {
   Sdk.init({
@@ -18,10 +25,14 @@ export function createClient(settings: ReporterSettings): ReportClient {
     beforeSend(event) {
       if (event.extra) event.extra = scrub(event.extra);
       if (event.contexts) event.contexts = scrub(event.contexts);
-      event.breadcrumbs = event.breadcrumbs?.map((b) => (b.data ? { ...b, data: scrub(b.data) } : b));
+      if (event.tags) event.tags = scrub(event.tags);
+      if (event.message) event.message = redactSecrets(event.message);
+      if (event.request?.url) event.request = { ...event.request, url: redactSecrets(event.request.url) };
+      for (const e of event.exception?.values ?? []) if (e.value) e.value = redactSecrets(e.value);
+      event.breadcrumbs = event.breadcrumbs?.map(scrubCrumb);
       return event;
     },
-    beforeBreadcrumb: (b) => (b.data ? { ...b, data: scrub(b.data) } : b),
+    beforeBreadcrumb: scrubCrumb,
   });
   // The form's code is loaded only when a user asks for it.
   setFeedbackPort({

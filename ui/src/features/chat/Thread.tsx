@@ -1,0 +1,106 @@
+// The chat thread: the user's questions and the assistant's answers with what an answer offers
+// next (a plan, tools, options of its first question, follow-up prompts).
+import { useTranslation } from "react-i18next";
+import type { ChatMessage } from "../../stores/appState";
+import { chainsOf, firstQuestion, planOf, tierOf, toolsOf, type ChatAnswer } from "./answer";
+import { Markdown } from "./Markdown";
+
+const answerOf = (m: ChatMessage) => (m.answer && typeof m.answer === "object" ? (m.answer as ChatAnswer) : null);
+
+function Offers({ answer, ask, disabled }: { answer: ChatAnswer; ask(text: string): void; disabled: boolean }) {
+  const { t } = useTranslation();
+  const plan = planOf(answer);
+  const tools = toolsOf(answer);
+  const question = firstQuestion(answer);
+  const chains = chainsOf(answer);
+  return (
+    <>
+      {plan && (
+        <div className="chat-plan" data-plan>
+          <h4>{t("assistant.ask.plan")}</h4>
+          <p>{t("assistant.ask.confidence", { value: plan.confidence })}</p>
+          <div className="chat-plan-bar" role="presentation">
+            <div style={{ width: `${plan.confidence}%` }} />
+          </div>
+          <ol>
+            {plan.steps.map((s, i) => (
+              <li key={i}>
+                <strong>{s.skill}</strong> {s.description}
+              </li>
+            ))}
+          </ol>
+          {plan.suggestions.length > 0 && (
+            <ul>
+              {plan.suggestions.map((s, i) => (
+                <li key={i}>{s}</li>
+              ))}
+            </ul>
+          )}
+        </div>
+      )}
+      {tools.length > 0 && (
+        <div className="chat-offers" data-tools>
+          {tools.map((tool, i) => (
+            <button key={i} type="button" disabled={disabled} onClick={() => ask(tool.prompt)}>
+              {tool.id && <span className="chat-tool-id">{tool.id}</span>} {tool.prompt}
+            </button>
+          ))}
+        </div>
+      )}
+      {question && question.options.length > 0 && (
+        <div className="chat-offers" data-options>
+          <p>{t("assistant.ask.selectOption")}</p>
+          {question.options.map((o, i) => (
+            <button key={i} type="button" disabled={disabled} onClick={() => ask(o.label)}>
+              {o.label}
+              {o.description && ` — ${o.description}`}
+            </button>
+          ))}
+        </div>
+      )}
+      {chains.length > 0 && (
+        <div className="chat-offers" data-chains>
+          <p>{t("assistant.ask.followUp")}</p>
+          {chains.map((c, i) => (
+            <button key={i} type="button" disabled={disabled} onClick={() => ask(c)}>
+              {c}
+            </button>
+          ))}
+        </div>
+      )}
+    </>
+  );
+}
+
+export function ThreadMessage({ message, ask, streaming }: { message: ChatMessage; ask(text: string): void; streaming: boolean }) {
+  const { t } = useTranslation();
+  if (message.role === "rep") {
+    return (
+      <div className="chat-message" data-role="user">
+        <span className="chat-author">{t("assistant.ask.you")}</span>
+        <div className="chat-bubble">{message.text}</div>
+      </div>
+    );
+  }
+  const answer = answerOf(message);
+  const tier = answer ? tierOf(answer) : null;
+  const text = message.text || (answer && firstQuestion(answer)?.question) || "";
+  return (
+    <div className="chat-message" data-role="assistant">
+      <span className="chat-author">
+        {t("assistant.ask.assistant")}
+        {tier && (
+          <span className="chat-tier" data-tier={tier}>
+            {t(`assistant.ask.tier.${tier}`)}
+          </span>
+        )}
+      </span>
+      {text && (
+        <div className="chat-bubble">
+          <Markdown text={text} />
+        </div>
+      )}
+      {answer && <Offers answer={answer} ask={ask} disabled={streaming} />}
+    </div>
+  );
+}
