@@ -16,7 +16,7 @@ describe("the upload after a stop", { timeout: 60_000 }, () => {
   let sent: { url: string; body: FormData }[];
   const fetchStub = (async (url: string, init: RequestInit) => {
     sent.push({ url, body: init.body as FormData });
-    return new Response(JSON.stringify({ id: "meeting-1" }), { status: 200 });
+    return new Response(JSON.stringify({ meeting_id: "meeting-1" }), { status: 200 });
   }) as unknown as typeof fetch;
   beforeEach(() => {
     host = createMockShellHost();
@@ -32,6 +32,7 @@ describe("the upload after a stop", { timeout: 60_000 }, () => {
     model: "nova-3",
     title: null,
     finalised,
+    notes: [],
   });
   // Every promise the upload could have chained runs before the next task.
   const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
