@@ -3,6 +3,7 @@
 #include <random>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -153,12 +154,24 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                   });
 
     Session s{conn, config, emit, st, SessionFrameState{}, SendClock{}};
-    // A stop that comes while a send waits on a peer that stopped reading drops the connection,
-    // so the send ends now instead of at its bound.
-    waker->observe([&s, &st, conn] {
-        if (!s.sending || !stop_ready(st) || s.stopped_in_send) return;
-        s.stopped_in_send = true;
-        conn->abort();
+    // A stop that comes while a send is under way gives the send a short grace: a peer that
+    // reads takes it and then gets the goodbye and the close; a send still waiting after the
+    // grace is on a peer that stopped reading, and the connection is dropped instead of being
+    // held until the send's own bound.
+    auto grace = std::make_shared<net::steady_timer>(executor);
+    auto grace_armed = std::make_shared<bool>(false);
+    auto in_loop = std::make_shared<bool>(true);
+    waker->observe([&s, &st, conn, grace, grace_armed, in_loop, wait = timing.stop_send_grace] {
+        if (!s.sending || !stop_ready(st) || s.stopped_in_send || *grace_armed) return;
+        *grace_armed = true;
+        grace->expires_after(wait);
+        grace->async_wait([&s, conn, grace_armed, in_loop](const boost::system::error_code& ec) {
+            if (ec || !*in_loop) return;
+            *grace_armed = false;
+            if (!s.sending) return;  // that send went through; a later one gets a grace of its own
+            s.stopped_in_send = true;
+            conn->abort();
+        });
     });
     const Instant started = st.steps.now();
     s.frames.silence.last = started.time_since_epoch() >= 10s ? started - 10s : started;
@@ -257,6 +270,8 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
     }
 
     waker->observe({});
+    *in_loop = false;
+    grace->cancel();
     if (s.stopped_in_send) result = Result<void>{};
 
     // Session end: goodbye and close, then the reader, all within one bound: a peer that

@@ -21,6 +21,10 @@ struct SessionTiming {
     // How long the end of a session (goodbye, close and the service's answer to it) may take
     // before the connection is dropped.
     std::chrono::milliseconds reader_wait{5000};
+    // How long a send already under way when the stop comes may still take. A peer that reads
+    // takes it within milliseconds, and then hears the goodbye; a peer that stopped reading has
+    // its connection dropped after this, rather than after the send's own bound.
+    std::chrono::milliseconds stop_send_grace{2000};
 };
 
 [[nodiscard]] std::string hello_message(const CaptureConfig& config);

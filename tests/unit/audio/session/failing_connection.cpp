@@ -9,7 +9,7 @@ namespace net = boost::asio;
 
 FailingConnection::FailingConnection(net::any_io_executor ex, std::optional<std::size_t> fail_at,
                                      std::optional<std::string> fail_kind)
-    : ex_(ex), fail_at_(fail_at), fail_kind_(std::move(fail_kind)), wake_reader_(ex) {
+    : ex_(ex), fail_at_(fail_at), fail_kind_(std::move(fail_kind)), wake_reader_(ex), send_wait_(ex) {
     wake_reader_.expires_at(net::steady_timer::time_point::max());
 }
 
@@ -26,7 +26,19 @@ net::awaitable<boost::system::error_code> FailingConnection::send_text(std::stri
 }
 
 net::awaitable<boost::system::error_code> FailingConnection::send_binary(std::span<const std::uint8_t>) {
-    co_return count("binary");
+    auto ec = count("binary");
+    if (ec || send_time_ == std::chrono::milliseconds{0}) co_return ec;
+    if (quick_sends_ > 0) {
+        --quick_sends_;
+        co_return ec;
+    }
+    if (send_time_ == never) {
+        send_wait_.expires_at(net::steady_timer::time_point::max());
+    } else {
+        send_wait_.expires_after(send_time_);
+    }
+    (void)co_await send_wait_.async_wait(net::as_tuple(net::use_awaitable));
+    co_return aborted_ ? net::error::make_error_code(net::error::operation_aborted) : boost::system::error_code{};
 }
 
 net::awaitable<boost::system::error_code> FailingConnection::ping() { co_return count("ping"); }
@@ -53,6 +65,7 @@ net::awaitable<WsReadItem> FailingConnection::read() {
 void FailingConnection::abort() {
     aborted_ = true;
     wake_reader_.cancel();
+    send_wait_.cancel();
 }
 
 }  // namespace corvane::audio::testing

@@ -3,6 +3,7 @@
 // fail counters inject faults: a test runs the session for n = 1, 2, ... until a run goes
 // through without reaching n, so every operation the session makes has failed once.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,15 @@ public:
     [[nodiscard]] bool is_open() const override { return !closed_ && !aborted_; }
     [[nodiscard]] boost::asio::any_io_executor executor() const override { return ex_; }
 
+    // Each audio frame's send after the first `quick` ones then takes this long, as on a peer
+    // that reads slowly; with `never`, it waits until the connection is aborted, as on a peer
+    // that stopped reading.
+    void set_binary_send_time(std::chrono::milliseconds time, std::size_t quick = 0) {
+        send_time_ = time;
+        quick_sends_ = quick;
+    }
+    static constexpr std::chrono::milliseconds never = std::chrono::milliseconds::max();
+
     [[nodiscard]] const std::vector<Operation>& operations() const { return ops_; }
     [[nodiscard]] bool aborted() const { return aborted_; }
 
@@ -50,6 +60,9 @@ private:
     bool closed_ = false;
     bool aborted_ = false;
     boost::asio::steady_timer wake_reader_;
+    std::chrono::milliseconds send_time_{0};
+    std::size_t quick_sends_ = 0;
+    boost::asio::steady_timer send_wait_;
 };
 
 }  // namespace corvane::audio::testing

@@ -42,7 +42,8 @@ struct SessionRun {
 // One session over kFrames quiet frames and one control message, ended by the stop after the
 // last frame unless `stop` is false.
 SessionRun run_session_with(std::shared_ptr<FailingConnection> conn, net::io_context& io, const net::any_io_executor& strand,
-                     bool stop, std::chrono::milliseconds ping_period) {
+                     bool stop, std::chrono::milliseconds ping_period,
+                     std::chrono::milliseconds stop_send_grace = SessionTiming{}.stop_send_grace) {
     auto waker = std::make_shared<Waker>(strand);
     auto mic = make_channel<ChunkSignature>(strand, kChunkChannelCapacity);
     auto stop_pair = make_channel<StopSignal>(strand, 1);
@@ -64,7 +65,7 @@ SessionRun run_session_with(std::shared_ptr<FailingConnection> conn, net::io_con
     CaptureConfig config;
     config.session_id = "faults";
     const AudioEventSink emit = [](const AudioEvent&) {};
-    const SessionTiming timing{.ping_period = ping_period, .reader_wait = 200ms};
+    const SessionTiming timing{.ping_period = ping_period, .reader_wait = 200ms, .stop_send_grace = stop_send_grace};
 
     SessionRun run;
     run.conn = conn;
@@ -136,6 +137,37 @@ TEST(SessionFaults, AFailedPingEndsTheSession) {
     ASSERT_NE(failed, ops.end());
     EXPECT_EQ(failed->what, "ping");
     EXPECT_EQ(whats(failed + 1, ops.end()), (std::vector<std::string>{kBye, "close"}));
+}
+
+// The stop comes while the last frame is being sent (the processor ends the capture as it cleans
+// that frame). A peer that reads slowly still gets the frame, the goodbye and the close; only a
+// peer that stopped reading has its connection dropped, once the grace is over.
+TEST(SessionFaults, AStopDuringASendDropsOnlyAPeerThatStoppedReading) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds send_time;
+        std::chrono::milliseconds grace;
+        bool dropped;
+    };
+    for (const Case c : {Case{"slow reader", 50ms, 30s, false}, Case{"stopped reader", FailingConnection::never, 100ms, true}}) {
+        SCOPED_TRACE(c.name);
+        net::io_context io;
+        const net::any_io_executor strand = net::make_strand(io);
+        auto conn = std::make_shared<FailingConnection>(strand, std::nullopt);
+        // The first frame's pre-roll and all frames but the last go through at once.
+        conn->set_binary_send_time(c.send_time, kFrames);
+        const SessionRun run = run_session_with(conn, io, strand, true, 1h, c.grace);
+        ASSERT_TRUE(run.done);
+        EXPECT_TRUE(run.result.has_value()) << run.result.error().full();
+        EXPECT_EQ(conn->aborted(), c.dropped);
+        const auto& ops = conn->operations();
+        const auto bye = std::find_if(ops.begin(), ops.end(), [](const Operation& o) { return o.what == kBye; });
+        ASSERT_NE(bye, ops.end());
+        if (!c.dropped) {
+            EXPECT_EQ(std::count_if(ops.begin(), bye, [](const Operation& o) { return o.what == "binary"; }), 1 + kFrames);
+            EXPECT_EQ(whats(bye, ops.end()), (std::vector<std::string>{kBye, "close"}));
+        }
+    }
 }
 
 }  // namespace
