@@ -2,7 +2,6 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { onlineManager, useQueryClient } from "@tanstack/react-query";
 import { meKey, organizationsKey, orgConfirmed, useMe, useOrganizations, useProjects, useUpdateMe, workspaceFix } from "../api/account";
-import { sendLogout } from "../api/daemonAuth";
 import { httpStatusOf } from "../api/error";
 import { appStore } from "../stores/appStore";
 import { useSocketSend } from "./SocketSendContext";
@@ -40,10 +39,11 @@ export function AccountBootstrap() {
   useEffect(() => {
     if (me.isError && signedOutStatus(me.error) && lastLogoutFor.current !== me.error) {
       lastLogoutFor.current = me.error;
-      sendLogout(send, queries);
+      // The daemon link drops the cloud session as the message goes out, sent or not.
+      send({ type: "auth:logout" });
       appStore.setState({ authToken: null });
     }
-  }, [me.isError, me.error, send, queries]);
+  }, [me.isError, me.error, send]);
 
   const workspaceDone = useRef(false);
   useEffect(() => {
