@@ -8,6 +8,7 @@ import type { DaemonLink } from "../daemon/link";
 import { mainHandlers, type MainContext } from "../daemon/mainHandlers";
 import { dispatch, type Message } from "../daemon/protocol";
 import { cloudFor, mainWindowEffects } from "../daemon/wiring";
+import { platformClient } from "../api/clients";
 import { pageQueryClient } from "../api/pageQuery";
 import { apiTokens } from "../api/token";
 
@@ -26,6 +27,8 @@ declare global {
   interface Window {
     __CORVANE_HARNESS__?: HarnessSeed;
     __harnessDaemon?: HarnessDaemon;
+    // A request through the page's own configured client, to an address a test chooses.
+    __harnessApi?: { get(url: string): Promise<number | null> };
   }
 }
 
@@ -60,6 +63,7 @@ function scriptedLink(store: AppStore): DaemonLink {
 export function applyHarnessSeed(store: AppStore): Promise<void> | undefined {
   const seed = typeof window === "undefined" ? undefined : window.__CORVANE_HARNESS__;
   if (!seed) return undefined;
+  window.__harnessApi = { get: async (url) => (await platformClient.get({ url })).response?.status ?? null };
   if (seed.app) store.setState(seed.app);
   if (seed.app?.authToken) apiTokens.setApiToken(seed.app.authToken);
   if (!seed.daemon) return Promise.resolve();
