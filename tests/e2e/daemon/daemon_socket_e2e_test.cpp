@@ -1,22 +1,27 @@
 // The program's windows and the stand-in daemon, as a user runs them: the token the daemon
 // wrote into the data directory reaches it from each window, the page's security policy lets
 // the windows reach the daemon's ports (and no other loopback port), and the main window gets
-// to its sign-in step.
+// to its sign-in step; with the cloud stand-in beside them, a newcomer signs in with the code the
+// daemon prints and reaches the application shell with their workspace.
 
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "driven_program.hpp"
+#include "process.hpp"
 #include "stand_in.hpp"
 #include "temp_dir.hpp"
+#include "common/files.hpp"
 #include "xvfb.hpp"
 
 namespace corvane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Child;
 using testing::program_environment;
 
 // Connections the stand-in accepted (it answered their first message with the session state)
@@ -82,6 +87,68 @@ TEST(DaemonSocketE2E, EveryWindowAuthenticatesWithTheDataDirectorysTokenAndMainR
         "  catch (e) { done('refused'); }"
         "})))");
     EXPECT_EQ(tried, Json::parse(R"({"ok":["opened","failed","refused"]})")) << "8779 has nobody listening";
+}
+
+// Types into a field the way a keyboard does for the page's forms: the value, then an input event.
+constexpr const char* kType = R"(
+  const el = document.querySelector(arguments[0]);
+  if (!el) return false;
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, arguments[1]);
+  el.dispatchEvent(new Event('input', {bubbles: true}));
+  return true;)";
+
+// Clicks the button of that text once the screen lets it be clicked.
+std::string click(const std::string& text) {
+    return "const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === " + Json(text).dump() +
+           "); if (!b || b.disabled) return false; b.click(); return true;";
+}
+
+const auto yes = [](const Json& v) { return v == true; };
+
+TEST(DaemonSocketE2E, ANewcomerSignsInWithTheCodeTheDaemonPrintsAndReachesTheShellWithTheirWorkspace) {
+    const std::string origin = CORVANE_API_ORIGIN;
+    const auto colon = origin.rfind(':');
+    if (colon == std::string::npos || colon < origin.find("://") + 3) GTEST_SKIP() << "no stand-in port in " << origin;
+    Xvfb xvfb;
+    testing::TempDir tmp;
+    const fs::path dir = tmp.path();
+    fs::create_directories(dir / "stand-in");
+    testing::StandIn daemon(dir / "stand-in", dir / "data-dir", "8769");
+    ASSERT_EQ(daemon.port(), 8769) << daemon.output();
+    // As scripts/run starts it: the tokens the daemon issues are read from its data directory.
+    const auto env = program_environment(dir.string(), xvfb.display());
+    Child cloud({"node", CORVANE_DEV_CLOUD_MAIN, "--port", origin.substr(colon + 1), "--tokens-file",
+                 (dir / "data-dir" / "dev-cloud-tokens.json").string()},
+                env, (dir / "cloud.log").string());
+    ASSERT_TRUE(testing::eventually([&] { return files::read_bytes(dir / "cloud.log").value_or("").find("listening") != std::string::npos; },
+                                    std::chrono::seconds(60)));
+
+    DrivenProgram program(env, (dir / "webdriver.log").string(), {"--automation"});
+    ASSERT_TRUE(program.ok());
+    auto& driver = program.driver();
+    driver.switch_to(program.by_label().at("main"));
+    ASSERT_EQ(driver.poll("const g = document.querySelector('[data-gate=\"sign-in\"]'); return g ? g.dataset.mode : null;",
+                          [](const Json& v) { return v == "login"; }, std::chrono::seconds(90)),
+              "login");
+
+    ASSERT_EQ(driver.execute(kType, Json::array({"#sign-in-email", "grace@corvane.test"})), true);
+    ASSERT_EQ(driver.poll(click("Continue"), yes), true);
+    ASSERT_EQ(driver.poll("return !!document.querySelector('#sign-in-otp');", yes), true);
+
+    // The code as the newcomer reads it at the terminal.
+    std::smatch m;
+    std::string out;
+    ASSERT_TRUE(testing::eventually([&] {
+        out = daemon.output();
+        return std::regex_search(out, m, std::regex("sign-in code for grace@corvane\\.test: (\\d{6})"));
+    })) << out;
+    ASSERT_EQ(driver.execute(kType, Json::array({"#sign-in-otp", m[1].str()})), true);
+    ASSERT_EQ(driver.poll(click("Verify code"), yes), true);
+
+    const auto workspace = driver.poll("const w = document.querySelector('.app-shell [data-workspace]'); return w ? w.textContent : null;",
+                                       [](const Json& v) { return v.is_string(); }, std::chrono::seconds(90));
+    EXPECT_EQ(workspace, "Grace's team") << files::read_bytes(dir / "cloud.log").value_or("");
+    cloud.stop();
 }
 
 }  // namespace
