@@ -307,3 +307,23 @@ describe("the families and the active scope", () => {
     expect(requireScope({ orgName: "acme", projectName: "web" })).toEqual({ orgName: "acme", projectName: "web" });
   });
 });
+
+describe("the member lists", () => {
+  it.each([
+    ["a bare list", [{ personId: "p1" }]],
+    ["under members", { members: [{ personId: "p1" }] }],
+    ["under items", { items: [{ personId: "p1" }] }],
+    ["inside _embedded", { _embedded: { people: [{ personId: "p1" }] } }],
+  ])("are read from %s", async (_name, answer) => {
+    const { normaliseMembers } = await import("./workspace");
+    expect(normaliseMembers(answer, "org").map((m) => m.personId)).toEqual(["p1"]);
+  });
+
+  it("normalise each record, with no known role as na", async () => {
+    const { normaliseMembers } = await import("./workspace");
+    expect(normaliseMembers([{ personId: 7, email: "a@x", avatarUrl: "https://i/a.png", roleId: "preset:project:editor" }, { personId: "p2", name: "B" }, { name: "no id" }], "project")).toEqual([
+      { personId: "7", name: "", emailId: "a@x", pictureUrl: "https://i/a.png", isOnBoarded: true, projectRole: "preset:project:editor" },
+      { personId: "p2", name: "B", emailId: "", pictureUrl: null, isOnBoarded: true, projectRole: "na" },
+    ]);
+  });
+});

@@ -56,6 +56,49 @@ test.describe("signing in", () => {
 });
 
 test.describe("the account bootstrap", () => {
+  const workspace = (me: Record<string, unknown>) => ({
+    organizations: [{ name: "analytical", title: "Analytical Engines", projects: ["difference"] }],
+    me: { config: { lastOrg: { name: "analytical" }, lastProject: { name: "difference" }, ...me } },
+    agentChats: [{ chat_id: "c1", summary: "Pricing questions", mode: "ask", created_at: "2026-12-01T10:00:00Z", updated_at: "2026-12-01T10:05:00Z" }],
+  });
+  const storedRegional = (page: Page) =>
+    page.evaluate(() =>
+      window.__bridgeCalls
+        .filter((c) => c.cmd === "plugin:store|set")
+        .map((c) => (c.args as { value?: { regional?: unknown } }).value?.regional ?? null)
+        .at(-1),
+    );
+
+  test("fetches the workspace's lists and assistant chats ahead, and writes a fresh installation's formats to the profile", async ({ page }) => {
+    const user = newUser();
+    await cloud.seedUser(user, workspace({}));
+    await openSignedIn(page, user, mintToken(user));
+    await expect(page.locator(".app-shell")).toBeVisible();
+    await expect
+      .poll(async () => (await cloud.requests(user)).map((r) => `${r.method} ${r.path.split("?")[0]}`))
+      .toEqual(
+        expect.arrayContaining([
+          "GET /v1/analytical/members",
+          "GET /v1/analytical/projects/difference/members",
+          "GET /v1/analytical/projects/difference/agent-chats",
+        ]),
+      );
+    // Nothing stored here yet: the system's language goes to the profile, beside the workspace.
+    await expect
+      .poll(async () => (await cloud.account(user)).me.config)
+      .toMatchObject({ lastOrg: { name: "analytical" }, lastProject: { name: "difference" }, regional: { language: "en-US", locale: "en-US" } });
+  });
+
+  test("takes the regional formats the profile holds, the interface language with them, and writes nothing back", async ({ page }) => {
+    const user = newUser();
+    await cloud.seedUser(user, workspace({ regional: { language: "de", dateFormat: "YYYY-MM-DD", timeFormat: "noon" } }));
+    await openSignedIn(page, user, mintToken(user));
+    await expect(page.locator("html")).toHaveAttribute("lang", "de");
+    await expect.poll(() => storedRegional(page)).toMatchObject({ dateFormat: "YYYY-MM-DD", language: "de", locale: "de" });
+    expect(await storedRegional(page)).not.toHaveProperty("timeFormat");
+    expect((await cloud.requests(user)).filter((r) => r.method === "PUT")).toEqual([]);
+  });
+
   test("shows its error screen after 20 s without an answer, and Retry loads the account", async ({ page }) => {
     const user = newUser();
     await cloud.fault({ user, path: "/v1/me", kind: "hang", times: 1 });
