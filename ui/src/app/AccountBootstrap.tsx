@@ -73,7 +73,9 @@ export function AccountBootstrap() {
     if (!person) return;
     const lastProject = projects.data?.find((p) => p.name === me.data.config?.lastProject?.name);
     const currency = typeof lastProject?.currency === "string" ? lastProject.currency : undefined;
-    void pageRegional(queries).atSignIn(String(person), me.data.config?.regional, currency);
+    pageRegional(queries)
+      .atSignIn(String(person), me.data.config?.regional, currency)
+      .catch(() => addBreadcrumb("preferences", "regional preferences sync failed", "warning"));
   }, [workspaceChecked, updateMe.isPending, me.data, projects.data, authEmail, queries]);
 
   // Fetched ahead, once per workspace: its lists, and the assistant chats of an onboarded user.
