@@ -1,5 +1,5 @@
 import { defineConfig } from "@playwright/test";
-import { cloudOrigin, cloudSecret } from "./tests/browser/cloudSettings";
+import { cloudOrigin, cloudSecret, signInTokensFile } from "./tests/browser/cloudSettings";
 
 // Debian's chromium against the built pages, served with the program's own fallback rule and
 // security policy (written by the native build to the file named in CORVANE_PAGE_POLICY), and the
@@ -35,10 +35,11 @@ export default defineConfig({
       ],
     },
   },
-  // The daemon's tests need its fixed ports to themselves: they run after the others, one at a time.
+  // The daemon's tests (daemon.spec.ts, signin.daemon.spec.ts) need its fixed ports to themselves:
+  // they run after the others, one at a time, across their files too.
   projects: [
     { name: "pages", testIgnore: /daemon\.spec\.ts/ },
-    { name: "daemon", testMatch: /daemon\.spec\.ts/, dependencies: ["pages"], fullyParallel: false },
+    { name: "daemon", testMatch: /daemon\.spec\.ts/, dependencies: ["pages"], fullyParallel: false, workers: 1 },
   ],
   webServer: [
     // The fixture pages are built first, with the same settings as the pages themselves.
@@ -48,10 +49,10 @@ export default defineConfig({
       reuseExistingServer: false,
       timeout: 240_000,
     },
-    // Tokens signed with the secret (each test mints its own), and the one fixed token the frame
-    // tests sign in with.
+    // Tokens signed with the secret (each test mints its own), the one fixed token the frame tests
+    // sign in with, and those the stand-in daemon issues in the sign-in flows.
     {
-      command: `node ../dev/cloud/dist/main.js --port ${new URL(cloudOrigin).port || 443} --secret ${cloudSecret} --token scripted-token=ada@example.com`,
+      command: `node ../dev/cloud/dist/main.js --port ${new URL(cloudOrigin).port || 443} --secret ${cloudSecret} --token scripted-token=ada@example.com --tokens-file ${signInTokensFile}`,
       url: `${cloudOrigin}/__dev/requests`,
       reuseExistingServer: false,
       timeout: 60_000,

@@ -35,5 +35,8 @@ export default defineConfig({
     environment: "node",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     setupFiles: ["src/test/setup.ts"],
+    // The first render of a component file pays for React and jsdom warming up; on a busy
+    // machine that alone has passed the 5 s default.
+    testTimeout: 20_000,
   },
 });

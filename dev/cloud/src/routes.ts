@@ -91,7 +91,7 @@ export function route(world: World, method: string, path: string, body: unknown)
       case "configuration":
         return ok({ project: project.name });
       case "agent-chats":
-        return ok({ chats: [] });
+        return ok({ chats: world.agentChats });
       case "meeting-types":
         return ok({ _embedded: { meetingTypes: [] } });
       case "teams":

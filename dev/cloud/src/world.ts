@@ -16,6 +16,8 @@ export interface World {
   settings: Json;
   organizations: Org[];
   integrations: Json[];
+  // The assistant chats, the same in every project.
+  agentChats: Json[];
 }
 
 let nextId = 1000;
@@ -46,11 +48,12 @@ export function defaultWorld(email: string): World {
     settings: {},
     organizations: [org],
     integrations: [],
+    agentChats: [],
   };
 }
 
 // A test's own account: the profile members it names replace the defaults; organizations are
-// given as {name, title?, projects?: [names]}.
+// given as {name, title?, projects?: [names]}; agentChats as the cloud lists them.
 export function worldFrom(email: string, seed: Json): World {
   const world = defaultWorld(email);
   if (Array.isArray(seed.organizations)) {
@@ -62,6 +65,7 @@ export function worldFrom(email: string, seed: Json): World {
       members: [{ personId: world.me.personId, name: world.me.name, email, avatarUrl: null, roleId: "preset:org:owner" }],
     }));
   }
+  if (Array.isArray(seed.agentChats)) world.agentChats = seed.agentChats.filter((c): c is Json => !!c && typeof c === "object");
   if (seed.me && typeof seed.me === "object") {
     const me = seed.me as Json;
     world.me = { ...world.me, ...me, config: { ...(world.me.config as Json), ...((me.config as Json) ?? {}) } };

@@ -49,7 +49,7 @@ export function listFrom<T>(data: unknown): T[] {
   return [];
 }
 
-const generatedKey = (_id: string, extra: Record<string, unknown> = {}) => [{ _id, baseUrl: PLATFORM_BASE_URL, ...extra }] as const;
+export const generatedKey = (_id: string, extra: Record<string, unknown> = {}) => [{ _id, baseUrl: PLATFORM_BASE_URL, ...extra }] as const;
 export const meKey = generatedKey("getMyself");
 export const organizationsKey = generatedKey("getOrganizations");
 export const projectsKey = (orgName: string) => generatedKey("getProjects", { path: { orgName } });

@@ -282,63 +282,6 @@ describe("the query cache's rules", () => {
   });
 });
 
-describe("the daemon's sign-in state", () => {
-  const setup = async () => {
-    const { createAppStore } = await import("../stores/appStore");
-    const { QueryClient } = await import("@tanstack/react-query");
-    const store = createAppStore((cb) => cb());
-    const queries = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-    const tokens = createApiTokenHolder(() => 0);
-    let calls = 0;
-    let fail = true;
-    await queries
-      .fetchQuery({ queryKey: ["k"], queryFn: async () => (calls++, fail ? Promise.reject(new Error("401")) : "ok") })
-      .catch(() => undefined);
-    return { store, queries, tokens, calls: () => calls, pass: () => (fail = false) };
-  };
-
-  // Its first import of the sign-in module and its wait for the refetch can each take seconds on
-  // a busy machine: the bound is generous.
-  it("refetches failed queries when a new token arrives, not when the same one comes back", { timeout: 30_000 }, async () => {
-    const { handleAuthMessage } = await import("./daemonAuth");
-    const s = await setup();
-    const ctx = { store: s.store, queries: s.queries, tokens: s.tokens };
-    s.pass();
-    handleAuthMessage({ type: "auth:state", loggedIn: true, jwt: "t1", user: { email: "ada@example.com" }, isOnBoarded: true }, ctx);
-    await vi.waitFor(() => expect(s.calls()).toBe(2), { timeout: 10_000 });
-    expect(s.tokens.getApiToken()).toBe("t1");
-    expect(s.store.getSnapshot()).toMatchObject({ loggedIn: true, authResolved: true, authToken: "t1", authUser: { email: "ada@example.com" }, onboardingStep: "auth" });
-    await s.queries.fetchQuery({ queryKey: ["k2"], queryFn: () => Promise.reject(new Error("401")) }).catch(() => undefined);
-    handleAuthMessage({ type: "auth:state", loggedIn: true, jwt: "t1", user: "not a user", isOnBoarded: false }, ctx);
-    expect(s.queries.getQueryState(["k2"])!.fetchStatus).toBe("idle");
-    expect(s.store.getSnapshot()).toMatchObject({ authUser: { email: "ada@example.com" }, onboardingStep: "workspace" });
-  });
-
-  it("signs out locally on a logged-out state: no refresh asked, cache emptied, the error kept", async () => {
-    const { handleAuthMessage } = await import("./daemonAuth");
-    const s = await setup();
-    const refresh = vi.fn();
-    s.tokens.setApiTokenRefreshHandler(refresh);
-    s.tokens.setApiToken("t1");
-    s.store.setState({ loggedIn: true, authToken: "t1", authError: "Code expired", activePanel: "deals", deals: [1] });
-    handleAuthMessage({ type: "auth:state", loggedIn: "yes", jwt: "t2" }, { store: s.store, queries: s.queries, tokens: s.tokens });
-    expect(s.tokens.getApiToken()).toBeNull();
-    expect(refresh).not.toHaveBeenCalled();
-    expect(s.queries.getQueryCache().getAll()).toHaveLength(0);
-    expect(s.store.getSnapshot()).toMatchObject({ loggedIn: false, authResolved: true, authToken: null, authError: "Code expired", activePanel: null, deals: [], onboardingStep: "auth" });
-  });
-
-  it("opens sign-in pages only when they are web addresses", async () => {
-    const { handleAuthMessage } = await import("./daemonAuth");
-    const s = await setup();
-    const opened: string[] = [];
-    const ctx = { store: s.store, queries: s.queries, tokens: s.tokens, openUrl: async (u: string) => void opened.push(u) };
-    handleAuthMessage({ type: "auth:google-url", url: "https://accounts.example.test/o?x=1" }, ctx);
-    handleAuthMessage({ type: "auth:url", url: "file:///etc/passwd" }, ctx);
-    await vi.waitFor(() => expect(opened).toEqual(["https://accounts.example.test/o?x=1"]));
-  });
-});
-
 describe("the workspace confirmation", () => {
   const org = (name: string) => ({ id: name, name });
   const me = (lastOrg?: string, lastProject?: string) => ({
@@ -383,5 +326,25 @@ describe("the families and the active scope", () => {
     const { requireScope } = await import("./scope");
     expect(() => requireScope({ orgName: "acme", projectName: "" })).toThrow("No active org/project");
     expect(requireScope({ orgName: "acme", projectName: "web" })).toEqual({ orgName: "acme", projectName: "web" });
+  });
+});
+
+describe("the member lists", () => {
+  it.each([
+    ["a bare list", [{ personId: "p1" }]],
+    ["under members", { members: [{ personId: "p1" }] }],
+    ["under items", { items: [{ personId: "p1" }] }],
+    ["inside _embedded", { _embedded: { people: [{ personId: "p1" }] } }],
+  ])("are read from %s", async (_name, answer) => {
+    const { normaliseMembers } = await import("./workspace");
+    expect(normaliseMembers(answer, "org").map((m) => m.personId)).toEqual(["p1"]);
+  });
+
+  it("normalise each record, with no known role as na", async () => {
+    const { normaliseMembers } = await import("./workspace");
+    expect(normaliseMembers([{ personId: 7, email: "a@x", avatarUrl: "https://i/a.png", roleId: "preset:project:editor" }, { personId: "p2", name: "B" }, { name: "no id" }], "project")).toEqual([
+      { personId: "7", name: "", emailId: "a@x", pictureUrl: "https://i/a.png", isOnBoarded: true, projectRole: "preset:project:editor" },
+      { personId: "p2", name: "B", emailId: "", pictureUrl: null, isOnBoarded: true, projectRole: "na" },
+    ]);
   });
 });

@@ -3,8 +3,14 @@
 import type { QueryClient } from "@tanstack/react-query";
 import type { CloudSession } from "../daemon/cloud";
 import { meKey } from "./account";
-import { clearCloudSession } from "./daemonAuth";
 import { apiTokens, type ApiTokenHolder } from "./token";
+
+// The local half of signing out: no refresh is asked, running queries stop, the cache empties.
+export function clearCloudSession(queries: QueryClient, tokens: ApiTokenHolder = apiTokens): void {
+  tokens.requestApiTokenRefresh({ notify: false });
+  void queries.cancelQueries();
+  queries.clear();
+}
 
 // Generated keys name their operation: every integration list reads as "...Integration...".
 const isIntegrationKey = (head: unknown) =>

@@ -2,9 +2,11 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { onlineManager, useQueryClient } from "@tanstack/react-query";
 import { meKey, organizationsKey, orgConfirmed, useMe, useOrganizations, useProjects, useUpdateMe, workspaceFix } from "../api/account";
-import { sendLogout } from "../api/daemonAuth";
 import { httpStatusOf } from "../api/error";
-import { appStore } from "../stores/appStore";
+import { loadAgentChats, warmWorkspace } from "../api/workspace";
+import { appStore, useAppStore } from "../stores/appStore";
+import { addBreadcrumb } from "../lib/reporting";
+import { pageRegional, pageTaskDefaults } from "./pageStores";
 import { useSocketSend } from "./SocketSendContext";
 import { AppShell } from "./AppShell";
 import { BootstrapErrorScreen, Splash } from "./screens";
@@ -14,7 +16,8 @@ export const BOOTSTRAP_TIMEOUT_MS = 20_000;
 const signedOutStatus = (e: unknown) => [401, 403].includes(httpStatusOf(e) ?? 0);
 
 // The signed-in user's profile and organizations, loaded before the shell shows; the workspace
-// they last used is confirmed once per page.
+// they last used is confirmed once per page, the regional formats follow the profile, and the
+// confirmed workspace's lists are fetched ahead.
 export function AccountBootstrap() {
   const { t } = useTranslation();
   const send = useSocketSend();
@@ -40,19 +43,58 @@ export function AccountBootstrap() {
   useEffect(() => {
     if (me.isError && signedOutStatus(me.error) && lastLogoutFor.current !== me.error) {
       lastLogoutFor.current = me.error;
-      sendLogout(send, queries);
+      // The daemon link drops the cloud session as the message goes out, sent or not.
+      send({ type: "auth:logout" });
       appStore.setState({ authToken: null });
     }
-  }, [me.isError, me.error, send, queries]);
+  }, [me.isError, me.error, send]);
 
   const workspaceDone = useRef(false);
+  const [workspaceChecked, setWorkspaceChecked] = useState(false);
   useEffect(() => {
     if (workspaceDone.current || !me.data || !orgs.data) return;
     if (confirmed && projects.isPending) return;
     workspaceDone.current = true;
     const fix = workspaceFix(me.data, orgs.data, confirmed ? projects.data : undefined);
     if (fix) updateMe.mutate(fix);
+    setWorkspaceChecked(true);
   }, [me.data, orgs.data, confirmed, projects.isPending, projects.data, updateMe]);
+
+  // Once per page: the task defaults this window starts new tasks from (the regional formats the
+  // formatters read were loaded at boot).
+  useEffect(() => void pageTaskDefaults().initialize(), []);
+
+  // The profile's regional formats, or this installation's written to it. It waits for the
+  // workspace fix, since both write the profile's configuration.
+  const authEmail = useAppStore((s) => s.authUser?.email ?? null);
+  useEffect(() => {
+    if (!workspaceChecked || updateMe.isPending || !me.data) return;
+    const person = me.data.personId ?? me.data.emailId ?? authEmail;
+    if (!person) return;
+    const lastProject = projects.data?.find((p) => p.name === me.data.config?.lastProject?.name);
+    const currency = typeof lastProject?.currency === "string" ? lastProject.currency : undefined;
+    pageRegional(queries)
+      .atSignIn(String(person), me.data.config?.regional, currency)
+      .catch(() => addBreadcrumb("preferences", "regional preferences sync failed", "warning"));
+  }, [workspaceChecked, updateMe.isPending, me.data, projects.data, authEmail, queries]);
+
+  // Fetched ahead, once per workspace: its lists, and the assistant chats of an onboarded user.
+  const projectName = me.data?.config?.lastProject?.name ?? "";
+  const onboarded = me.data?.isOnBoarded === true;
+  const warmedFor = useRef("");
+  useEffect(() => {
+    if (!me.data || !orgName || !confirmed) return;
+    const scope = `${orgName}/${projectName}`;
+    if (warmedFor.current === scope) return;
+    warmedFor.current = scope;
+    void warmWorkspace(queries, orgName, projectName || undefined);
+    if (onboarded && projectName) {
+      loadAgentChats(queries, orgName, projectName).then(
+        (chats) => appStore.setState({ agentChats: chats }),
+        () => addBreadcrumb("api", "assistant chat list load failed", "warning"),
+      );
+    }
+  }, [me.data, orgName, projectName, confirmed, onboarded, queries]);
 
   const retry = async () => {
     setTimedOut(false);

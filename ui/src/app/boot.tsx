@@ -5,9 +5,9 @@ import { i18n, initializeLanguage } from "../i18n";
 import { configureFormatters, type RegionalPreferences } from "../lib/format";
 import { startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";
-import { createPreferencesStore, PREFERENCES_FILE, type PreferencesStore } from "../stores/preferencesStore";
 import { appStore } from "../stores/appStore";
 import { applyHarnessSeed } from "./harness";
+import { pagePreferences } from "./pageStores";
 import { roleOf } from "./role";
 import { WindowRoot } from "./WindowRoot";
 
@@ -27,8 +27,6 @@ export const DEFAULT_REGIONAL: Required<RegionalPreferences> = {
   currencyPosition: "before",
 };
 
-let preferences: PreferencesStore | undefined;
-export const pagePreferences = () => (preferences ??= createPreferencesStore(() => shell().store(PREFERENCES_FILE)));
 
 export function boot(): void {
   const prefs = pagePreferences();

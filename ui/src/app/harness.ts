@@ -5,7 +5,10 @@
 import type { AppState } from "../stores/appState";
 import type { AppStore } from "../stores/appStore";
 import type { DaemonLink } from "../daemon/link";
-import { attachDaemonRefresh, handleAuthMessage } from "../api/daemonAuth";
+import { mainHandlers, type MainContext } from "../daemon/mainHandlers";
+import { dispatch, type Message } from "../daemon/protocol";
+import { cloudFor, mainWindowEffects } from "../daemon/wiring";
+import { platformClient } from "../api/clients";
 import { pageQueryClient } from "../api/pageQuery";
 import { apiTokens } from "../api/token";
 
@@ -17,30 +20,34 @@ export interface HarnessSeed {
 
 export interface HarnessDaemon {
   sent: Record<string, unknown>[];
-  receive(message: { type: string; [k: string]: unknown }): void;
+  receive(message: Message): void;
 }
 
 declare global {
   interface Window {
     __CORVANE_HARNESS__?: HarnessSeed;
     __harnessDaemon?: HarnessDaemon;
+    // A request through the page's own configured client, to an address a test chooses.
+    __harnessApi?: { get(url: string): Promise<number | null> };
   }
 }
 
+// The socket alone is scripted: what arrives goes through the daemon client's own handler table
+// and cloud session, and what is sent takes the same side effects as on the socket.
 function scriptedLink(store: AppStore): DaemonLink {
+  const cloud = cloudFor(pageQueryClient);
+  const context: MainContext = { ...mainWindowEffects(), store, cloud, logTail: () => undefined };
   const sent: Record<string, unknown>[] = [];
   const send = (message: Record<string, unknown>) => {
+    if (message.type === "auth:logout") cloud.loggingOut();
     if (!store.getSnapshot().connected) return false;
     sent.push(message);
     return true;
   };
-  window.__harnessDaemon = {
-    sent,
-    receive: (message) => void handleAuthMessage(message, { store, queries: pageQueryClient }),
-  };
+  window.__harnessDaemon = { sent, receive: (message) => dispatch(mainHandlers, message, context) };
   let detach: (() => void) | undefined;
   return {
-    start: () => void (detach ??= attachDaemonRefresh(send)),
+    start: () => void (detach ??= cloud.onRefreshNeeded(() => void send({ type: "auth:refreshed" }))),
     stop() {
       detach?.();
       detach = undefined;
@@ -56,6 +63,7 @@ function scriptedLink(store: AppStore): DaemonLink {
 export function applyHarnessSeed(store: AppStore): Promise<void> | undefined {
   const seed = typeof window === "undefined" ? undefined : window.__CORVANE_HARNESS__;
   if (!seed) return undefined;
+  window.__harnessApi = { get: async (url) => (await platformClient.get({ url })).response?.status ?? null };
   if (seed.app) store.setState(seed.app);
   if (seed.app?.authToken) apiTokens.setApiToken(seed.app.authToken);
   if (!seed.daemon) return Promise.resolve();

@@ -4,7 +4,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { shell } from "../shell";
 import { captureError, reportError } from "../lib/reporting";
 import { appStore } from "../stores/appStore";
-import { clearCloudSession } from "../api/daemonAuth";
+import { clearCloudSession } from "../api/cloudSession";
 import { useCopy } from "./clipboard";
 import type { DaemonLink } from "../daemon/link";
 

@@ -77,6 +77,15 @@ describe("the main window's handler table", () => {
     } else expect(cloud.signedIn).toHaveBeenCalledWith(jwtToCloud);
   });
 
+  it("the same sign-in error twice is a change each time, so its toast shows again", () => {
+    const seen: (string | null)[] = [];
+    store.subscribe(() => seen.push(store.getSnapshot().authError));
+    run({ type: "auth:error", error: "bad code" });
+    run({ type: "auth:error", error: "bad code" });
+    // Readers select the field, so an unchanged text would not reach them: it passes through none.
+    expect(seen.filter((e, i) => e !== seen[i - 1])).toEqual([null, "bad code", null, "bad code"]);
+  });
+
   it("agent chats read camel-case and snake-case members alike", () => {
     run({ type: "agent-chats:data", chats: [
       { chatId: "a", summary: "s", mode: "m", createdAt: "1", updatedAt: "2" },

@@ -1,5 +1,6 @@
 // What each message from the daemon does in the main window. Every effect is on the window's
 // own store or goes through the context, so the table can be exercised row by row.
+import { i18n } from "../i18n";
 import type { AppState, AuthUser, StatusState } from "../stores/appState";
 import type { AppStore } from "../stores/appStore";
 import type { CloudSession } from "./cloud";
@@ -144,11 +145,20 @@ export const mainHandlers: HandlerTable<MainContext> = {
     c.store.setState((s) => signInPatch(s, st));
   },
   "auth:otp-sent": (m, c) =>
-    c.store.setState({ statusState: "ok", statusMessage: `Code sent to ${text(m.email) ?? ""}`, authOtpSent: true }),
+    c.store.setState({
+      statusState: "ok",
+      statusMessage: i18n.t("signIn.codeSentStatus", { email: text(m.email) ?? "" }),
+      statusToast: true,
+      authOtpSent: true,
+    }),
   "auth:url": (m, c) => c.open(m.url, "sign-in", m.type),
   "auth:google-url": (m, c) => c.open(m.url, "sign-in", m.type),
   "auth:apple-url": (m, c) => c.open(m.url, "sign-in", m.type),
-  "auth:error": (m, c) => c.store.setState({ authError: text(m.error) ?? "Sign-in failed", authOtpSent: false }),
+  "auth:error": (m, c) => {
+    // Cleared first so that the same text again shows its toast again.
+    c.store.setState({ authError: null });
+    c.store.setState({ authError: text(m.error) ?? "Sign-in failed", authOtpSent: false });
+  },
   "auth:mfa-required": (_m, c) => c.store.setState({ authMfaRequired: true }),
 
   "settings:state": (m, c) => {

@@ -9,6 +9,7 @@ import type { CloudSession } from "./cloud";
 import { createHudDaemonClient, type WindowDaemonClient } from "./hudClient";
 import { openDaemonLink } from "./links";
 import { createDaemonClient, type DaemonClient } from "./mainClient";
+import type { MainContext } from "./mainHandlers";
 import { createNotificationDaemonClient, type NotificationDaemonClient } from "./notificationClient";
 import { RELAYED_EVENTS, type NotificationContext } from "./notificationHandlers";
 import type { Message } from "./protocol";
@@ -18,7 +19,17 @@ let cloudSession: CloudSession | undefined;
 export function setCloudSession(session: CloudSession): void {
   cloudSession = session;
 }
-const cloudFor = (queries: QueryClient) => (cloudSession ??= apiCloudSession(queries));
+export const cloudFor = (queries: QueryClient): CloudSession => (cloudSession ??= apiCloudSession(queries));
+
+// What the main window's handlers reach outside the store and the cloud session: the shell's
+// opener, the notification window and the toaster.
+export function mainWindowEffects(): Omit<MainContext, "store" | "cloud" | "logTail"> {
+  return {
+    open: (url, kind, type) => void openDaemonLink(url, kind, type, (u) => shell().facilities.openUrl(u)),
+    relay: (event, payload) => void shell().emitTo("notification", event, payload).catch(() => {}),
+    toast: (kind, key) => void toast[kind](i18n.t(key)),
+  };
+}
 
 export function createMainDaemonClient(queries: QueryClient): DaemonClient {
   return createDaemonClient({
@@ -26,11 +37,7 @@ export function createMainDaemonClient(queries: QueryClient): DaemonClient {
     shell: shell(),
     cloud: cloudFor(queries),
     inShell: nativeLabel() !== "",
-    context: {
-      open: (url, kind, type) => void openDaemonLink(url, kind, type, (u) => shell().facilities.openUrl(u)),
-      relay: (event, payload) => void shell().emitTo("notification", event, payload).catch(() => {}),
-      toast: (kind, key) => void toast[kind](i18n.t(key)),
-    },
+    context: mainWindowEffects(),
   });
 }
 

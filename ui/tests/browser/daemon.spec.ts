@@ -1,8 +1,6 @@
 import { expect, test, type Page } from "@playwright/test";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import { answerLive, freshInstall, installBridge, signedIn, type BridgeScript } from "./bridge";
-import { StandIn, type ConnectionRecord } from "./daemon";
+import { freshInstall, signedIn } from "./bridge";
+import { openWithDaemon as open, StandIn, type ConnectionRecord } from "./daemon";
 
 // One stand-in at a time: the page's security policy admits only the daemon's fixed ports.
 test.describe.configure({ mode: "default" });
@@ -12,13 +10,6 @@ test.afterEach(async () => {
   await daemon?.stop();
   daemon = undefined;
 });
-
-async function open(page: Page, path: string, dataDir: string, script: Partial<BridgeScript> = {}) {
-  // The token as the program reads it: the file in the data directory at the time of the call.
-  await answerLive(page, "read_ipc_token", () => readFileSync(join(dataDir, "ipc-token"), "utf8").trim());
-  await installBridge(page, { label: "main", replies: freshInstall, live: ["read_ipc_token"], ...script });
-  await page.goto(path);
-}
 
 const authed = (cs: ConnectionRecord[]) => cs.filter((c) => c.authed);
 const types = (c: ConnectionRecord, dir: "in" | "out") => c.frames.filter((f) => f.dir === dir).map((f) => f.message.type);

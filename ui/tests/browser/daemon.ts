@@ -6,6 +6,8 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import type { Page } from "@playwright/test";
+import { answerLive, freshInstall, installBridge, type BridgeScript } from "./bridge";
 
 const entry = fileURLToPath(new URL("../../../dev/daemon/dist/main.js", import.meta.url));
 
@@ -81,4 +83,12 @@ export class StandIn {
     }
     if (!keepData) rmSync(this.dataDir, { recursive: true, force: true });
   }
+}
+
+// A page of the program talking to the stand-in over its real socket client.
+export async function openWithDaemon(page: Page, path: string, dataDir: string, script: Partial<BridgeScript> = {}): Promise<void> {
+  // The token as the program reads it: the file in the data directory at the time of the call.
+  await answerLive(page, "read_ipc_token", () => readFileSync(join(dataDir, "ipc-token"), "utf8").trim());
+  await installBridge(page, { label: "main", replies: freshInstall, live: ["read_ipc_token"], ...script });
+  await page.goto(path);
 }

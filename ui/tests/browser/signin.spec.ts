@@ -29,6 +29,9 @@ async function throughTheCode(page: Page, typed: string) {
   await page.getByRole("button", { name: "Verify code" }).click();
 }
 
+// What the daemon cannot be made to do on demand (a second factor refused, a cloud that hangs or
+// fails) with a scripted daemon link; the flows through the stand-in daemon are in
+// signin.daemon.spec.ts.
 test.describe("signing in", () => {
   test("with an e-mail code reaches the shell with the user's organization", async ({ page }) => {
     const user = newUser();
@@ -75,62 +78,50 @@ test.describe("signing in", () => {
     await daemon.deliver(page, { type: "auth:state", loggedIn: true, jwt: mintToken(user), user: { email: user }, isOnBoarded: true });
     await expect(page.locator(".app-shell")).toBeVisible();
   });
-
-  test("stays on the code step when the daemon rejects the code", async ({ page }) => {
-    await openSignedOut(page);
-    await throughTheCode(page, newUser());
-    await daemon.deliver(page, { type: "auth:error", error: "Invalid or expired code" });
-    await expect(page.getByText("Invalid or expired code")).toBeVisible();
-    await expect(page.getByRole("heading", { name: "Check your email" })).toBeVisible();
-    await expect(page.getByLabel("Verification code")).toHaveValue("424242");
-  });
-
-  test("through Google opens the browser and forwards the callback link once", async ({ page }) => {
-    await openSignedOut(page);
-    await page.getByRole("button", { name: "Continue with Google" }).click();
-    await expect.poll(() => sentOf(page, "auth:google-initiate")).toHaveLength(1);
-    await daemon.deliver(page, { type: "auth:google-url", url: "https://accounts.example.test/o/auth?state=s1" });
-    await expect
-      .poll(() => page.evaluate(() => window.__bridgeCalls.filter((c) => c.cmd === "plugin:opener|open_url").map((c) => c.args)))
-      .toEqual([{ url: "https://accounts.example.test/o/auth?state=s1" }]);
-    const link = "corvane://oauth/callback?code=abc&state=s1";
-    await page.evaluate((l) => {
-      window.__emitNative("deep-link://new-url", ["corvane://meeting/1", l]);
-      window.__emitNative("deep-link-received", l);
-      window.__emitNative("deep-link-received", "corvane://oauth.example.test/callback?code=stolen");
-    }, link);
-    await expect.poll(() => sentOf(page, "auth:oauth-callback")).toEqual([{ type: "auth:oauth-callback", url: link }]);
-    // Give a stray second delivery every chance to show before the final count.
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
-    expect(await sentOf(page, "auth:oauth-callback")).toHaveLength(1);
-  });
 });
 
 test.describe("the account bootstrap", () => {
-  test("two 401s ask the daemon for one refresh, and the new token loads the account", async ({ page }) => {
+  const workspace = (me: Record<string, unknown>) => ({
+    organizations: [{ name: "analytical", title: "Analytical Engines", projects: ["difference"] }],
+    me: { config: { lastOrg: { name: "analytical" }, lastProject: { name: "difference" }, ...me } },
+    agentChats: [{ chat_id: "c1", summary: "Pricing questions", mode: "ask", created_at: "2026-12-01T10:00:00Z", updated_at: "2026-12-01T10:05:00Z" }],
+  });
+  const storedRegional = (page: Page) =>
+    page.evaluate(() =>
+      window.__bridgeCalls
+        .filter((c) => c.cmd === "plugin:store|set")
+        .map((c) => (c.args as { value?: { regional?: unknown } }).value?.regional ?? null)
+        .at(-1),
+    );
+
+  test("fetches the workspace's lists and assistant chats ahead, and writes a fresh installation's formats to the profile", async ({ page }) => {
     const user = newUser();
-    const stale = mintToken(user);
-    await cloud.revoke(stale);
-    await openSignedIn(page, user, stale);
-    await expect.poll(async () => (await cloud.requests(user)).filter((r) => r.status === 401).length).toBeGreaterThanOrEqual(2);
-    await expect.poll(() => sentOf(page, "auth:refreshed")).toHaveLength(1);
-    const fresh = mintToken(user);
-    await daemon.deliver(page, { type: "auth:state", loggedIn: true, jwt: fresh, user: { email: user }, isOnBoarded: true });
+    await cloud.seedUser(user, workspace({}));
+    await openSignedIn(page, user, mintToken(user));
     await expect(page.locator(".app-shell")).toBeVisible();
-    expect(await sentOf(page, "auth:refreshed")).toHaveLength(1);
-    expect(await sentOf(page, "auth:logout")).toHaveLength(0);
-    const ok = (await cloud.requests(user)).filter((r) => r.status === 200);
-    expect(ok.every((r) => r.authorization === `Bearer ${fresh}`)).toBe(true);
+    await expect
+      .poll(async () => (await cloud.requests(user)).map((r) => `${r.method} ${r.path.split("?")[0]}`))
+      .toEqual(
+        expect.arrayContaining([
+          "GET /v1/analytical/members",
+          "GET /v1/analytical/projects/difference/members",
+          "GET /v1/analytical/projects/difference/agent-chats",
+        ]),
+      );
+    // Nothing stored here yet: the system's language goes to the profile, beside the workspace.
+    await expect
+      .poll(async () => (await cloud.account(user)).me.config)
+      .toMatchObject({ lastOrg: { name: "analytical" }, lastProject: { name: "difference" }, regional: { language: "en-US", locale: "en-US" } });
   });
 
-  test("signs out when the cloud keeps refusing the token", async ({ page }) => {
+  test("takes the regional formats the profile holds, the interface language with them, and writes nothing back", async ({ page }) => {
     const user = newUser();
-    const token = mintToken(user);
-    await cloud.revoke(token);
-    await openSignedIn(page, user, token);
-    await expect.poll(() => sentOf(page, "auth:logout"), { timeout: 20_000 }).toHaveLength(1);
-    await expect(page.locator('[data-gate="sign-in"]')).toBeVisible();
-    expect(await sentOf(page, "auth:refreshed")).toHaveLength(1);
+    await cloud.seedUser(user, workspace({ regional: { language: "de", dateFormat: "YYYY-MM-DD", timeFormat: "noon" } }));
+    await openSignedIn(page, user, mintToken(user));
+    await expect(page.locator("html")).toHaveAttribute("lang", "de");
+    await expect.poll(() => storedRegional(page)).toMatchObject({ dateFormat: "YYYY-MM-DD", language: "de", locale: "de" });
+    expect(await storedRegional(page)).not.toHaveProperty("timeFormat");
+    expect((await cloud.requests(user)).filter((r) => r.method === "PUT")).toEqual([]);
   });
 
   test("shows its error screen after 20 s without an answer, and Retry loads the account", async ({ page }) => {

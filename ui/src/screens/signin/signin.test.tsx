@@ -2,12 +2,12 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { I18nextProvider } from "react-i18next";
-import { QueryClient } from "@tanstack/react-query";
 import { createI18n } from "../../i18n";
 import { createMockShellHost, createShell, setShell } from "../../shell";
 import { appStore } from "../../stores/appStore";
-import { handleAuthMessage } from "../../api/daemonAuth";
-import { createApiTokenHolder } from "../../api/token";
+import { mainHandlers } from "../../daemon/mainHandlers";
+import { dispatch } from "../../daemon/protocol";
+import { fakeCloud } from "../../test/fakeCloud";
 import { codeInput, codeProblem, emailProblem, gates, normaliseEmail, timeRemaining } from "./rules";
 import { createDeepLinkForwarder, firstOwnLink, isSignInCallback, MAX_DEEP_LINK_LENGTH } from "./deepLinks";
 import { SignInScreen } from "./SignInScreen";
@@ -101,7 +101,7 @@ describe("the sign-in screen", () => {
   let now: number;
   const i18n = createI18n();
   const deliver = (message: { type: string; [k: string]: unknown }) =>
-    act(() => void handleAuthMessage(message, { store: appStore, queries: new QueryClient(), tokens: createApiTokenHolder() }));
+    act(() => dispatch(mainHandlers, message, { store: appStore, cloud: fakeCloud().session, open: vi.fn(), relay: vi.fn(), toast: vi.fn(), logTail: vi.fn() }));
   const show = (mode: "login" | "offline" = "login") =>
     render(
       <I18nextProvider i18n={i18n}>

@@ -1,0 +1,35 @@
+// The page's preferences and what is kept in them, one of each per window page.
+import type { QueryClient } from "@tanstack/react-query";
+import { shell } from "../shell";
+import { chooseLanguage, FALLBACK_LANGUAGE, i18n, switchLanguage } from "../i18n";
+import { meKey, type Me } from "../api/account";
+import { platformClient } from "../api/clients";
+import { createPreferencesStore, PREFERENCES_FILE, type PreferencesStore } from "../stores/preferencesStore";
+import { createRegionalSync, type RegionalSync } from "../stores/regional";
+import { createTaskDefaultsStore, type TaskDefaultsStore } from "../stores/taskDefaults";
+
+let preferences: PreferencesStore | undefined;
+export const pagePreferences = () => (preferences ??= createPreferencesStore(() => shell().store(PREFERENCES_FILE)));
+
+let taskDefaults: TaskDefaultsStore | undefined;
+export const pageTaskDefaults = () => (taskDefaults ??= createTaskDefaultsStore(pagePreferences()));
+
+let regional: RegionalSync | undefined;
+export function pageRegional(queries: QueryClient): RegionalSync {
+  return (regional ??= createRegionalSync({
+    prefs: pagePreferences(),
+    profileConfig: () => queries.getQueryData<Me>(meKey)?.config,
+    async putConfig(config) {
+      const me = await platformClient.unwrap!<Me>(platformClient.put({ url: "/v1/me", body: { config } }));
+      if (me && typeof me === "object") queries.setQueryData(meKey, me);
+    },
+    switchLanguage: (code) => switchLanguage(i18n, pagePreferences(), code),
+    systemLanguage: async () => {
+      try {
+        return chooseLanguage(undefined, await shell().facilities.locale());
+      } catch {
+        return FALLBACK_LANGUAGE;
+      }
+    },
+  }));
+}

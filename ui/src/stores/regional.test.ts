@@ -1,0 +1,102 @@
+import { describe, expect, it, vi } from "vitest";
+import { createMockShellHost, createShell } from "../shell";
+import * as reporting from "../lib/reporting";
+import type { LanguageCode } from "../i18n/languages";
+import { createPreferencesStore, PREFERENCES_FILE } from "./preferencesStore";
+import { createRegionalSync, validRegional, type ProfileConfig } from "./regional";
+import { createTaskDefaultsStore, readTaskDefaults } from "./taskDefaults";
+
+function setup(profile: ProfileConfig | undefined, stored: unknown = undefined) {
+  const host = createMockShellHost();
+  const file = new Map<string, unknown>(stored === undefined ? [] : [["preferences", stored]]);
+  host.handle("plugin:store|load", () => null);
+  host.handle("plugin:store|reload", () => null);
+  host.handle("plugin:store|get", (a) => [file.get(a.key as string) ?? null, file.has(a.key as string)]);
+  host.handle("plugin:store|set", (a) => void file.set(a.key as string, a.value));
+  const prefs = createPreferencesStore(() => createShell(host.window("main")).store(PREFERENCES_FILE));
+  let config = profile;
+  const puts: ProfileConfig[] = [];
+  let fail = false;
+  const languages: LanguageCode[] = [];
+  const sync = createRegionalSync({
+    prefs,
+    profileConfig: () => config,
+    putConfig: async (c) => {
+      await Promise.resolve();
+      if (fail) throw new Error("HTTP 500");
+      puts.push(c);
+      config = c;
+    },
+    switchLanguage: async (code) => {
+      languages.push(code);
+      await prefs.set("regional", { ...(prefs.get("regional") ?? {}), language: code, locale: code });
+    },
+    systemLanguage: async () => "de",
+  });
+  return { prefs, sync, puts, languages, failWrites: () => (fail = true) };
+}
+
+describe("the regional preferences and the profile", () => {
+  it.each([
+    ["every valid member kept", { locale: "de-DE", language: "de", country: "DE", dateFormat: "DD/MM/YYYY", firstDay: "monday", timeFormat: "24h", numberFormat: "1.234,56", currency: "EUR", currencyPosition: "after" }, 9],
+    ["an unknown date format and a blank currency dropped", { dateFormat: "D.M.Y", currency: " ", timeFormat: "24h" }, 1],
+    ["a language that is no interface language dropped", { language: "tr", firstDay: "friday" }, 0],
+    ["not an object", "24h", 0],
+  ])("%s", (_name, raw, kept) => expect(Object.keys(validRegional(raw))).toHaveLength(kept));
+
+  it("takes the profile's valid members at sign-in, the language through the switch, and writes nothing back", async () => {
+    const t = setup({ lastOrg: { name: "a" }, regional: { dateFormat: "YYYY-MM-DD", currency: "EUR", language: "fr", firstDay: "someday" } });
+    expect(await t.sync.atSignIn("p-1", { dateFormat: "YYYY-MM-DD", currency: "EUR", language: "fr", firstDay: "someday" })).toBe("profile");
+    expect(t.prefs.get("regional")).toEqual({ dateFormat: "YYYY-MM-DD", currency: "EUR", language: "fr", locale: "fr" });
+    expect(t.languages).toEqual(["fr"]);
+    expect(t.puts).toEqual([]);
+    // Once per person and page.
+    expect(await t.sync.atSignIn("p-1", {})).toBe("done");
+  });
+
+  it("writes this installation's preferences over a profile that holds nothing valid, keeping the rest of its configuration", async () => {
+    const t = setup({ lastOrg: { name: "a" }, regional: { dateFormat: "D.M.Y" } }, { regional: { timeFormat: "24h" } });
+    expect(await t.sync.atSignIn("p-2", { dateFormat: "D.M.Y" })).toBe("local");
+    expect(t.puts).toEqual([{ lastOrg: { name: "a" }, regional: { timeFormat: "24h" } }]);
+    expect(t.languages).toEqual([]);
+  });
+
+  it("on a fresh installation follows the system's language and the project's currency, and writes them", async () => {
+    const t = setup({ lastOrg: { name: "a" } });
+    expect(await t.sync.atSignIn("p-3", undefined, "INR")).toBe("system");
+    expect(t.languages).toEqual(["de"]);
+    expect(t.puts).toEqual([{ lastOrg: { name: "a" }, regional: { language: "de", locale: "de", currency: "INR" } }]);
+  });
+
+  it("writes one change after another, and a refused write puts the profile's own preferences back", async () => {
+    const t = setup({ regional: { currency: "GBP" } }, { regional: {} });
+    await Promise.all([t.sync.update({ currency: "USD" }), t.sync.update({ timeFormat: "24h" })]);
+    expect(t.puts.map((c) => c.regional)).toEqual([{ currency: "USD", timeFormat: "24h" }, { currency: "USD", timeFormat: "24h" }]);
+    const crumbs = vi.spyOn(reporting, "addBreadcrumb").mockImplementation(() => undefined);
+    const reports = vi.spyOn(reporting, "captureError").mockImplementation(() => undefined);
+    t.failWrites();
+    await t.sync.update({ currency: "JPY" });
+    expect(crumbs).toHaveBeenCalledWith("api", "regional preferences save failed", "warning");
+    expect(reports.mock.calls[0]![2]).toEqual({ message: "Failed to save regional preferences." });
+    expect(t.prefs.get("regional")).toMatchObject({ currency: "USD", timeFormat: "24h" });
+    crumbs.mockRestore();
+    reports.mockRestore();
+  });
+});
+
+describe("the task defaults", () => {
+  it.each([
+    [null, { priority: "medium", dueDate: "5_days" }],
+    [{ priority: "high", dueDate: "1_bday" }, { priority: "high", dueDate: "1_bday" }],
+    [{ priority: "urgent", dueDate: "1_bday" }, { priority: "medium", dueDate: "5_days" }],
+    [{ priority: "low" }, { priority: "medium", dueDate: "5_days" }],
+  ])("a stored %j reads as %j", (stored, want) => expect(readTaskDefaults(stored)).toEqual(want));
+
+  it("saves valid members merged over the current pair and ignores invalid ones", async () => {
+    const t = setup(undefined, { taskDefaults: { priority: "low", dueDate: "today" } });
+    const defaults = createTaskDefaultsStore(t.prefs);
+    await defaults.initialize();
+    await defaults.setDefaults({ dueDate: "3_days", priority: "someday" });
+    expect(defaults.getDefaults()).toEqual({ priority: "low", dueDate: "3_days" });
+  });
+});

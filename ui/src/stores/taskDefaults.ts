@@ -1,0 +1,38 @@
+// The priority and due date a new task starts with, kept in the preferences file. A stored pair
+// with either member outside its list is no pair at all: the defaults replace it whole.
+
+import type { PreferencesStore, TaskDefaults } from "./preferencesStore";
+
+export const TASK_PRIORITIES = ["high", "medium", "low"] as const;
+export const TASK_DUE_DATES = ["today", "1_bday", "3_bday", "5_bday", "1_day", "3_days", "5_days"] as const;
+export const DEFAULT_TASK_DEFAULTS: TaskDefaults = { priority: "medium", dueDate: "5_days" };
+
+const valid = (v: unknown): v is TaskDefaults =>
+  v !== null &&
+  typeof v === "object" &&
+  (TASK_PRIORITIES as readonly unknown[]).includes((v as TaskDefaults).priority) &&
+  (TASK_DUE_DATES as readonly unknown[]).includes((v as TaskDefaults).dueDate);
+
+export const readTaskDefaults = (stored: unknown): TaskDefaults => (valid(stored) ? { ...stored } : { ...DEFAULT_TASK_DEFAULTS });
+
+export interface TaskDefaultsStore {
+  initialize(): Promise<void>;
+  getDefaults(): TaskDefaults;
+  // Merges the valid members of `changes` and saves the pair; an invalid member is ignored.
+  setDefaults(changes: Partial<TaskDefaults>): Promise<void>;
+  subscribe(listener: () => void): () => void;
+}
+
+export function createTaskDefaultsStore(prefs: PreferencesStore): TaskDefaultsStore {
+  return {
+    initialize: () => prefs.initialize(),
+    getDefaults: () => readTaskDefaults(prefs.get("taskDefaults")),
+    setDefaults(changes) {
+      const next = { ...readTaskDefaults(prefs.get("taskDefaults")) };
+      if ((TASK_PRIORITIES as readonly unknown[]).includes(changes.priority)) next.priority = changes.priority!;
+      if ((TASK_DUE_DATES as readonly unknown[]).includes(changes.dueDate)) next.dueDate = changes.dueDate!;
+      return prefs.set("taskDefaults", next);
+    },
+    subscribe: (listener) => prefs.subscribe(listener),
+  };
+}
