@@ -47,7 +47,7 @@ describe("the upload after a stop", { timeout: 60_000 }, () => {
     await settle();
     expect(host.calls).toEqual([]);
     finish({ path: PATH });
-    await expect(upload).resolves.toEqual({ id: "meeting-1" });
+    await expect(upload).resolves.toEqual({ meeting_id: "meeting-1" });
     expect(host.calls.map((c) => c.args.offset)).toEqual([0, 4 * MiB]);
     const file = sent[0]!.body.get("file") as File;
     expect([file.name, file.type]).toEqual(["meeting-12-16-17-05.wav", "audio/wav"]);
