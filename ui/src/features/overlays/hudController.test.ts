@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createMockShellHost, createShell, type MockShellHost } from "../../shell";
+import { createMockShellHost, createShell } from "../../shell";
 import { createAppStore, type AppStore } from "../../stores/appStore";
 import { startHudController, TRANSCRIPT_SYNC_INTERVAL_MS } from "./hudController";
 
@@ -67,6 +67,16 @@ describe("the hud controller in the main window", () => {
       "hud:instant-meeting-recording",
       { recording: false, meetingId: null },
     ]);
+  });
+
+  it("tells the pill the hud is up before the recording panel's own word reaches it, so the pill never flashes", async () => {
+    await flush();
+    w.heard.pill.length = 0;
+    // What the recording panel does on start: the store first, then the pill.
+    store.setState({ instantMeetingRecording: true });
+    void w.main.emitTo("pill", "pill:recording-state", { recording: true, startedAt: 1 });
+    await flush();
+    expect(w.heard.pill.map(([e]) => e)).toEqual(["hud:visibility-changed", "pill:recording-state"]);
   });
 
   it("still tells the pill when showing the hud fails", async () => {

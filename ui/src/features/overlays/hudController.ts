@@ -49,14 +49,13 @@ export function startHudController(deps: HudControllerDeps): () => void {
     else pending = setTimeout(syncNow, wait);
   };
 
-  const showHud = async (recording: boolean) => {
+  // The pill hears of the hud in the same turn as the show or hide is asked for: the recording
+  // panel tells the pill of the recording right after this, and a pill that heard of the
+  // recording first would flash up for the moment the hud takes to appear.
+  const showHud = (recording: boolean) => {
     const hud = shell.windowByLabel("hud");
-    try {
-      await (recording ? hud.show() : hud.hide());
-    } catch (error) {
-      report(error, recording ? "[hud] show failed" : "[hud] hide failed");
-    }
-    await send(shell, "hud:visibility-changed", { visible: recording });
+    (recording ? hud.show() : hud.hide()).catch((error) => report(error, recording ? "[hud] show failed" : "[hud] hide failed"));
+    void send(shell, "hud:visibility-changed", { visible: recording });
   };
 
   const apply = () => {
@@ -64,7 +63,7 @@ export function startHudController(deps: HudControllerDeps): () => void {
     const before = last;
     last = s;
     const recordingChanged = before === null || before.instantMeetingRecording !== s.instantMeetingRecording;
-    if (recordingChanged) void showHud(s.instantMeetingRecording);
+    if (recordingChanged) showHud(s.instantMeetingRecording);
     if (recordingChanged || before.instantMeetingId !== s.instantMeetingId) {
       void send(shell, "hud:instant-meeting-recording", { recording: s.instantMeetingRecording, meetingId: s.instantMeetingId });
     }
