@@ -32,10 +32,15 @@ export const overlayReplies: Record<string, Reply> = {
   },
 };
 
+const VIEWPORTS: Record<string, { width: number; height: number }> = { hud: { width: 420, height: 540 }, pill: { width: 120, height: 140 } };
+
 export async function openPages(context: BrowserContext, scripts: BridgeScript[]): Promise<Record<string, Page>> {
   const pages: Record<string, Page> = {};
   for (const script of scripts) {
     const page = await context.newPage();
+    // The overlays' window sizes, so that what the tests see and capture is what a user sees.
+    const size = VIEWPORTS[script.label];
+    if (size) await page.setViewportSize(size);
     pages[script.label] = page;
     await installBridge(page, script);
     await page.exposeFunction("__relayEmit", async (label: string, event: string, payload: unknown) => {

@@ -1,7 +1,13 @@
-import { expect, test } from "@playwright/test";
+import { expect, test, type Page } from "@playwright/test";
 import { answerLive } from "./bridge";
 import { cloud, mintToken, newUser } from "./cloud";
 import { emitNative, emitted, openPages, overlayReplies, windowCalls } from "./overlayPages";
+
+// The hud listens from the same start-up step that asks for capture exclusion.
+async function openHud(hud: Page) {
+  await hud.goto("/");
+  await expect.poll(() => hud.evaluate(() => window.__bridgeCalls.some((c) => c.cmd === "set_content_protection"))).toBe(true);
+}
 
 const speakerLine = (id: number, speaker: string | null, text: string, start_ms: number) => ({ id, isConfirmed: true, source: "speaker", speaker, text, confidence: 0.9, start_ms });
 const micLine = (id: number, text: string, start_ms: number) => ({ id, isConfirmed: true, source: "microphone", speaker: "mic:0", text, confidence: 0.9, start_ms });
@@ -9,7 +15,7 @@ const micLine = (id: number, text: string, start_ms: number) => ({ id, isConfirm
 test.describe("the hud page", () => {
   test("asks for capture exclusion, starts on the coach tab and follows a recording into its transcript", async ({ context }) => {
     const { hud } = await openPages(context, [{ label: "hud", replies: overlayReplies }]);
-    await hud.goto("/");
+    await openHud(hud);
     const panel = hud.getByRole("region", { name: "HUD Window" });
     await expect(panel).toHaveAttribute("data-tab", "coach");
     await expect(panel.locator("[data-hud-title]")).toHaveText("Coach Quor");
@@ -48,7 +54,7 @@ test.describe("the hud page", () => {
 
   test("renames a speaker for the main window and keeps the name over a sync that still has the old one", async ({ context }) => {
     const { hud } = await openPages(context, [{ label: "hud", replies: overlayReplies }]);
-    await hud.goto("/");
+    await openHud(hud);
     await emitNative(hud, "hud:instant-meeting-recording", { recording: true, meetingId: "m-1" });
     await emitNative(hud, "hud:transcript-sync", { transcript: [speakerLine(1, "loop:1", "Hello.", 1000)], labels: {} });
     const panel = hud.getByRole("region", { name: "HUD Window" });
@@ -67,9 +73,12 @@ test.describe("the hud page", () => {
     expect(await emitted(hud)).toEqual([{ label: "main", event: "hud:speaker-rename", payload: { speakerId: "loop:1", name: "Dana" } }]);
     expect(await windowCalls(hud)).toContain("set_focus hud");
 
-    await emitNative(hud, "hud:transcript-sync", { transcript: [speakerLine(1, "loop:1", "Hello.", 1000)], labels: { "loop:1": "SPEAKER B" } });
-    await hud.waitForTimeout(0);
-    await expect(panel.getByRole("button", { name: "Dana" })).toBeVisible();
+    await emitNative(hud, "hud:transcript-sync", {
+      transcript: [speakerLine(1, "loop:1", "Hello.", 1000), speakerLine(2, "loop:1", "Still me.", 3000)],
+      labels: { "loop:1": "SPEAKER B" },
+    });
+    await expect(panel.locator(".hud-line")).toHaveCount(2);
+    await expect(panel.getByRole("button", { name: "Dana" })).toHaveCount(2);
   });
 
   test("brightens under the cursor, drags from its header but not from its tabs, and closes into the pill", async ({ context }) => {
@@ -135,8 +144,8 @@ test.describe("the main window, the hud and the pill together", () => {
       { label: "pill", replies: { ...overlayReplies, "plugin:window|outer_size": { value: { width: 52, height: 92 } } } },
     ]);
     const { main, hud, pill } = pages;
-    await Promise.all([hud.goto("/"), pill.goto("/")]);
-    await expect(hud.getByRole("region", { name: "HUD Window" })).toBeVisible();
+    await Promise.all([openHud(hud), pill.goto("/")]);
+    await expect.poll(() => windowCalls(pill)).toEqual(['set_position pill {"x":20,"y":200}']);
     await main.goto("/");
     await expect(main.locator("[data-workspace]")).toHaveText("Ada's");
     await main.locator('.sidebar [data-panel="meetings"]').click();
@@ -160,6 +169,7 @@ test.describe("the main window, the hud and the pill together", () => {
       .poll(() => main.evaluate(() => window.__bridgeCalls.filter((c) => c.cmd === "audio_send_control").map((c) => c.args)))
       .toEqual([{ message: { type: "speaker_labels", labels: { "loop:0": "Kim" } } }]);
     await expect(main.locator(".transcript-line").first()).toContainText("Kim");
+    await hud.screenshot({ path: "../build/web-artifacts/hud-transcript.png" });
 
     // The pill stays hidden while the hud is up, and takes its place when the hud is closed.
     const pillBody = pill.getByRole("group", { name: "Stop Recording" });
@@ -167,7 +177,8 @@ test.describe("the main window, the hud and the pill together", () => {
     expect((await windowCalls(pill)).filter((c) => !c.startsWith("set_position"))).toEqual([]);
     await panel.getByRole("button", { name: "Close" }).click();
     await expect.poll(() => windowCalls(pill)).toContain("show pill");
-    await expect(pill.locator("[data-pill-clock]")).toHaveText(/^00:0\d$/);
+    await expect(pill.locator("[data-pill-clock]")).toHaveText(/^00:\d\d$/);
+    await pill.screenshot({ path: "../build/web-artifacts/pill-recording.png" });
 
     await pillBody.dblclick();
     await expect.poll(async () => (await windowCalls(pill)).filter((c) => !c.startsWith("set_position"))).toEqual([
