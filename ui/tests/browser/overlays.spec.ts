@@ -103,6 +103,9 @@ test.describe("the hud page", () => {
     await hud.getByRole("button", { name: "Close" }).click();
     await expect.poll(() => windowCalls(hud)).toContain("hide hud");
     expect(await emitted(hud)).toEqual([{ label: "pill", event: "hud:visibility-changed", payload: { visible: false } }]);
+    // Focusing a window maps it again: nothing may focus the hud once it is closed.
+    const calls = await windowCalls(hud);
+    expect(calls.slice(calls.lastIndexOf("hide hud"))).toEqual(["hide hud"]);
   });
 });
 

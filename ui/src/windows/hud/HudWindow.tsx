@@ -87,7 +87,16 @@ export default function HudWindow() {
               </button>
             ))}
           </span>
-          <button type="button" className="hud-close" aria-label={t("overlay.close")} onClick={() => void session.close()}>
+          <button
+            type="button"
+            className="hud-close"
+            aria-label={t("overlay.close")}
+            onClick={(e) => {
+              // The panel's own click focuses the window, and focusing maps it again.
+              e.stopPropagation();
+              void session.close();
+            }}
+          >
             <X aria-hidden size={14} />
           </button>
         </header>
