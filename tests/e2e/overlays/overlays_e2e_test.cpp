@@ -138,5 +138,34 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
     cloud.stop();
 }
 
+// At scale 2 the shell reports physical pixels and moves windows in logical ones: the pill keeps
+// its place in logical pixels, and a place beyond the screen is moved back onto it.
+TEST_F(OverlaysE2E, ThePillKeepsItsPlaceInLogicalPixelsAtScaleTwoAndComesBackOntoTheScreen) {
+    const fs::path prefs = dir / "config" / "com.corvane.desktop" / "app-preferences.json";
+    fs::create_directories(prefs.parent_path());
+    std::ofstream(prefs) << R"({"preferences": {"language": "en", "windowGeometry": {"pill-position": {"x": 5000, "y": 150}}}})";
+    env = testing::program_environment(dir.string(), xvfb.display());
+    env.push_back("GDK_SCALE=2");
+    program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
+    ASSERT_TRUE(program->ok());
+
+    // The screen is 1280 x 800 physical, 640 x 400 logical; the pill is 52 logical pixels wide.
+    const Json placed = Json{{"ok", {{"x", (640 - 52) * 2}, {"y", 150 * 2}}}};
+    Json seen;
+    EXPECT_TRUE(testing::eventually([&] {
+        seen = program->await_in("pill", "window.__CORVANE__.facility('window', 'outer_position', {label: 'pill'})");
+        return seen == placed;
+    }, 60s)) << seen.dump();
+    EXPECT_EQ(program->await_in("pill", "window.__CORVANE__.facility('window', 'scale_factor', {label: 'pill'})"), Json({{"ok", 2}}));
+
+    // A button released in the pill stores where it is, in logical pixels.
+    program->in("pill", "window.dispatchEvent(new MouseEvent('mouseup')); return null;");
+    Json stored;
+    EXPECT_TRUE(testing::eventually([&] {
+        stored = Json::parse(text_of(prefs), nullptr, false);
+        return !stored.is_discarded() && stored["preferences"]["windowGeometry"]["pill-position"] == Json{{"x", 588}, {"y", 150}};
+    }, 60s)) << stored.dump();
+}
+
 }  // namespace
 }  // namespace corvane::e2e
