@@ -52,6 +52,16 @@ test.describe("the hud page", () => {
     await expect(lines).toHaveCount(0);
   });
 
+  test("keeps a two-hour transcript's document small and follows its end", async ({ context }) => {
+    const { hud } = await openPages(context, [{ label: "hud", replies: overlayReplies }]);
+    await openHud(hud);
+    await emitNative(hud, "hud:instant-meeting-recording", { recording: true, meetingId: null });
+    const transcript = Array.from({ length: 3000 }, (_, i) => (i % 2 ? micLine(i, `Reply ${i}.`, i * 2400) : speakerLine(i, "loop:0", `Point ${i}.`, i * 2400)));
+    await emitNative(hud, "hud:transcript-sync", { transcript, labels: {} });
+    await expect(hud.getByText("Reply 2999.")).toBeVisible();
+    expect(await hud.locator(".hud-line").count()).toBeLessThan(60);
+  });
+
   test("renames a speaker for the main window and keeps the name over a sync that still has the old one", async ({ context }) => {
     const { hud } = await openPages(context, [{ label: "hud", replies: overlayReplies }]);
     await openHud(hud);

@@ -1,8 +1,7 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useVirtualizer } from "@tanstack/react-virtual";
 import { formatElapsed, type TranscriptLine } from "../../features/recording/transcript";
-import { isNearBottom } from "../../features/recording/TranscriptView";
+import { useFollowedList } from "../../features/recording/followedList";
 import { hudLineLabel } from "./hudSession";
 
 function Label({ line, label, onRename, onEditStart }: { line: TranscriptLine; label: string; onRename(id: string, name: string): void; onEditStart(): void }) {
@@ -59,27 +58,7 @@ export function TranscriptTab(props: {
   onEditStart(): void;
 }) {
   const { t } = useTranslation();
-  const scroller = useRef<HTMLDivElement>(null);
-  const [follow, setFollow] = useState(true);
-  const virtualizer = useVirtualizer({
-    count: props.lines.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: () => 52,
-    getItemKey: (i) => props.lines[i]!.id,
-    overscan: 6,
-  });
-
-  useLayoutEffect(() => {
-    if (follow && props.lines.length > 0) virtualizer.scrollToIndex(props.lines.length - 1, { align: "end" });
-  }, [follow, props.lines, virtualizer]);
-
-  useEffect(() => {
-    const el = scroller.current;
-    if (!el) return;
-    const onScroll = () => setFollow(isNearBottom(el));
-    el.addEventListener("scroll", onScroll, { passive: true });
-    return () => el.removeEventListener("scroll", onScroll);
-  }, []);
+  const { scroller, follow, setFollow, virtualizer } = useFollowedList(props.lines, { estimateSize: 52, overscan: 6, mounted: [] });
 
   return (
     <section className="hud-transcript" data-tab-content="transcript">
