@@ -95,8 +95,12 @@ test.describe("the hud page", () => {
     const cursor = { x: 10, y: 10 };
     const { hud } = await openPages(context, [{ label: "hud", replies: overlayReplies, live: ["plugin:window|cursor_position"] }]);
     await answerLive(hud, "plugin:window|cursor_position", () => cursor);
-    await hud.goto("/");
+    await openHud(hud);
     const panel = hud.getByRole("region", { name: "HUD Window" });
+    // Hidden outside a recording, the hud does not poll the cursor.
+    await hud.evaluate(() => new Promise((done) => setTimeout(done, 500)));
+    expect(await hud.evaluate(() => window.__bridgeCalls.filter((c) => c.cmd === "plugin:window|cursor_position").length)).toBe(0);
+    await emitNative(hud, "hud:instant-meeting-recording", { recording: true, meetingId: null });
     await expect(panel).toHaveCSS("opacity", "0.75");
     // The window spans 1400..1820 x 100..640: its bottom-right corner counts as over it.
     Object.assign(cursor, { x: 1820, y: 640 });

@@ -24,6 +24,7 @@ const SWITCH_KEYS = { ask: "overlay.ask", coach: "overlay.coach", transcript: "o
 
 const selectLines = (s: { instantMeetingTranscript: unknown[] }) => s.instantMeetingTranscript as TranscriptLine[];
 const selectLabels = (s: { instantMeetingSpeakerLabels: Record<string, string> }) => s.instantMeetingSpeakerLabels;
+const selectRecording = (s: { instantMeetingRecording: boolean }) => s.instantMeetingRecording;
 
 export default function HudWindow() {
   const { t } = useTranslation();
@@ -45,6 +46,7 @@ export default function HudWindow() {
   const { tab } = useSyncExternalStore(session.subscribe, session.getSnapshot);
   const lines = useAppStore(selectLines);
   const labels = useAppStore(selectLabels);
+  const recording = useAppStore(selectRecording);
   const [hovered, setHovered] = useState(false);
 
   useEffect(() => {
@@ -52,7 +54,9 @@ export default function HudWindow() {
     return () => client.stop();
   }, [client]);
   useEffect(() => session.start(), [session]);
-  useEffect(() => watchHover(shell().window, setHovered, silently("[hud] hover poll failed")), []);
+  // The hud is only ever shown during a recording; polling the cursor while it is hidden would
+  // cost some twenty bridge calls a second for the whole life of the program.
+  useEffect(() => (recording ? watchHover(shell().window, setHovered, silently("[hud] hover poll failed")) : undefined), [recording]);
 
   const focus = () => void shell().window.setFocus().catch(silently("[hud] focus failed"));
   const onHeaderPress = (e: MouseEvent<HTMLElement>) => {
