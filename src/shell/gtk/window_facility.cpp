@@ -13,6 +13,13 @@ namespace {
 Json size_json(int w, int h) { return Json{{"width", w}, {"height", h}}; }
 Json position_json(int x, int y) { return Json{{"x", x}, {"y", y}}; }
 
+// GTK works in logical pixels; the page is told positions and sizes in physical pixels together
+// with the scale factor, and moves and sizes windows in logical ones. A page dividing what it
+// reads by the scale then gets the logical value back on every monitor.
+int scale_of(WebWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window())); }
+Json physical_size(int w, int h, int scale) { return size_json(w * scale, h * scale); }
+Json physical_position(int x, int y, int scale) { return position_json(x * scale, y * scale); }
+
 Json monitor_json(GdkMonitor* monitor) {
     if (monitor == nullptr) return Json(nullptr);
     GdkRectangle geometry;
@@ -20,11 +27,13 @@ Json monitor_json(GdkMonitor* monitor) {
     GdkRectangle work;
     gdk_monitor_get_workarea(monitor, &work);
     const char* model = gdk_monitor_get_model(monitor);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
     return Json{{"name", model ? Json(model) : Json(nullptr)},
-                {"position", position_json(geometry.x, geometry.y)},
-                {"size", size_json(geometry.width, geometry.height)},
-                {"workArea", Json{{"position", position_json(work.x, work.y)}, {"size", size_json(work.width, work.height)}}},
-                {"scaleFactor", gdk_monitor_get_scale_factor(monitor)}};
+                {"position", physical_position(geometry.x, geometry.y, scale)},
+                {"size", physical_size(geometry.width, geometry.height, scale)},
+                {"workArea", Json{{"position", physical_position(work.x, work.y, scale)},
+                                  {"size", physical_size(work.width, work.height, scale)}}},
+                {"scaleFactor", scale}};
 }
 
 GdkWindowState state_of(GtkWindow* w) {
@@ -113,7 +122,7 @@ const std::unordered_map<std::string_view, Op>& operations() {
          [](WebWindow& w, Invocation& inv) {
              int width = 0, height = 0;
              gtk_window_get_size(w.window(), &width, &height);
-             return done(inv, size_json(width, height));
+             return done(inv, physical_size(width, height, scale_of(w)));
          }},
         {"outer_size",
          [](WebWindow& w, Invocation& inv) {
@@ -124,20 +133,20 @@ const std::unordered_map<std::string_view, Op>& operations() {
              } else {
                  gtk_window_get_size(w.window(), &frame.width, &frame.height);
              }
-             return done(inv, size_json(frame.width, frame.height));
+             return done(inv, physical_size(frame.width, frame.height, scale_of(w)));
          }},
         {"inner_position",
          [](WebWindow& w, Invocation& inv) {
              GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window()));
              int x = 0, y = 0;
              if (gdk) gdk_window_get_origin(gdk, &x, &y);
-             return done(inv, position_json(x, y));
+             return done(inv, physical_position(x, y, scale_of(w)));
          }},
         {"outer_position",
          [](WebWindow& w, Invocation& inv) {
              int x = 0, y = 0;
              gtk_window_get_position(w.window(), &x, &y);
-             return done(inv, position_json(x, y));
+             return done(inv, physical_position(x, y, scale_of(w)));
          }},
         {"scale_factor", [](WebWindow& w, Invocation& inv) { return done(inv, Json(gtk_widget_get_scale_factor(GTK_WIDGET(w.window())))); }},
         {"theme",
@@ -173,7 +182,9 @@ const std::unordered_map<std::string_view, Op>& operations() {
              CORVANE_FACILITY_ARG(x, std::int32_t, inv, "x");
              CORVANE_FACILITY_ARG(y, std::int32_t, inv, "y");
              GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window()));
-             return done(inv, monitor_json(gdk_display_get_monitor_at_point(display, x, y)));
+             // The point comes in the physical pixels the page was told.
+             const int scale = scale_of(w);
+             return done(inv, monitor_json(gdk_display_get_monitor_at_point(display, x / scale, y / scale)));
          }},
         {"cursor_position",
          [](WebWindow& w, Invocation& inv) {
@@ -181,7 +192,7 @@ const std::unordered_map<std::string_view, Op>& operations() {
              GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
              int x = 0, y = 0;
              if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
-             return done(inv, position_json(x, y));
+             return done(inv, physical_position(x, y, scale_of(w)));
          }},
     };
     return ops;

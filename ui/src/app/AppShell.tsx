@@ -9,6 +9,7 @@ import { AppRoutes } from "./routes";
 import { useMe } from "../api/account";
 import { resolveScope } from "../api/scope";
 import { RecordingPanel } from "../features/recording/RecordingPanel";
+import { HudController } from "../features/overlays/HudController";
 
 const ICONS: Record<Panel, typeof Home> = {
   home: Home,
@@ -113,7 +114,7 @@ export function AppShell() {
       </main>
       <div className="sr-only" aria-live="assertive" id="live-region" />
       <div data-slot="command-palette" hidden />
-      {recording && <div data-slot="hud-controller" hidden />}
+      <HudController />
     </div>
   );
 }

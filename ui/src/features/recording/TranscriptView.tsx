@@ -1,14 +1,8 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { useFollowedList } from "./followedList";
 import { formatElapsed, lineLabel, type TranscriptLine } from "./transcript";
 import type { TextSize } from "./controller";
-
-// The reader follows new lines while within this distance of the bottom.
-export const FOLLOW_SLACK_PX = 32;
-
-export const isNearBottom = (el: { scrollTop: number; scrollHeight: number; clientHeight: number }) =>
-  el.scrollHeight - el.scrollTop - el.clientHeight <= FOLLOW_SLACK_PX;
 
 function Line({ line, labels, onRename }: { line: TranscriptLine; labels: Record<string, string>; onRename(id: string, name: string): void }) {
   const { t } = useTranslation();
@@ -60,27 +54,11 @@ export function TranscriptView(props: {
   onRename(speakerId: string, name: string): void;
 }) {
   const { t } = useTranslation();
-  const scroller = useRef<HTMLDivElement>(null);
-  const [follow, setFollow] = useState(true);
-  const virtualizer = useVirtualizer({
-    count: props.lines.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: () => 56,
-    getItemKey: (i) => props.lines[i]!.id,
+  const { scroller, follow, setFollow, virtualizer } = useFollowedList(props.lines, {
+    estimateSize: 56,
     overscan: 8,
+    mounted: [props.enabled, props.lines.length > 0],
   });
-
-  useLayoutEffect(() => {
-    if (follow && props.lines.length > 0) virtualizer.scrollToIndex(props.lines.length - 1, { align: "end" });
-  }, [follow, props.lines, virtualizer]);
-
-  useEffect(() => {
-    const el = scroller.current;
-    if (!el) return;
-    const onScroll = () => setFollow(isNearBottom(el));
-    el.addEventListener("scroll", onScroll, { passive: true });
-    return () => el.removeEventListener("scroll", onScroll);
-  }, [props.enabled, props.lines.length > 0]);
 
   return (
     <section className="transcript" data-text-size={props.textSize} aria-label={t("recording.liveTranscription")}>

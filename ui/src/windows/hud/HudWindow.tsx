@@ -1,19 +1,115 @@
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, useState, useSyncExternalStore, type MouseEvent } from "react";
+import { useTranslation } from "react-i18next";
 import { useQueryClient } from "@tanstack/react-query";
+import { MessageCircleQuestion, Sparkles, AudioLines, X } from "lucide-react";
 import { SocketSendContext } from "../../app/SocketSendContext";
 import { createHudWindowClient } from "../../daemon/wiring";
-import { OverlayPlaceholder } from "../OverlayPlaceholder";
+import { shell } from "../../shell";
+import { appStore, useAppStore } from "../../stores/appStore";
+import { meKey } from "../../api/account";
+import { addBreadcrumb, captureError } from "../../lib/reporting";
+import type { TranscriptLine } from "../../features/recording/transcript";
+import { pressIsOnControl } from "../dragging";
+import { createHudSession, HUD_TABS } from "./hudSession";
+import { watchHover } from "./hover";
+import { AskTabSlot, CoachTabSlot } from "./tabs";
+import { TranscriptTab } from "./TranscriptTab";
+import "../overlays.css";
+
+const silently = (message: string) => (error: unknown) => captureError(error, { source: "hud" }, { message });
+
+const MARKS = { ask: MessageCircleQuestion, coach: Sparkles, transcript: AudioLines } as const;
+const TITLE_KEYS = { ask: "overlay.ask", coach: "overlay.coachTitle", transcript: "overlay.transcript" } as const;
+const SWITCH_KEYS = { ask: "overlay.ask", coach: "overlay.coach", transcript: "overlay.transcript" } as const;
+
+const selectLines = (s: { instantMeetingTranscript: unknown[] }) => s.instantMeetingTranscript as TranscriptLine[];
+const selectLabels = (s: { instantMeetingSpeakerLabels: Record<string, string> }) => s.instantMeetingSpeakerLabels;
+const selectRecording = (s: { instantMeetingRecording: boolean }) => s.instantMeetingRecording;
 
 export default function HudWindow() {
+  const { t } = useTranslation();
   const queries = useQueryClient();
   const client = useMemo(() => createHudWindowClient(queries), [queries]);
+  const session = useMemo(
+    () =>
+      createHudSession({
+        shell: shell(),
+        store: appStore,
+        onOrgProjectChanged: () => void queries.invalidateQueries({ queryKey: meKey }),
+        // The analytics queue to the daemon is not there yet; the view change is kept with the
+        // error reports' trail meanwhile.
+        track: (event, properties) => addBreadcrumb("analytics", event, "info", properties),
+        report: (error, message) => silently(message)(error),
+      }),
+    [queries],
+  );
+  const { tab } = useSyncExternalStore(session.subscribe, session.getSnapshot);
+  const lines = useAppStore(selectLines);
+  const labels = useAppStore(selectLabels);
+  const recording = useAppStore(selectRecording);
+  const [hovered, setHovered] = useState(false);
+
   useEffect(() => {
     client.start();
     return () => client.stop();
   }, [client]);
+  useEffect(() => session.start(), [session]);
+  // The hud is only ever shown during a recording; polling the cursor while it is hidden would
+  // cost some twenty bridge calls a second for the whole life of the program.
+  useEffect(() => (recording ? watchHover(shell().window, setHovered, silently("[hud] hover poll failed")) : undefined), [recording]);
+
+  const focus = () => void shell().window.setFocus().catch(silently("[hud] focus failed"));
+  const onHeaderPress = (e: MouseEvent<HTMLElement>) => {
+    if (e.button !== 0 || pressIsOnControl(e.target, e.currentTarget)) return;
+    e.preventDefault();
+    void shell().window.startDragging().catch(silently("[hud] dragging failed"));
+  };
+  const Mark = MARKS[tab];
+
   return (
     <SocketSendContext.Provider value={client.send}>
-      <OverlayPlaceholder role="hud" />
+      <div
+        className="overlay hud-panel"
+        data-window="hud"
+        data-tab={tab}
+        data-hovered={hovered}
+        role="region"
+        aria-label={t("overlay.hudName")}
+        style={{ opacity: hovered ? 1 : 0.75, transition: "opacity 200ms ease" }}
+        onClick={focus}
+      >
+        <header className="hud-header" data-drag-area onMouseDown={onHeaderPress}>
+          <span className="hud-title">
+            <Mark aria-hidden size={14} />
+            <span data-hud-title>{t(TITLE_KEYS[tab])}</span>
+            {tab === "transcript" && <span className="hud-live">{t("overlay.live")}</span>}
+          </span>
+          <span role="tablist" aria-label={t("overlay.tabs")} className="hud-tabs">
+            {HUD_TABS.map((id) => (
+              <button key={id} type="button" role="tab" aria-selected={tab === id} data-hud-tab={id} onClick={() => session.setTab(id)}>
+                {t(SWITCH_KEYS[id])}
+              </button>
+            ))}
+          </span>
+          <button
+            type="button"
+            className="hud-close"
+            aria-label={t("overlay.close")}
+            onClick={(e) => {
+              // The panel's own click focuses the window, and focusing maps it again.
+              e.stopPropagation();
+              void session.close();
+            }}
+          >
+            <X aria-hidden size={14} />
+          </button>
+        </header>
+        <div className="hud-body" role="tabpanel">
+          {tab === "coach" && <CoachTabSlot />}
+          {tab === "ask" && <AskTabSlot />}
+          {tab === "transcript" && <TranscriptTab lines={lines} labels={labels} onRename={session.rename} onEditStart={focus} />}
+        </div>
+      </div>
     </SocketSendContext.Provider>
   );
 }

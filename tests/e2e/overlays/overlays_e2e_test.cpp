@@ -1,0 +1,171 @@
+// The overlays as a user meets them: a recording started in the main window brings up the hud,
+// closing the hud leaves the pill in its place, a double-click on the pill brings the hud back,
+// and the stop puts both away. Real windows under a bare X server (no compositor, no window
+// manager), so what a transparent window shows there is seen too.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "driven_program.hpp"
+#include "process.hpp"
+#include "pulse_test_support.hpp"
+#include "stand_in.hpp"
+#include "temp_dir.hpp"
+#include "xvfb.hpp"
+
+namespace corvane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::Child;
+
+constexpr const char* kUser = "ada@example.com";
+
+std::string text_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string click(const std::string& selector) {
+    return "const e = document.querySelector(" + Json(selector).dump() + "); if (e) e.click(); return !!e;";
+}
+
+class OverlaysE2E : public ::testing::Test {
+protected:
+    // Whether the window of `label` is mapped, as its own page asks the shell.
+    Json visible(const std::string& label) { return program->await_in(label, "window.__CORVANE__.window.isVisible()"); }
+    bool becomes_visible(const std::string& label, bool want) {
+        return testing::eventually([&] { return visible(label) == Json{{"ok", want}}; }, 60s);
+    }
+    void screenshot(const std::string& name) {
+        const auto shot = fs::path(CORVANE_ARTIFACTS_DIR) / name;
+        fs::create_directories(shot.parent_path());
+        fs::remove(shot);
+        (void)testing::run_capture({"import", "-window", "root", shot.string()}, env);
+    }
+
+    Xvfb xvfb;
+    testing::TempDir tmp;
+    const fs::path dir = tmp.path();
+    std::vector<std::string> env;
+    std::unique_ptr<DrivenProgram> program;
+};
+
+TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBothAway) {
+    CORVANE_REQUIRE_PULSE();
+    const std::string origin = CORVANE_API_ORIGIN;
+    const auto colon = origin.rfind(':');
+    if (colon == std::string::npos || colon < origin.find("://") + 3) GTEST_SKIP() << "no stand-in port in " << origin;
+
+    const fs::path data_dir = dir / "data-dir";
+    fs::create_directories(dir / "stand-in");
+    fs::create_directories(data_dir);
+    env = testing::program_environment(dir.string(), xvfb.display());
+    Child cloud({"node", CORVANE_DEV_CLOUD_MAIN, "--port", origin.substr(colon + 1), "--tokens-file",
+                 (data_dir / "dev-cloud-tokens.json").string()},
+                env, (dir / "cloud.log").string());
+    testing::StandIn daemon(dir / "stand-in", data_dir, "8769",
+                            {{"CORVANE_DEV_DAEMON_SIGNED_IN", "1"}, {"CORVANE_DEV_DAEMON_EMAIL", kUser}});
+    ASSERT_EQ(daemon.port(), 8769) << daemon.output();
+    ASSERT_TRUE(testing::eventually([&] { return text_of(dir / "cloud.log").find("listening on") != std::string::npos; }))
+        << text_of(dir / "cloud.log");
+
+    program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
+    ASSERT_TRUE(program->ok());
+    auto& driver = program->driver();
+    const auto context = [&] { return "cloud: " + text_of(dir / "cloud.log") + "\ndaemon: " + daemon.output(); };
+
+    // A recording needs the cloud's speech-to-text stream; a stand-in without it cannot start one.
+    const auto stream = program->await_in("main", "fetch('" + origin + "/__dev/stt').then(r => r.status)");
+    if (stream != Json{{"ok", 200}}) GTEST_SKIP() << "the cloud stand-in has no speech-to-text stream: " << stream.dump();
+
+    EXPECT_EQ(visible("hud"), Json({{"ok", false}}));
+    EXPECT_EQ(visible("pill"), Json({{"ok", false}}));
+
+    driver.switch_to(program->by_label().at("main"));
+    ASSERT_TRUE(driver.poll("return !!document.querySelector('[data-workspace]');", [](const Json& v) { return v == true; }, 120s) == true)
+        << context();
+    ASSERT_EQ(driver.poll(click(".sidebar [data-panel=\"meetings\"]"), [](const Json& v) { return v == true; }), true);
+    ASSERT_EQ(driver.poll(click("[data-action=\"new-meeting\"]"), [](const Json& v) { return v == true; }), true);
+    ASSERT_EQ(driver.poll("const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Start recording');"
+                          " if (b && !b.disabled) { b.click(); return true; } return false;",
+                          [](const Json& v) { return v == true; }),
+              true);
+    ASSERT_EQ(driver.poll("const v = document.querySelector('[data-recording-view=\"live\"]'); return v ? v.dataset.recording : null;",
+                          [](const Json& v) { return v == "true"; }, 60s),
+              "true")
+        << context();
+
+    // The hud comes up on its transcript; the pill stays away while the hud is there.
+    ASSERT_TRUE(becomes_visible("hud", true)) << context();
+    driver.switch_to(program->by_label().at("hud"));
+    EXPECT_EQ(driver.poll("const p = document.querySelector('[data-window=\"hud\"]'); return p ? p.dataset.tab : null;",
+                          [](const Json& v) { return v == "transcript"; }),
+              "transcript");
+    EXPECT_EQ(visible("pill"), Json({{"ok", false}}));
+    screenshot("overlays-hud.png");
+
+    // Closed, the hud gives way to the pill, whose clock runs and whose window fits what it shows.
+    ASSERT_EQ(program->in("hud", click(".hud-close")), true);
+    ASSERT_TRUE(becomes_visible("pill", true));
+    EXPECT_EQ(visible("hud"), Json({{"ok", false}}));
+    driver.switch_to(program->by_label().at("pill"));
+    const auto clock = driver.poll("const c = document.querySelector('[data-pill-clock]'); return c ? c.textContent : null;",
+                                   [](const Json& v) { return v.is_string() && v != "00:00"; });
+    EXPECT_TRUE(clock.is_string() && clock.get<std::string>().size() == 5) << clock.dump();
+    const auto fits = driver.poll(
+        "const r = document.querySelector('[data-pill-content]').getBoundingClientRect();"
+        " return [Math.ceil(r.width), Math.ceil(r.height), innerWidth, innerHeight];",
+        [](const Json& v) { return v.is_array() && v[0] == v[2] && v[1] == v[3]; });
+    EXPECT_TRUE(fits.is_array() && fits[0] == fits[2] && fits[1] == fits[3]) << fits.dump();
+    screenshot("overlays-pill.png");
+
+    // A double-click on the pill brings the hud back in its place.
+    ASSERT_EQ(program->in("pill", "const p = document.querySelector('.pill');"
+                                  " if (p) p.dispatchEvent(new MouseEvent('dblclick', {bubbles: true})); return !!p;"),
+              true);
+    ASSERT_TRUE(becomes_visible("hud", true));
+    EXPECT_TRUE(becomes_visible("pill", false));
+
+    // The stop puts both away.
+    ASSERT_EQ(program->in("main", click("[data-recording-view=\"live\"] button[aria-label=\"Stop\"]")), true);
+    EXPECT_TRUE(becomes_visible("hud", false)) << context();
+    EXPECT_EQ(visible("pill"), Json({{"ok", false}}));
+    cloud.stop();
+}
+
+// At scale 2 the shell reports physical pixels and moves windows in logical ones: the pill keeps
+// its place in logical pixels, and a place beyond the screen is moved back onto it.
+TEST_F(OverlaysE2E, ThePillKeepsItsPlaceInLogicalPixelsAtScaleTwoAndComesBackOntoTheScreen) {
+    const fs::path prefs = dir / "config" / "com.corvane.desktop" / "app-preferences.json";
+    fs::create_directories(prefs.parent_path());
+    std::ofstream(prefs) << R"({"preferences": {"language": "en", "windowGeometry": {"pill-position": {"x": 5000, "y": 150}}}})";
+    env = testing::program_environment(dir.string(), xvfb.display());
+    env.push_back("GDK_SCALE=2");
+    program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
+    ASSERT_TRUE(program->ok());
+
+    // The screen is 1280 x 800 physical, 640 x 400 logical; the pill is 52 logical pixels wide.
+    const Json placed = Json{{"ok", {{"x", (640 - 52) * 2}, {"y", 150 * 2}}}};
+    Json seen;
+    EXPECT_TRUE(testing::eventually([&] {
+        seen = program->await_in("pill", "window.__CORVANE__.facility('window', 'outer_position', {label: 'pill'})");
+        return seen == placed;
+    }, 60s)) << seen.dump();
+    EXPECT_EQ(program->await_in("pill", "window.__CORVANE__.facility('window', 'scale_factor', {label: 'pill'})"), Json({{"ok", 2}}));
+
+    // A button released in the pill stores where it is, in logical pixels.
+    program->in("pill", "window.dispatchEvent(new MouseEvent('mouseup')); return null;");
+    Json stored;
+    EXPECT_TRUE(testing::eventually([&] {
+        stored = Json::parse(text_of(prefs), nullptr, false);
+        return !stored.is_discarded() && stored["preferences"]["windowGeometry"]["pill-position"] == Json{{"x", 588}, {"y", 150}};
+    }, 60s)) << stored.dump();
+}
+
+}  // namespace
+}  // namespace corvane::e2e
