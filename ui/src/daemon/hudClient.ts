@@ -16,6 +16,8 @@ export interface HudDaemonClientOptions {
   socket?: SocketFactory;
   handlers?: P.HandlerTable<HudContext>;
   ports?: { primary: number; fallback: number };
+  // After each opening and its sign-in message: what waited for the socket may go now.
+  onOpen?: () => void;
 }
 
 export interface WindowDaemonClient {
@@ -67,6 +69,7 @@ export function createHudDaemonClient(options: HudDaemonClientOptions): WindowDa
       // Without a token the daemon closes with 4401, and the close rules take over.
       const token = await readTokenOnce(options.shell);
       if (token && current() && s.readyState === OPEN) sendOn(s, P.authMessage(token));
+      if (current()) options.onOpen?.();
     };
     s.onmessage = (event) => {
       if (current()) receive(event.data, reportFrame, handlers, options.context);

@@ -41,8 +41,8 @@ export function createMainDaemonClient(queries: QueryClient): DaemonClient {
   });
 }
 
-export function createHudWindowClient(queries: QueryClient): WindowDaemonClient {
-  return createHudDaemonClient({ shell: shell(), context: { store: appStore, cloud: cloudFor(queries) } });
+export function createHudWindowClient(queries: QueryClient, onOpen?: () => void): WindowDaemonClient {
+  return createHudDaemonClient({ shell: shell(), context: { store: appStore, cloud: cloudFor(queries) }, onOpen });
 }
 
 // The notification window's own socket, the main window's relays of the same messages, and the

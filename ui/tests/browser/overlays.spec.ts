@@ -19,7 +19,7 @@ test.describe("the hud page", () => {
     const panel = hud.getByRole("region", { name: "HUD Window" });
     await expect(panel).toHaveAttribute("data-tab", "coach");
     await expect(panel.locator("[data-hud-title]")).toHaveText("Coach Quor");
-    await expect(panel.getByText("Live coaching is not built yet.")).toBeVisible();
+    await expect(panel.getByText("Connecting to coaching...")).toBeVisible();
     expect(await hud.evaluate(() => window.__bridgeCalls.filter((c) => c.cmd === "set_content_protection").length)).toBe(1);
 
     await emitNative(hud, "hud:instant-meeting-recording", { recording: true, meetingId: null });
@@ -111,7 +111,7 @@ test.describe("the hud page", () => {
     await hud.getByRole("tab", { name: "Ask" }).dispatchEvent("mousedown", { button: 0 });
     await hud.getByRole("tab", { name: "Ask" }).click();
     await expect(panel).toHaveAttribute("data-tab", "ask");
-    await expect(panel.getByText("Asking the assistant is not built yet.")).toBeVisible();
+    await expect(panel.getByRole("heading", { name: "Ask anything about this meeting" })).toBeVisible();
     expect((await windowCalls(hud)).filter((c) => c.startsWith("start_dragging"))).toEqual(["start_dragging hud"]);
 
     await hud.getByRole("button", { name: "Close" }).click();

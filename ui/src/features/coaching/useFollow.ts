@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useState } from "react";
-import { isNearBottom } from "../recording/TranscriptView";
+import { isNearBottom } from "../recording/followedList";
 
 // A list that follows what is appended while the reader stays within reach of its end; once they
 // scroll up it stays put and offers the way back down. The list may come and go with its content,

@@ -150,8 +150,6 @@ const de: Texts = {
     rename: "Sprecher umbenennen",
     scrollToBottom: "Nach unten",
     waiting: "Warte auf Sprache...",
-    coachNotBuilt: "Live-Coaching ist noch nicht verfügbar.",
-    askNotBuilt: "Fragen an den Assistenten sind noch nicht verfügbar.",
     pillName: "Aufnahme beenden",
     drag: "Zum Verschieben ziehen",
   },

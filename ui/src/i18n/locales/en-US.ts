@@ -154,8 +154,6 @@ const enUS = {
     rename: "Rename speaker",
     scrollToBottom: "Scroll to bottom",
     waiting: "Waiting for speech...",
-    coachNotBuilt: "Live coaching is not built yet.",
-    askNotBuilt: "Asking the assistant is not built yet.",
     pillName: "Stop Recording",
     drag: "Drag to reposition",
   },

@@ -150,8 +150,6 @@ const es: Texts = {
     rename: "Cambiar nombre del orador",
     scrollToBottom: "Ir al final",
     waiting: "Esperando voz...",
-    coachNotBuilt: "El coaching en vivo aún no está disponible.",
-    askNotBuilt: "Preguntar al asistente aún no está disponible.",
     pillName: "Detener grabación",
     drag: "Arrastra para mover",
   },

@@ -150,8 +150,6 @@ const fr: Texts = {
     rename: "Renommer l’intervenant",
     scrollToBottom: "Aller en bas",
     waiting: "En attente de parole...",
-    coachNotBuilt: "Le coaching en direct n’est pas encore disponible.",
-    askNotBuilt: "Interroger l’assistant n’est pas encore disponible.",
     pillName: "Arrêter l’enregistrement",
     drag: "Glisser pour déplacer",
   },

@@ -150,8 +150,6 @@ const ptBR: Texts = {
     rename: "Renomear participante",
     scrollToBottom: "Ir para o fim",
     waiting: "Aguardando fala...",
-    coachNotBuilt: "O coaching ao vivo ainda não está disponível.",
-    askNotBuilt: "Perguntar ao assistente ainda não está disponível.",
     pillName: "Parar gravação",
     drag: "Arraste para mover",
   },

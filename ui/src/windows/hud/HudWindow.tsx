@@ -7,12 +7,14 @@ import { createHudWindowClient } from "../../daemon/wiring";
 import { shell } from "../../shell";
 import { appStore, useAppStore } from "../../stores/appStore";
 import { meKey } from "../../api/account";
-import { addBreadcrumb, captureError } from "../../lib/reporting";
+import { captureError, telemetry } from "../../lib/reporting";
+import { HudAssistant } from "../../features/coaching/HudAssistant";
+import { CoachTab } from "../../features/coaching/CoachTab";
+import { AskTab } from "../../features/chat/AskTab";
 import type { TranscriptLine } from "../../features/recording/transcript";
 import { pressIsOnControl } from "../dragging";
 import { createHudSession, HUD_TABS } from "./hudSession";
 import { watchHover } from "./hover";
-import { AskTabSlot, CoachTabSlot } from "./tabs";
 import { TranscriptTab } from "./TranscriptTab";
 import "../overlays.css";
 
@@ -29,16 +31,14 @@ const selectRecording = (s: { instantMeetingRecording: boolean }) => s.instantMe
 export default function HudWindow() {
   const { t } = useTranslation();
   const queries = useQueryClient();
-  const client = useMemo(() => createHudWindowClient(queries), [queries]);
+  const client = useMemo(() => createHudWindowClient(queries, () => telemetry.flush()), [queries]);
   const session = useMemo(
     () =>
       createHudSession({
         shell: shell(),
         store: appStore,
         onOrgProjectChanged: () => void queries.invalidateQueries({ queryKey: meKey }),
-        // The analytics queue to the daemon is not there yet; the view change is kept with the
-        // error reports' trail meanwhile.
-        track: (event, properties) => addBreadcrumb("analytics", event, "info", properties),
+        track: (event, properties) => telemetry.track(event, properties),
         report: (error, message) => silently(message)(error),
       }),
     [queries],
@@ -50,8 +50,13 @@ export default function HudWindow() {
   const [hovered, setHovered] = useState(false);
 
   useEffect(() => {
+    // The hud's events go out on its own socket; what it refused before opening waits for it.
+    telemetry.attach(client.send);
     client.start();
-    return () => client.stop();
+    return () => {
+      client.stop();
+      telemetry.attach(null);
+    };
   }, [client]);
   useEffect(() => session.start(), [session]);
   // The hud is only ever shown during a recording; polling the cursor while it is hidden would
@@ -105,8 +110,9 @@ export default function HudWindow() {
           </button>
         </header>
         <div className="hud-body" role="tabpanel">
-          {tab === "coach" && <CoachTabSlot />}
-          {tab === "ask" && <AskTabSlot />}
+          <HudAssistant />
+          {tab === "coach" && <CoachTab />}
+          {tab === "ask" && <AskTab />}
           {tab === "transcript" && <TranscriptTab lines={lines} labels={labels} onRename={session.rename} onEditStart={focus} />}
         </div>
       </div>

@@ -61,7 +61,7 @@ describe("the hud session", () => {
     expect(s.session.getSnapshot().tab).toBe("coach");
     await s.main.emitTo("hud", "hud:instant-meeting-recording", { recording: true, meetingId: "m-1" });
     expect(s.session.getSnapshot().tab).toBe("transcript");
-    expect(s.track).toHaveBeenCalledWith("VIEW_CHANGED", { screen: "hud", view: "transcript", path: "hud#transcript" });
+    expect(s.track).toHaveBeenCalledWith("View changed", { screen: "hud", view: "transcript", path: "hud#transcript" });
     await s.main.emitTo("hud", "hud:transcript-sync", { transcript: [{ id: 1 }], labels: { "loop:0": "Dana" } });
     expect(s.store.getSnapshot()).toMatchObject({ instantMeetingRecording: true, instantMeetingId: "m-1", instantMeetingTranscript: [{ id: 1 }] });
 

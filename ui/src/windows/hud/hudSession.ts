@@ -6,6 +6,7 @@ import type { AppStore } from "../../stores/appStore";
 import { on, send } from "../events";
 import type { TranscriptLine } from "../../features/recording/transcript";
 import { defaultLabel } from "../../features/recording/transcript";
+import { AnalyticsEvent, type AnalyticsEventName } from "../../lib/reporting/analytics";
 
 export type HudTab = "ask" | "coach" | "transcript";
 export const HUD_TABS: readonly HudTab[] = ["ask", "coach", "transcript"];
@@ -39,7 +40,7 @@ export interface HudSessionDeps {
   // The signed-in user's query is stale once the main window switched organization or project.
   onOrgProjectChanged: () => void;
   // Analytics of the tab the user looks at.
-  track: (event: string, properties: Record<string, unknown>) => void;
+  track: (event: AnalyticsEventName, properties: Record<string, unknown>) => void;
   report: (error: unknown, message: string) => void;
 }
 
@@ -63,7 +64,7 @@ export function createHudSession(deps: HudSessionDeps): HudSession {
     if (tab === view.tab) return;
     view = { ...view, tab };
     for (const l of [...listeners]) l();
-    deps.track("VIEW_CHANGED", { screen: "hud", view: tab, path: `hud#${tab}` });
+    deps.track(AnalyticsEvent.VIEW_CHANGED, { screen: "hud", view: tab, path: `hud#${tab}` });
   };
 
   const onRecording = (p: { recording?: unknown; meetingId?: unknown } | null) => {

@@ -3,12 +3,12 @@ import { createMockShellHost, createShell, type MockShellHost, type Monitor } fr
 import { createPreferencesStore } from "../../stores/preferencesStore";
 import { createPlacer } from "./placement";
 
-const monitor = (x: number, width: number): Monitor => ({
+const monitor = (x: number, width: number, scaleFactor = 1): Monitor => ({
   name: "screen",
   position: { x, y: 0 },
   size: { width, height: 1080 },
   workArea: { position: { x, y: 0 }, size: { width, height: 1040 } },
-  scaleFactor: 1,
+  scaleFactor,
 });
 
 // A window the shell moves where it is told, on a display whose monitors the test chooses.
@@ -47,6 +47,8 @@ describe("placing the card window", () => {
     ["a card with no height yet", 0, monitor(0, 1920), { x: 1488, y: 12, width: 420, height: 320 }],
     ["a card taller than the window may be", 512, monitor(0, 1366), { x: 934, y: 12, width: 420, height: 320 }],
     ["a card on a second monitor right of the first", 200, monitor(1920, 2560), { x: 4048, y: 12, width: 420, height: 200 }],
+    // The shell reports monitors in physical pixels and takes moves in logical ones.
+    ["a card on a 3840-pixel monitor at scale 2", 200, monitor(0, 3840, 2), { x: 1488, y: 12, width: 420, height: 200 }],
   ])("puts %s in the top-right corner", async (_name, height, current, expected) => {
     screens.current = current;
     await placer().place(height);

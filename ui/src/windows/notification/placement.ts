@@ -1,5 +1,5 @@
 // Where the card window goes: the top-right corner of the monitor it is on, sized to the card.
-// The shell reports monitors and takes positions in logical pixels (GDK's application pixels).
+// The shell reports monitors in physical pixels and takes moves and sizes in logical ones.
 import { addBreadcrumb } from "../../lib/reporting";
 import type { Monitor, Position, Size, WindowOps } from "../../shell";
 import type { PreferencesStore } from "../../stores/preferencesStore";
@@ -18,9 +18,10 @@ export function cardSize(contentHeight: number): Size {
 
 // The corner of `monitor`, from its own origin: on a second monitor the card belongs on that one.
 export function cardPosition(monitor: Monitor): Position {
+  const scale = monitor.scaleFactor > 0 ? monitor.scaleFactor : 1;
   return {
-    x: monitor.position.x + monitor.size.width - CARD_WIDTH - CARD_MARGIN,
-    y: monitor.position.y + CARD_MARGIN,
+    x: Math.round((monitor.position.x + monitor.size.width) / scale) - CARD_WIDTH - CARD_MARGIN,
+    y: Math.round(monitor.position.y / scale) + CARD_MARGIN,
   };
 }
 
