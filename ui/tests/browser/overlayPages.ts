@@ -72,5 +72,8 @@ export const windowCalls = (page: Page) =>
       }),
   );
 
-export const emitted = (page: Page) => page.evaluate(() => window.__emittedTo);
+// What the page told other windows, leaving out the assistant's diagnostics to main, which run
+// whenever the hud is up.
+export const emitted = async (page: Page) =>
+  (await page.evaluate(() => window.__emittedTo)).filter((e: { event: string }) => !/^hud:(coaching|chat)-diagnostic$/.test(e.event));
 export const emitNative = (page: Page, event: string, payload: unknown) => page.evaluate(([e, p]) => window.__emitNative(e, p), [event, payload] as const);

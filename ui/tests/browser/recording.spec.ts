@@ -162,7 +162,7 @@ test.describe("recording a meeting", () => {
     const seen = await cloud.requests(user);
     const upload = seen.find((r) => r.path === `${scope}/stt/transcribe`)!;
     const put = seen.find((r) => r.method === "PUT" && r.path.includes("/meetings/"))!;
-    expect(String(upload.body)).toContain('name="title"\r\n\r\nLaunch review\r\n');
+    expect(upload.body).toMatchObject({ title: "Launch review" });
     expect(seen.indexOf(upload)).toBeLessThan(seen.indexOf(put));
     expect(put.path).toMatch(/\/meetings\/upload-\d+$/);
     // The daemon heard of the recording's start and end.
