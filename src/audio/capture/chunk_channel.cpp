@@ -27,4 +27,11 @@ bool blocking_send(const ChunkSender& sender, std::vector<float> chunk, const St
     return !done.get();  // an error: closed while waiting
 }
 
+bool blocking_send_all(const ChunkSender& sender, std::vector<std::vector<float>> chunks, const StopReceiver& stop) {
+    for (auto& chunk : chunks) {
+        if (!blocking_send(sender, std::move(chunk), stop)) return false;
+    }
+    return true;
+}
+
 }  // namespace corvane::audio
