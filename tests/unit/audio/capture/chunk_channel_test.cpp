@@ -119,6 +119,11 @@ public:
         on_strand([this] { source_->close(); });
         work_.reset();
         runtime_.join();
+        // Everything that holds on to the runtime goes before it.
+        source_.reset();
+        tx_ = ChunkSender();
+        ch_.reset();
+        waker_.reset();
     }
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
