@@ -10,6 +10,9 @@
 //   program_send_jitter_p99_ms            99th percentile of |gap between frames - 100 ms|
 // CORVANE_BENCH_SECONDS sets the measured seconds of each run (15), CORVANE_BENCH_RUNS the runs (3);
 // CORVANE_BENCH_VERBOSE=1 adds each thread's time and context switches and the frame gaps.
+// CORVANE_BENCH_PROGRAM measures another build instead (a path). CORVANE_BENCH_COMPARE=PATH measures
+// that build too, its runs alternating with this one's so that both see the same machine; its
+// figures follow with the prefix "compare_".
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -241,10 +244,9 @@ float left_peak(const std::string& frame) {
     return peak;
 }
 
-// CORVANE_BENCH_PROGRAM: another build of the program to measure (a path), for comparisons.
-std::string program() {
-    const char* p = std::getenv("CORVANE_BENCH_PROGRAM");
-    return p != nullptr && *p != '\0' ? std::string(p) : std::string("corvane-hud");
+std::string env_text(const char* name, const char* fallback) {
+    const char* p = std::getenv(name);
+    return p != nullptr && *p != '\0' ? std::string(p) : std::string(fallback);
 }
 
 struct RunFigures {
@@ -254,14 +256,14 @@ struct RunFigures {
     double jitter_p99_ms = 0;
 };
 
-std::optional<RunFigures> run_once(const fs::path& dir, std::size_t seconds, int index) {
+std::optional<RunFigures> run_once(const fs::path& dir, std::size_t seconds, int index, const std::string& program) {
     WsTestServer server;
     const fs::path home = dir / ("run" + std::to_string(index));
     HeadlessDriver hud({{"HOME", home.string()},
                         {"XDG_DATA_HOME", (home / "xdg-data").string()},
                         {"XDG_CONFIG_HOME", (home / "xdg-config").string()},
                         {"CORVANE_DATA_DIR", (home / "data").string()}},
-                       {}, program());
+                       {}, program);
     const Json config = {{"server_url", "ws://127.0.0.1:" + std::to_string(server.port()) + "/v1/stream"},
                          {"auth_token", "token"},
                          {"session_id", "0d6f5a3c-2222-4333-8444-55556666777" + std::to_string(index % 10)}};
@@ -382,24 +384,8 @@ void print(const std::string& name, std::vector<double> values, const char* unit
     std::fflush(stdout);
 }
 
-}  // namespace
-
-int main() {
-    ::signal(SIGPIPE, SIG_IGN);
-    const std::size_t seconds = env_count("CORVANE_BENCH_SECONDS", 15);
-    const std::size_t runs = env_count("CORVANE_BENCH_RUNS", 3);
-    TempDir dir;
-    SoundServer sound(dir.path() / "pulse");
-    if (!sound.started()) {
-        std::fprintf(stderr, "bench_program: the test sound server did not start\n");
-        return 1;
-    }
-    std::vector<RunFigures> all;
-    for (std::size_t r = 0; r < runs; ++r) {
-        auto f = run_once(dir.path(), seconds, static_cast<int>(r));
-        if (!f) return 1;
-        all.push_back(std::move(*f));
-    }
+// The figures of one program's runs; false when no frame carried a burst.
+bool report(const std::vector<RunFigures>& all, const std::string& prefix) {
     std::vector<double> cpu, jitter, latency, latency_max;
     std::map<std::string, std::vector<double>> threads;
     for (const auto& f : all) {
@@ -411,18 +397,46 @@ int main() {
         }
         for (const auto& [name, ms] : f.threads) threads[name].push_back(ms);
     }
-    print("program_cpu_ms_per_audio_s", cpu, "ms/s");
+    print(prefix + "program_cpu_ms_per_audio_s", cpu, "ms/s");
     for (auto& [name, values] : threads) {
         while (values.size() < all.size()) values.push_back(0);  // a thread some runs did not have
         if (median(values) < 0.05) continue;
-        print("program_thread_" + name + "_cpu_ms_per_audio_s", values, "ms/s");
+        print(prefix + "program_thread_" + name + "_cpu_ms_per_audio_s", values, "ms/s");
     }
-    print("program_send_jitter_p99_ms", jitter, "ms");
+    print(prefix + "program_send_jitter_p99_ms", jitter, "ms");
     if (latency.empty()) {
         std::fprintf(stderr, "bench_program: no frame carried a burst\n");
+        return false;
+    }
+    print(prefix + "capture_to_send_ms", latency, "ms");
+    print(prefix + "capture_to_send_max_ms", latency_max, "ms");
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::size_t seconds = env_count("CORVANE_BENCH_SECONDS", 15);
+    const std::size_t runs = env_count("CORVANE_BENCH_RUNS", 3);
+    std::vector<std::string> programs{env_text("CORVANE_BENCH_PROGRAM", "corvane-hud")};
+    if (const std::string other = env_text("CORVANE_BENCH_COMPARE", ""); !other.empty()) programs.push_back(other);
+    TempDir dir;
+    SoundServer sound(dir.path() / "pulse");
+    if (!sound.started()) {
+        std::fprintf(stderr, "bench_program: the test sound server did not start\n");
         return 1;
     }
-    print("capture_to_send_ms", latency, "ms");
-    print("capture_to_send_max_ms", latency_max, "ms");
-    return 0;
+    std::vector<std::vector<RunFigures>> all(programs.size());
+    int index = 0;
+    for (std::size_t r = 0; r < runs; ++r) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            auto f = run_once(dir.path(), seconds, index++, programs[p]);
+            if (!f) return 1;
+            all[p].push_back(std::move(*f));
+        }
+    }
+    bool ok = report(all[0], "");
+    if (all.size() > 1) ok = report(all[1], "compare_") && ok;
+    return ok ? 0 : 1;
 }

@@ -36,4 +36,10 @@ std::optional<std::vector<float>> ChunkAssembler::next_chunk() {
     return std::nullopt;
 }
 
+std::vector<std::vector<float>> ChunkAssembler::ready_chunks() {
+    std::vector<std::vector<float>> out;
+    while (auto chunk = next_chunk()) out.push_back(std::move(*chunk));
+    return out;
+}
+
 }  // namespace corvane::audio

@@ -38,6 +38,8 @@ public:
     // The next chunk while at least N samples are pending; a chunk the resampler fails on is
     // dropped and the next N are tried.
     [[nodiscard]] std::optional<std::vector<float>> next_chunk();
+    // Every chunk the pending samples make, in order.
+    [[nodiscard]] std::vector<std::vector<float>> ready_chunks();
 
     [[nodiscard]] std::size_t pending() const { return pending_.size() - start_; }
     [[nodiscard]] std::uint64_t failures() const { return failures_; }

@@ -12,6 +12,9 @@ constexpr std::chrono::milliseconds kStopPoll{50};
 bool blocking_send(const ChunkSender& sender, std::vector<float> chunk, const StopReceiver& stop) {
     auto* ch = sender.channel();
     if (ch == nullptr || !ch->is_open()) return false;
+    // With room in the channel the chunk goes in at once: no completion to wait for on the
+    // channel's executor, so no round trip through the runtime per chunk.
+    if (ch->try_send(boost::system::error_code{}, std::move(chunk))) return true;
     // A plain completion handler and a promise: asio's use_future token loses messages on
     // these channels (Boost 1.81). The promise is shared: the handler may outlive this call.
     auto sent = std::make_shared<std::promise<boost::system::error_code>>();
@@ -22,6 +25,13 @@ bool blocking_send(const ChunkSender& sender, std::vector<float> chunk, const St
         if (stop.stopped()) return false;
     }
     return !done.get();  // an error: closed while waiting
+}
+
+bool blocking_send_all(const ChunkSender& sender, std::vector<std::vector<float>> chunks, const StopReceiver& stop) {
+    for (auto& chunk : chunks) {
+        if (!blocking_send(sender, std::move(chunk), stop)) return false;
+    }
+    return true;
 }
 
 }  // namespace corvane::audio

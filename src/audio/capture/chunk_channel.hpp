@@ -22,4 +22,9 @@ inline constexpr std::size_t kChunkChannelCapacity = 64;
 // down may never complete it. A send given up on stays queued until the channel goes.
 bool blocking_send(const ChunkSender& sender, std::vector<float> chunk, const StopReceiver& stop);
 
+// The chunks of one device buffer, one blocking send each, stopping at the first that fails.
+// A buffer is resampled whole before any of its chunks goes: they then reach the channel
+// microseconds apart and the session loop takes them in one wake-up, not one each.
+bool blocking_send_all(const ChunkSender& sender, std::vector<std::vector<float>> chunks, const StopReceiver& stop);
+
 }  // namespace corvane::audio

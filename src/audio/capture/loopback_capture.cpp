@@ -41,12 +41,10 @@ Result<void> capture_packets(CaptureEvent& event, CaptureClient& capture, std::u
             const std::size_t wanted = static_cast<std::size_t>(frames) * channels;
             auto samples = packet->data.first(std::min(wanted, packet->data.size()));
             assembler.append(downmix_to_mono(samples, channels));
-            while (auto chunk = assembler.next_chunk()) {
-                if (!blocking_send(chunks, std::move(*chunk), stop)) {
-                    // The pipeline is gone: a normal end.
-                    if (auto r = capture.release_buffer(frames); !r) return std::unexpected(r.error());
-                    return {};
-                }
+            if (!blocking_send_all(chunks, assembler.ready_chunks(), stop)) {
+                // The pipeline is gone: a normal end.
+                if (auto r = capture.release_buffer(frames); !r) return std::unexpected(r.error());
+                return {};
             }
             if (auto r = capture.release_buffer(frames); !r) return std::unexpected(r.error());
         }

@@ -115,10 +115,8 @@ Result<void> run_mic_capture_with(const MicCaptureEnvironment& env, std::optiona
         if (status == HandoverStatus::Timeout) continue;
         diagnostics.observe(buffer, env.now());
         assembler.append(buffer);
-        while (auto chunk = assembler.next_chunk()) {
-            // A pipeline that stopped listening drops chunks; only the stop signal ends capture.
-            if (!blocking_send(chunks, std::move(*chunk), stop)) break;
-        }
+        // A pipeline that stopped listening drops chunks; only the stop signal ends capture.
+        (void)blocking_send_all(chunks, assembler.ready_chunks(), stop);
     }
     (*stream).reset();
     return {};

@@ -1,6 +1,7 @@
 #include "audio/session/frame_loop_state.hpp"
 
 #include <algorithm>
+#include <deque>
 
 namespace corvane::audio {
 
@@ -30,6 +31,24 @@ std::vector<float> SampleQueue::take_front(std::size_t n) {
 void append_loopback(SampleQueue& buffer, std::span<const float> chunk) {
     buffer.append(chunk);
     if (buffer.size() > kLoopbackBufferMax) buffer.drop_front(buffer.size() - kLoopbackBufferMax);
+}
+
+namespace {
+std::size_t held_samples(const std::deque<std::vector<float>>& held) {
+    std::size_t n = 0;
+    for (const auto& chunk : held) n += chunk.size();
+    return n;
+}
+}  // namespace
+
+void wake_for_frames(FrameLoopState& st) {
+    st.sources.mic.wake_when([&mic = st.buffers.mic](const std::deque<std::vector<float>>& held) {
+        return mic.size() + held_samples(held) >= kFrameSamples;
+    });
+    if (st.sources.loopback) {
+        st.sources.loopback->wake_when(
+            [](const std::deque<std::vector<float>>& held) { return held_samples(held) >= kLoopbackWakeSamples; });
+    }
 }
 
 FrameInput take_frame(FrameBuffers& buffers) {

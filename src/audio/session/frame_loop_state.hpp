@@ -96,6 +96,12 @@ struct FrameLoopState {
     bool first_loopback_logged = false;
 };
 
+// The loop wakes for microphone chunks once they make a frame with what is buffered, and for
+// loopback chunks only once half a second of them waits: the frame cut takes them anyway. Set
+// once, on a state that stays where it is.
+inline constexpr std::size_t kLoopbackWakeSamples = kStreamRate / 2;
+void wake_for_frames(FrameLoopState& st);
+
 // Appends loopback samples, keeping at most kLoopbackBufferMax (the oldest go).
 void append_loopback(SampleQueue& buffer, std::span<const float> chunk);
 

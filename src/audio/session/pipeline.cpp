@@ -130,6 +130,7 @@ net::awaitable<Result<std::unique_ptr<Capture>>> start_capture(net::any_io_execu
     auto capture = std::make_unique<Capture>(strand, mic_ch, loop_ch, std::move(*mic_thread), std::move(*loop_thread),
                                              std::move(sources));
     FrameLoopState& st = capture->st;
+    wake_for_frames(st);
     st.steps.now = svc.clock;
     st.steps.encode = svc.encode;
     st.steps.detect_output_route = svc.detect_output_route;

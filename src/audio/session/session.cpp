@@ -57,9 +57,9 @@ net::awaitable<boost::system::error_code> guarded(Session& s, net::awaitable<boo
 
 bool stop_ready(const FrameLoopState& st) { return st.sources.stop.has_value() || st.sources.stop.ended(); }
 
-// Holds a frame that is ready a little early until its beat; a stop ends the wait.
-net::awaitable<void> wait_for_beat(Session& s) {
-    const auto hold = send_hold_until(s.clock, std::chrono::steady_clock::now());
+// Holds a frame ready at `ready` until its beat; a stop ends the wait.
+net::awaitable<void> wait_for_beat(Session& s, SteadyInstant ready) {
+    const auto hold = send_hold_until(s.clock, ready);
     if (!hold) co_return;
     while (std::chrono::steady_clock::now() < *hold && !stop_ready(s.st)) {
         s.st.sources.stop.arm();
@@ -88,8 +88,9 @@ net::awaitable<Result<void>> frame_step(Session& s) {
             }
         } else if (const auto* send = std::get_if<frame_action::Send>(&action)) {
             if (!send->pre_roll) {
-                co_await wait_for_beat(s);
-                s.clock.last = std::chrono::steady_clock::now();
+                const SteadyInstant ready = std::chrono::steady_clock::now();
+                co_await wait_for_beat(s, ready);
+                frame_sent(s.clock, ready, std::chrono::steady_clock::now());
             }
             if (auto ec = co_await guarded(s, s.conn->send_binary(send->payload))) {
                 if (s.stopped_in_send) co_return fail("stopped");
@@ -112,6 +113,16 @@ net::awaitable<Result<void>> frame_step(Session& s) {
 }
 
 enum class Branch { Stop, Control, Ping, Mic, Loopback };
+
+void take_loopback_chunk(FrameLoopState& st) {
+    auto chunk = st.sources.loopback->take();
+    if (!st.first_loopback_logged) {
+        log::info(kAudioTarget, "[pipeline] first loopback data arrived: {} samples", chunk.size());
+        st.recorders.line("loopback: first frame received");
+        st.first_loopback_logged = true;
+    }
+    append_loopback(st.buffers.loopback, chunk);
+}
 
 }  // namespace
 
@@ -236,6 +247,8 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
             case Branch::Mic:
                 if (st.sources.mic.ended()) {
                     mic_on = false;
+                    // No frame will take the loopback chunks now: each one wakes the loop again.
+                    if (st.sources.loopback) st.sources.loopback->wake_when({});
                     break;
                 }
                 {
@@ -248,18 +261,12 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                     st.sources.loopback.reset();
                     break;
                 }
-                {
-                    auto chunk = st.sources.loopback->take();
-                    if (!st.first_loopback_logged) {
-                        log::info(kAudioTarget, "[pipeline] first loopback data arrived: {} samples", chunk.size());
-                        st.recorders.line("loopback: first frame received");
-                        st.first_loopback_logged = true;
-                    }
-                    append_loopback(st.buffers.loopback, chunk);
-                }
+                take_loopback_chunk(st);
                 break;
         }
         while (st.buffers.mic.size() >= kFrameSamples && !stop_ready(st)) {
+            // Loopback chunks held back without waking the loop join the buffer before the cut.
+            while (st.sources.loopback && st.sources.loopback->has_value()) take_loopback_chunk(st);
             auto r = co_await frame_step(s);
             if (!r) {
                 result = std::move(r);

@@ -23,12 +23,14 @@ struct SampleOf<std::function<void(std::span<const T>)>> {
 };
 
 // Copies whole samples of T out of the server's bytes (which carry no alignment promise),
-// keeping a partial sample for the next piece.
+// keeping a partial sample for the next fragment.
 template <class T>
 class SampleCollector {
 public:
-    std::span<const T> take(const std::uint8_t* bytes, std::size_t n) {
-        carry_.insert(carry_.end(), bytes, bytes + n);
+    void add(const std::uint8_t* bytes, std::size_t n) { carry_.insert(carry_.end(), bytes, bytes + n); }
+    void add_silence(std::size_t n) { carry_.insert(carry_.end(), n, std::uint8_t{0}); }
+    // The whole samples added so far.
+    std::span<const T> take() {
         const std::size_t whole = carry_.size() / sizeof(T);
         samples_.resize(whole);
         if (whole > 0) std::memcpy(samples_.data(), carry_.data(), whole * sizeof(T));
@@ -82,33 +84,32 @@ public:
     Result<void> play() override { return stream_->set_corked(false); }
 
 private:
-    // Loop thread, lock held.
+    // Loop thread, lock held. The server hands the fragment over in the pieces the device
+    // rendered, often a few ms each; the callback gets the fragment as one buffer, so the
+    // capture thread wakes once for it.
     void drain(pa_stream* s) {
-        while (pa_stream_readable_size(s) > 0) {
-            const void* data = nullptr;
-            std::size_t n = 0;
-            if (pa_stream_peek(s, &data, &n) < 0) {
-                if (on_error_) on_error_(stream_->connection().failure("pa_stream_peek"));
-                return;
-            }
-            if (n == 0) return;
-            if (data == nullptr) {
-                // A hole in the recording: it is heard as silence.
-                hole_.assign(n, 0);
-                deliver(hole_.data(), n);
-            } else {
-                deliver(static_cast<const std::uint8_t*>(data), n);
-            }
-            pa_stream_drop(s);
-        }
-    }
-
-    void deliver(const std::uint8_t* bytes, std::size_t n) {
         std::visit(
             [&](auto& callback) {
                 using T = typename SampleOf<std::decay_t<decltype(callback)>>::type;
-                auto samples = collector<T>().take(bytes, n);
-                if (callback && !samples.empty()) callback(samples);
+                SampleCollector<T>& samples = collector<T>();
+                while (pa_stream_readable_size(s) > 0) {
+                    const void* data = nullptr;
+                    std::size_t n = 0;
+                    if (pa_stream_peek(s, &data, &n) < 0) {
+                        if (on_error_) on_error_(stream_->connection().failure("pa_stream_peek"));
+                        break;
+                    }
+                    if (n == 0) break;
+                    // A hole in the recording is heard as silence.
+                    if (data == nullptr) {
+                        samples.add_silence(n);
+                    } else {
+                        samples.add(static_cast<const std::uint8_t*>(data), n);
+                    }
+                    pa_stream_drop(s);
+                }
+                auto whole = samples.take();
+                if (callback && !whole.empty()) callback(whole);
             },
             on_data_);
     }
@@ -128,7 +129,6 @@ private:
     StreamErrorCallback on_error_;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<RecordStream> stream_;
-    std::vector<std::uint8_t> hole_;
     SampleCollector<float> f32_;
     SampleCollector<std::int16_t> i16_;
     SampleCollector<std::uint16_t> u16_;

@@ -47,32 +47,41 @@ TEST(CaptureDefaults, FortyEightKilohertzStereoMicrophoneComesOutAt16kHz) {
 
     testing::ChunkSink sink;
     auto [stop_tx, stop_rx] = make_stop_signal();
-    std::thread t([rx = std::move(stop_rx), chunks = sink.take_sender()]() mutable {
+    std::jthread t([rx = std::move(stop_rx), chunks = sink.take_sender()]() mutable {
         mic_capture_thread(std::nullopt, "s", std::move(rx), std::move(chunks));
     });
+    const StopSender stop = std::move(stop_tx);  // dropped before the join, also when an assertion returns
     ASSERT_TRUE(mic->wait_until_playing(5s));
-    // One second of 1 kHz at half scale, both channels the same, in 10 ms buffers.
+
+    // One second of 1 kHz at half scale, both channels the same, in 10 ms buffers. A device
+    // never runs ahead of real time; this feed does, so it waits for the chunks instead: the
+    // callback drops buffers once 32 wait (a slow thread under a sanitizer and a busy machine
+    // is that far behind in a fraction of a second), and a dropped buffer is a missing chunk.
+    constexpr int kBuffers = 100;
+    constexpr int kMostBuffersAhead = 16;
     std::vector<std::int16_t> buffer(960);
-    for (int b = 0; b < 100; ++b) {
+    std::vector<float> out;
+    int chunks = 0;
+    const auto take_chunk = [&] {
+        auto item = sink.next();
+        if (!item || !std::holds_alternative<std::vector<float>>(*item)) return false;
+        const auto& chunk = std::get<std::vector<float>>(*item);
+        EXPECT_EQ(chunk.size(), 320U);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        ++chunks;
+        return true;
+    };
+    for (int b = 0; b < kBuffers; ++b) {
         for (int i = 0; i < 480; ++i) {
             const double t_s = (b * 480 + i) / 48000.0;
             const auto v = static_cast<std::int16_t>(std::lround(16384.0 * std::sin(2 * std::numbers::pi * 1000.0 * t_s)));
             buffer[static_cast<std::size_t>(2 * i)] = v;
             buffer[static_cast<std::size_t>(2 * i + 1)] = v;
         }
-        while (!mic->push(std::span<const std::int16_t>(buffer))) std::this_thread::sleep_for(1ms);
-        std::this_thread::sleep_for(1ms);  // a device's pace, so no buffer is dropped
+        ASSERT_TRUE(mic->push(std::span<const std::int16_t>(buffer)));
+        while (b + 1 - 2 * chunks > kMostBuffersAhead) ASSERT_TRUE(take_chunk()) << "after " << chunks << " chunks";
     }
-    std::vector<float> out;
-    for (int i = 0; i < 50; ++i) {
-        auto item = sink.next();
-        ASSERT_TRUE(item && std::holds_alternative<std::vector<float>>(*item));
-        const auto& chunk = std::get<std::vector<float>>(*item);
-        EXPECT_EQ(chunk.size(), 320U);
-        out.insert(out.end(), chunk.begin(), chunk.end());
-    }
-    stop_tx.send();
-    t.join();
+    while (chunks < kBuffers / 2) ASSERT_TRUE(take_chunk()) << "after " << chunks << " chunks";
     auto steady = std::span<const float>(out).subspan(1600);  // past the filter's delay
     EXPECT_NEAR(tone_frequency(steady, 16000.0), 1000.0, 10.0);
     EXPECT_NEAR(rms(steady), 0.5F / std::numbers::sqrt2_v<float>, 0.01F);
@@ -95,9 +104,10 @@ TEST(CaptureDefaults, LoopbackRunsOnTheInstalledBackendWithTheSincResampler) {
     platform::install_backends({nullptr, system, nullptr, nullptr});
     testing::ChunkSink sink;
     auto [stop_tx, stop_rx] = make_stop_signal();
-    std::thread t([rx = std::move(stop_rx), chunks = sink.take_sender()]() mutable {
+    std::jthread t([rx = std::move(stop_rx), chunks = sink.take_sender()]() mutable {
         run_loopback_capture(std::move(rx), "s", std::move(chunks));
     });
+    const StopSender stop = std::move(stop_tx);  // dropped before the join, also when an assertion returns
     ASSERT_TRUE(system->wait_for_call(platform::fake::LoopbackCall::Start, 5s));
     system->push_packet(std::vector<float>(882 * 2 * 4, 0.25F));
     std::size_t total = 0;
@@ -109,8 +119,6 @@ TEST(CaptureDefaults, LoopbackRunsOnTheInstalledBackendWithTheSincResampler) {
         total += n;
     }
     EXPECT_EQ(total, static_cast<std::size_t>(std::ceil(4 * 882 * 16000.0 / 44100.0)));
-    stop_tx.send();
-    t.join();
 }
 
 }  // namespace

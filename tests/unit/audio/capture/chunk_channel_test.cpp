@@ -9,7 +9,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
 #include "audio/capture/chunk_channel.hpp"
+#include "common/channel_source.hpp"
 
 namespace corvane::audio {
 namespace {
@@ -89,6 +93,131 @@ TEST(ChunkChannel, ASendWaitingOnAStoppedRuntimeGivesUpOnItsStop) {
     ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_FALSE(outcome.get());
     producer.join();
+}
+
+// The session loop's side of a chunk channel, on a strand of a running runtime, with a count of
+// the times it woke the loop.
+class Source {
+public:
+    template <class F>
+    auto on_strand(F f) -> decltype(f()) {
+        std::packaged_task<decltype(f())()> task(std::move(f));
+        auto result = task.get_future();
+        boost::asio::post(strand_, [&task] { task(); });
+        return result.get();
+    }
+
+    Source() : strand_(boost::asio::make_strand(io_)), waker_(std::make_shared<Waker>(strand_)) {
+        auto [tx, ch] = make_channel<ChunkSignature>(strand_, kChunkChannelCapacity);
+        tx_ = std::move(tx);
+        ch_ = ch;
+        source_.emplace(ch, strand_, waker_);
+        waker_->observe([this] { ++wakes_; });
+        runtime_ = std::thread([this] { io_.run(); });
+    }
+    ~Source() {
+        on_strand([this] { source_->close(); });
+        work_.reset();
+        runtime_.join();
+        // Everything that holds on to the runtime goes before it.
+        source_.reset();
+        tx_ = ChunkSender();
+        ch_.reset();
+        waker_.reset();
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    // Waits (bounded) until everything sent was received and a receive is in flight again, or
+    // the loop was woken `wakes` times.
+    bool settled() {
+        return wait([this] { return !ch_->ready() && source_->in_flight(); });
+    }
+    bool woken(int wakes) {
+        return wait([this, wakes] { return wakes_ == wakes; });
+    }
+    std::vector<float> take_all() {
+        return on_strand([this] {
+            std::vector<float> firsts;
+            while (source_->has_value()) firsts.push_back(source_->take().front());
+            return firsts;
+        });
+    }
+
+    ChunkSender tx_;
+    std::shared_ptr<ChunkChannel> ch_;
+    std::optional<ChannelSource<ChunkSignature>> source_;
+    int wakes_ = 0;  // strand only
+
+private:
+    bool wait(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!on_strand(done)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    boost::asio::io_context io_;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
+    boost::asio::any_io_executor strand_;
+    std::shared_ptr<Waker> waker_;
+    std::thread runtime_;
+};
+
+std::size_t held_samples(const std::deque<std::vector<float>>& held) {
+    std::size_t n = 0;
+    for (const auto& c : held) n += c.size();
+    return n;
+}
+
+// A burst of chunks costs the loop one wake-up, and only once they make a frame; every chunk
+// arrives, in order, and the channel's end wakes the loop too.
+TEST(ChannelSource, ChunksWakeTheLoopOnceTheyAreWorthItWithNothingLostOrReordered) {
+    Source s;
+    auto [stop_tx, stop] = make_stop_signal();
+    s.on_strand([&s] {
+        s.source_->wake_when([](const std::deque<std::vector<float>>& held) { return held_samples(held) >= 1600; });
+        return 0;
+    });
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(blocking_send(s.tx_, std::vector<float>(320, static_cast<float>(i)), stop));
+    s.on_strand([&s] {
+        s.source_->arm();
+        return 0;
+    });
+    ASSERT_TRUE(s.settled());
+    EXPECT_EQ(s.on_strand([&s] { return s.wakes_; }), 0);  // 1280 samples: no frame yet
+
+    ASSERT_TRUE(blocking_send(s.tx_, std::vector<float>(320, 4.0F), stop));
+    ASSERT_TRUE(s.woken(1));
+    EXPECT_EQ(s.take_all(), (std::vector<float>{0, 1, 2, 3, 4}));
+
+    s.on_strand([&s] {
+        s.source_->arm();
+        return 0;
+    });
+    s.tx_ = ChunkSender();  // the capture thread's end
+    ASSERT_TRUE(s.woken(2));
+    EXPECT_TRUE(s.on_strand([&s] { return s.source_->ended(); }));
+}
+
+// However little the policy asks for, held chunks stop at the channel's capacity and wake the
+// loop: what is held stays bounded and a sender that outruns the loop meets a full channel.
+TEST(ChannelSource, HeldChunksWakeTheLoopAtTheChannelsCapacityWhateverThePolicy) {
+    Source s;
+    auto [stop_tx, stop] = make_stop_signal();
+    s.on_strand([&s] {
+        s.source_->wake_when([](const std::deque<std::vector<float>>&) { return false; });
+        return 0;
+    });
+    for (std::size_t i = 0; i < kChunkChannelCapacity; ++i)
+        ASSERT_TRUE(blocking_send(s.tx_, std::vector<float>(1, static_cast<float>(i)), stop));
+    s.on_strand([&s] {
+        s.source_->arm();
+        return 0;
+    });
+    ASSERT_TRUE(s.woken(1));
+    EXPECT_EQ(s.take_all().size(), kChunkChannelCapacity);
 }
 
 }  // namespace

@@ -225,24 +225,48 @@ TEST(FrameHelpers, ALateMicrophoneLosesNoLoopbackSamples) {
 }
 
 TEST(SendClock, AFrameALittleEarlyWaitsForItsBeatAndAnyOtherGoesAtOnce) {
-    const SteadyInstant sent = SteadyInstant{} + std::chrono::hours(1);
-    const SteadyInstant beat = sent + kSendPeriod - kSendGive;
-    EXPECT_FALSE(send_hold_until(SendClock{}, sent));  // the first frame of a session
+    const SteadyInstant beat = SteadyInstant{} + std::chrono::hours(1);
+    EXPECT_FALSE(send_hold_until(SendClock{}, beat));  // the first frame of a session
     struct Case {
-        std::chrono::milliseconds ready;  // after the previous send
+        std::chrono::milliseconds ready;  // against its beat
         std::optional<SteadyInstant> hold;
     };
     const Case cases[] = {
-        {100ms, std::nullopt},                       // late
-        {98ms, std::nullopt},                        // on its beat
-        {80ms, beat},                                // early after a late frame: waits
-        {98ms - kSendHoldWindow, beat},              // as early as may wait
-        {97ms - kSendHoldWindow, std::nullopt},      // a backlog: at once
-        {0ms, std::nullopt},                         // a source faster than real time
+        {10ms, std::nullopt},                    // late
+        {0ms, std::nullopt},                     // on its beat
+        {-20ms, beat},                           // early: waits
+        {-kSendHoldWindow, beat},                // as early as may wait
+        {-kSendHoldWindow - 1ms, std::nullopt},  // a backlog: at once
+        {-100ms, std::nullopt},                  // a source faster than real time
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(send_hold_until(SendClock{sent}, sent + c.ready), c.hold) << c.ready.count() << " ms";
+        EXPECT_EQ(send_hold_until(SendClock{beat}, beat + c.ready), c.hold) << c.ready.count() << " ms";
     }
+}
+
+// Beats are counted from beats: a send that wakes late does not move the next one.
+TEST(SendClock, TheNextBeatFollowsTheGridAndStartsAgainOnlyFromAFrameThatMissedIt) {
+    const SteadyInstant beat = SteadyInstant{} + std::chrono::hours(1);
+    struct Case {
+        std::chrono::milliseconds ready;  // against its beat
+        std::chrono::milliseconds sent;   // against its beat
+        std::chrono::milliseconds next;   // the next beat, against this one
+    };
+    const Case cases[] = {
+        {-5ms, 3ms, kSendPeriod},                            // waited, woke 3 ms late: still on the grid
+        {-kSendMargin, 0ms, kSendPeriod},                    // as early as keeps the grid where it is
+        {-kSendMargin - 1ms, 0ms, kSendPeriod - kSendGive},  // grid too far behind: comes back a little
+        {12ms, 12ms, 12ms + kSendPeriod},                    // missed its beat: the grid starts from it
+        {-kSendHoldWindow - 1ms, -kSendHoldWindow - 1ms, -kSendHoldWindow - 1ms + kSendPeriod},  // a backlog
+    };
+    for (const auto& c : cases) {
+        SendClock clock{beat};
+        frame_sent(clock, beat + c.ready, beat + c.sent);
+        EXPECT_EQ(clock.beat, beat + c.next) << c.ready.count() << " ms";
+    }
+    SendClock first;
+    frame_sent(first, beat, beat);
+    EXPECT_EQ(first.beat, beat + kSendPeriod);
 }
 
 TEST(FrameHelpers, LevelsBuffersAndTexts) {
