@@ -30,10 +30,6 @@ std::string text_of(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string click(const std::string& selector) {
-    return "const e = document.querySelector(" + Json(selector).dump() + "); if (e) e.click(); return !!e;";
-}
-
 class OverlaysE2E : public ::testing::Test {
 protected:
     // Whether the window of `label` is mapped, as its own page asks the shell.
@@ -89,8 +85,8 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
     driver.switch_to(program->by_label().at("main"));
     ASSERT_TRUE(driver.poll("return !!document.querySelector('[data-workspace]');", [](const Json& v) { return v == true; }, 120s) == true)
         << context();
-    ASSERT_EQ(driver.poll(click(".sidebar [data-panel=\"meetings\"]"), [](const Json& v) { return v == true; }), true);
-    ASSERT_EQ(driver.poll(click("[data-action=\"new-meeting\"]"), [](const Json& v) { return v == true; }), true);
+    ASSERT_EQ(driver.poll(click_script(".sidebar [data-panel=\"meetings\"]"), [](const Json& v) { return v == true; }), true);
+    ASSERT_EQ(driver.poll(click_script("[data-action=\"new-meeting\"]"), [](const Json& v) { return v == true; }), true);
     ASSERT_EQ(driver.poll("const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Start recording');"
                           " if (b && !b.disabled) { b.click(); return true; } return false;",
                           [](const Json& v) { return v == true; }),
@@ -110,7 +106,7 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
     screenshot("overlays-hud.png");
 
     // Closed, the hud gives way to the pill, whose clock runs and whose window fits what it shows.
-    ASSERT_EQ(program->in("hud", click(".hud-close")), true);
+    ASSERT_EQ(program->in("hud", click_script(".hud-close")), true);
     ASSERT_TRUE(becomes_visible("pill", true));
     EXPECT_EQ(visible("hud"), Json({{"ok", false}}));
     driver.switch_to(program->by_label().at("pill"));
@@ -132,7 +128,7 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
     EXPECT_TRUE(becomes_visible("pill", false));
 
     // The stop puts both away.
-    ASSERT_EQ(program->in("main", click("[data-recording-view=\"live\"] button[aria-label=\"Stop\"]")), true);
+    ASSERT_EQ(program->in("main", click_script("[data-recording-view=\"live\"] button[aria-label=\"Stop\"]")), true);
     EXPECT_TRUE(becomes_visible("hud", false)) << context();
     EXPECT_EQ(visible("pill"), Json({{"ok", false}}));
     cloud.stop();

@@ -42,10 +42,6 @@ Json cloud_record(DrivenProgram& program) {
     return got.contains("ok") ? got["ok"] : Json::object();
 }
 
-std::string click(const std::string& selector) {
-    return "const e = document.querySelector(" + Json(selector).dump() + "); if (e) e.click(); return !!e;";
-}
-
 TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFileIsUploaded) {
     CORVANE_REQUIRE_PULSE();
     const std::string origin = CORVANE_API_ORIGIN;
@@ -83,8 +79,8 @@ TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFi
                   .is_string(),
               true)
         << context();
-    ASSERT_EQ(driver.poll(click(".sidebar [data-panel=\"meetings\"]"), [](const Json& v) { return v == true; }), true);
-    ASSERT_EQ(driver.poll(click("[data-action=\"new-meeting\"]"), [](const Json& v) { return v == true; }), true);
+    ASSERT_EQ(driver.poll(click_script(".sidebar [data-panel=\"meetings\"]"), [](const Json& v) { return v == true; }), true);
+    ASSERT_EQ(driver.poll(click_script("[data-action=\"new-meeting\"]"), [](const Json& v) { return v == true; }), true);
     ASSERT_EQ(driver.poll("const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Start recording');"
                           " if (b && !b.disabled) { b.click(); return true; } return false;",
                           [](const Json& v) { return v == true; }),
@@ -109,7 +105,7 @@ TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFi
     EXPECT_NE(lines.dump().find("Yes, loud and clear."), std::string::npos) << lines.dump() << "\n" << context();
     EXPECT_TRUE(play.wait());
 
-    ASSERT_EQ(driver.poll(click("[data-recording-view=\"live\"] button[aria-label=\"Stop\"]"), [](const Json& v) { return v == true; }),
+    ASSERT_EQ(driver.poll(click_script("[data-recording-view=\"live\"] button[aria-label=\"Stop\"]"), [](const Json& v) { return v == true; }),
               true);
 
     // The upload comes once the capture has finished the file.

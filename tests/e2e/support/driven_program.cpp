@@ -56,4 +56,8 @@ Json DrivenProgram::await_in(const std::string& label, const std::string& expres
                                   ").then(v => done({ok: v === undefined ? null : v}), e => done({err: e}));");
 }
 
+std::string click_script(const std::string& selector) {
+    return "const e = document.querySelector(" + Json(selector).dump() + "); if (e) e.click(); return !!e;";
+}
+
 }  // namespace corvane::e2e

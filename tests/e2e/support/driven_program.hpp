@@ -40,4 +40,8 @@ private:
     bool ok_ = false;
 };
 
+// A script for `await_in`/`run_in` that clicks the first element matching `selector` and says
+// whether there was one.
+[[nodiscard]] std::string click_script(const std::string& selector);
+
 }  // namespace corvane::e2e
