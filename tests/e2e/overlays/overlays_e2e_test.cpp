@@ -82,6 +82,18 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
     EXPECT_EQ(visible("hud"), Json({{"ok", false}}));
     EXPECT_EQ(visible("pill"), Json({{"ok", false}}));
 
+    // The stream names the meeting it made, and the cloud has coaching ready for that meeting.
+    const auto post = [&](const std::string& path, const Json& body) {
+        return program->await_in("main", "fetch('" + origin + path + "', {method: 'POST', body: " +
+                                             Json(body.dump()).dump() + "}).then(r => r.status)");
+    };
+    ASSERT_EQ(post("/__dev/stt", {{"user", kUser}, {"meetingId", "m-overlays"}}), Json({{"ok", 200}})) << context();
+    const auto coached = post("/__dev/coaching", {{"meetingId", "m-overlays"},
+                                                  {"messages", Json::array({{{"type", "coaching_data"},
+                                                                             {"coaching_type", "action"},
+                                                                             {"coaching_text", "Ask for the decision date"}}})}});
+    ASSERT_TRUE(coached.contains("ok") && coached["ok"].get<int>() / 100 == 2) << coached.dump();
+
     driver.switch_to(program->by_label().at("main"));
     ASSERT_TRUE(driver.poll("return !!document.querySelector('[data-workspace]');", [](const Json& v) { return v == true; }, 120s) == true)
         << context();
@@ -104,6 +116,17 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
               "transcript");
     EXPECT_EQ(visible("pill"), Json({{"ok", false}}));
     screenshot("overlays-hud.png");
+
+    // Its coach tab shows what the cloud's coaching socket sent for the meeting.
+    ASSERT_EQ(program->in("hud", click_script("[data-hud-tab=\"coach\"]")), true);
+    const auto first_item = [&] {
+        return program->in("hud", "const i = document.querySelector('.coach-item'); return i ? i.textContent : null;");
+    };
+    EXPECT_TRUE(testing::eventually([&] { return first_item() == "ACTIONAsk for the decision date"; }, 60s))
+        << first_item().dump() << " "
+        << program->in("hud", "const t = document.querySelector('[data-coaching-status]'); return t ? t.outerHTML : null;").dump()
+        << program->await_in("main", "fetch('" + origin + "/__dev/coaching?meetingId=m-overlays').then(r => r.text())").dump()
+        << context();
 
     // Closed, the hud gives way to the pill, whose clock runs and whose window fits what it shows.
     ASSERT_EQ(program->in("hud", click_script(".hud-close")), true);

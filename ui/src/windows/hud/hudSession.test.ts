@@ -59,9 +59,13 @@ describe("the hud session", () => {
   it("switches to the transcript when a recording starts and empties it when the recording ends", async () => {
     const s = setup();
     expect(s.session.getSnapshot().tab).toBe("coach");
-    await s.main.emitTo("hud", "hud:instant-meeting-recording", { recording: true, meetingId: "m-1" });
+    await s.main.emitTo("hud", "hud:instant-meeting-recording", { recording: true, meetingId: null });
     expect(s.session.getSnapshot().tab).toBe("transcript");
     expect(s.track).toHaveBeenCalledWith("View changed", { screen: "hud", view: "transcript", path: "hud#transcript" });
+    // The user moves to the coach; the service naming the meeting does not take them back.
+    s.session.setTab("coach");
+    await s.main.emitTo("hud", "hud:instant-meeting-recording", { recording: true, meetingId: "m-1" });
+    expect(s.session.getSnapshot().tab).toBe("coach");
     await s.main.emitTo("hud", "hud:transcript-sync", { transcript: [{ id: 1 }], labels: { "loop:0": "Dana" } });
     expect(s.store.getSnapshot()).toMatchObject({ instantMeetingRecording: true, instantMeetingId: "m-1", instantMeetingTranscript: [{ id: 1 }] });
 

@@ -69,8 +69,12 @@ export function createHudSession(deps: HudSessionDeps): HudSession {
 
   const onRecording = (p: { recording?: unknown; meetingId?: unknown } | null) => {
     const recording = p?.recording === true;
+    const started = recording && !store.getSnapshot().instantMeetingRecording;
     store.setState({ instantMeetingRecording: recording, instantMeetingId: typeof p?.meetingId === "string" ? p.meetingId : null });
-    if (recording) return setTab("transcript");
+    // The same event comes again when the service names the meeting; by then the user may have
+    // chosen another tab, which stays.
+    if (started) return setTab("transcript");
+    if (recording) return;
     own = {};
     store.setState({ instantMeetingSpeakerLabels: {} });
     store.setInstantMeetingTranscript([]);
