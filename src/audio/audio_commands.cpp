@@ -93,7 +93,8 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
     if (!request) co_return request.error().message();
     // A named executor, not a converted temporary: gcc 12 mishandles temporaries in co_await
     // expressions, which cost a reference count here.
-    const net::any_io_executor strand = net::make_strand(host.runtime);
+    const net::any_io_executor strand =
+        net::make_strand(host.services->runtime ? host.services->runtime->executor() : host.runtime);
     auto attempt = std::make_shared<ConnectAttempt>();
     {
         std::lock_guard lock(host.state.pipeline->mu);

@@ -37,6 +37,8 @@ audio::CaptureServices program_capture_services(audio::MicCaptureBody mic, audio
     s.make_processor = audio::microphone_processor_factory();
     s.encode = audio::stereo_linear16_encoder();
     s.log_dir = shell::app_log_dir;
+    s.runtime = std::make_shared<audio::CaptureRuntime>(true);
+    s.audio_priority = true;
     return s;
 }
 

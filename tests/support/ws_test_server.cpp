@@ -5,6 +5,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -165,6 +166,8 @@ WsTestServer::~WsTestServer() {
     impl_->io.stop();
     impl_->thread.join();
 }
+
+void WsTestServer::run_on_server_thread(std::function<void()> fn) { net::post(impl_->io, std::move(fn)); }
 
 std::string WsTestServer::url(const std::string& path_and_query) const {
     return "ws://127.0.0.1:" + std::to_string(port_) + path_and_query;

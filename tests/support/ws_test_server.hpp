@@ -63,6 +63,10 @@ public:
     bool wait_until(const std::function<bool(const std::vector<ServerConnection>&)>& pred,
                     std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
+    // Runs `fn` on the server's own thread (benchmarks raise its scheduling there, so that what
+    // it records as arrival times is not the machine's load).
+    void run_on_server_thread(std::function<void()> fn);
+
     // A port on which nothing listens.
     [[nodiscard]] static std::uint16_t closed_port();
 

@@ -5,6 +5,7 @@
 #include "audio/log_targets.hpp"
 #include "common/log.hpp"
 #include "common/text.hpp"
+#include "common/thread_priority.hpp"
 
 namespace corvane::audio {
 
@@ -12,12 +13,17 @@ std::string short_session_id(std::string_view id) { return std::string(text::utf
 
 std::string os_thread_name(std::string_view name) { return std::string(text::utf8_prefix(name, 15)); }
 
-Result<CaptureThread> CaptureThread::spawn(std::string name, std::function<void(StopReceiver)> body) {
+Result<CaptureThread> CaptureThread::spawn(std::string name, std::function<void(StopReceiver)> body,
+                                           bool audio_priority) {
     auto [tx, rx] = make_stop_signal();
     std::thread t;
     try {
-        t = std::thread([name, body = std::move(body), rx = std::move(rx)]() mutable {
+        t = std::thread([name, body = std::move(body), rx = std::move(rx), audio_priority]() mutable {
             pthread_setname_np(pthread_self(), os_thread_name(name).c_str());
+            if (audio_priority) {
+                log::debug(kAudioTarget, "thread {} scheduling: {}", name,
+                           thread_priority_name(raise_audio_thread_priority()));
+            }
             try {
                 body(std::move(rx));
             } catch (const std::exception& e) {

@@ -26,8 +26,10 @@ using LoopbackCaptureBody = std::function<void(StopReceiver stop, std::string se
 class CaptureThread {
 public:
     // Starts `body` on a thread named `name` (the OS keeps what fits); an exception inside the
-    // body ends the thread and is otherwise ignored.
-    [[nodiscard]] static Result<CaptureThread> spawn(std::string name, std::function<void(StopReceiver)> body);
+    // body ends the thread and is otherwise ignored. With `audio_priority` the thread first asks
+    // for audio scheduling (common/thread_priority.hpp).
+    [[nodiscard]] static Result<CaptureThread> spawn(std::string name, std::function<void(StopReceiver)> body,
+                                                     bool audio_priority = false);
 
     CaptureThread(CaptureThread&&) = default;
     CaptureThread& operator=(CaptureThread&&) = default;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "audio/capture/capture_thread.hpp"
+#include "audio/session/capture_runtime.hpp"
 #include "audio/session/frame_dsp.hpp"
 #include "audio/session/frame_loop_state.hpp"
 #include "audio/session/session.hpp"
@@ -41,6 +42,10 @@ struct CaptureServices {
     std::function<Result<std::filesystem::path>()> log_dir;
     PipelineTiming timing;
     Clock clock = std::chrono::steady_clock::now;
+    // The thread sessions run on; without one, they run on the command's runtime.
+    std::shared_ptr<CaptureRuntime> runtime;
+    // The capture threads ask for audio scheduling when they start.
+    bool audio_priority = false;
 };
 
 [[nodiscard]] std::chrono::milliseconds reconnect_delay(std::uint32_t failures, std::chrono::milliseconds base);

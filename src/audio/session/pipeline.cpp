@@ -104,7 +104,8 @@ net::awaitable<Result<std::unique_ptr<Capture>>> start_capture(net::any_io_execu
         "corvane-mic-" + sid8, [body = svc.run_mic_capture, dev = config.mic_device, sid = config.session_id,
                                 tx = std::move(mic_tx)](StopReceiver stop) mutable {
             body(dev, sid, std::move(stop), std::move(tx));
-        });
+        },
+        svc.audio_priority);
     if (!mic_thread) co_return std::unexpected(std::move(mic_thread).error().context("spawn mic thread"));
 
     // 2. Loopback thread.
@@ -115,7 +116,8 @@ net::awaitable<Result<std::unique_ptr<Capture>>> start_capture(net::any_io_execu
         "corvane-loopback-" + sid8,
         [body = svc.run_loopback_capture, sid = config.session_id, tx = std::move(loop_tx)](StopReceiver stop) mutable {
             body(std::move(stop), sid, std::move(tx));
-        });
+        },
+        svc.audio_priority);
     if (!loop_thread) {
         close_receiving_end(*mic_ch);
         std::function<void()> join_mic = [&] { mic_thread->stop_and_join(); };

@@ -92,7 +92,9 @@ private:
             [&](auto& callback) {
                 using T = typename SampleOf<std::decay_t<decltype(callback)>>::type;
                 SampleCollector<T>& samples = collector<T>();
-                while (pa_stream_readable_size(s) > 0) {
+                // An empty peek ends it: asking for the readable size before each piece would
+                // cost a call into the library per piece for nothing.
+                for (;;) {
                     const void* data = nullptr;
                     std::size_t n = 0;
                     if (pa_stream_peek(s, &data, &n) < 0) {

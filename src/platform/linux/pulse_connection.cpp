@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "common/thread_priority.hpp"
+
 namespace corvane::platform::pulse {
 namespace {
 
@@ -119,6 +121,10 @@ Result<std::shared_ptr<Connection>> Connection::open(const char* client_name,
     Lock lock(*c);
     if (pa_threaded_mainloop_start(c->loop_) < 0) return fail("pa_threaded_mainloop_start failed");
     c->started_ = true;
+    // The loop's thread carries every captured buffer on to its capture thread: a busy machine
+    // must not keep it waiting.
+    pa_threaded_mainloop_once_unlocked(
+        c->loop_, [](pa_threaded_mainloop*, void*) { (void)raise_audio_thread_priority(); }, nullptr);
     // Never start a sound server of our own: no server means no devices.
     if (pa_context_connect(c->context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         return std::unexpected(c->failure("pa_context_connect"));

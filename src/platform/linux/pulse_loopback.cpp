@@ -51,38 +51,45 @@ public:
 
     Result<void> release_buffer(std::uint32_t) override {
         Connection::Lock lock(*s_->connection);
-        if (!peeked_ || !s_->record) return {};
+        // What the packet held left the stream when it was taken.
         peeked_ = false;
         frames_ = 0;
-        if (pa_stream_drop(s_->record->stream()) < 0) return std::unexpected(s_->connection->failure("pa_stream_drop"));
         return {};
     }
 
 private:
-    // Holds the next fragment until it is released; lock held.
+    // Takes everything the stream holds as one packet, held until it is released; lock held.
+    // The server hands data over in the pieces the device rendered, often a few ms each: one
+    // packet for all of them costs the capture thread one pass through its loop, not one a piece.
+    // A hole in the recording is heard as silence; a packet with nothing but zeros is silent.
     Result<void> peek_locked() {
         if (s_->failure) return std::unexpected(*s_->failure);
         if (!s_->record) return fail("loopback stream closed");
         if (peeked_) return {};
         pa_stream* stream = s_->record->stream();
-        const void* data = nullptr;
-        std::size_t n = 0;
-        if (pa_stream_peek(stream, &data, &n) < 0) return std::unexpected(s_->connection->failure("pa_stream_peek"));
-        if (n == 0) {
-            frames_ = 0;
-            return {};
-        }
-        peeked_ = true;
         const std::size_t frame = sizeof(float) * s_->channels;
-        frames_ = static_cast<std::uint32_t>(n / frame);
-        if (data == nullptr) {
-            silent_ = true;
-            samples_.clear();
-            return {};
+        samples_.clear();
+        bool any_data = false;
+        for (;;) {
+            const void* data = nullptr;
+            std::size_t n = 0;
+            if (pa_stream_peek(stream, &data, &n) < 0) return std::unexpected(s_->connection->failure("pa_stream_peek"));
+            if (n == 0) break;
+            const std::size_t old = samples_.size();
+            samples_.resize(old + n / sizeof(float));
+            if (data == nullptr) {
+                std::fill(samples_.begin() + static_cast<std::ptrdiff_t>(old), samples_.end(), 0.0F);
+            } else {
+                std::memcpy(samples_.data() + old, data, (samples_.size() - old) * sizeof(float));
+                any_data = true;
+            }
+            if (pa_stream_drop(stream) < 0) return std::unexpected(s_->connection->failure("pa_stream_drop"));
         }
+        frames_ = static_cast<std::uint32_t>(samples_.size() * sizeof(float) / frame);
         samples_.resize(static_cast<std::size_t>(frames_) * s_->channels);
-        std::memcpy(samples_.data(), data, samples_.size() * sizeof(float));
-        silent_ = std::all_of(samples_.begin(), samples_.end(), [](float v) { return v == 0.0F; });
+        if (frames_ == 0) return {};
+        peeked_ = true;
+        silent_ = !any_data || std::all_of(samples_.begin(), samples_.end(), [](float v) { return v == 0.0F; });
         return {};
     }
 
