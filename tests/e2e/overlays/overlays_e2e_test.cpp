@@ -5,14 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "driven_program.hpp"
 #include "process.hpp"
 #include "pulse_test_support.hpp"
-#include "stand_in.hpp"
+#include "signed_in_stand_ins.hpp"
 #include "temp_dir.hpp"
 #include "xvfb.hpp"
 
@@ -21,14 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::Child;
 
 constexpr const char* kUser = "ada@example.com";
-
-std::string text_of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class OverlaysE2E : public ::testing::Test {
 protected:
@@ -54,26 +47,17 @@ protected:
 TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBothAway) {
     CORVANE_REQUIRE_PULSE();
     const std::string origin = CORVANE_API_ORIGIN;
-    const auto colon = origin.rfind(':');
-    if (colon == std::string::npos || colon < origin.find("://") + 3) GTEST_SKIP() << "no stand-in port in " << origin;
+    const auto port = origin_port(origin);
+    if (!port) GTEST_SKIP() << "no stand-in port in " << origin;
 
-    const fs::path data_dir = dir / "data-dir";
-    fs::create_directories(dir / "stand-in");
-    fs::create_directories(data_dir);
     env = testing::program_environment(dir.string(), xvfb.display());
-    Child cloud({"node", CORVANE_DEV_CLOUD_MAIN, "--port", origin.substr(colon + 1), "--tokens-file",
-                 (data_dir / "dev-cloud-tokens.json").string()},
-                env, (dir / "cloud.log").string());
-    testing::StandIn daemon(dir / "stand-in", data_dir, "8769",
-                            {{"CORVANE_DEV_DAEMON_SIGNED_IN", "1"}, {"CORVANE_DEV_DAEMON_EMAIL", kUser}});
-    ASSERT_EQ(daemon.port(), 8769) << daemon.output();
-    ASSERT_TRUE(testing::eventually([&] { return text_of(dir / "cloud.log").find("listening on") != std::string::npos; }))
-        << text_of(dir / "cloud.log");
+    SignedInStandIns stand_ins(dir, env, *port, kUser);
+    if (auto missing = stand_ins.not_ready()) FAIL() << *missing;
 
     program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
     ASSERT_TRUE(program->ok());
     auto& driver = program->driver();
-    const auto context = [&] { return "cloud: " + text_of(dir / "cloud.log") + "\ndaemon: " + daemon.output(); };
+    const auto context = [&] { return stand_ins.context(); };
 
     // A recording needs the cloud's speech-to-text stream; a stand-in without it cannot start one.
     const auto stream = program->await_in("main", "fetch('" + origin + "/__dev/stt').then(r => r.status)");
@@ -154,7 +138,7 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
     ASSERT_EQ(program->in("main", click_script("[data-recording-view=\"live\"] button[aria-label=\"Stop\"]")), true);
     EXPECT_TRUE(becomes_visible("hud", false)) << context();
     EXPECT_EQ(visible("pill"), Json({{"ok", false}}));
-    cloud.stop();
+    stand_ins.stop_cloud();
 }
 
 // At scale 2 the shell reports physical pixels and moves windows in logical ones: the pill keeps
@@ -181,7 +165,7 @@ TEST_F(OverlaysE2E, ThePillKeepsItsPlaceInLogicalPixelsAtScaleTwoAndComesBackOnt
     program->in("pill", "window.dispatchEvent(new MouseEvent('mouseup')); return null;");
     Json stored;
     EXPECT_TRUE(testing::eventually([&] {
-        stored = Json::parse(text_of(prefs), nullptr, false);
+        stored = Json::parse(file_text(prefs), nullptr, false);
         return !stored.is_discarded() && stored["preferences"]["windowGeometry"]["pill-position"] == Json{{"x", 588}, {"y", 150}};
     }, 60s)) << stored.dump();
 }

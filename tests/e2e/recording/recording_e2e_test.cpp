@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "driven_program.hpp"
 #include "process.hpp"
 #include "pulse_test_support.hpp"
-#include "stand_in.hpp"
+#include "signed_in_stand_ins.hpp"
 #include "temp_dir.hpp"
 #include "xvfb.hpp"
 
@@ -23,16 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::Child;
 
 constexpr const char* kUser = "ada@example.com";
-
-std::string bytes_of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string text_of(const fs::path& file) { return fs::exists(file) ? bytes_of(file) : std::string{}; }
 
 // What the cloud stand-in's speech-to-text side received, read through the page (whose policy
 // lets it reach the cloud origin).
@@ -45,33 +35,23 @@ Json cloud_record(DrivenProgram& program) {
 TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFileIsUploaded) {
     CORVANE_REQUIRE_PULSE();
     const std::string origin = CORVANE_API_ORIGIN;
-    const auto colon = origin.rfind(':');
-    if (colon == std::string::npos || colon < origin.find("://") + 3) GTEST_SKIP() << "no stand-in port in " << origin;
+    const auto port = origin_port(origin);
+    if (!port) GTEST_SKIP() << "no stand-in port in " << origin;
 
     Xvfb xvfb;
     testing::TempDir tmp;
     const fs::path dir = tmp.path();
-    const fs::path data_dir = dir / "data-dir";
-    fs::create_directories(dir / "stand-in");
-    fs::create_directories(data_dir);
 
-    // The cloud accepts the token the signed-in daemon hands the windows (through the tokens file
-    // in the data directory they share) and keeps uploaded files.
+    // The cloud keeps uploaded files.
     auto env = testing::program_environment(dir.string(), xvfb.display());
-    Child cloud({"node", CORVANE_DEV_CLOUD_MAIN, "--port", origin.substr(colon + 1), "--tokens-file",
-                 (data_dir / "dev-cloud-tokens.json").string(), "--upload-dir", (dir / "uploads").string()},
-                env, (dir / "cloud.log").string());
-    testing::StandIn daemon(dir / "stand-in", data_dir, "8769",
-                            {{"CORVANE_DEV_DAEMON_SIGNED_IN", "1"}, {"CORVANE_DEV_DAEMON_EMAIL", kUser}});
-    ASSERT_EQ(daemon.port(), 8769) << daemon.output();
-    ASSERT_TRUE(testing::eventually([&] { return text_of(dir / "cloud.log").find("listening on") != std::string::npos; }))
-        << text_of(dir / "cloud.log");
+    SignedInStandIns stand_ins(dir, env, *port, kUser, {"--upload-dir", (dir / "uploads").string()});
+    if (auto missing = stand_ins.not_ready()) FAIL() << *missing;
 
     DrivenProgram program(env, (dir / "webdriver.log").string(), {"--automation"});
     ASSERT_TRUE(program.ok());
     auto& driver = program.driver();
     driver.switch_to(program.by_label().at("main"));
-    const auto context = [&] { return "cloud: " + text_of(dir / "cloud.log") + "\ndaemon: " + daemon.output(); };
+    const auto context = [&] { return stand_ins.context(); };
 
     // Past the gate with the account loaded, then the recording panel from the Meetings screen.
     ASSERT_EQ(driver.poll("const w = document.querySelector('[data-workspace]'); return w ? w.textContent : null;",
@@ -126,12 +106,12 @@ TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFi
         if (e.path().extension() == ".wav") wavs.push_back(e.path());
     }
     ASSERT_EQ(wavs.size(), 1u);
-    const std::string on_disk = bytes_of(wavs[0]);
+    const std::string on_disk = file_text(wavs[0]);
     ASSERT_GT(on_disk.size(), 44u + 6400u * 20u) << "at least two seconds of audio";
     EXPECT_EQ(upload["file"]["name"], wavs[0].filename().string());
     EXPECT_EQ(upload["file"]["size"], on_disk.size());
     ASSERT_TRUE(upload["file"]["savedAs"].is_string());
-    EXPECT_TRUE(bytes_of(upload["file"]["savedAs"].get<std::string>()) == on_disk) << "the uploaded bytes are the recording";
+    EXPECT_TRUE(file_text(upload["file"]["savedAs"].get<std::string>()) == on_disk) << "the uploaded bytes are the recording";
     // The microphone side (left) of the recording carries the tone: the capture used the
     // virtual microphone.
     int loudest = 0;
@@ -149,7 +129,7 @@ TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFi
     EXPECT_EQ(stream["bye"], true);
     EXPECT_GT(stream["frames"].get<int>(), 40);
     EXPECT_EQ(stream["query"]["provider"], Json::array({"deepgram"}));
-    cloud.stop();
+    stand_ins.stop_cloud();
 }
 
 }  // namespace
