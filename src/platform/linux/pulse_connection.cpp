@@ -11,7 +11,17 @@ namespace corvane::platform::pulse {
 namespace {
 
 void on_context_state(pa_context*, void* userdata) {
-    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata), 0);
+    auto* loop = static_cast<pa_threaded_mainloop*>(userdata);
+    // The loop's thread carries every captured buffer on to its capture thread: a busy machine
+    // must not keep it waiting. The first state change it sees itself raises it (some are seen
+    // by the thread that connects). A callback queued for the thread instead would leak when the
+    // connection fails before the loop runs it.
+    static thread_local bool raised = false;
+    if (!raised && pa_threaded_mainloop_in_thread(loop) != 0) {
+        raised = true;
+        (void)raise_audio_thread_priority();
+    }
+    pa_threaded_mainloop_signal(loop, 0);
 }
 
 void on_deadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
@@ -121,10 +131,6 @@ Result<std::shared_ptr<Connection>> Connection::open(const char* client_name,
     Lock lock(*c);
     if (pa_threaded_mainloop_start(c->loop_) < 0) return fail("pa_threaded_mainloop_start failed");
     c->started_ = true;
-    // The loop's thread carries every captured buffer on to its capture thread: a busy machine
-    // must not keep it waiting.
-    pa_threaded_mainloop_once_unlocked(
-        c->loop_, [](pa_threaded_mainloop*, void*) { (void)raise_audio_thread_priority(); }, nullptr);
     // Never start a sound server of our own: no server means no devices.
     if (pa_context_connect(c->context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         return std::unexpected(c->failure("pa_context_connect"));

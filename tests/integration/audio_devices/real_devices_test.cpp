@@ -1,12 +1,20 @@
 // Device lists, the microphone request and the output route against the test sound server.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "audio/capture/output_route.hpp"
 #include "headless_driver.hpp"
 #include "platform/audio_device.hpp"
+#include "common/thread_priority.hpp"
 #include "platform/linux/pulse_audio_host.hpp"
+#include "platform/linux/pulse_connection.hpp"
 #include "platform/linux/pulse_form_factor.hpp"
 #include "pulse_test_support.hpp"
 
@@ -43,6 +51,37 @@ TEST(RealDevices, ListsNameTheVirtualDevicesInTheirDirectionOnly) {
     auto format = mic->default_input_format();
     ASSERT_TRUE(format);
     EXPECT_EQ(*format, (platform::StreamFormat{1, 48000, platform::SampleType::F32}));
+}
+
+// The connection's loop thread carries every captured buffer: it runs at audio scheduling
+// wherever this process may have it (as a thread that asks for it here finds out).
+TEST(RealDevices, TheSoundServerLoopThreadRunsAtAudioSchedulingWhereTheProcessMayHaveIt) {
+    CORVANE_REQUIRE_PULSE();
+    auto connection = platform::pulse::Connection::shared("corvane-test");
+    ASSERT_TRUE(connection) << connection.error().message();
+    ThreadPriority allowed = ThreadPriority::Unchanged;
+    int probe_nice = 0;
+    std::thread([&] {
+        allowed = raise_audio_thread_priority();
+        probe_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    }).join();
+
+    std::vector<int> loop_nice;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "threaded-ml") continue;
+        loop_nice.push_back(::getpriority(PRIO_PROCESS, static_cast<id_t>(std::stoi(task.path().filename().string()))));
+    }
+    ASSERT_FALSE(loop_nice.empty()) << "no loop thread found";
+    for (int nice : loop_nice) {
+        if (allowed == ThreadPriority::Raised) {
+            EXPECT_EQ(nice, probe_nice);
+        } else {
+            EXPECT_GE(nice, probe_nice);
+        }
+    }
 }
 
 TEST(RealDevices, TheProgramAnswersDeviceCommandsFromTheServer) {
