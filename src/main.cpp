@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -44,6 +45,13 @@ int main(int argc, char** argv) {
             },
             std::move(launch)));
     }
+
+    // Opening the display, GDK sets up GLX for OpenGL drawing, which loads and starts Mesa's
+    // software renderer (LLVM and all) a first time, about a tenth of a second of the start; no
+    // window here draws with GDK's OpenGL (the views paint without acceleration, and WebKit sets
+    // up its own EGL display regardless). Set here, before any thread exists, and only when the
+    // user has not chosen otherwise.
+    if (std::getenv("GDK_GL") == nullptr && ::setenv("GDK_GL", "disable", 0) == 0) options.drop_gdk_gl_after_open = true;
 
     launch.single_instance = true;
     launch.register_desktop_entry = true;

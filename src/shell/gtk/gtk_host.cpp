@@ -317,6 +317,9 @@ int GtkHost::run(App& app) {
         log::error("corvane_hud_lib", "application error: event loop: cannot open the display");
         return 1;
     }
+    // GDK reads it only while it opens the display; what the program starts later (the daemon,
+    // a browser through the opener) must not inherit it.
+    if (options_.drop_gdk_gl_after_open) g_unsetenv("GDK_GL");
     // A terminal's Ctrl+C or a session's SIGTERM is an exit request like any other.
     for (int sig : {SIGINT, SIGTERM}) {
         g_unix_signal_add(sig, [](gpointer self) -> gboolean {

@@ -26,6 +26,9 @@ struct GtkHostOptions {
     // windows hidden at start share one (see create_windows).
     bool shared_web_process = false;
     bool web_process_per_view = false;
+    // Set when the process entry put GDK_GL=disable into the environment for the display's
+    // opening (see main.cpp): the host takes it out again once the display is open.
+    bool drop_gdk_gl_after_open = false;
 };
 
 class GtkHost final : public Host {
