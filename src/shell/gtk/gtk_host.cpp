@@ -277,6 +277,15 @@ void GtkHost::load_hidden_windows() {
         if (first_hidden == nullptr) first_hidden = w->view();
         w->load();
     }
+    drop_start_switches();
+}
+
+void GtkHost::drop_start_switches() {
+    // The web processes have started with them (GDK in a web process opens the display too);
+    // what the program starts from now on, a browser through the opener say, must not inherit
+    // switches meant for this program's start.
+    if (options_.drop_gdk_gl_after_start) g_unsetenv("GDK_GL");
+    if (options_.drop_dmabuf_switch_after_start) g_unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
 }
 
 void GtkHost::on_window_closed(WebWindow* closed) {
@@ -317,9 +326,6 @@ int GtkHost::run(App& app) {
         log::error("corvane_hud_lib", "application error: event loop: cannot open the display");
         return 1;
     }
-    // GDK reads it only while it opens the display; what the program starts later (the daemon,
-    // a browser through the opener) must not inherit it.
-    if (options_.drop_gdk_gl_after_open) g_unsetenv("GDK_GL");
     // A terminal's Ctrl+C or a session's SIGTERM is an exit request like any other.
     for (int sig : {SIGINT, SIGTERM}) {
         g_unix_signal_add(sig, [](gpointer self) -> gboolean {

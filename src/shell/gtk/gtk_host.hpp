@@ -26,9 +26,11 @@ struct GtkHostOptions {
     // windows hidden at start share one (see create_windows).
     bool shared_web_process = false;
     bool web_process_per_view = false;
-    // Set when the process entry put GDK_GL=disable into the environment for the display's
-    // opening (see main.cpp): the host takes it out again once the display is open.
-    bool drop_gdk_gl_after_open = false;
+    // Set when the process entry put GDK_GL=disable, or WEBKIT_DISABLE_DMABUF_RENDERER=1, into the
+    // environment for the start (see main.cpp): the host takes them out again once every web
+    // process of the windows has started.
+    bool drop_gdk_gl_after_start = false;
+    bool drop_dmabuf_switch_after_start = false;
 };
 
 class GtkHost final : public Host {
@@ -68,6 +70,7 @@ private:
     void update_hidden_load();
     // No more waiting for the shown page: its signal handler and the timer go.
     void stop_waiting();
+    void drop_start_switches();
     static void on_shown_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     void on_window_closed(WebWindow* window);
     void exit_loop();
