@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,21 @@ int main(int argc, char** argv) {
                 return std::make_unique<corvane::shell::HeadlessHost>(STDIN_FILENO, STDOUT_FILENO);
             },
             std::move(launch)));
+    }
+
+    // Opening the display, GDK sets up GLX for OpenGL drawing, which loads and starts Mesa's
+    // software renderer (LLVM and all) a first time, about a tenth of a second of the start, in
+    // this process and again in each web process (which opens the display too); nothing here
+    // draws with GDK's OpenGL (the views paint without acceleration, and WebKit sets up its own
+    // EGL display regardless). Set here, before any thread exists, and only when the user has
+    // not chosen otherwise; the host takes these out again once the web processes have started.
+    if (std::getenv("GDK_GL") == nullptr && ::setenv("GDK_GL", "disable", 0) == 0) options.drop_gdk_gl_after_start = true;
+    // WebKit's check for its DMA-BUF renderer sets up an EGL display inside the creation of the
+    // web context, before the first view can start its web process; that renderer serves only
+    // accelerated compositing, which no view here uses. Without the check the first web process
+    // starts while WebKit sets up EGL for the rest, instead of after it.
+    if (std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER") == nullptr && ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0) == 0) {
+        options.drop_dmabuf_switch_after_start = true;
     }
 
     launch.single_instance = true;

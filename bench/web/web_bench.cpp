@@ -8,7 +8,8 @@
 //                          pages alone)
 //   web.bridge.round_trip  median round trip of one command from the page (read_ipc_token), driven
 //                          through WebDriver in a run of its own
-//   web.initial_js         bytes of script the page loads before anything lazy
+//   web.initial_js         bytes of script the page loads before anything lazy, as embedded in
+//                          the program
 //
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "build_binary.hpp"
+#include "config/embedded_assets.hpp"
 #include "process.hpp"
 #include "webdriver.hpp"
 #include "xvfb.hpp"
@@ -87,16 +89,21 @@ std::string read_file(const fs::path& p) {
     return s.str();
 }
 
-// Scripts named by the page itself: the entry module and what it preloads.
+// Scripts named by the page itself, as the program embeds it: the entry module and what it
+// preloads.
 long initial_script_bytes() {
-    const fs::path dist = CORVANE_UI_DIST;
-    const std::string html = read_file(dist / "index.html");
+    const auto assets = corvane::config::embedded_web_app();
+    const auto index = assets->get("/index.html");
+    if (!index) return 0;
+    const std::string& html = index->bytes;
     const std::regex ref(R"re((?:src|href)="(/assets/[^"]+\.js)")re");
     long total = 0;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), ref); it != std::sregex_iterator(); ++it) {
-        std::error_code ec;
-        const auto size = fs::file_size(dist / (*it)[1].str().substr(1), ec);
-        if (!ec) total += static_cast<long>(size);
+        // An unknown path would be answered with the page itself: only real scripts count.
+        const auto path = (*it)[1].str();
+        const auto paths = assets->paths();
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) continue;
+        if (const auto script = assets->get(path)) total += static_cast<long>(script->bytes.size());
     }
     return total;
 }

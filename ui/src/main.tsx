@@ -1,3 +1,4 @@
+import "./app/scriptStart";
 import "./styles.css";
 import { boot } from "./app/boot";
 

@@ -50,8 +50,7 @@ GtkHost::GtkHost(GtkHostOptions options)
     : options_(options), window_facility_(std::make_unique<WindowFacility>(*this)) {}
 
 GtkHost::~GtkHost() {
-    if (hidden_load_timer_ != 0) g_source_remove(hidden_load_timer_);
-    if (waiting_view_ != nullptr) g_signal_handlers_disconnect_by_data(waiting_view_, this);
+    stop_waiting();
     windows_.clear();
     if (context_ != nullptr) g_object_unref(context_);
 }
@@ -171,34 +170,43 @@ void GtkHost::create_windows(App& app) {
 
     // The windows shown at start come first, each with a web process of its own: their pages are
     // what the user waits for. The windows hidden at start (the overlays) share one web process,
-    // which a crash there reloads together, and their pages load only once a shown page has
-    // loaded (or after kHiddenLoadDelay), so that they do not compete with it for the processor.
+    // which a crash there reloads together. That process and their pages come only once the first
+    // shown page has painted (see HiddenLoadGate): started with the shown one, they took the
+    // processor from it while it started, and delayed its first paint by about a tenth of a second.
     const auto& defs = app.context().config->windows;
     WebKitWebView* first = nullptr;
-    WebKitWebView* first_hidden = nullptr;
+    hidden_gate_.emplace(HiddenLoadGate::Timing{kHiddenLoadGrace, kHiddenLoadDelay}, HiddenLoadGate::Clock::now());
     for (const bool shown : {true, false}) {
         for (const auto& def : defs) {
             if (def.visible != shown) continue;
             WebWindowSetup setup;
             setup.context = context_;
             if (options_.shared_web_process) {
+                // One process for all: a view of its own costs no process, so they all come now.
                 setup.related = first;
-            } else if (!shown && !options_.web_process_per_view) {
-                setup.related = first_hidden;
+            } else if (!shown) {
+                setup.defer_view = true;
             }
             setup.automation = options_.automation;
             setup.icon = app.context().default_icon;
+            const bool waited_for = shown && waiting_view_ == nullptr;
+            if (waited_for) {
+                setup.on_first_paint = [this] {
+                    if (!hidden_gate_) return;
+                    hidden_gate_->shown_painted();
+                    update_hidden_load();
+                };
+            }
             auto w = std::make_unique<WebWindow>(app, def, setup, [this](WebWindow* closed) { on_window_closed(closed); });
             if (first == nullptr) first = w->view();
-            if (!shown && first_hidden == nullptr) first_hidden = w->view();
             if (shown) {
                 w->load();
-                if (!waiting_view_) {
+                if (waited_for) {
                     waiting_view_ = w->view();
                     g_signal_connect(waiting_view_, "load-changed", G_CALLBACK(on_shown_load_changed), this);
                 }
             }
-            startup_mark(def.label, "view-created");
+            if (w->view() != nullptr) startup_mark(def.label, "view-created");
             windows_.push_back(std::move(w));
         }
     }
@@ -209,16 +217,8 @@ void GtkHost::create_windows(App& app) {
     };
     std::stable_sort(windows_.begin(), windows_.end(),
                      [&position](const auto& a, const auto& b) { return position(a) < position(b); });
-    if (waiting_view_ != nullptr) {
-        hidden_load_timer_ = g_timeout_add(static_cast<guint>(kHiddenLoadDelay.count()), [](gpointer self) -> gboolean {
-            auto* host = static_cast<GtkHost*>(self);
-            host->hidden_load_timer_ = 0;
-            host->load_hidden_windows();
-            return G_SOURCE_REMOVE;
-        }, this);
-    } else {
-        load_hidden_windows();
-    }
+    if (waiting_view_ == nullptr) hidden_gate_->shown_closed();  // no shown page to wait for
+    update_hidden_load();
     for (auto& w : windows_) {
         if (!w->definition().visible) continue;
         w->show();
@@ -227,12 +227,30 @@ void GtkHost::create_windows(App& app) {
 }
 
 void GtkHost::on_shown_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkHost*>(self)->load_hidden_windows();
+    auto* host = static_cast<GtkHost*>(self);
+    if (event != WEBKIT_LOAD_FINISHED || !host->hidden_gate_) return;
+    host->hidden_gate_->shown_loaded(HiddenLoadGate::Clock::now());
+    host->update_hidden_load();
 }
 
-void GtkHost::load_hidden_windows() {
-    if (hidden_loaded_) return;
-    hidden_loaded_ = true;
+void GtkHost::update_hidden_load() {
+    if (hidden_loaded_ || !hidden_gate_) return;
+    const auto now = HiddenLoadGate::Clock::now();
+    if (hidden_gate_->is_open(now)) {
+        load_hidden_windows();
+        return;
+    }
+    if (hidden_load_timer_ != 0) g_source_remove(hidden_load_timer_);
+    hidden_load_timer_ = g_timeout_add(static_cast<guint>(hidden_gate_->remaining(now).count()), [](gpointer self) -> gboolean {
+        auto* host = static_cast<GtkHost*>(self);
+        host->hidden_load_timer_ = 0;
+        host->update_hidden_load();
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
+void GtkHost::stop_waiting() {
+    // The view goes with its window: nothing may stay connected to it, or fire for it, after.
     if (waiting_view_ != nullptr) {
         g_signal_handlers_disconnect_by_data(waiting_view_, this);
         waiting_view_ = nullptr;
@@ -241,14 +259,41 @@ void GtkHost::load_hidden_windows() {
         g_source_remove(hidden_load_timer_);
         hidden_load_timer_ = 0;
     }
+}
+
+void GtkHost::load_hidden_windows() {
+    if (hidden_loaded_) return;
+    hidden_loaded_ = true;
+    startup_mark({}, "hidden-load");
+    stop_waiting();
+    WebKitWebView* first_hidden = nullptr;
     for (auto& w : windows_) {
-        if (!w->definition().visible) w->load();
+        if (w->definition().visible) continue;
+        const bool made_now = w->view() == nullptr;
+        if (made_now) {
+            w->create_view(options_.web_process_per_view ? nullptr : first_hidden);
+            startup_mark(w->label(), "view-created");
+        }
+        if (first_hidden == nullptr) first_hidden = w->view();
+        w->load();
     }
+    drop_start_switches();
+}
+
+void GtkHost::drop_start_switches() {
+    // The web processes have started with them (GDK in a web process opens the display too);
+    // what the program starts from now on, a browser through the opener say, must not inherit
+    // switches meant for this program's start.
+    if (options_.drop_gdk_gl_after_start) g_unsetenv("GDK_GL");
+    if (options_.drop_dmabuf_switch_after_start) g_unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
 }
 
 void GtkHost::on_window_closed(WebWindow* closed) {
     log::info(kTarget, "window `{}` closed", closed->label());
-    if (closed->view() == waiting_view_) load_hidden_windows();
+    if (waiting_view_ != nullptr && closed->view() == waiting_view_ && hidden_gate_) {
+        hidden_gate_->shown_closed();
+        update_hidden_load();
+    }
     // The object goes after the current signal emission has finished with it.
     post_main([this, closed] {
         std::erase_if(windows_, [closed](const auto& w) { return w.get() == closed; });
@@ -303,6 +348,7 @@ int GtkHost::run(App& app) {
         loop_running_ = false;
     }
     app.report_run_event(RunEvent::Exit);
+    stop_waiting();
     windows_.clear();
     return exit_code_.value_or(0);
 }

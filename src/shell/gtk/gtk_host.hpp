@@ -10,6 +10,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/hidden_load_gate.hpp"
 #include "shell/host.hpp"
 
 namespace corvane::shell::gtk {
@@ -25,6 +26,11 @@ struct GtkHostOptions {
     // windows hidden at start share one (see create_windows).
     bool shared_web_process = false;
     bool web_process_per_view = false;
+    // Set when the process entry put GDK_GL=disable, or WEBKIT_DISABLE_DMABUF_RENDERER=1, into the
+    // environment for the start (see main.cpp): the host takes them out again once every web
+    // process of the windows has started.
+    bool drop_gdk_gl_after_start = false;
+    bool drop_dmabuf_switch_after_start = false;
 };
 
 class GtkHost final : public Host {
@@ -54,9 +60,17 @@ private:
     // only for a shown page that never loads, long after a start on a busy machine (where the
     // shown page alone can take 12 s).
     static constexpr std::chrono::milliseconds kHiddenLoadDelay{30000};
+    // How long after the first shown page has loaded they wait for its first paint: a page that
+    // loads but never paints anything contentful must not keep them back for the whole delay.
+    static constexpr std::chrono::milliseconds kHiddenLoadGrace{5000};
 
     void create_windows(App& app);
     void load_hidden_windows();
+    // Loads the hidden windows if the gate is open, else sets the timer for when it opens.
+    void update_hidden_load();
+    // No more waiting for the shown page: its signal handler and the timer go.
+    void stop_waiting();
+    void drop_start_switches();
     static void on_shown_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     void on_window_closed(WebWindow* window);
     void exit_loop();
@@ -72,6 +86,7 @@ private:
     WebKitWebView* waiting_view_ = nullptr;  // the shown page the hidden ones wait for
     guint hidden_load_timer_ = 0;
     bool hidden_loaded_ = false;
+    std::optional<HiddenLoadGate> hidden_gate_;
 };
 
 }  // namespace corvane::shell::gtk

@@ -10,13 +10,28 @@ namespace {
 
 constexpr const char* kChannel = "corvaneStartupMarks";
 
-// The page's own paint timing, in the page's clock turned into ms since the epoch.
-constexpr const char* kPaintScript = R"js((() => {
-  const post = (e) => window.webkit.messageHandlers.corvaneStartupMarks.postMessage(
-    e.name + ' ' + (performance.timeOrigin + e.startTime));
-  try {
-    new PerformanceObserver((list) => list.getEntries().forEach(post)).observe({ type: 'paint', buffered: true });
-  } catch (_) {}
+// The page's own timing, in the page's clock turned into ms since the epoch: its paint entries,
+// the marks the web application sets while it starts ("corvane:<name>", posted as <name>), and
+// the document's stages once it has loaded.
+constexpr const char* kTimingScript = R"js((() => {
+  const post = (name, at) => window.webkit.messageHandlers.corvaneStartupMarks.postMessage(
+    name + ' ' + (performance.timeOrigin + at));
+  const observe = (type, each) => {
+    try {
+      new PerformanceObserver((list) => list.getEntries().forEach(each)).observe({ type, buffered: true });
+    } catch (_) {}
+  };
+  observe('paint', (e) => post(e.name, e.startTime));
+  observe('mark', (e) => { if (e.name.startsWith('corvane:')) post(e.name.slice(8), e.startTime); });
+  post('navigation-start', 0);
+  addEventListener('load', () => setTimeout(() => {
+    const n = performance.getEntriesByType('navigation')[0];
+    if (!n) return;
+    post('response-end', n.responseEnd);
+    post('dom-interactive', n.domInteractive);
+    post('dom-content-loaded', n.domContentLoadedEventStart);
+    post('load-event', n.loadEventStart);
+  }, 0));
 })();)js";
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer label) {
@@ -51,7 +66,7 @@ void watch_page_marks(WebKitWebView* view, WebKitUserContentManager* content, co
     if (!startup_marks_enabled()) return;
     g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), g_strdup(label.c_str()),
                           [](gpointer data, GClosure*) { g_free(data); }, static_cast<GConnectFlags>(0));
-    WebKitUserScript* script = webkit_user_script_new(kPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    WebKitUserScript* script = webkit_user_script_new(kTimingScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);

@@ -69,6 +69,24 @@ void reply_now(WebKitScriptMessageReply* reply, JSCContext* context, const Reply
     g_object_unref(value);
 }
 
+constexpr const char* kFirstPaintChannel = "corvaneFirstPaint";
+
+// Tells the program once the page has painted its first contentful frame: the browser's own
+// paint entry, so that it means what a user sees. Without the timing interface it says so at
+// once rather than never.
+constexpr const char* kFirstPaintScript = R"js((() => {
+  const tell = () => window.webkit.messageHandlers.corvaneFirstPaint.postMessage('');
+  try {
+    new PerformanceObserver((list, observer) => {
+      if (list.getEntriesByName('first-contentful-paint').length === 0) return;
+      observer.disconnect();
+      tell();
+    }).observe({ type: 'paint', buffered: true });
+  } catch (_) {
+    tell();
+  }
+})();)js";
+
 GdkPixbuf* icon_pixbuf(const config::Icon& icon) {
     GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
     GdkPixbuf* pixbuf =
@@ -81,7 +99,14 @@ GdkPixbuf* icon_pixbuf(const config::Icon& icon) {
 
 WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWindowSetup& setup,
                      std::function<void(WebWindow*)> on_closed)
-    : app_(app), def_(def), label_(def.label), on_closed_(std::move(on_closed)), guard_navigation_(setup.guard_navigation) {
+    : app_(app),
+      def_(def),
+      label_(def.label),
+      on_closed_(std::move(on_closed)),
+      on_first_paint_(setup.on_first_paint),
+      context_(setup.context),
+      automation_(setup.automation),
+      guard_navigation_(setup.guard_navigation) {
     content_ = webkit_user_content_manager_new();
     const std::string allow = fmt::format("{}://*/*", kAppScheme);
     const char* allow_list[] = {allow.c_str(), nullptr};
@@ -92,7 +117,27 @@ WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWin
     const std::string channel(kBridgeChannel);
     webkit_user_content_manager_register_script_message_handler_with_reply(content_, channel.c_str(), nullptr);
     g_signal_connect(content_, ("script-message-with-reply-received::" + channel).c_str(), G_CALLBACK(on_message), this);
+    if (on_first_paint_) {
+        WebKitUserScript* paint = webkit_user_script_new(kFirstPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+        webkit_user_content_manager_add_script(content_, paint);
+        webkit_user_script_unref(paint);
+        webkit_user_content_manager_register_script_message_handler(content_, kFirstPaintChannel);
+        g_signal_connect(content_, (std::string("script-message-received::") + kFirstPaintChannel).c_str(),
+                         G_CALLBACK(on_first_paint_message), this);
+    }
 
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(window_);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    apply_definition(setup.icon);
+    // Hidden windows exist on the display too, with their hints set, ready to be shown.
+    gtk_widget_realize(window_);
+    if (!setup.defer_view) create_view(setup.related);
+}
+
+void WebWindow::create_view(WebKitWebView* related) {
+    if (view_ != nullptr || destroyed_) return;
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -101,14 +146,15 @@ WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWin
     // 452 MiB with it, 352 MiB without); these pages are plain documents that do not need it.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-    if (setup.related != nullptr) {
-        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", setup.related, "user-content-manager",
+    // A view that shares no process starts a web process of its own as soon as it exists.
+    if (related != nullptr) {
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
                                              content_, "settings", settings, "is-controlled-by-automation",
-                                             setup.automation ? TRUE : FALSE, nullptr));
+                                             automation_ ? TRUE : FALSE, nullptr));
     } else {
-        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context, "user-content-manager",
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                              content_, "settings", settings, "is-controlled-by-automation",
-                                             setup.automation ? TRUE : FALSE, nullptr));
+                                             automation_ ? TRUE : FALSE, nullptr));
     }
     g_object_unref(settings);
     g_object_ref_sink(view_);  // kept beyond the window's destruction until this object goes
@@ -116,26 +162,23 @@ WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWin
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
     watch_page_marks(view_, content_, label_);
-
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    g_object_ref_sink(window_);
+    if (def_.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view_, &clear);
+    }
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-    apply_definition(setup.icon);
     gtk_widget_show(GTK_WIDGET(view_));
-    // Hidden windows exist on the display too, with their hints set, ready to be shown.
-    gtk_widget_realize(window_);
 }
 
 WebWindow::~WebWindow() {
     g_signal_handlers_disconnect_by_data(content_, this);
-    g_signal_handlers_disconnect_by_data(view_, this);
+    if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
     if (!destroyed_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         gtk_widget_destroy(window_);
     }
     g_object_unref(window_);
-    g_object_unref(view_);
+    if (view_ != nullptr) g_object_unref(view_);
     g_object_unref(content_);
 }
 
@@ -149,8 +192,6 @@ void WebWindow::apply_definition(const config::Icon* icon) {
         GdkScreen* screen = gtk_widget_get_screen(window_);
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
         gtk_widget_set_app_paintable(window_, TRUE);
-        const GdkRGBA clear{0, 0, 0, 0};
-        webkit_web_view_set_background_color(view_, &clear);
     }
     gtk_window_set_decorated(w, def_.decorations ? TRUE : FALSE);
     gtk_window_set_deletable(w, def_.closable ? TRUE : FALSE);
@@ -200,7 +241,10 @@ void WebWindow::resize(int width, int height) {
     gtk_window_resize(window(), width, height);
 }
 
-void WebWindow::load() { webkit_web_view_load_uri(view_, page_url(def_.url).c_str()); }
+void WebWindow::load() {
+    create_view(nullptr);
+    if (view_ != nullptr) webkit_web_view_load_uri(view_, page_url(def_.url).c_str());
+}
 
 void WebWindow::show() {
     if (destroyed_) return;
@@ -229,7 +273,8 @@ void WebWindow::bring_forward() {
 }
 
 void WebWindow::evaluate(const std::string& script) {
-    if (destroyed_) return;
+    // Before its view exists a window has no page to tell anything.
+    if (destroyed_ || view_ == nullptr) return;
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
 }
@@ -308,6 +353,14 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     gtk_widget_destroy(self->window_);
     if (self->on_closed_) self->on_closed_(self);
     return TRUE;
+}
+
+void WebWindow::on_first_paint_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    // Only our own pages count; the message handler is there for whatever the view shows.
+    const char* uri = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
+    if (uri == nullptr || !is_app_page(uri)) return;
+    if (self->on_first_paint_) self->on_first_paint_();
 }
 
 void WebWindow::on_view_close(WebKitWebView*, gpointer data) {

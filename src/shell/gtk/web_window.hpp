@@ -24,6 +24,12 @@ struct WebWindowSetup {
     // Keeps the view on the application's scheme. Only the bridge's own tests turn it off, to
     // load a page of another origin and see its calls refused.
     bool guard_navigation = true;
+    // The view (and with it a web process, unless it shares one) comes only with create_view or
+    // load; until then the window exists without a page.
+    bool defer_view = false;
+    // Called (on the main thread) when a page of this window has painted its first contentful
+    // frame, each time one does.
+    std::function<void()> on_first_paint;
 };
 
 class WebWindow {
@@ -37,9 +43,14 @@ public:
     [[nodiscard]] const std::string& label() const { return label_; }
     [[nodiscard]] const config::WindowDefinition& definition() const { return def_; }
     [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
-    [[nodiscard]] WebKitWebView* view() const { return view_; }
+    [[nodiscard]] WebKitWebView* view() const { return view_; }  // null until the view exists
+
+    // Creates the view, sharing the web process of `related` when given. Does nothing when it
+    // exists already.
+    void create_view(WebKitWebView* related);
     [[nodiscard]] bool always_on_top() const { return always_on_top_; }
 
+    // Loads the window's page, creating its view (with a web process of its own) if needed.
     void load();
     // Sets the size; for a window the user cannot resize, its fixed size.
     void resize(int width, int height);
@@ -58,6 +69,7 @@ private:
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_view_close(WebKitWebView*, gpointer self);
+    static void on_first_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
 
     void apply_definition(const config::Icon* icon);
     void apply_size_limits(const config::Size& size);
@@ -66,6 +78,9 @@ private:
     config::WindowDefinition def_;
     std::string label_;
     std::function<void(WebWindow*)> on_closed_;
+    std::function<void()> on_first_paint_;
+    WebKitWebContext* context_ = nullptr;
+    bool automation_ = false;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;

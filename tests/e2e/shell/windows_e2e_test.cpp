@@ -76,8 +76,9 @@ TEST_F(WindowsE2E, FourWindowsWithOnlyMainShownFocusedAndSized) {
               Json::parse(R"({"ok":["hud","pill","notification","main"]})"))
         << "created in the configuration's order";
 
-    // The overlays' pages start loading only once main's has loaded: at start the processor goes
-    // to the window the user waits for.
+    // The overlays' web process and pages come only once main's page has painted its first
+    // content (or, should it never paint, a grace period after it loaded): at start the processor
+    // goes to the window the user waits for.
     std::map<std::string, double> marks;
     {
         std::ifstream in(dir / "marks");
@@ -86,10 +87,20 @@ TEST_F(WindowsE2E, FourWindowsWithOnlyMainShownFocusedAndSized) {
         while (in >> at >> window >> event) marks.try_emplace(window + " " + event, at);
     }
     ASSERT_TRUE(marks.contains("main load-finished"));
+    ASSERT_TRUE(marks.contains("- hidden-load"));
+    const double released = marks["- hidden-load"];
+    if (marks.contains("main first-contentful-paint")) {
+        EXPECT_TRUE(released >= marks["main first-contentful-paint"] || released >= marks["main load-finished"] + 5000)
+            << "released " << released - marks["main load-finished"] << " ms after main loaded, before it painted";
+    } else {
+        EXPECT_GE(released, marks["main load-finished"] + 5000) << "released before main painted";
+    }
     for (const char* overlay : {"hud", "pill", "notification"}) {
-        const std::string key = std::string(overlay) + " load-started";
-        ASSERT_TRUE(marks.contains(key)) << key;
-        EXPECT_GE(marks[key], marks["main load-finished"]) << key;
+        for (const char* event : {"view-created", "load-started"}) {
+            const std::string key = std::string(overlay) + " " + event;
+            ASSERT_TRUE(marks.contains(key)) << key;
+            EXPECT_GE(marks[key], released) << key;
+        }
     }
 
     const char* state = "Promise.all([w.isVisible(), w.isFocused(), w.title(), w.innerSize()])";

@@ -1,10 +1,11 @@
-import { useEffect, useMemo } from "react";
+import { useEffect, useLayoutEffect, useMemo } from "react";
 import { BrowserRouter, useLocation } from "react-router";
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import type { DaemonLink } from "../daemon/link";
 import { createMainDaemonClient } from "../daemon/wiring";
 import { addBreadcrumb, AnalyticsEvent, track } from "../lib/reporting";
 import { appStore } from "../stores/appStore";
+import { startupMark } from "../lib/startupMarks";
 import { startMainWindowAnalytics } from "./analytics";
 import { RootGate } from "./RootGate";
 import { StatusToasts } from "./StatusToasts";
@@ -31,6 +32,7 @@ function PageViews() {
 export default function DesktopApp() {
   const queries = useQueryClient();
   const link = useMemo(() => mainDaemonLink(queries), [queries]);
+  useLayoutEffect(() => startupMark("app-commit"), []);
   useEffect(() => {
     // Attached before the socket opens: events wait in the queue until it can take them.
     const stopAnalytics = startMainWindowAnalytics(appStore, link.send);

@@ -1,4 +1,4 @@
-import { lazy, Suspense, type ReactNode } from "react";
+import { lazy, Suspense, useLayoutEffect, type ReactNode } from "react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { pageQueryClient } from "../api/pageQuery";
 import { I18nextProvider, useTranslation } from "react-i18next";
@@ -11,6 +11,7 @@ import { ErrorBoundary } from "../components/ErrorBoundary";
 import { ThemeProvider } from "./theme";
 import { GlobalErrorHandlers, ReportedUserSync } from "./globalErrors";
 import { Splash } from "./screens";
+import { startupMark } from "../lib/startupMarks";
 import "./animations.css";
 
 const DesktopApp = lazy(() => import("./DesktopApp"));
@@ -22,6 +23,10 @@ export const queryClient = pageQueryClient;
 
 function MainLoading() {
   const { t } = useTranslation();
+  useLayoutEffect(() => {
+    startupMark("splash-commit");
+    requestAnimationFrame(() => startupMark("splash-frame"));
+  }, []);
   return <Splash text={t("common.loading")} />;
 }
 

@@ -5,6 +5,7 @@ import { i18n, initializeLanguage } from "../i18n";
 import { configureFormatters, type RegionalPreferences } from "../lib/format";
 import { startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";
+import { startupMark } from "../lib/startupMarks";
 import { appStore } from "../stores/appStore";
 import { applyHarnessSeed } from "./harness";
 import { pagePreferences } from "./pageStores";
@@ -29,6 +30,7 @@ export const DEFAULT_REGIONAL: Required<RegionalPreferences> = {
 
 
 export function boot(): void {
+  startupMark("boot");
   const prefs = pagePreferences();
   void initializeLanguage(i18n, prefs, () => shell().facilities.locale());
   void startReporter({ endpoint: __CRASH_ENDPOINT__, release: __RELEASE__, environment: "production" });
@@ -42,12 +44,14 @@ export function boot(): void {
   if (role) document.documentElement.dataset.role = role;
   // A second run of the script in the same page reuses the root it made the first time.
   const root = (globalThis.__CORVANE_HUD_ROOT__ ??= createRoot(container));
-  const render = () =>
+  const render = () => {
+    startupMark("render");
     root.render(
       <StrictMode>
         <WindowRoot role={role} />
       </StrictMode>,
     );
+  };
   if (seeded) void seeded.then(render);
   else render();
 }

@@ -87,11 +87,13 @@ describe("the language", () => {
   });
 
   it("has every text of the frame in all six languages", async () => {
-    const { resources } = await import("../i18n");
+    const { languageTexts, LANGUAGES } = await import("../i18n");
     const keys = (o: object, prefix = ""): string[] =>
       Object.entries(o).flatMap(([k, v]) => (typeof v === "object" ? keys(v, `${prefix}${k}.`) : [`${prefix}${k}`]));
-    const reference = keys(resources["en-US"].translation).sort();
-    for (const [code, { translation }] of Object.entries(resources)) {
+    const reference = keys(await languageTexts("en-US")).sort();
+    expect(LANGUAGES).toHaveLength(6);
+    for (const { code } of LANGUAGES) {
+      const translation = await languageTexts(code);
       expect(keys(translation).sort(), code).toEqual(reference);
       for (const k of reference) {
         const text = k.split(".").reduce<unknown>((o, p) => (o as Record<string, unknown>)[p], translation);

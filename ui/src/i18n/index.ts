@@ -1,32 +1,39 @@
 import i18next, { type i18n as I18n } from "i18next";
 import { initReactI18next } from "react-i18next";
-import de from "./locales/de";
-import enUS from "./locales/en-US";
-import es from "./locales/es";
-import fr from "./locales/fr";
-import hi from "./locales/hi";
-import ptBR from "./locales/pt-BR";
-import { chooseLanguage, FALLBACK_LANGUAGE, isLanguageCode, type LanguageCode } from "./languages";
+import enUS, { type Texts } from "./locales/en-US";
+import { chooseLanguage, FALLBACK_LANGUAGE, isLanguageCode, LANGUAGES, type LanguageCode } from "./languages";
 import type { PreferencesStore } from "../stores/preferencesStore";
 
 export * from "./languages";
 
-export const resources = {
-  "en-US": { translation: enUS },
-  es: { translation: es },
-  fr: { translation: fr },
-  de: { translation: de },
-  "pt-BR": { translation: ptBR },
-  hi: { translation: hi },
+// The fallback's texts come with the page; every other language is a chunk of its own, fetched
+// when it is chosen, so that the first paint does not wait for five languages nobody reads.
+const languageModules: Record<LanguageCode, () => Promise<{ default: Texts }>> = {
+  "en-US": () => Promise.resolve({ default: enUS }),
+  es: () => import("./locales/es"),
+  fr: () => import("./locales/fr"),
+  de: () => import("./locales/de"),
+  "pt-BR": () => import("./locales/pt-BR"),
+  hi: () => import("./locales/hi"),
 };
+
+export async function languageTexts(code: LanguageCode): Promise<Texts> {
+  return (await languageModules[code]()).default;
+}
+
+// Adds the language's texts to the instance unless it has them already.
+export async function loadLanguage(instance: I18n, code: LanguageCode): Promise<void> {
+  if (instance.hasResourceBundle(code, "translation")) return;
+  instance.addResourceBundle(code, "translation", await languageTexts(code), true, true);
+}
 
 export function createI18n(): I18n {
   const instance = i18next.createInstance();
   void instance.use(initReactI18next).init({
-    resources,
+    resources: { [FALLBACK_LANGUAGE]: { translation: enUS } },
     lng: FALLBACK_LANGUAGE,
     fallbackLng: FALLBACK_LANGUAGE,
-    supportedLngs: Object.keys(resources),
+    supportedLngs: LANGUAGES.map((l) => l.code),
     // Texts go into text nodes, never markup: React escapes them, so i18next must not as well.
     interpolation: { escapeValue: false },
     initAsync: false,
@@ -49,12 +56,19 @@ export async function initializeLanguage(
   } catch {
     chosen = FALLBACK_LANGUAGE;
   }
+  try {
+    await loadLanguage(instance, chosen);
+  } catch {
+    // Its chunk did not load: the page stays readable in the fallback.
+    chosen = FALLBACK_LANGUAGE;
+  }
   await instance.changeLanguage(chosen);
   document.documentElement.lang = chosen;
   return chosen;
 }
 
 export async function switchLanguage(instance: I18n, preferences: PreferencesStore, code: LanguageCode): Promise<void> {
+  await loadLanguage(instance, code);
   await instance.changeLanguage(code);
   document.documentElement.lang = code;
   const regional = preferences.get("regional") ?? {};
