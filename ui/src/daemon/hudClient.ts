@@ -1,21 +1,17 @@
 // The hud window's connection: it hands a failed primary port to the fallback after 200 ms and
 // otherwise backs off, and it sends the token it reads once per connection.
-import type { Shell } from "../shell";
 import { captureError } from "../lib/reporting";
 import { hudHandlers, type HudContext } from "./hudHandlers";
 import * as P from "./protocol";
 import { frameReporter, receive } from "./report";
-import { browserSocket, OPEN, sendOn, type SocketFactory, type SocketLike, type Timer } from "./socket";
+import { OPEN, sendOn, type SocketLike, type Timer } from "./socket";
 import { readTokenOnce } from "./token";
+import { daemonConnection, type DaemonConnectionOptions } from "./connectionOptions";
 
 export const HUD_HAND_OVER_MS = 200;
 
-export interface HudDaemonClientOptions {
-  shell: Shell;
+export interface HudDaemonClientOptions extends DaemonConnectionOptions<HudContext> {
   context: HudContext;
-  socket?: SocketFactory;
-  handlers?: P.HandlerTable<HudContext>;
-  ports?: { primary: number; fallback: number };
   // After each opening and its sign-in message: what waited for the socket may go now.
   onOpen?: () => void;
 }
@@ -28,10 +24,7 @@ export interface WindowDaemonClient {
 }
 
 export function createHudDaemonClient(options: HudDaemonClientOptions): WindowDaemonClient {
-  const open = options.socket ?? browserSocket;
-  const handlers = options.handlers ?? hudHandlers;
-  const primary = options.ports?.primary ?? P.PRIMARY_PORT;
-  const fallback = options.ports?.fallback ?? P.FALLBACK_PORT;
+  const { open, handlers, primary, fallback } = daemonConnection(options, hudHandlers);
   const reportFrame = frameReporter("[websocket] malformed message ignored");
   let socket: SocketLike | undefined;
   let port = primary;

@@ -2,7 +2,6 @@
 // reconnects with a back-off that alternates between the two ports, notices a new token (a
 // restarted daemon), and gives up waiting for a sign-in state after 20 s so the root gate can
 // show the daemon error while the attempts go on behind it.
-import type { Shell } from "../shell";
 import type { AppStore } from "../stores/appStore";
 import { addBreadcrumb, captureError } from "../lib/reporting";
 import type { DaemonLink } from "./link";
@@ -10,8 +9,9 @@ import type { CloudSession } from "./cloud";
 import { mainHandlers, type MainContext } from "./mainHandlers";
 import * as P from "./protocol";
 import { frameReporter, receive } from "./report";
-import { browserSocket, OPEN, sendOn, type SocketFactory, type SocketLike, type Timer } from "./socket";
+import { OPEN, sendOn, type SocketLike, type Timer } from "./socket";
 import { readTokenWithRetries } from "./token";
+import { daemonConnection, type DaemonConnectionOptions } from "./connectionOptions";
 
 export const START_TIMEOUT_MS = 20_000;
 export const TOKEN_WATCH_MS = 2000;
@@ -22,16 +22,12 @@ const SWITCH_PORT_AFTER_MS = 4000;
 // Asked for right after the auth message, in this order.
 export const FIRST_REQUESTS = ["auth:me", "deal:fetch", "settings:get", "agent-chats:list"] as const;
 
-export interface DaemonClientOptions {
+export interface DaemonClientOptions extends DaemonConnectionOptions<MainContext> {
   store: AppStore;
-  shell: Shell;
   cloud: CloudSession;
   // False for a page outside the program: it is then signed out and never connects.
   inShell: boolean;
   context: Omit<MainContext, "store" | "cloud" | "logTail">;
-  socket?: SocketFactory;
-  handlers?: P.HandlerTable<MainContext>;
-  ports?: { primary: number; fallback: number };
 }
 
 export interface DaemonClient extends DaemonLink {
@@ -41,10 +37,7 @@ export interface DaemonClient extends DaemonLink {
 
 export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
   const { store, shell, cloud } = options;
-  const open = options.socket ?? browserSocket;
-  const handlers = options.handlers ?? mainHandlers;
-  const primary = options.ports?.primary ?? P.PRIMARY_PORT;
-  const fallback = options.ports?.fallback ?? P.FALLBACK_PORT;
+  const { open, handlers, primary, fallback } = daemonConnection(options, mainHandlers);
   const reportFrame = frameReporter("[daemon] Failed to parse message");
 
   let socket: SocketLike | undefined;

@@ -1,14 +1,14 @@
 // The notification window's connection: every message it sends carries a correlation id, the
 // replies that name one are matched up (for diagnostics), and the back-off has some jitter so
 // the windows do not knock on a returning daemon all at once.
-import type { Shell } from "../shell";
 import { captureError } from "../lib/reporting";
 import type { WindowDaemonClient } from "./hudClient";
 import { notificationHandlers, type NotificationContext } from "./notificationHandlers";
 import * as P from "./protocol";
 import { frameReporter, receive } from "./report";
-import { browserSocket, OPEN, sendOn, type SocketFactory, type SocketLike, type Timer } from "./socket";
+import { OPEN, sendOn, type SocketLike, type Timer } from "./socket";
 import { readTokenWithRetries } from "./token";
+import { daemonConnection, type DaemonConnectionOptions } from "./connectionOptions";
 
 export const CONNECT_TIMEOUT_MS = 8000;
 export const HAND_OVER_MS = 1000;
@@ -24,12 +24,8 @@ export function correlationId(random: (bytes: Uint8Array) => Uint8Array = (b) =>
   return "corr_" + Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
-export interface NotificationDaemonClientOptions {
-  shell: Shell;
+export interface NotificationDaemonClientOptions extends DaemonConnectionOptions<NotificationContext> {
   context: NotificationContext;
-  socket?: SocketFactory;
-  handlers?: P.HandlerTable<NotificationContext>;
-  ports?: { primary: number; fallback: number };
   // The jitter factor's source, a number in [0, 1).
   random?: () => number;
   now?: () => number;
@@ -41,10 +37,7 @@ export interface NotificationDaemonClient extends WindowDaemonClient {
 }
 
 export function createNotificationDaemonClient(options: NotificationDaemonClientOptions): NotificationDaemonClient {
-  const open = options.socket ?? browserSocket;
-  const handlers = options.handlers ?? notificationHandlers;
-  const primary = options.ports?.primary ?? P.PRIMARY_PORT;
-  const fallback = options.ports?.fallback ?? P.FALLBACK_PORT;
+  const { open, handlers, primary, fallback } = daemonConnection(options, notificationHandlers);
   const random = options.random ?? Math.random;
   const now = options.now ?? Date.now;
   const reportFrame = frameReporter("[daemon] malformed websocket message ignored");
