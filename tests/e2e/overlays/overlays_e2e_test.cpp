@@ -37,6 +37,9 @@ protected:
         (void)testing::run_capture({"import", "-window", "root", shot.string()}, env);
     }
 
+    // The program's own log, for a failure's message: window loads, reloads and page records.
+    [[nodiscard]] std::string program_log() const { return file_text(dir / "data/com.corvane.desktop/logs/hud.log"); }
+
     Xvfb xvfb;
     testing::TempDir tmp;
     const fs::path dir = tmp.path();
@@ -98,7 +101,7 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
     EXPECT_EQ(driver.poll("const p = document.querySelector('[data-window=\"hud\"]'); return p ? p.dataset.tab : null;",
                           [](const Json& v) { return v == "transcript"; }),
               "transcript");
-    EXPECT_EQ(visible("pill"), Json({{"ok", false}}));
+    EXPECT_EQ(visible("pill"), Json({{"ok", false}})) << program_log();
     screenshot("overlays-hud.png");
 
     // Its coach tab shows what the cloud's coaching socket sent for the meeting.
@@ -114,7 +117,7 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
 
     // Closed, the hud gives way to the pill, whose clock runs and whose window fits what it shows.
     ASSERT_EQ(program->in("hud", click_script(".hud-close")), true);
-    ASSERT_TRUE(becomes_visible("pill", true));
+    ASSERT_TRUE(becomes_visible("pill", true)) << program_log();
     EXPECT_EQ(visible("hud"), Json({{"ok", false}}));
     driver.switch_to(program->by_label().at("pill"));
     const auto clock = driver.poll("const c = document.querySelector('[data-pill-clock]'); return c ? c.textContent : null;",
