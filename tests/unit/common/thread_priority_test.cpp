@@ -58,5 +58,23 @@ TEST(ThreadPriority, TheThreadRunsWithWhatTheCallReportsAndNoOtherThreadChanges)
     EXPECT_FALSE(thread_priority_name(got).empty());
 }
 
+// Any thread may shorten its own slice, privileged or not; it is again the calling thread alone.
+TEST(ThreadPriority, TheThreadAsksForAShortTimeSliceWhereTheKernelKeepsOne) {
+    const auto main_before = thread_time_slice_ns();
+    if (!main_before) GTEST_SKIP() << "this kernel keeps no time slice per thread";
+    std::optional<std::uint64_t> before;
+    std::optional<std::uint64_t> after;
+    std::thread([&] {
+        before = thread_time_slice_ns();
+        (void)raise_audio_thread_priority();
+        after = thread_time_slice_ns();
+    }).join();
+
+    ASSERT_TRUE(before && after);
+    EXPECT_NE(*before, kAudioSliceNs);
+    EXPECT_EQ(*after, kAudioSliceNs);
+    EXPECT_EQ(thread_time_slice_ns(), main_before);
+}
+
 }  // namespace
 }  // namespace corvane
