@@ -72,7 +72,7 @@ public:
         if (!connection) return std::unexpected(connection.error());
         connection_ = *connection;
         auto stream = RecordStream::connect(
-            connection_, "microphone", spec, source, [this](pa_stream* s) { drain(s); },
+            connection_, "microphone", spec, source, [this](pa_stream* s, std::size_t readable) { drain(s, readable); },
             [this](const Error& e) {
                 if (on_error_) on_error_(e);
             });
@@ -86,15 +86,16 @@ public:
 private:
     // Loop thread, lock held. The server hands the fragment over in the pieces the device
     // rendered, often a few ms each; the callback gets the fragment as one buffer, so the
-    // capture thread wakes once for it.
-    void drain(pa_stream* s) {
+    // capture thread wakes once for it. Nothing arrives while this runs on the loop's thread:
+    // `readable` is all there is.
+    void drain(pa_stream* s, std::size_t readable) {
         std::visit(
             [&](auto& callback) {
                 using T = typename SampleOf<std::decay_t<decltype(callback)>>::type;
                 SampleCollector<T>& samples = collector<T>();
-                // An empty peek ends it: asking for the readable size before each piece would
-                // cost a call into the library per piece for nothing.
-                for (;;) {
+                // Each call into the library costs a system call (it checks the process id):
+                // one peek and one drop per piece, and none to find out that nothing is left.
+                for (std::size_t taken = 0; taken < readable;) {
                     const void* data = nullptr;
                     std::size_t n = 0;
                     if (pa_stream_peek(s, &data, &n) < 0) {
@@ -102,6 +103,7 @@ private:
                         break;
                     }
                     if (n == 0) break;
+                    taken += n;
                     // A hole in the recording is heard as silence.
                     if (data == nullptr) {
                         samples.add_silence(n);

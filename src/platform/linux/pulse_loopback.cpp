@@ -128,7 +128,7 @@ public:
         std::weak_ptr<LoopbackStream> weak = s_;
         auto record = RecordStream::connect(
             s_->connection, "system audio", spec, sink_.monitor_source,
-            [weak](pa_stream*) {
+            [weak](pa_stream*, std::size_t) {
                 if (auto s = weak.lock()) s->notify();
             },
             [weak](const Error& e) {

@@ -13,14 +13,15 @@ void on_cork_done(pa_stream*, int, void* userdata) { static_cast<Connection*>(us
 
 }  // namespace
 
-void RecordStream::on_read(pa_stream* s, std::size_t, void* userdata) {
+void RecordStream::on_read(pa_stream* s, std::size_t readable, void* userdata) {
     auto* self = static_cast<RecordStream*>(userdata);
     // The server passes data on in whatever pieces the device renders, often a few ms when
     // another program plays or records with low latency. The reader hears of it once a whole
-    // fragment is there, so its thread wakes once per fragment and not once per piece.
-    const std::size_t readable = pa_stream_readable_size(s);
-    if (readable == static_cast<std::size_t>(-1) || readable < self->fragment_bytes_) return;
-    if (self->on_readable_) self->on_readable_(s);
+    // fragment is there, so its thread wakes once per fragment and not once per piece. The
+    // library hands over what is readable: asking again would cost a system call per piece (each
+    // call into it checks the process id).
+    if (readable < self->fragment_bytes_) return;
+    if (self->on_readable_) self->on_readable_(s, readable);
 }
 
 void RecordStream::on_state(pa_stream* s, void* userdata) {

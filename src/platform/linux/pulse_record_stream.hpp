@@ -13,8 +13,8 @@ namespace corvane::platform::pulse {
 class RecordStream {
 public:
     // Both callbacks run on the loop's thread with the lock held; `on_readable` once at least a
-    // fragment is there to read.
-    using Readable = std::function<void(pa_stream*)>;
+    // fragment is there to read, with the bytes readable.
+    using Readable = std::function<void(pa_stream*, std::size_t)>;
     using Failed = std::function<void(const Error&)>;
 
     [[nodiscard]] static Result<std::unique_ptr<RecordStream>> connect(std::shared_ptr<Connection> connection,
@@ -35,7 +35,7 @@ public:
 
 private:
     RecordStream() = default;
-    static void on_read(pa_stream* s, std::size_t, void* userdata);
+    static void on_read(pa_stream* s, std::size_t readable, void* userdata);
     static void on_state(pa_stream* s, void* userdata);
 
     std::shared_ptr<Connection> connection_;
