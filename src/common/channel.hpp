@@ -15,6 +15,8 @@
 #include <boost/asio/error.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 
+#include "common/demand.hpp"
+
 namespace corvane {
 
 template <class Signature>
@@ -36,29 +38,37 @@ template <class Signature>
 class Sender {
 public:
     Sender() = default;
-    explicit Sender(std::shared_ptr<AsyncChannel<Signature>> channel)
-        : core_(std::make_shared<Core>(std::move(channel))) {}
+    explicit Sender(std::shared_ptr<AsyncChannel<Signature>> channel, std::shared_ptr<Demand> demand = nullptr)
+        : core_(std::make_shared<Core>(std::move(channel), std::move(demand))) {}
 
     [[nodiscard]] AsyncChannel<Signature>* channel() const { return core_ ? core_->channel.get() : nullptr; }
+    // What the receiver still wants, when it parks instead of keeping a receive going.
+    [[nodiscard]] Demand* demand() const { return core_ ? core_->demand.get() : nullptr; }
     [[nodiscard]] explicit operator bool() const { return core_ != nullptr; }
 
 private:
     struct Core {
-        explicit Core(std::shared_ptr<AsyncChannel<Signature>> c) : channel(std::move(c)) {}
-        ~Core() { detail::EndOfStream<Signature>::send(*channel); }
+        Core(std::shared_ptr<AsyncChannel<Signature>> c, std::shared_ptr<Demand> d)
+            : channel(std::move(c)), demand(std::move(d)) {}
+        ~Core() {
+            detail::EndOfStream<Signature>::send(*channel);
+            if (demand) demand->ring();
+        }
         Core(const Core&) = delete;
         Core& operator=(const Core&) = delete;
         std::shared_ptr<AsyncChannel<Signature>> channel;
+        std::shared_ptr<Demand> demand;
     };
     std::shared_ptr<Core> core_;
 };
 
 // A channel of `capacity` on `executor`: its sending end and the channel itself (to receive).
+// With a demand, the sending end counts what it sends against it (the receiver parks on it).
 template <class Signature>
 std::pair<Sender<Signature>, std::shared_ptr<AsyncChannel<Signature>>> make_channel(
-    const boost::asio::any_io_executor& executor, std::size_t capacity) {
+    const boost::asio::any_io_executor& executor, std::size_t capacity, std::shared_ptr<Demand> demand = nullptr) {
     auto ch = std::make_shared<AsyncChannel<Signature>>(executor, capacity);
-    return {Sender<Signature>(ch), ch};
+    return {Sender<Signature>(ch, std::move(demand)), ch};
 }
 
 }  // namespace corvane

@@ -14,7 +14,14 @@ bool blocking_send(const ChunkSender& sender, std::vector<float> chunk, const St
     if (ch == nullptr || !ch->is_open()) return false;
     // With room in the channel the chunk goes in at once: no completion to wait for on the
     // channel's executor, so no round trip through the runtime per chunk.
-    if (ch->try_send(boost::system::error_code{}, std::move(chunk))) return true;
+    const auto samples = static_cast<std::int64_t>(chunk.size());
+    Demand* demand = sender.demand();
+    if (ch->try_send(boost::system::error_code{}, std::move(chunk))) {
+        if (demand != nullptr) demand->sent(samples);
+        return true;
+    }
+    // A full channel: the receiver takes what it holds whatever it was waiting for.
+    if (demand != nullptr) demand->ring();
     // A plain completion handler and a promise: asio's use_future token loses messages on
     // these channels (Boost 1.81). The promise is shared: the handler may outlive this call.
     auto sent = std::make_shared<std::promise<boost::system::error_code>>();

@@ -34,20 +34,21 @@ void append_loopback(SampleQueue& buffer, std::span<const float> chunk) {
 }
 
 namespace {
-std::size_t held_samples(const std::deque<std::vector<float>>& held) {
+std::int64_t held_samples(const std::deque<std::vector<float>>& held) {
     std::size_t n = 0;
     for (const auto& chunk : held) n += chunk.size();
-    return n;
+    return static_cast<std::int64_t>(n);
 }
 }  // namespace
 
 void wake_for_frames(FrameLoopState& st) {
     st.sources.mic.wake_when([&mic = st.buffers.mic](const std::deque<std::vector<float>>& held) {
-        return mic.size() + held_samples(held) >= kFrameSamples;
+        return static_cast<std::int64_t>(kFrameSamples) - static_cast<std::int64_t>(mic.size()) - held_samples(held);
     });
     if (st.sources.loopback) {
-        st.sources.loopback->wake_when(
-            [](const std::deque<std::vector<float>>& held) { return held_samples(held) >= kLoopbackWakeSamples; });
+        st.sources.loopback->wake_when([](const std::deque<std::vector<float>>& held) {
+            return static_cast<std::int64_t>(kLoopbackWakeSamples) - held_samples(held);
+        });
     }
 }
 

@@ -97,7 +97,9 @@ net::awaitable<Result<std::unique_ptr<Capture>>> start_capture(net::any_io_execu
 
     // 1. Microphone thread.
     // No structured bindings of owning values in coroutines: gcc 12 destroys them twice.
-    auto mic_pair = make_channel<ChunkSignature>(strand, kChunkChannelCapacity);
+    // Chunks that do not yet make a frame wait in their channel without waking this runtime.
+    auto mic_demand = std::make_shared<Demand>();
+    auto mic_pair = make_channel<ChunkSignature>(strand, kChunkChannelCapacity, mic_demand);
     ChunkSender mic_tx = std::move(mic_pair.first);
     std::shared_ptr<ChunkChannel> mic_ch = mic_pair.second;
     auto mic_thread = CaptureThread::spawn(
@@ -109,7 +111,8 @@ net::awaitable<Result<std::unique_ptr<Capture>>> start_capture(net::any_io_execu
     if (!mic_thread) co_return std::unexpected(std::move(mic_thread).error().context("spawn mic thread"));
 
     // 2. Loopback thread.
-    auto loop_pair = make_channel<ChunkSignature>(strand, kChunkChannelCapacity);
+    auto loop_demand = std::make_shared<Demand>();
+    auto loop_pair = make_channel<ChunkSignature>(strand, kChunkChannelCapacity, loop_demand);
     ChunkSender loop_tx = std::move(loop_pair.first);
     std::shared_ptr<ChunkChannel> loop_ch = loop_pair.second;
     auto loop_thread = CaptureThread::spawn(
@@ -125,8 +128,8 @@ net::awaitable<Result<std::unique_ptr<Capture>>> start_capture(net::any_io_execu
         co_return std::unexpected(std::move(loop_thread).error().context("spawn loopback thread"));
     }
 
-    FrameSources sources{waker, ChannelSource<ChunkSignature>(mic_ch, strand, waker),
-                         ChannelSource<ChunkSignature>(loop_ch, strand, waker),
+    FrameSources sources{waker, ChannelSource<ChunkSignature>(mic_ch, strand, waker, std::move(mic_demand)),
+                         ChannelSource<ChunkSignature>(loop_ch, strand, waker, std::move(loop_demand)),
                          ChannelSource<StopSignal>(std::move(stop_ch), strand, waker),
                          ChannelSource<ControlMessage>(std::move(control_ch), strand, waker)};
     auto capture = std::make_unique<Capture>(strand, mic_ch, loop_ch, std::move(*mic_thread), std::move(*loop_thread),

@@ -266,6 +266,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
         }
         while (st.buffers.mic.size() >= kFrameSamples && !stop_ready(st)) {
             // Loopback chunks held back without waking the loop join the buffer before the cut.
+            if (st.sources.loopback) st.sources.loopback->gather();
             while (st.sources.loopback && st.sources.loopback->has_value()) take_loopback_chunk(st);
             auto r = co_await frame_step(s);
             if (!r) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
+#include <random>
 #include <thread>
 
 #include <boost/asio/as_tuple.hpp>
@@ -165,10 +167,10 @@ private:
     std::thread runtime_;
 };
 
-std::size_t held_samples(const std::deque<std::vector<float>>& held) {
+std::int64_t held_samples(const std::deque<std::vector<float>>& held) {
     std::size_t n = 0;
     for (const auto& c : held) n += c.size();
-    return n;
+    return static_cast<std::int64_t>(n);
 }
 
 // A burst of chunks costs the loop one wake-up, and only once they make a frame; every chunk
@@ -177,7 +179,7 @@ TEST(ChannelSource, ChunksWakeTheLoopOnceTheyAreWorthItWithNothingLostOrReordere
     Source s;
     auto [stop_tx, stop] = make_stop_signal();
     s.on_strand([&s] {
-        s.source_->wake_when([](const std::deque<std::vector<float>>& held) { return held_samples(held) >= 1600; });
+        s.source_->wake_when([](const std::deque<std::vector<float>>& held) { return 1600 - held_samples(held); });
         return 0;
     });
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(blocking_send(s.tx_, std::vector<float>(320, static_cast<float>(i)), stop));
@@ -207,7 +209,7 @@ TEST(ChannelSource, HeldChunksWakeTheLoopAtTheChannelsCapacityWhateverThePolicy)
     Source s;
     auto [stop_tx, stop] = make_stop_signal();
     s.on_strand([&s] {
-        s.source_->wake_when([](const std::deque<std::vector<float>>&) { return false; });
+        s.source_->wake_when([](const std::deque<std::vector<float>>&) { return std::numeric_limits<std::int64_t>::max(); });
         return 0;
     });
     for (std::size_t i = 0; i < kChunkChannelCapacity; ++i)
@@ -218,6 +220,180 @@ TEST(ChannelSource, HeldChunksWakeTheLoopAtTheChannelsCapacityWhateverThePolicy)
     });
     ASSERT_TRUE(s.woken(1));
     EXPECT_EQ(s.take_all().size(), kChunkChannelCapacity);
+}
+
+// A chunk channel whose receiver parks on a demand, on a runtime this test runs by hand: what
+// `poll` returns is what the runtime's thread would have been woken for.
+class ParkedSource {
+public:
+    ParkedSource() : strand_(boost::asio::make_strand(io_)), waker_(std::make_shared<Waker>(strand_)) {
+        auto demand = std::make_shared<Demand>();
+        auto [tx, ch] = make_channel<ChunkSignature>(strand_, kChunkChannelCapacity, demand);
+        tx_ = std::move(tx);
+        ch_ = ch;
+        source_.emplace(ch, strand_, waker_, demand);
+        source_->wake_when([](const std::deque<std::vector<float>>& held) { return 1600 - held_samples(held); });
+        waker_->observe([this] { ++wakes_; });
+    }
+    std::size_t run() { return io_.poll(); }
+    void arm() {
+        boost::asio::post(strand_, [this] { source_->arm(); });
+        (void)run();
+    }
+    std::vector<float> take_all() {
+        std::vector<float> firsts;
+        while (source_->has_value()) firsts.push_back(source_->take().front());
+        return firsts;
+    }
+
+    boost::asio::io_context io_;
+    // Keeps `poll` from stopping the runtime when it finds nothing to run.
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
+    boost::asio::any_io_executor strand_;
+    std::shared_ptr<Waker> waker_;
+    ChunkSender tx_;
+    std::shared_ptr<ChunkChannel> ch_;
+    std::optional<ChannelSource<ChunkSignature>> source_;
+    int wakes_ = 0;
+};
+
+// Chunks short of a frame wake nothing at all, not even the runtime's thread; the chunk that
+// completes the frame wakes it once, and the loop then has every chunk in order. The sending
+// end going wakes it too.
+TEST(ChannelSource, ChunksShortOfTheDemandWaitInTheChannelWithoutWakingTheRuntime) {
+    ParkedSource s;
+    auto [stop_tx, stop] = make_stop_signal();
+    s.arm();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(blocking_send(s.tx_, std::vector<float>(320, static_cast<float>(i)), stop));
+        EXPECT_EQ(s.run(), 0U) << "chunk " << i;
+    }
+    EXPECT_EQ(s.wakes_, 0);
+    ASSERT_TRUE(blocking_send(s.tx_, std::vector<float>(320, 4.0F), stop));
+    EXPECT_EQ(s.run(), 1U);
+    EXPECT_EQ(s.wakes_, 1);
+    EXPECT_EQ(s.take_all(), (std::vector<float>{0, 1, 2, 3, 4}));
+
+    // Already queued when the loop parks again: taken then, no bell needed.
+    ASSERT_TRUE(blocking_send(s.tx_, std::vector<float>(1600, 5.0F), stop));
+    EXPECT_EQ(s.run(), 0U);
+    s.arm();
+    EXPECT_EQ(s.wakes_, 2);
+    EXPECT_EQ(s.take_all(), (std::vector<float>{5}));
+
+    s.arm();
+    s.tx_ = ChunkSender();
+    (void)s.run();  // the bell, and the end's own send completing
+    EXPECT_EQ(s.wakes_, 3);
+    EXPECT_TRUE(s.source_->ended());
+}
+
+// Closing the channel from the loop's side (the end of a capture) ends a parked source as it
+// ends a receive in flight (what the channel held goes with it); it never spins on a channel
+// that has nothing more to give.
+TEST(ChannelSource, AClosedChannelEndsAParkedSource) {
+    ParkedSource s;
+    auto [stop_tx, stop] = make_stop_signal();
+    s.arm();
+    ASSERT_TRUE(blocking_send(s.tx_, std::vector<float>(320, 1.0F), stop));
+    s.source_->close();
+    s.arm();
+    EXPECT_EQ(s.wakes_, 1);
+    EXPECT_TRUE(s.source_->ended());
+    EXPECT_FALSE(blocking_send(s.tx_, std::vector<float>(320, 2.0F), stop));
+}
+
+// A loop that asks for more than the channel holds still gets a full channel's worth: the
+// sender meeting a full channel rings, and its send goes through once the loop has taken them.
+TEST(ChannelSource, AFullChannelRingsWhateverTheDemand) {
+    ParkedSource s;
+    s.source_->wake_when([](const std::deque<std::vector<float>>&) { return std::numeric_limits<std::int64_t>::max(); });
+    auto [stop_tx, stop] = make_stop_signal();
+    s.arm();
+    for (std::size_t i = 0; i < kChunkChannelCapacity; ++i)
+        ASSERT_TRUE(blocking_send(s.tx_, std::vector<float>(1, static_cast<float>(i)), stop));
+    EXPECT_EQ(s.run(), 0U);
+    std::promise<bool> sent;
+    std::thread producer([&] { sent.set_value(blocking_send(s.tx_, std::vector<float>(1, 99.0F), stop)); });
+    auto outcome = sent.get_future();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (outcome.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline)
+        (void)s.run();
+    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(outcome.get());
+    producer.join();
+    EXPECT_GE(s.wakes_, 1);
+    const auto firsts = s.take_all();
+    ASSERT_EQ(firsts.size(), kChunkChannelCapacity);
+    EXPECT_EQ(firsts.front(), 0.0F);
+}
+
+// A capture thread sending chunks of every size while the loop takes frames on its own thread.
+// Each send that completes a frame must wake the loop: the sender then waits for the loop to
+// have it (a lost wake-up stalls here, before a full channel could hide it). Every chunk
+// arrives, in order.
+TEST(ChannelSource, ParkingLosesNoWakeUpAgainstARacingSender) {
+    boost::asio::io_context io;
+    auto work = boost::asio::make_work_guard(io);
+    auto strand = boost::asio::make_strand(io);
+    auto waker = std::make_shared<Waker>(strand);
+    auto demand = std::make_shared<Demand>();
+    auto [tx, ch] = make_channel<ChunkSignature>(strand, kChunkChannelCapacity, demand);
+    ChannelSource<ChunkSignature> source(ch, strand, waker, demand);
+    std::int64_t buffered = 0;  // strand only: taken but not yet cut into frames
+    source.wake_when([&buffered](const std::deque<std::vector<float>>& held) { return 1600 - buffered - held_samples(held); });
+
+    constexpr int kChunks = 20000;
+    std::vector<float> received;
+    std::atomic<std::size_t> received_count{0};
+    std::promise<void> done;
+    bool finished = false;
+    // The loop: woken, it takes what is there, cuts frames, and parks again.
+    std::function<void()> on_wake = [&] {
+        while (source.has_value()) {
+            auto chunk = source.take();
+            received.push_back(chunk.front());
+            buffered += static_cast<std::int64_t>(chunk.size());
+        }
+        received_count = received.size();
+        while (buffered >= 1600) buffered -= 1600;
+        if (source.ended() && !finished) {
+            finished = true;
+            done.set_value();
+            return;
+        }
+        source.arm();
+    };
+    waker->observe([&] { boost::asio::post(strand, on_wake); });
+    std::thread runtime([&io] { io.run(); });
+    boost::asio::post(strand, [&] { source.arm(); });
+
+    std::thread producer([sender = std::move(tx), &received_count]() mutable {
+        auto [stop_tx, stop] = make_stop_signal();
+        std::minstd_rand rng(7);
+        std::size_t total = 0;
+        for (int i = 0; i < kChunks; ++i) {
+            const std::size_t size = 1 + rng() % 900;
+            ASSERT_TRUE(blocking_send(sender, std::vector<float>(size, static_cast<float>(i)), stop));
+            const bool completes_a_frame = (total + size) / 1600 > total / 1600;
+            total += size;
+            if (!completes_a_frame) continue;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (received_count.load() < static_cast<std::size_t>(i) + 1) {
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no wake-up for the frame completed by chunk " << i;
+                std::this_thread::yield();
+            }
+        }
+        sender = ChunkSender();
+    });
+    producer.join();
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(120)), std::future_status::ready)
+        << "the loop stalled with " << received.size() << " of " << kChunks << " chunks";
+    work.reset();
+    runtime.join();
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(kChunks));
+    for (int i = 0; i < kChunks; ++i) ASSERT_EQ(received[static_cast<std::size_t>(i)], static_cast<float>(i));
 }
 
 }  // namespace
