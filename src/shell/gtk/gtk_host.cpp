@@ -187,6 +187,7 @@ void GtkHost::create_windows(App& app) {
             } else if (!shown) {
                 setup.defer_view = true;
             }
+            setup.load_at_once = shown;
             setup.automation = options_.automation;
             setup.icon = app.context().default_icon;
             const bool waited_for = shown && waiting_view_ == nullptr;
@@ -200,7 +201,6 @@ void GtkHost::create_windows(App& app) {
             auto w = std::make_unique<WebWindow>(app, def, setup, [this](WebWindow* closed) { on_window_closed(closed); });
             if (first == nullptr) first = w->view();
             if (shown) {
-                w->load();
                 if (waited_for) {
                     waiting_view_ = w->view();
                     g_signal_connect(waiting_view_, "load-changed", G_CALLBACK(on_shown_load_changed), this);
