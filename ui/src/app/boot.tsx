@@ -7,6 +7,7 @@ import { startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";
 import { startupMark } from "../lib/startupMarks";
 import { appStore } from "../stores/appStore";
+import { keepBootSpinnerTurn, rememberBootSplash } from "./bootSplash";
 import { applyHarnessSeed } from "./harness";
 import { pagePreferences } from "./pageStores";
 import { roleOf } from "./role";
@@ -29,12 +30,37 @@ export const DEFAULT_REGIONAL: Required<RegionalPreferences> = {
 };
 
 
+// The first render waits for the page's language (the stored choice, else the system's: a bridge
+// call or two, and the language's chunk), so that it never shows the fallback's texts to a user of
+// another language over the static splash; but not for longer than this, so a bridge that does not
+// answer leaves the page in the fallback rather than at the splash.
+export const LANGUAGE_WAIT_MS = 1000;
+
+function pageStorage(): Storage | undefined {
+  try {
+    return localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+// The static splash of the next start says what this one's says, in its language.
+function rememberSplashText(code: string): void {
+  rememberBootSplash(pageStorage(), { lang: code, text: i18n.getFixedT(code)("splash.starting") });
+}
+
 export function boot(): void {
   startupMark("boot");
   const prefs = pagePreferences();
-  void initializeLanguage(i18n, prefs, () => shell().facilities.locale());
-  void startReporter({ endpoint: __CRASH_ENDPOINT__, release: __RELEASE__, environment: "production" });
   const role = roleOf(nativeLabel(), location.search);
+  const language = initializeLanguage(i18n, prefs, () => shell().facilities.locale());
+  if (role === "main") {
+    void language.then((code) => {
+      rememberSplashText(code);
+      i18n.on("languageChanged", rememberSplashText);
+    });
+  }
+  void startReporter({ endpoint: __CRASH_ENDPOINT__, release: __RELEASE__, environment: "production" });
   if (role) startPerformanceReporting(role);
   configureFormatters(() => ({ ...DEFAULT_REGIONAL, ...(prefs.get("regional") ?? {}) }));
   const seeded = applyHarnessSeed(appStore);
@@ -42,6 +68,7 @@ export function boot(): void {
   const container = document.getElementById("root");
   if (!container) throw new Error("Missing #root container");
   if (role) document.documentElement.dataset.role = role;
+  keepBootSpinnerTurn(document);
   // A second run of the script in the same page reuses the root it made the first time.
   const root = (globalThis.__CORVANE_HUD_ROOT__ ??= createRoot(container));
   const render = () => {
@@ -52,6 +79,6 @@ export function boot(): void {
       </StrictMode>,
     );
   };
-  if (seeded) void seeded.then(render);
-  else render();
+  const languageOrLate = Promise.race([language, new Promise((done) => setTimeout(done, LANGUAGE_WAIT_MS))]);
+  void Promise.all([languageOrLate, seeded]).then(render);
 }
