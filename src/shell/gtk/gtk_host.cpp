@@ -171,8 +171,9 @@ void GtkHost::create_windows(App& app) {
     // The windows shown at start come first, each with a web process of its own: their pages are
     // what the user waits for. The windows hidden at start (the overlays) share one web process,
     // which a crash there reloads together. That process and their pages come only once the first
-    // shown page has painted (see HiddenLoadGate): started with the shown one, they took the
-    // processor from it while it started, and delayed its first paint by about a tenth of a second.
+    // shown page has painted and its application is up (see HiddenLoadGate): started with the
+    // shown one, they took the processor from it while it started, and delayed its first paint by
+    // about a tenth of a second (and its application's first screen, after its splash, by more).
     const auto& defs = app.context().config->windows;
     WebKitWebView* first = nullptr;
     hidden_gate_.emplace(HiddenLoadGate::Timing{kHiddenLoadGrace, kHiddenLoadDelay}, HiddenLoadGate::Clock::now());

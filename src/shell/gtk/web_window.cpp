@@ -71,17 +71,23 @@ void reply_now(WebKitScriptMessageReply* reply, JSCContext* context, const Reply
 
 constexpr const char* kFirstPaintChannel = "corvaneFirstPaint";
 
-// Tells the program once the page has painted its first contentful frame: the browser's own
-// paint entry, so that it means what a user sees. Without the timing interface it says so at
-// once rather than never.
+// Tells the program once the page has painted its first contentful frame (the browser's own paint
+// entry, so that it means what a user sees) and its application has committed its first screen
+// (the page's "corvane:app-commit" mark). The first frame is the start-up splash of the page's own
+// markup, painted before its scripts run; the scripts still have their work to do, which is why the
+// mark counts too. Without the timing interface it says so at once rather than never.
 constexpr const char* kFirstPaintScript = R"js((() => {
   const tell = () => window.webkit.messageHandlers.corvaneFirstPaint.postMessage('');
   try {
-    new PerformanceObserver((list, observer) => {
-      if (list.getEntriesByName('first-contentful-paint').length === 0) return;
+    const waiting = new Set(['first-contentful-paint', 'corvane:app-commit']);
+    const observer = new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) waiting.delete(e.name);
+      if (waiting.size > 0) return;
       observer.disconnect();
       tell();
-    }).observe({ type: 'paint', buffered: true });
+    });
+    observer.observe({ type: 'paint', buffered: true });
+    observer.observe({ type: 'mark', buffered: true });
   } catch (_) {
     tell();
   }

@@ -30,7 +30,7 @@ struct WebWindowSetup {
     // The view is made and its page starts loading at once, before the window around it is built.
     bool load_at_once = false;
     // Called (on the main thread) when a page of this window has painted its first contentful
-    // frame, each time one does.
+    // frame and its application has committed its first screen, each time one does.
     std::function<void()> on_first_paint;
 };
 
