@@ -1,13 +1,13 @@
 import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { nativeLabel, shell } from "../shell";
-import { i18n, initializeLanguage } from "../i18n";
+import { FALLBACK_LANGUAGE, i18n, initializeLanguage } from "../i18n";
 import { configureFormatters, type RegionalPreferences } from "../lib/format";
 import { startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";
 import { startupMark } from "../lib/startupMarks";
 import { appStore } from "../stores/appStore";
-import { keepBootSpinnerTurn, rememberBootSplash } from "./bootSplash";
+import { bootSplashLanguage, keepBootSpinnerTurn, rememberBootSplash } from "./bootSplash";
 import { applyHarnessSeed } from "./harness";
 import { pagePreferences } from "./pageStores";
 import { roleOf } from "./role";
@@ -30,10 +30,12 @@ export const DEFAULT_REGIONAL: Required<RegionalPreferences> = {
 };
 
 
-// The first render waits for the page's language (the stored choice, else the system's: a bridge
-// call or two, and the language's chunk), so that it never shows the fallback's texts to a user of
-// another language over the static splash; but not for longer than this, so a bridge that does not
-// answer leaves the page in the fallback rather than at the splash.
+// A page whose static splash spoke another language than the fallback (en-US, which the page
+// starts in) renders first once its own language is decided (the stored choice, else the
+// system's: a bridge call or two, and the language's chunk), so that it never shows en-US texts
+// over a splash in the user's language; but not later than this, so a bridge that does not answer
+// leaves the page in the fallback rather than at the splash. An en-US page renders at once (the
+// wait cost about 40 ms) and changes language, should the choice differ, when it arrives.
 export const LANGUAGE_WAIT_MS = 1000;
 
 function pageStorage(): Storage | undefined {
@@ -79,6 +81,10 @@ export function boot(): void {
       </StrictMode>,
     );
   };
-  const languageOrLate = Promise.race([language, new Promise((done) => setTimeout(done, LANGUAGE_WAIT_MS))]);
-  void Promise.all([languageOrLate, seeded]).then(render);
+  const languageOrLate =
+    bootSplashLanguage(pageStorage(), navigator.language) === FALLBACK_LANGUAGE
+      ? undefined
+      : Promise.race([language, new Promise((done) => setTimeout(done, LANGUAGE_WAIT_MS))]);
+  if (!languageOrLate && !seeded) render();
+  else void Promise.all([languageOrLate, seeded]).then(render);
 }

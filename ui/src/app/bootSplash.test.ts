@@ -6,6 +6,7 @@ import enUS from "../i18n/locales/en-US";
 import {
   applyBootSplash,
   BOOT_SPLASH_KEY,
+  bootSplashLanguage,
   bootSplashText,
   rememberBootSplash,
   rememberedBootSplash,
@@ -68,6 +69,17 @@ describe("the static splash's text", () => {
     const broken = { getItem: () => { throw new Error("denied"); }, setItem: () => { throw new Error("denied"); } };
     expect(() => rememberBootSplash(broken, german)).not.toThrow();
     expect(rememberedBootSplash(broken)).toBeNull();
+  });
+});
+
+describe("the static splash's language", () => {
+  it.each([
+    ["the remembered one", german, "en-US", "de"],
+    ["the browser's by the page's rule on a first start", null, "es-MX", "es"],
+    ["en-US for a browser language the page does not have", null, "ja-JP", "en-US"],
+  ])("is %s", (_, remembered, browser, expected) => {
+    if (remembered) rememberBootSplash(localStorage, remembered);
+    expect(bootSplashLanguage(localStorage, browser)).toBe(expected);
   });
 });
 

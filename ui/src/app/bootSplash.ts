@@ -52,6 +52,12 @@ export function bootSplashText(
   return chooseLanguage(undefined, browserLanguage) === FALLBACK_LANGUAGE ? builtIn : null;
 }
 
+// The language the static splash spoke in, or would have: the page's first render waits for its
+// own choice only when that is not the fallback's, since the page starts in the fallback.
+export function bootSplashLanguage(storage: Store | undefined, browserLanguage: string | undefined): string {
+  return rememberedBootSplash(storage)?.lang ?? chooseLanguage(undefined, browserLanguage);
+}
+
 export interface BootEnvironment {
   label: string; // the native window's label, "" outside the program
   search: string;
