@@ -1,11 +1,13 @@
 import { readFileSync } from "node:fs";
 import { defineConfig } from "vitest/config";
+import { bootSplashPlugin } from "./vite/bootSplashPlugin";
 
 const pkg = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8")) as { version: string };
 
 // The pages are served from the program's own scheme at its root, so asset paths stay absolute.
 export default defineConfig({
   base: "/",
+  plugins: [bootSplashPlugin()],
   esbuild: { jsx: "automatic" },
   server: { port: 1420, strictPort: true },
   define: {

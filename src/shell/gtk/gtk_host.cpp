@@ -171,8 +171,9 @@ void GtkHost::create_windows(App& app) {
     // The windows shown at start come first, each with a web process of its own: their pages are
     // what the user waits for. The windows hidden at start (the overlays) share one web process,
     // which a crash there reloads together. That process and their pages come only once the first
-    // shown page has painted (see HiddenLoadGate): started with the shown one, they took the
-    // processor from it while it started, and delayed its first paint by about a tenth of a second.
+    // shown page has painted and its application is up (see HiddenLoadGate): started with the
+    // shown one, they took the processor from it while it started, and delayed its first paint by
+    // about a tenth of a second (and its application's first screen, after its splash, by more).
     const auto& defs = app.context().config->windows;
     WebKitWebView* first = nullptr;
     hidden_gate_.emplace(HiddenLoadGate::Timing{kHiddenLoadGrace, kHiddenLoadDelay}, HiddenLoadGate::Clock::now());
@@ -187,6 +188,7 @@ void GtkHost::create_windows(App& app) {
             } else if (!shown) {
                 setup.defer_view = true;
             }
+            setup.load_at_once = shown;
             setup.automation = options_.automation;
             setup.icon = app.context().default_icon;
             const bool waited_for = shown && waiting_view_ == nullptr;
@@ -200,7 +202,6 @@ void GtkHost::create_windows(App& app) {
             auto w = std::make_unique<WebWindow>(app, def, setup, [this](WebWindow* closed) { on_window_closed(closed); });
             if (first == nullptr) first = w->view();
             if (shown) {
-                w->load();
                 if (waited_for) {
                     waiting_view_ = w->view();
                     g_signal_connect(waiting_view_, "load-changed", G_CALLBACK(on_shown_load_changed), this);

@@ -71,17 +71,23 @@ void reply_now(WebKitScriptMessageReply* reply, JSCContext* context, const Reply
 
 constexpr const char* kFirstPaintChannel = "corvaneFirstPaint";
 
-// Tells the program once the page has painted its first contentful frame: the browser's own
-// paint entry, so that it means what a user sees. Without the timing interface it says so at
-// once rather than never.
+// Tells the program once the page has painted its first contentful frame (the browser's own paint
+// entry, so that it means what a user sees) and its application has committed its first screen
+// (the page's "corvane:app-commit" mark). The first frame is the start-up splash of the page's own
+// markup, painted before its scripts run; the scripts still have their work to do, which is why the
+// mark counts too. Without the timing interface it says so at once rather than never.
 constexpr const char* kFirstPaintScript = R"js((() => {
   const tell = () => window.webkit.messageHandlers.corvaneFirstPaint.postMessage('');
   try {
-    new PerformanceObserver((list, observer) => {
-      if (list.getEntriesByName('first-contentful-paint').length === 0) return;
+    const waiting = new Set(['first-contentful-paint', 'corvane:app-commit']);
+    const observer = new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) waiting.delete(e.name);
+      if (waiting.size > 0) return;
       observer.disconnect();
       tell();
-    }).observe({ type: 'paint', buffered: true });
+    });
+    observer.observe({ type: 'paint', buffered: true });
+    observer.observe({ type: 'mark', buffered: true });
   } catch (_) {
     tell();
   }
@@ -127,17 +133,34 @@ WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWin
                          G_CALLBACK(on_first_paint_message), this);
     }
 
+    // A page the user waits for starts loading before its window is built: the load starts the
+    // view's web process, which loads its libraries meanwhile (building the first window, with
+    // GTK's theme, takes a few tens of milliseconds).
+    if (setup.load_at_once) {
+        make_view(setup.related);
+        start_load();
+    }
+
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(window_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     apply_definition(setup.icon);
     // Hidden windows exist on the display too, with their hints set, ready to be shown.
     gtk_widget_realize(window_);
-    if (!setup.defer_view) create_view(setup.related);
+    if (view_ != nullptr) {
+        attach_view();
+    } else if (!setup.defer_view) {
+        create_view(setup.related);
+    }
 }
 
 void WebWindow::create_view(WebKitWebView* related) {
     if (view_ != nullptr || destroyed_) return;
+    make_view(related);
+    attach_view();
+}
+
+void WebWindow::make_view(WebKitWebView* related) {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -166,6 +189,9 @@ void WebWindow::create_view(WebKitWebView* related) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view_, &clear);
     }
+}
+
+void WebWindow::attach_view() {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
 }
@@ -243,6 +269,10 @@ void WebWindow::resize(int width, int height) {
 
 void WebWindow::load() {
     create_view(nullptr);
+    start_load();
+}
+
+void WebWindow::start_load() {
     if (view_ != nullptr) webkit_web_view_load_uri(view_, page_url(def_.url).c_str());
 }
 

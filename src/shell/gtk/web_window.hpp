@@ -27,8 +27,10 @@ struct WebWindowSetup {
     // The view (and with it a web process, unless it shares one) comes only with create_view or
     // load; until then the window exists without a page.
     bool defer_view = false;
+    // The view is made and its page starts loading at once, before the window around it is built.
+    bool load_at_once = false;
     // Called (on the main thread) when a page of this window has painted its first contentful
-    // frame, each time one does.
+    // frame and its application has committed its first screen, each time one does.
     std::function<void()> on_first_paint;
 };
 
@@ -71,6 +73,9 @@ private:
     static void on_view_close(WebKitWebView*, gpointer self);
     static void on_first_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
 
+    void make_view(WebKitWebView* related);
+    void attach_view();
+    void start_load();
     void apply_definition(const config::Icon* icon);
     void apply_size_limits(const config::Size& size);
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,8 +78,8 @@ TEST_F(WindowsE2E, FourWindowsWithOnlyMainShownFocusedAndSized) {
         << "created in the configuration's order";
 
     // The overlays' web process and pages come only once main's page has painted its first
-    // content (or, should it never paint, a grace period after it loaded): at start the processor
-    // goes to the window the user waits for.
+    // content and its application has committed its first screen (or, should it never get there, a
+    // grace period after it loaded): at start the processor goes to the window the user waits for.
     std::map<std::string, double> marks;
     {
         std::ifstream in(dir / "marks");
@@ -89,9 +90,10 @@ TEST_F(WindowsE2E, FourWindowsWithOnlyMainShownFocusedAndSized) {
     ASSERT_TRUE(marks.contains("main load-finished"));
     ASSERT_TRUE(marks.contains("- hidden-load"));
     const double released = marks["- hidden-load"];
-    if (marks.contains("main first-contentful-paint")) {
-        EXPECT_TRUE(released >= marks["main first-contentful-paint"] || released >= marks["main load-finished"] + 5000)
-            << "released " << released - marks["main load-finished"] << " ms after main loaded, before it painted";
+    if (marks.contains("main first-contentful-paint") && marks.contains("main app-commit")) {
+        const double up = std::max(marks["main first-contentful-paint"], marks["main app-commit"]);
+        EXPECT_TRUE(released >= up || released >= marks["main load-finished"] + 5000)
+            << "released " << released - marks["main load-finished"] << " ms after main loaded, before its application was up";
     } else {
         EXPECT_GE(released, marks["main load-finished"] + 5000) << "released before main painted";
     }

@@ -9,6 +9,7 @@ import type { WindowLabel } from "../shell";
 import { i18n } from "../i18n";
 import { ErrorBoundary } from "../components/ErrorBoundary";
 import { ThemeProvider } from "./theme";
+import { DEFAULT_THEME, THEME_KEY } from "./themeRule";
 import { GlobalErrorHandlers, ReportedUserSync } from "./globalErrors";
 import { Splash } from "./screens";
 import { startupMark } from "../lib/startupMarks";
@@ -27,7 +28,9 @@ function MainLoading() {
     startupMark("splash-commit");
     requestAnimationFrame(() => startupMark("splash-frame"));
   }, []);
-  return <Splash text={t("common.loading")} />;
+  // The text of the splash that comes after it, and of the static one before it: one text all
+  // through the start.
+  return <Splash text={t("splash.starting")} gate={false} />;
 }
 
 function Content({ role }: { role: WindowLabel }) {
@@ -52,7 +55,7 @@ export function Providers({ role, children }: { role: WindowLabel; children: Rea
     <QueryClientProvider client={queryClient}>
       <LucideProvider strokeWidth={1.75}>
         <I18nextProvider i18n={i18n}>
-          <ThemeProvider defaultTheme="dark" storageKey="corvane-ui-theme">
+          <ThemeProvider defaultTheme={DEFAULT_THEME} storageKey={THEME_KEY}>
             <GlobalErrorHandlers toasts={role === "main"} />
             <ReportedUserSync />
             <MotionConfig reducedMotion="user">

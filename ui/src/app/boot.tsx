@@ -1,12 +1,13 @@
 import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { nativeLabel, shell } from "../shell";
-import { i18n, initializeLanguage } from "../i18n";
+import { FALLBACK_LANGUAGE, i18n, initializeLanguage } from "../i18n";
 import { configureFormatters, type RegionalPreferences } from "../lib/format";
 import { startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";
 import { startupMark } from "../lib/startupMarks";
 import { appStore } from "../stores/appStore";
+import { bootSplashLanguage, keepBootSpinnerTurn, rememberBootSplash } from "./bootSplash";
 import { applyHarnessSeed } from "./harness";
 import { pagePreferences } from "./pageStores";
 import { roleOf } from "./role";
@@ -29,12 +30,39 @@ export const DEFAULT_REGIONAL: Required<RegionalPreferences> = {
 };
 
 
+// A page whose static splash spoke another language than the fallback (en-US, which the page
+// starts in) renders first once its own language is decided (the stored choice, else the
+// system's: a bridge call or two, and the language's chunk), so that it never shows en-US texts
+// over a splash in the user's language; but not later than this, so a bridge that does not answer
+// leaves the page in the fallback rather than at the splash. An en-US page renders at once (the
+// wait cost about 40 ms) and changes language, should the choice differ, when it arrives.
+export const LANGUAGE_WAIT_MS = 1000;
+
+function pageStorage(): Storage | undefined {
+  try {
+    return localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+// The static splash of the next start says what this one's says, in its language.
+function rememberSplashText(code: string): void {
+  rememberBootSplash(pageStorage(), { lang: code, text: i18n.getFixedT(code)("splash.starting") });
+}
+
 export function boot(): void {
   startupMark("boot");
   const prefs = pagePreferences();
-  void initializeLanguage(i18n, prefs, () => shell().facilities.locale());
-  void startReporter({ endpoint: __CRASH_ENDPOINT__, release: __RELEASE__, environment: "production" });
   const role = roleOf(nativeLabel(), location.search);
+  const language = initializeLanguage(i18n, prefs, () => shell().facilities.locale());
+  if (role === "main") {
+    void language.then((code) => {
+      rememberSplashText(code);
+      i18n.on("languageChanged", rememberSplashText);
+    });
+  }
+  void startReporter({ endpoint: __CRASH_ENDPOINT__, release: __RELEASE__, environment: "production" });
   if (role) startPerformanceReporting(role);
   configureFormatters(() => ({ ...DEFAULT_REGIONAL, ...(prefs.get("regional") ?? {}) }));
   const seeded = applyHarnessSeed(appStore);
@@ -42,6 +70,7 @@ export function boot(): void {
   const container = document.getElementById("root");
   if (!container) throw new Error("Missing #root container");
   if (role) document.documentElement.dataset.role = role;
+  keepBootSpinnerTurn(document);
   // A second run of the script in the same page reuses the root it made the first time.
   const root = (globalThis.__CORVANE_HUD_ROOT__ ??= createRoot(container));
   const render = () => {
@@ -52,6 +81,10 @@ export function boot(): void {
       </StrictMode>,
     );
   };
-  if (seeded) void seeded.then(render);
-  else render();
+  const languageOrLate =
+    bootSplashLanguage(pageStorage(), navigator.language) === FALLBACK_LANGUAGE
+      ? undefined
+      : Promise.race([language, new Promise((done) => setTimeout(done, LANGUAGE_WAIT_MS))]);
+  if (!languageOrLate && !seeded) render();
+  else void Promise.all([languageOrLate, seeded]).then(render);
 }

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useQueryClient } from "@tanstack/react-query";
 import { shell } from "../shell";
@@ -6,14 +6,19 @@ import { captureError, reportError } from "../lib/reporting";
 import { appStore } from "../stores/appStore";
 import { clearCloudSession } from "../api/cloudSession";
 import { useCopy } from "./clipboard";
+import { continueBootSpinner } from "./bootSplash";
 import type { DaemonLink } from "../daemon/link";
 
 export const DAEMON_LOG_PATH = "~/.corvane/daemon.log";
 
-export function Splash({ text }: { text: string }) {
+// The start-up splash; the same as the static one index.html shows before React runs. `gate` is
+// false while the page itself is still loading, before the root gate exists.
+export function Splash({ text, gate = true }: { text: string; gate?: boolean }) {
+  const spinner = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => continueBootSpinner(spinner.current), []);
   return (
-    <div className="splash" role="status" data-gate="splash">
-      <div className="spinner" aria-hidden />
+    <div className="splash" role="status" data-gate={gate ? "splash" : undefined}>
+      <div className="spinner" aria-hidden ref={spinner} />
       <p>{text}</p>
     </div>
   );

@@ -1,14 +1,11 @@
 import { createContext, useCallback, useContext, useEffect, useState, type ReactNode } from "react";
+import { DEFAULT_THEME, resolveTheme, storedTheme, THEME_KEY, type Theme } from "./themeRule";
 
-export type Theme = "light" | "dark" | "system";
-export const THEME_KEY = "corvane-ui-theme";
-
-const isTheme = (v: unknown): v is Theme => v === "light" || v === "dark" || v === "system";
+export { resolveTheme, THEME_KEY, type Theme } from "./themeRule";
 
 function readStored(key: string, fallback: Theme): Theme {
   try {
-    const v = localStorage.getItem(key);
-    return isTheme(v) ? v : fallback;
+    return storedTheme(localStorage, key, fallback);
   } catch {
     return fallback;
   }
@@ -17,10 +14,6 @@ function readStored(key: string, fallback: Theme): Theme {
 const systemQuery = () =>
   typeof matchMedia === "function" ? matchMedia("(prefers-color-scheme: dark)") : undefined;
 
-export function resolveTheme(theme: Theme, systemDark: boolean): "light" | "dark" {
-  return theme === "system" ? (systemDark ? "dark" : "light") : theme;
-}
-
 interface ThemeValue {
   theme: Theme;
   setTheme(theme: Theme): void;
@@ -28,7 +21,7 @@ interface ThemeValue {
 
 const ThemeContext = createContext<ThemeValue>({ theme: "dark", setTheme: () => {} });
 
-export function ThemeProvider({ children, defaultTheme = "dark", storageKey = THEME_KEY }: { children: ReactNode; defaultTheme?: Theme; storageKey?: string }) {
+export function ThemeProvider({ children, defaultTheme = DEFAULT_THEME, storageKey = THEME_KEY }: { children: ReactNode; defaultTheme?: Theme; storageKey?: string }) {
   const [theme, setThemeState] = useState<Theme>(() => readStored(storageKey, defaultTheme));
   const [systemDark, setSystemDark] = useState(() => systemQuery()?.matches ?? false);
 

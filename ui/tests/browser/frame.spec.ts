@@ -7,6 +7,8 @@ const artefacts = fileURLToPath(new URL("../../../build/web-artifacts/", import.
 mkdirSync(artefacts, { recursive: true });
 const shot = (page: Page, name: string) => page.screenshot({ path: `${artefacts}${name}.png` });
 
+const gateSplash = (page: Page) => page.locator('[data-gate="splash"]');
+
 async function open(page: Page, path: string, script: Partial<BridgeScript> = {}) {
   await installBridge(page, { label: "main", replies: freshInstall, ...script });
   await page.goto(path);
@@ -24,7 +26,7 @@ test.describe("each window's page", () => {
 
   test("the main window starts at its start-up splash", async ({ page }) => {
     await open(page, "/index.html");
-    await expect(page.getByText("Starting Assistant...")).toBeVisible();
+    await expect(gateSplash(page)).toHaveText("Starting Assistant...");
     await expect(page.locator("html")).toHaveClass("dark");
     await shot(page, "gate-starting");
   });
@@ -41,9 +43,11 @@ test.describe("the root gate", () => {
   test("shows the daemon error once the daemon has not answered for 20 s", async ({ page }) => {
     await page.clock.install();
     await open(page, "/index.html");
-    await expect(page.getByText("Starting Assistant...")).toBeVisible();
+    // The root gate's own splash: its time-out runs from there (the page's static splash and its
+    // loading splash before it say the same).
+    await expect(gateSplash(page)).toHaveText("Starting Assistant...");
     await page.clock.fastForward(19_000);
-    await expect(page.getByText("Starting Assistant...")).toBeVisible();
+    await expect(gateSplash(page)).toHaveText("Starting Assistant...");
     await page.clock.fastForward(1_500);
     await expect(page.getByRole("heading", { name: "Could not connect to Corvane daemon" })).toBeVisible();
     await expect(page.getByRole("button", { name: "Repair Installation" })).toHaveCount(0);
@@ -51,7 +55,7 @@ test.describe("the root gate", () => {
     await expect(page.getByRole("button", { name: "Repair Installation" })).toBeVisible();
     await shot(page, "gate-daemon-error");
     await page.getByRole("button", { name: "Retry" }).click();
-    await expect(page.getByText("Starting Assistant...")).toBeVisible();
+    await expect(gateSplash(page)).toHaveText("Starting Assistant...");
   });
 
   test("shows the sign-in gate, offline when the daemon is not connected", async ({ page }) => {
