@@ -64,7 +64,9 @@ describe("the language", () => {
   it.each([
     [undefined, "de-AT", "de"],
     [undefined, "en-GB", "en-US"],
-    [undefined, "pt-BR", "en-US"],
+    [undefined, "pt-BR", "pt-BR"],
+    [undefined, "pt-PT", "en-US"],
+    [undefined, "en-US", "en-US"],
     ["en", "fr-CA", "fr"],
     ["hi", "de-DE", "hi"],
     [undefined, null, "en-US"],
