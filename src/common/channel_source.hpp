@@ -110,9 +110,6 @@ private:
         Shortfall shortfall;
         std::shared_ptr<Demand> demand;
 
-        // More than a channel holds: a burst is taken whole, and a sender that keeps the channel
-        // full cannot keep a completion going for ever.
-        static constexpr std::size_t kMostPerReceive = 128;
         // Held items wake the loop at this count whatever the policy says, so that what is held
         // stays bounded and a sender still meets a full channel when the loop does not keep up.
         static constexpr std::size_t kMostHeld = 64;
@@ -121,6 +118,8 @@ private:
             return ended || items.size() >= kMostHeld || (!items.empty() && (!shortfall || shortfall(items) <= 0));
         }
 
+        // What the channel already holds, so that a burst costs one wake-up; it stops at the
+        // held bound, so a sender that keeps the channel full cannot keep a completion going.
         void gather() {
             while (!ended && items.size() < kMostHeld) {
                 const bool got = channel->try_receive(
@@ -165,11 +164,7 @@ private:
             s->channel->async_receive(boost::asio::bind_executor(s->strand, [s](boost::system::error_code ec, auto&&... v) {
                 s->armed = false;
                 s->deliver(ec, std::forward<decltype(v)>(v)...);
-                for (std::size_t n = 1; n < kMostPerReceive && !s->ended && s->items.size() < kMostHeld; ++n) {
-                    const bool got = s->channel->try_receive(
-                        [&s](boost::system::error_code e, auto&&... w) { s->deliver(e, std::forward<decltype(w)>(w)...); });
-                    if (!got) break;
-                }
+                s->gather();
                 if (s->worth_waking()) {
                     if (s->waker) s->waker->notify();
                 } else {
