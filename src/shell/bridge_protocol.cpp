@@ -87,7 +87,9 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
   if (Object.prototype.hasOwnProperty.call(window, "__CORVANE__")) return;
   const channel = window.webkit.messageHandlers[CHANNEL];
   const label = LABEL;
-  const listeners = new Map();
+  // Listeners in the order they were added, and by the id the shell gave each.
+  const listeners = new Set();
+  const listenerIds = new Map();
 
   async function invoke(cmd, args) {
     if (typeof cmd !== "string") throw new TypeError("command name must be a string");
@@ -96,21 +98,35 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
     if (reply.ok) return reply.value;
     throw reply.error;
   }
+  // The listener is in place before the shell hears of it: what the shell held for this window
+  // until its page listens comes right behind the answer, and must find every listener asked for
+  // so far, including those whose answers are still on their way.
   async function listen(event, handler) {
     if (typeof handler !== "function") throw new TypeError("listener must be a function");
-    const id = await invoke("plugin:event|listen", { event });
-    listeners.set(id, { event, handler });
-    return id;
+    const entry = { event, handler };
+    listeners.add(entry);
+    try {
+      const id = await invoke("plugin:event|listen", { event });
+      listenerIds.set(id, entry);
+      return id;
+    } catch (e) {
+      listeners.delete(entry);
+      throw e;
+    }
   }
   function unlisten(event, id) {
-    if (listeners.delete(id)) invoke("plugin:event|unlisten", { event, id }).catch(() => {});
+    const entry = listenerIds.get(id);
+    if (!entry) return;
+    listenerIds.delete(id);
+    listeners.delete(entry);
+    invoke("plugin:event|unlisten", { event, id }).catch(() => {});
   }
   const orNull = (v) => (v === undefined ? null : v);
   const emit = (event, payload) => invoke("plugin:event|emit", { event, payload: orNull(payload) });
   const emitTo = (target, event, payload) =>
     invoke("plugin:event|emit_to", { target, event, payload: orNull(payload) });
   function deliver(event, payload) {
-    for (const entry of Array.from(listeners.values())) {
+    for (const entry of Array.from(listeners)) {
       if (entry.event !== event) continue;
       try {
         entry.handler(payload);

@@ -17,6 +17,8 @@ bool EventFacility::handle(std::string_view op, Invocation& inv, App& app) {
     }
     if (op == "listen") {
         inv.resolve(Json(next_listener_.fetch_add(1)));
+        // Queued behind the reply, so that what the host held for the page reaches it after it.
+        app.post_main([&app, label = inv.window, event] { app.host().page_listens(label, event); });
         return true;
     }
     if (op == "unlisten") {

@@ -1,7 +1,8 @@
 #pragma once
 // The events a page emits and listens for, as the bridge calls them. Listening itself happens in
 // the page (the shell delivers every event to every page); the calls exist so that the grants
-// decide who may.
+// decide who may, and so that the host knows when a page is ready for the events addressed to its
+// window that it holds until then (see PageEventHold).
 
 #include <atomic>
 #include <cstdint>

@@ -26,6 +26,13 @@ public:
     virtual void deliver_event(const std::optional<std::string>& target, const std::string& event,
                                const std::string& payload_json) = 0;
 
+    // The page of the window `label` has asked to listen for `event`. Called on the main thread,
+    // after the page's call has had its reply. Hosts without pages have nothing to do.
+    virtual void page_listens(std::string_view label, std::string_view event) {
+        (void)label;
+        (void)event;
+    }
+
     // Runs the loop on the calling (main) thread until the exit; returns the exit code.
     virtual int run(App& app) = 0;
 

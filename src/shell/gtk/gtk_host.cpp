@@ -62,11 +62,22 @@ void GtkHost::post_main(std::function<void()> job) {
 
 void GtkHost::deliver_event(const std::optional<std::string>& target, const std::string& event,
                             const std::string& payload_json) {
-    const auto script = event_delivery_script(event, payload_json);
-    for (auto& w : windows_) {
-        if (target && w->label() != *target) continue;
-        w->evaluate(script);
+    if (target) {
+        // An event for one window waits for that window's page to listen for it.
+        if (WebWindow* w = window(*target)) w->deliver_to_page(event, payload_json);
+        return;
     }
+    const auto script = event_delivery_script(event, payload_json);
+    for (auto& w : windows_) w->evaluate(script);
+}
+
+void GtkHost::page_listens(std::string_view label, std::string_view event) {
+    if (WebWindow* w = window(label)) w->page_listens(event);
+}
+
+WebWindow& GtkHost::add_window(std::unique_ptr<WebWindow> window) {
+    windows_.push_back(std::move(window));
+    return *windows_.back();
 }
 
 WebWindow* GtkHost::window(std::string_view label) {

@@ -41,6 +41,7 @@ public:
     void post_main(std::function<void()> job) override;
     void deliver_event(const std::optional<std::string>& target, const std::string& event,
                        const std::string& payload_json) override;
+    void page_listens(std::string_view label, std::string_view event) override;
     int run(App& app) override;
     void request_exit(int code) override;
     [[nodiscard]] Facility* facility(std::string_view name) override;
@@ -54,6 +55,9 @@ public:
     // The window of `label`, or null (also before the windows exist). Main thread.
     [[nodiscard]] WebWindow* window(std::string_view label);
     [[nodiscard]] std::vector<std::string> labels() const;
+    // Takes a window made outside the configuration (the bridge's tests); events and the window
+    // operations reach it by its label like any other.
+    WebWindow& add_window(std::unique_ptr<WebWindow> window);
 
 private:
     // How long the hidden windows wait at most for the first shown page before loading theirs:

@@ -182,6 +182,7 @@ void WebWindow::make_view(WebKitWebView* related) {
     g_object_unref(settings);
     g_object_ref_sink(view_);  // kept beyond the window's destruction until this object goes
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
     watch_page_marks(view_, content_, label_);
@@ -309,6 +310,27 @@ void WebWindow::evaluate(const std::string& script) {
                                         nullptr, nullptr, nullptr);
 }
 
+void WebWindow::deliver_to_page(const std::string& event, const std::string& payload_json) {
+    if (destroyed_) return;
+    if (hold_.offer(event, payload_json, PageEventHold::Clock::now())) {
+        evaluate(event_delivery_script(event, payload_json));
+        return;
+    }
+    // A page that never listens for what it is sent, or never loads: say so once in a while.
+    if (hold_.dropped() > dropped_logged_ && (dropped_logged_ == 0 || hold_.dropped() - dropped_logged_ >= 100)) {
+        log::warn(kTarget, "window `{}`: {} events held for a page that did not listen for them were dropped",
+                  label_, hold_.dropped());
+        dropped_logged_ = hold_.dropped();
+    }
+}
+
+void WebWindow::page_listens(std::string_view event) {
+    if (destroyed_) return;
+    for (const auto& held : hold_.page_listens(event, PageEventHold::Clock::now())) {
+        evaluate(event_delivery_script(held.name, held.payload_json));
+    }
+}
+
 gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer data) {
     auto* self = static_cast<WebWindow*>(data);
@@ -370,8 +392,16 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     return TRUE;
 }
 
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    // A load replaces the page: what the old document listened for no longer counts from the
+    // load's start (events sent meanwhile wait for the new document), and again at the commit,
+    // since the old document runs until then and may still have asked.
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) static_cast<WebWindow*>(data)->hold_.page_replaced();
+}
+
 void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* self = static_cast<WebWindow*>(data);
+    self->hold_.page_replaced();
     log::error(kTarget, "web process of window `{}` ended ({}); reloading", self->label_, static_cast<int>(reason));
     webkit_web_view_reload(view);
 }

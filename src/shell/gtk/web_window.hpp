@@ -2,13 +2,16 @@
 // One configured window: a GTK window holding a web view with its own content manager, so that
 // a bridge call always says which window it came from.
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include "config/app_config.hpp"
+#include "shell/page_event_hold.hpp"
 
 namespace corvane::shell {
 class App;
@@ -63,11 +66,17 @@ public:
     // managers refuse focus requests that carry no time or an old one.
     void bring_forward();
     void evaluate(const std::string& script);
+    // An event addressed to this window: to its page now when the page has listened for it,
+    // else once it does (see PageEventHold).
+    void deliver_to_page(const std::string& event, const std::string& payload_json);
+    // The window's page has asked to listen for `event`.
+    void page_listens(std::string_view event);
 
 private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_view_close(WebKitWebView*, gpointer self);
@@ -92,6 +101,8 @@ private:
     bool always_on_top_ = false;
     bool guard_navigation_ = true;
     bool destroyed_ = false;
+    PageEventHold hold_;
+    std::size_t dropped_logged_ = 0;
 };
 
 }  // namespace corvane::shell::gtk

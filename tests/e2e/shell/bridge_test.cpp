@@ -77,8 +77,8 @@ protected:
     }
     void TearDown() override {
         windows.clear();
+        app.reset();  // with it the host and the windows it holds, before their web context
         if (context) g_object_unref(context);
-        app.reset();
     }
 
     WebWindow& open(const std::string& label, bool guard) {
@@ -89,6 +89,23 @@ protected:
         setup.guard_navigation = guard;
         windows.push_back(std::make_unique<WebWindow>(*app, def, setup, nullptr));
         return *windows.back();
+    }
+
+    // A window the host holds, so that events addressed to its label reach it.
+    WebWindow& open_in_host(const std::string& label) {
+        auto def = *config::find_window("main");
+        def.label = label;
+        WebWindowSetup setup;
+        setup.context = context;
+        setup.defer_view = true;
+        return static_cast<GtkHost&>(app->host()).add_window(std::make_unique<WebWindow>(*app, def, setup, nullptr));
+    }
+
+    // Runs the main loop until every job queued for it so far (events emitted, say) has run.
+    void drain_main() {
+        bool done = false;
+        app->post_main([&done] { done = true; });
+        ASSERT_TRUE(iterate_until([&] { return done; }));
     }
 
     static bool loaded(WebWindow& w) { return !webkit_web_view_is_loading(w.view()) && webkit_web_view_get_uri(w.view()); }
@@ -215,6 +232,64 @@ TEST_F(BridgeInViews, ACrashedPageIsReloadedWithItsBridge) {
         return after == R"([false,"pong from main"])";
     }, 120);
     EXPECT_EQ(after, R"([false,"pong from main"])");
+}
+
+// The page script that listens for `event` into window.__got[event] and waits (within a generous
+// bound) until it holds `count` payloads' `n`, which it returns.
+std::string listen_and_collect(const std::string& event, int count) {
+    return "window.__got = window.__got || {}; const got = (window.__got['" + event + "'] = window.__got['" + event +
+           "'] || []);"
+           " if (!window.__listening?.['" + event + "']) {"
+           "   (window.__listening = window.__listening || {})['" + event + "'] = true;"
+           "   await window.__CORVANE__.listen('" + event + "', (p) => got.push(p.n)); }"
+           " for (let i = 0; i < 1200 && got.length < " + std::to_string(count) + "; i++)"
+           "   await new Promise((r) => setTimeout(r, 50));"
+           " return got;";
+}
+
+TEST_F(BridgeInViews, EventsForAWindowWaitUntilItsPageListensForThem) {
+    auto& w = open_in_host("pill");
+    // Before the window has a view, then while its page is loaded but not listening.
+    app->emit_to("pill", "test:state", Json{{"n", 1}});
+    app->emit_to("pill", "test:other", Json{{"n", 2}});
+    app->emit_to("pill", "test:state", Json{{"n", 3}});
+    drain_main();
+    w.load();
+    ASSERT_TRUE(iterate_until([&] { return loaded(w); }));
+    app->emit_to("pill", "test:state", Json{{"n", 4}});
+    drain_main();
+
+    EXPECT_EQ(run(w, listen_and_collect("test:state", 3)), "[1,3,4]");
+    app->emit_to("pill", "test:state", Json{{"n", 5}});
+    EXPECT_EQ(run(w, listen_and_collect("test:state", 4)), "[1,3,4,5]") << "once listened, at once";
+    EXPECT_EQ(run(w, listen_and_collect("test:other", 1)), "[2]") << "each name waits for its own listener";
+
+    // A reloaded page starts over: it gets what is sent before it listens again.
+    webkit_web_view_reload(w.view());
+    ASSERT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(w.view()) && run(w, "return !window.__got;") == "true"; }));
+    app->emit_to("pill", "test:state", Json{{"n", 6}});
+    drain_main();
+    EXPECT_EQ(run(w, listen_and_collect("test:state", 1)), "[6]");
+}
+
+TEST_F(BridgeInViews, AHeldEventReachesTheListenerThatStaysWhenTheFirstIsRemovedAtOnce) {
+    // As a component mounted, unmounted and mounted again at once does: the second listener is
+    // asked for before the first one's answer, and the held event comes with that answer. Whether
+    // the first still hears it depends on which of the two the page runs first (the page's own
+    // listener helper ignores a stopped one); the second must hear it, once.
+    auto& w = open_in_host("hud");
+    app->emit_to("hud", "test:strict", Json{{"n", 7}});
+    drain_main();
+    w.load();
+    ASSERT_TRUE(iterate_until([&] { return loaded(w); }));
+    EXPECT_EQ(run(w, "const got = [];"
+                     " const first = window.__CORVANE__.listen('test:strict', (p) => got.push('first ' + p.n));"
+                     " window.__CORVANE__.listen('test:strict', (p) => got.push('second ' + p.n));"
+                     " window.__CORVANE__.unlisten('test:strict', await first);"
+                     " const second = () => got.filter((g) => g.startsWith('second'));"
+                     " for (let i = 0; i < 1200 && second().length < 1; i++) await new Promise((r) => setTimeout(r, 50));"
+                     " return second();"),
+              R"(["second 7"])");
 }
 
 TEST_F(BridgeInViews, DialogsAnswerWhenTheUserClosesThem) {

@@ -1,7 +1,8 @@
 // An in-memory stand-in for the native shell: several windows that share one event bus, and
 // command handlers the test supplies. It behaves like the native side where the application can
-// tell: payloads are copied through JSON, events to a label reach only that window, and a
-// command without a handler is rejected with the native text.
+// tell: payloads are copied through JSON, events to a label reach only that window (held until
+// that window has listened for their name once, as the native shell holds them for a page that is
+// not ready yet), and a command without a handler is rejected with the native text.
 
 import type { RawBridge } from "./raw";
 
@@ -24,16 +25,35 @@ export function createMockShellHost(): MockShellHost {
   const handlers = new Map<string, MockHandler>();
   const listeners = new Map<string, Map<number, { event: string; handler: (payload: unknown) => void }>>();
   const calls: MockShellHost["calls"] = [];
+  const listened = new Map<string, Set<string>>();
+  const held = new Map<string, { event: string; text: string }[]>();
   let nextId = 1;
 
-  const deliver = (event: string, payload: unknown, target?: string) => {
-    const text = JSON.stringify(payload ?? null);
+  const deliverText = (event: string, text: string, target?: string) => {
     for (const [label, byId] of listeners) {
       if (target !== undefined && target !== label) continue;
       for (const { event: name, handler } of [...byId.values()]) {
         if (name === event) handler(JSON.parse(text));
       }
     }
+  };
+  const deliver = (event: string, payload: unknown, target?: string) => {
+    const text = JSON.stringify(payload ?? null);
+    if (target !== undefined && !listened.get(target)?.has(event)) {
+      held.set(target, [...(held.get(target) ?? []), { event, text }]);
+      return;
+    }
+    deliverText(event, text, target);
+  };
+  const firstListen = (label: string, event: string) => {
+    const names = listened.get(label) ?? new Set<string>();
+    listened.set(label, names);
+    if (names.has(event)) return;
+    names.add(event);
+    const waiting = held.get(label) ?? [];
+    held.set(label, waiting.filter((e) => e.event !== event));
+    const due = waiting.filter((e) => e.event === event);
+    if (due.length > 0) queueMicrotask(() => due.forEach((e) => deliverText(e.event, e.text, label)));
   };
 
   const windows = new Map<string, RawBridge>();
@@ -56,6 +76,7 @@ export function createMockShellHost(): MockShellHost {
         async listen(event, handler) {
           const id = nextId++;
           listeners.get(label)!.set(id, { event, handler });
+          firstListen(label, event);
           return id;
         },
         unlisten(_event, id) {

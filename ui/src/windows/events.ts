@@ -45,8 +45,9 @@ export const ROUTES: { readonly [E in EventName]: { from: readonly string[]; to:
   "notification:reminder": { from: ["main"], to: ["notification"] },
 };
 
-// Sends an event to every window its route names. A window that is gone or not yet listening
-// misses it; senders repeat state on the next change, so the failure is not worth reporting.
+// Sends an event to every window its route names. One whose page has not listened for it yet
+// gets it when it does (the shell holds it for a while); a window that is gone misses it, which is
+// not worth reporting.
 export async function send<E extends EventName>(shell: Shell, event: E, payload: Events[E]): Promise<void> {
   await Promise.all(ROUTES[event].to.map((label) => shell.emitTo(label, event, payload).catch(() => undefined)));
 }
@@ -55,8 +56,12 @@ export async function send<E extends EventName>(shell: Shell, event: E, payload:
 export function on<E extends EventName>(shell: Shell, event: E, handler: (payload: Events[E]) => void): () => void {
   let stopped = false;
   let unlisten: (() => void) | undefined;
+  // The shell may deliver before the listen has answered, so a listener stopped meanwhile (as
+  // React's development checks do at once) must not act on it.
   void shell
-    .listen<Events[E]>(event, handler)
+    .listen<Events[E]>(event, (payload) => {
+      if (!stopped) handler(payload);
+    })
     .then((u) => (stopped ? u() : (unlisten = u)))
     .catch(() => undefined);
   return () => {
