@@ -56,7 +56,7 @@ export function bootSplashPlugin(): Plugin {
       if (!html.includes("data-boot-splash")) return html;
       if (!TEXT_SLOT.test(html)) throw new Error("index.html has no slot for the splash text");
       return {
-        html: html.replace(TEXT_SLOT, `$1${escapeHtml(enUS.splash.starting)}$2`),
+        html: html.replace(TEXT_SLOT, `$1${escapeHtml(enUS.common.loading)}$2`),
         tags: [{ tag: "script", attrs: { src: path }, injectTo: "body" }],
       };
     },

@@ -28,9 +28,9 @@ function MainLoading() {
     startupMark("splash-commit");
     requestAnimationFrame(() => startupMark("splash-frame"));
   }, []);
-  // The text of the splash that comes after it, and of the static one before it: one text all
-  // through the start.
-  return <Splash text={t("splash.starting")} gate={false} />;
+  // What the page's static splash before it says too; the root gate's splash after it says that
+  // the assistant is starting.
+  return <Splash text={t("common.loading")} gate={false} />;
 }
 
 function Content({ role }: { role: WindowLabel }) {

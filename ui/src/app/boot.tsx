@@ -46,9 +46,9 @@ function pageStorage(): Storage | undefined {
   }
 }
 
-// The static splash of the next start says what this one's says, in its language.
+// The static splash of the next start says what this one's loading splash says, in its language.
 function rememberSplashText(code: string): void {
-  rememberBootSplash(pageStorage(), { lang: code, text: i18n.getFixedT(code)("splash.starting") });
+  rememberBootSplash(pageStorage(), { lang: code, text: i18n.getFixedT(code)("common.loading") });
 }
 
 export function boot(): void {

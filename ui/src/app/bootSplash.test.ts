@@ -13,8 +13,8 @@ import {
   type BootEnvironment,
 } from "./bootSplash";
 
-const builtIn = { lang: "en-US", text: "Starting Assistant..." };
-const german = { lang: "de", text: "Assistent wird gestartet..." };
+const builtIn = { lang: "en-US", text: "Loading..." };
+const german = { lang: "de", text: "Wird geladen..." };
 
 // The body of the page as it is written, static splash and all.
 const pageBody = () => {
@@ -22,7 +22,7 @@ const pageBody = () => {
   return html
     .slice(html.indexOf("<body>") + 6, html.indexOf("</body>"))
     .replace(/<script[^>]*><\/script>/g, "")
-    .replace("<p data-boot-splash-text></p>", `<p data-boot-splash-text>${enUS.splash.starting}</p>`);
+    .replace("<p data-boot-splash-text></p>", `<p data-boot-splash-text>${enUS.common.loading}</p>`);
 };
 
 function environment(overrides: Partial<BootEnvironment> = {}): BootEnvironment {
@@ -122,7 +122,7 @@ describe("the page before its first paint", () => {
 
   it("keeps the built-in en-US text on a first start in en-US", () => {
     applyBootSplash(document, environment());
-    expect(splashLine().textContent).toBe(enUS.splash.starting);
+    expect(splashLine().textContent).toBe(enUS.common.loading);
     expect(splashLine().dataset.pending).toBeUndefined();
   });
 
@@ -134,6 +134,6 @@ describe("the page before its first paint", () => {
   it("leaves an overlay's copy of the splash alone", () => {
     rememberBootSplash(localStorage, german);
     applyBootSplash(document, environment({ label: "notification" }));
-    expect(splashLine().textContent).toBe(enUS.splash.starting);
+    expect(splashLine().textContent).toBe(enUS.common.loading);
   });
 });

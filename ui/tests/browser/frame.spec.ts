@@ -44,7 +44,7 @@ test.describe("the root gate", () => {
     await page.clock.install();
     await open(page, "/index.html");
     // The root gate's own splash: its time-out runs from there (the page's static splash and its
-    // loading splash before it say the same).
+    // loading splash before it say "Loading...").
     await expect(gateSplash(page)).toHaveText("Starting Assistant...");
     await page.clock.fastForward(19_000);
     await expect(gateSplash(page)).toHaveText("Starting Assistant...");

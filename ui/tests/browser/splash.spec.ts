@@ -4,8 +4,11 @@
 import { expect, test, type Page, type Route } from "@playwright/test";
 import { freshInstall, installBridge } from "./bridge";
 
-const ENGLISH = "Starting Assistant...";
-const GERMAN = "Assistent wird gestartet...";
+// While the application loads, then the root gate's splash.
+const LOADING = "Loading...";
+const STARTING = "Starting Assistant...";
+const LOADING_DE = "Wird geladen...";
+const STARTING_DE = "Assistent wird gestartet...";
 const REMEMBERED = "corvane-ui-boot-splash";
 
 declare global {
@@ -68,10 +71,10 @@ test.describe("the main window's static splash", () => {
     await page.goto("/index.html", { waitUntil: "commit" });
     const splash = page.locator("[data-boot-splash]");
     await expect(splash).toBeVisible();
-    await expect(splash.locator("p")).toHaveText(ENGLISH);
+    await expect(splash.locator("p")).toHaveText(LOADING);
     await expect(page.locator("[data-window-root]")).toHaveCount(0);
     release();
-    await expect(page.locator('[data-gate="splash"]')).toHaveText(ENGLISH);
+    await expect(page.locator('[data-gate="splash"]')).toHaveText(STARTING);
     await expect(splash).toHaveCount(0);
   });
 
@@ -91,11 +94,13 @@ test.describe("the main window's static splash", () => {
     expect(await page.evaluate(() => window.__spinnersAtOnce)).toBe(1);
   });
 
+  // What may show, in this order: a loading text may be gone before any frame shows it (the
+  // application's chunk can arrive within one frame), but nothing else may show, nor out of order.
   const starts = [
-    { name: "a first start in en-US", browser: "en-US", locale: "en-US", remembered: undefined, seen: [ENGLISH], final: ENGLISH },
-    { name: "a first start in German", browser: "de-DE", locale: "de-DE", remembered: undefined, seen: [GERMAN], final: GERMAN },
-    { name: "a later start in German", browser: "de-DE", locale: "de-DE", remembered: { lang: "de", text: GERMAN }, seen: [GERMAN], final: GERMAN },
-    { name: "a start in English after one in German", browser: "en-US", locale: "en-US", remembered: { lang: "de", text: GERMAN }, seen: [GERMAN, ENGLISH], final: ENGLISH },
+    { name: "a first start in en-US", browser: "en-US", locale: "en-US", remembered: undefined, may: [LOADING, STARTING], remember: LOADING },
+    { name: "a first start in German", browser: "de-DE", locale: "de-DE", remembered: undefined, may: [LOADING_DE, STARTING_DE], remember: LOADING_DE },
+    { name: "a later start in German", browser: "de-DE", locale: "de-DE", remembered: { lang: "de", text: LOADING_DE }, may: [LOADING_DE, STARTING_DE], remember: LOADING_DE },
+    { name: "a start in English after one in German", browser: "en-US", locale: "en-US", remembered: { lang: "de", text: LOADING_DE }, may: [LOADING_DE, LOADING, STARTING], remember: LOADING },
   ];
   for (const s of starts) {
     test(`says only what the page is going to say, on ${s.name}`, async ({ browser }) => {
@@ -103,16 +108,36 @@ test.describe("the main window's static splash", () => {
       const page = await context.newPage();
       await openMain(page, { locale: s.locale, remembered: s.remembered });
       await page.goto("/index.html");
-      await expect(page.locator('[data-gate="splash"]')).toHaveText(s.final);
-      expect(await page.evaluate(() => window.__splashSeen)).toEqual(s.seen);
+      const final = s.may.at(-1)!;
+      await expect(page.locator('[data-gate="splash"]')).toHaveText(final);
+      const seen = await page.evaluate(() => window.__splashSeen);
+      expect(seen.at(-1)).toBe(final);
+      expect(s.may.filter((text) => seen.includes(text)), `seen: ${JSON.stringify(seen)}`).toEqual(seen);
       expect(await page.evaluate(() => window.__spinnersAtOnce)).toBe(1);
-      // The next start's static splash says what this one said.
+      // The next start's static splash says what this one's loading splash said.
       await expect
         .poll(() => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "null")?.text, REMEMBERED))
-        .toBe(s.final);
+        .toBe(s.remember);
       await context.close();
     });
   }
+
+  test("says it is loading while the application's code arrives, then that the assistant is starting", async ({ page }) => {
+    // The application's chunk held back: the loading splash stays up, in place of the static one.
+    let release!: () => void;
+    const released = new Promise<void>((done) => (release = done));
+    await page.route(/\/assets\/DesktopApp-[^/]*\.js$/, async (route: Route) => {
+      await released;
+      await route.continue();
+    });
+    await openMain(page, { locale: "en-US" });
+    await page.goto("/index.html");
+    await expect(page.locator("[data-window-root] .splash p")).toHaveText(LOADING);
+    await expect(page.locator("[data-boot-splash]")).toHaveCount(0);
+    release();
+    await expect(page.locator('[data-gate="splash"]')).toHaveText(STARTING);
+    expect(await page.evaluate(() => window.__splashSeen)).toEqual([LOADING, STARTING]);
+  });
 });
 
 test.describe("the overlays", () => {
