@@ -82,18 +82,7 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
     ASSERT_TRUE(coached.contains("ok") && coached["ok"].get<int>() / 100 == 2) << coached.dump();
 
     driver.switch_to(program->by_label().at("main"));
-    ASSERT_TRUE(driver.poll("return !!document.querySelector('[data-workspace]');", [](const Json& v) { return v == true; }, 120s) == true)
-        << context();
-    ASSERT_EQ(driver.poll(click_script(".sidebar [data-panel=\"meetings\"]"), [](const Json& v) { return v == true; }), true);
-    ASSERT_EQ(driver.poll(click_script("[data-action=\"new-meeting\"]"), [](const Json& v) { return v == true; }), true);
-    ASSERT_EQ(driver.poll("const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Start recording');"
-                          " if (b && !b.disabled) { b.click(); return true; } return false;",
-                          [](const Json& v) { return v == true; }),
-              true);
-    ASSERT_EQ(driver.poll("const v = document.querySelector('[data-recording-view=\"live\"]'); return v ? v.dataset.recording : null;",
-                          [](const Json& v) { return v == "true"; }, 60s),
-              "true")
-        << context();
+    ASSERT_TRUE(start_recording_from_meetings(driver)) << context();
 
     // The hud comes up on its transcript; the pill stays away while the hud is there.
     ASSERT_TRUE(becomes_visible("hud", true)) << context();

@@ -54,21 +54,7 @@ TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFi
     const auto context = [&] { return stand_ins.context(); };
 
     // Past the gate with the account loaded, then the recording panel from the Meetings screen.
-    ASSERT_EQ(driver.poll("const w = document.querySelector('[data-workspace]'); return w ? w.textContent : null;",
-                          [](const Json& v) { return v.is_string(); }, 120s)
-                  .is_string(),
-              true)
-        << context();
-    ASSERT_EQ(driver.poll(click_script(".sidebar [data-panel=\"meetings\"]"), [](const Json& v) { return v == true; }), true);
-    ASSERT_EQ(driver.poll(click_script("[data-action=\"new-meeting\"]"), [](const Json& v) { return v == true; }), true);
-    ASSERT_EQ(driver.poll("const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Start recording');"
-                          " if (b && !b.disabled) { b.click(); return true; } return false;",
-                          [](const Json& v) { return v == true; }),
-              true);
-    ASSERT_EQ(driver.poll("const v = document.querySelector('[data-recording-view=\"live\"]'); return v ? v.dataset.recording : null;",
-                          [](const Json& v) { return v == "true"; }, 60s),
-              "true")
-        << context();
+    ASSERT_TRUE(start_recording_from_meetings(driver)) << context();
 
     // A tone into the virtual microphone while the service says its lines (one every two seconds
     // of audio received).

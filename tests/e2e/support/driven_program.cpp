@@ -60,4 +60,30 @@ std::string click_script(const std::string& selector) {
     return "const e = document.querySelector(" + Json(selector).dump() + "); if (e) e.click(); return !!e;";
 }
 
+::testing::AssertionResult start_recording_from_meetings(WebDriver& driver) {
+    using namespace std::chrono_literals;
+    const auto is_true = [](const Json& v) { return v == true; };
+    if (!driver.poll("const w = document.querySelector('[data-workspace]'); return w ? w.textContent : null;",
+                     [](const Json& v) { return v.is_string(); }, 120s)
+             .is_string()) {
+        return ::testing::AssertionFailure() << "the workspace never showed";
+    }
+    if (driver.poll(click_script(".sidebar [data-panel=\"meetings\"]"), is_true) != true) {
+        return ::testing::AssertionFailure() << "no Meetings entry in the sidebar";
+    }
+    if (driver.poll(click_script("[data-action=\"new-meeting\"]"), is_true) != true) {
+        return ::testing::AssertionFailure() << "no new-meeting action";
+    }
+    if (driver.poll("const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Start recording');"
+                    " if (b && !b.disabled) { b.click(); return true; } return false;",
+                    is_true) != true) {
+        return ::testing::AssertionFailure() << "no enabled \"Start recording\" button";
+    }
+    const auto recording =
+        driver.poll("const v = document.querySelector('[data-recording-view=\"live\"]'); return v ? v.dataset.recording : null;",
+                    [](const Json& v) { return v == "true"; }, 60s);
+    if (recording != "true") return ::testing::AssertionFailure() << "the live view says recording " << recording.dump();
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace corvane::e2e

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "process.hpp"
 #include "webdriver.hpp"
 
@@ -43,5 +45,10 @@ private:
 // A script for `await_in`/`run_in` that clicks the first element matching `selector` and says
 // whether there was one.
 [[nodiscard]] std::string click_script(const std::string& selector);
+
+// In the main window's page (the driver's current window), as a user does: waits for the
+// workspace past the gate, opens the Meetings screen's recording panel and starts a recording.
+// Succeeds once the live view says it records; otherwise says which step did not come.
+[[nodiscard]] ::testing::AssertionResult start_recording_from_meetings(WebDriver& driver);
 
 }  // namespace corvane::e2e
