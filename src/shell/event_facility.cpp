@@ -17,7 +17,8 @@ bool EventFacility::handle(std::string_view op, Invocation& inv, App& app) {
     }
     if (op == "listen") {
         inv.resolve(Json(next_listener_.fetch_add(1)));
-        // Queued behind the reply, so that what the host held for the page reaches it after it.
+        // Queued behind the reply. WebKit may still run what the host held for the page before the
+        // page has taken the reply, which is why the bridge puts the listener in place first.
         app.post_main([&app, label = inv.window, event] { app.host().page_listens(label, event); });
         return true;
     }
@@ -31,7 +32,7 @@ bool EventFacility::handle(std::string_view op, Invocation& inv, App& app) {
         CORVANE_FACILITY_ARG(label, std::string, inv, "target");
         target = label;
     }
-    // Delivered after the reply, as an event emitted from native code would be.
+    // Queued behind the reply, as an event emitted from native code would be.
     inv.resolve(Json(nullptr));
     app.post_main([&app, target, event, text = to_compact(payload)] { app.deliver_page_event(target, event, text); });
     return true;
