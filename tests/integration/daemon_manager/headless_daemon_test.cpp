@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "build_binary.hpp"
 #include "common/files.hpp"
@@ -53,11 +55,23 @@ protected:
     fs::path dir_ = tmp_.path();
 };
 
+// The messages of the connections the stand-in let in (it sent them the session state), numbered
+// from 1 in the order they came. Every headless program probes the daemon's fixed port at start,
+// so that of a test running beside this one may knock with its own token; it is turned away and
+// does not count.
 std::vector<std::string> messages_by_connection(const std::vector<Json>& record) {
+    std::set<int> accepted;
+    for (const auto& l : record) {
+        if (l.value("event", "") == "sent" && l["message"].value("type", "") == "app:state") {
+            accepted.insert(l["connection"].get<int>());
+        }
+    }
+    std::map<int, int> number;
     std::vector<std::string> out;
     for (const auto& l : record) {
-        if (l.value("event", "") != "message") continue;
-        out.push_back(std::to_string(l["connection"].get<int>()) + " " + to_compact(l["message"]));
+        if (l.value("event", "") != "message" || !accepted.contains(l["connection"].get<int>())) continue;
+        const auto [at, _] = number.emplace(l["connection"].get<int>(), static_cast<int>(number.size()) + 1);
+        out.push_back(std::to_string(at->second) + " " + to_compact(l["message"]));
     }
     return out;
 }
