@@ -4,7 +4,8 @@ import { useNavigate } from "react-router";
 import { useQueryClient } from "@tanstack/react-query";
 import { Pause, Play, Square, X } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
-import { shell, type Unlisten } from "../../shell";
+import { shell } from "../../shell";
+import { on } from "../../windows/events";
 import { recordingController } from "./page";
 import type { RecordingController } from "./controller";
 import { isProvider, PROVIDER_LABELS, PROVIDERS, STREAMING_LANGUAGES } from "./providers";
@@ -155,21 +156,16 @@ export function RecordingPanel({ controller = recordingController() }: { control
   const queries = useQueryClient();
   const [processing, setProcessing] = useState(false);
 
-  // The notification window's stop button, and renames made in the hud.
+  // The notification window's stop button, and renames made in the hud. Through `on()`, so that a
+  // listener already stopped never acts on a request the shell held for this window.
   useEffect(() => {
-    const offs: Unlisten[] = [];
-    let gone = false;
-    const keep = (p: Promise<Unlisten>) => void p.then((u) => (gone ? u() : offs.push(u)));
-    keep(shell().listen("instant-meeting:request-stop", () => void controller.stop()));
-    keep(
-      shell().listen<{ speakerId?: unknown; name?: unknown }>("hud:speaker-rename", (p) => {
+    const offs = [
+      on(shell(), "instant-meeting:request-stop", () => void controller.stop()),
+      on(shell(), "hud:speaker-rename", (p: { speakerId?: unknown; name?: unknown }) => {
         if (typeof p?.speakerId === "string" && typeof p?.name === "string") void controller.rename(p.speakerId, p.name);
       }),
-    );
-    return () => {
-      gone = true;
-      for (const u of offs) u();
-    };
+    ];
+    return () => offs.forEach((off) => off());
   }, [controller]);
 
   const stopAndNavigate = async () => {
