@@ -1,9 +1,10 @@
 #pragma once
 // When the windows hidden at start load their pages. Their pages and their web process compete
 // with the shown page for the processor, so they wait until that page has put its first content
-// on screen and its application has committed its first screen. A shown page that finishes loading but never paints (or paints nothing contentful)
-// lets them through a grace period later, and a shown page that never loads at all a fixed time
-// after start; a shown window that goes away lets them through at once.
+// on screen and its application has committed its first screen. A shown page that finishes
+// loading but never paints (or paints nothing contentful) lets them through a grace period later,
+// and a shown page that never loads at all a fixed time after start; a shown window that goes
+// away lets them through at once.
 
 #include <chrono>
 

@@ -27,7 +27,7 @@ public:
                                const std::string& payload_json) = 0;
 
     // The page of the window `label` has asked to listen for `event`. Called on the main thread,
-    // after the page's call has had its reply. Hosts without pages have nothing to do.
+    // queued behind the reply to that call. Hosts without pages have nothing to do.
     virtual void page_listens(std::string_view label, std::string_view event) {
         (void)label;
         (void)event;

@@ -2,11 +2,11 @@
 
 namespace corvane::shell {
 
-bool PageEventHold::offer(const std::string& name, std::string payload_json, Clock::time_point now) {
+bool PageEventHold::offer(const std::string& name, const std::string& payload_json, Clock::time_point now) {
     if (listened_.contains(name)) return true;
     drop_expired(now);
     bytes_ += payload_json.size();
-    held_.push_back({name, std::move(payload_json), now});
+    held_.push_back({name, payload_json, now});
     // The event just held stays even when it alone is over the byte limit: it is the newest state.
     while (held_.size() > 1 && (held_.size() > limits_.events || bytes_ > limits_.bytes)) drop_front();
     return false;

@@ -43,7 +43,8 @@ public:
     explicit PageEventHold(Limits limits) : limits_(limits) {}
 
     // True when an event of `name` goes to the page now; otherwise it is held.
-    [[nodiscard]] bool offer(const std::string& name, std::string payload_json, Clock::time_point now);
+    // Copies the payload only when it holds it: most events go straight through.
+    [[nodiscard]] bool offer(const std::string& name, const std::string& payload_json, Clock::time_point now);
 
     // The page listens for `name`: the events of that name that were held, oldest first, to be
     // delivered now (only on the page's first listen of it).
