@@ -54,15 +54,15 @@ function rememberSplashText(code: string): void {
 export function boot(): void {
   startupMark("boot");
   const prefs = pagePreferences();
-  const role = roleOf(nativeLabel(), location.search);
   const language = initializeLanguage(i18n, prefs, () => shell().facilities.locale());
+  void startReporter({ endpoint: __CRASH_ENDPOINT__, release: __RELEASE__, environment: "production" });
+  const role = roleOf(nativeLabel(), location.search);
   if (role === "main") {
     void language.then((code) => {
       rememberSplashText(code);
       i18n.on("languageChanged", rememberSplashText);
     });
   }
-  void startReporter({ endpoint: __CRASH_ENDPOINT__, release: __RELEASE__, environment: "production" });
   if (role) startPerformanceReporting(role);
   configureFormatters(() => ({ ...DEFAULT_REGIONAL, ...(prefs.get("regional") ?? {}) }));
   const seeded = applyHarnessSeed(appStore);
