@@ -1,7 +1,8 @@
 // Builds the page's first-paint script (src/app/bootSplashScript.ts) as one classic script and
-// places it in index.html right after the static splash, which it fills with the en-US start-up
+// places it in index.html right after the static splash, which it fills with the en-US loading
 // text. Classic, because it has to run while the page is parsed, before the first paint; a file,
-// because the security policy allows no inline script.
+// because the security policy allows no inline script. Only a build makes the file: the dev server
+// answers for it from source, and the test runner needs none.
 
 import { createHash } from "node:crypto";
 import { fileURLToPath } from "node:url";
@@ -34,10 +35,14 @@ const escapeHtml = (text: string) =>
 
 export function bootSplashPlugin(): Plugin {
   let path = DEV_PATH;
+  let building = false;
   return {
     name: "corvane-boot-splash",
+    configResolved(config) {
+      building = config.command === "build";
+    },
     async buildStart() {
-      if (this.meta.watchMode) return;
+      if (!building || this.meta.watchMode) return;
       const source = await bundle(true);
       const hash = createHash("sha256").update(source).digest("base64url").slice(0, 8);
       path = `/assets/boot-splash-${hash}.js`;
