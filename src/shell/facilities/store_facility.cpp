@@ -108,7 +108,15 @@ bool StoreFacility::handle(std::string_view op, Invocation& inv, App&) {
         inv.resolve(it == s.data.end() ? Json::array({nullptr, false}) : Json::array({*it, true}));
     } else if (op == "set") {
         CORVANE_FACILITY_ARG(key, std::string, inv, "key");
-        s.data[key] = inv.args.contains("value") ? inv.args.at("value") : Json(nullptr);
+        // "at" names a member inside the key's object: windows that each change one member of a
+        // shared object would otherwise read, change and write it back over each other.
+        CORVANE_FACILITY_ARG(at, std::optional<std::vector<std::string>>, inv, "at");
+        Json* target = &s.data[key];
+        for (const auto& name : at.value_or(std::vector<std::string>{})) {
+            if (!target->is_object()) *target = Json::object();
+            target = &(*target)[name];
+        }
+        *target = inv.args.contains("value") ? inv.args.at("value") : Json(nullptr);
         if (!changed()) inv.resolve(Json(nullptr));
     } else if (op == "has") {
         CORVANE_FACILITY_ARG(key, std::string, inv, "key");

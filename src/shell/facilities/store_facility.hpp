@@ -1,7 +1,8 @@
 #pragma once
 // Key-value stores for the pages: one JSON object per file in the shell's config folder, named by
 // a relative path. Changes are written at once (atomically) unless the store was loaded with
-// "autoSave": false, in which case "save" writes them.
+// "autoSave": false, in which case "save" writes them. A "set" with "at" (a list of member names)
+// replaces one member inside the key's object in one step, making the objects on the way.
 
 #include <filesystem>
 #include <functional>

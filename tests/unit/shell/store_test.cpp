@@ -63,6 +63,20 @@ TEST_F(Store, ResetReturnsToTheDefaultsAndReloadRereadsTheFile) {
     EXPECT_EQ(call("get_store", Json::object()), Reply(Json("settings.json")));
 }
 
+TEST_F(Store, ASetAtAMemberChangesOnlyThatMemberAndMakesTheObjectsOnTheWay) {
+    ASSERT_TRUE(call("set", Json{{"key", "prefs"}, {"value", {{"language", "de"}, {"geometry", "broken"}}}}));
+    EXPECT_TRUE(call("set", Json{{"key", "prefs"}, {"at", {"geometry", "pill"}}, {"value", {{"x", 1}}}}, "pill"));
+    EXPECT_TRUE(call("set", Json{{"key", "prefs"}, {"at", {"language"}}, {"value", "fr"}}, "main"));
+    EXPECT_TRUE(call("set", Json{{"key", "fresh"}, {"at", {"a", "b"}}, {"value", true}}));
+    EXPECT_TRUE(call("set", Json{{"key", "whole"}, {"at", Json::array()}, {"value", 3}}));
+    auto file = files::read_utf8(dir.path() / "config" / "settings.json");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(Json::parse(*file),
+              Json::parse(R"({"prefs":{"language":"fr","geometry":{"pill":{"x":1}}},"fresh":{"a":{"b":true}},"whole":3})"));
+    EXPECT_FALSE(call("set", Json{{"key", "prefs"}, {"at", "language"}, {"value", "es"}}));
+    EXPECT_EQ(call("get", Json{{"key", "prefs"}})->at(0).at("language"), "fr");
+}
+
 TEST_F(Store, NamesCannotLeaveTheConfigFolderAndBrokenFilesAreReported) {
     for (const char* bad : {"../escape.json", "/etc/passwd", "a/../../b.json", ""}) {
         EXPECT_FALSE(call("load", Json{{"path", bad}})) << bad;

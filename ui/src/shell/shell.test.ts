@@ -98,5 +98,7 @@ describe("shell over the mock host", () => {
     await expect(store.get("theme")).resolves.toBe("dark");
     await expect(store.get("missing")).resolves.toBeUndefined();
     expect(host.calls[1].args).toEqual({ path: "settings.json", key: "theme", value: "dark" });
+    await store.setAt("prefs", ["geometry", "pill"], { x: 1 });
+    expect(host.calls.at(-1)?.args).toEqual({ path: "settings.json", key: "prefs", at: ["geometry", "pill"], value: { x: 1 } });
   });
 });

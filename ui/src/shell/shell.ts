@@ -85,6 +85,7 @@ async function openStore(raw: RawBridge, path: string, defaults?: Record<string,
       return found ? value : undefined;
     },
     set: (key, value) => call("set", { key, value }),
+    setAt: (key, at, value) => call("set", { key, at, value }),
     has: (key) => call("has", { key }),
     delete: (key) => call("delete", { key }),
     clear: () => call("clear"),

@@ -103,6 +103,9 @@ export interface Store {
   readonly path: string;
   get<T>(key: string): Promise<T | undefined>;
   set(key: string, value: unknown): Promise<void>;
+  // Replaces one member inside the key's object, in one step of the shell: two windows that each
+  // change a different member of one object both keep their change.
+  setAt(key: string, at: readonly string[], value: unknown): Promise<void>;
   has(key: string): Promise<boolean>;
   delete(key: string): Promise<boolean>;
   clear(): Promise<void>;

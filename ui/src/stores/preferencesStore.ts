@@ -68,15 +68,16 @@ export function createPreferencesStore(open: () => Promise<Store>): PreferencesS
       }
     })());
 
-  type Change = (current: Record<string, unknown>) => Record<string, unknown>;
-  const persist = (change: Change) => {
-    // One write at a time, so two quick sets in this window cannot interleave their reloads.
+  // Only the member being set is written, in one step of the shell's store: another window's
+  // change to any other member, made at the same moment, is kept.
+  const persist = (at: string[], value: unknown) => {
+    // One write at a time, so this window's changes land in the order it made them.
     writes = writes.then(async () => {
       try {
         const s = await storeOnce();
+        // The file may have been changed outside the program since it was read.
         await s.reload().catch(() => undefined);
-        const current = (await stored(s)) ?? { ...prefs };
-        await s.set(PREFERENCES_KEY, change(current));
+        await s.setAt(PREFERENCES_KEY, at, value);
       } catch {
         addBreadcrumb("preferences", "app preferences save failed", "warning");
       }
@@ -84,13 +85,12 @@ export function createPreferencesStore(open: () => Promise<Store>): PreferencesS
     return writes;
   };
 
-  const apply = (next: Preferences, change: Change) => {
+  const apply = (next: Preferences, at: string[], value: unknown) => {
     prefs = next;
     for (const l of [...listeners]) l();
-    return persist(change);
+    return persist(at, value);
   };
-  const set: PreferencesStore["set"] = (key, value) =>
-    apply({ ...prefs, [key]: value }, (current) => ({ ...current, [key]: value }));
+  const set: PreferencesStore["set"] = (key, value) => apply({ ...prefs, [key]: value }, [key as string], value);
 
   return {
     initialize,
@@ -99,10 +99,7 @@ export function createPreferencesStore(open: () => Promise<Store>): PreferencesS
     set,
     getWindowGeometry: (key) => prefs.windowGeometry[key],
     setWindowGeometry: (key, value) =>
-      apply({ ...prefs, windowGeometry: { ...prefs.windowGeometry, [key]: value } }, (current) => ({
-        ...current,
-        windowGeometry: { ...(isObject(current.windowGeometry) ? current.windowGeometry : {}), [key]: value },
-      })),
+      apply({ ...prefs, windowGeometry: { ...prefs.windowGeometry, [key]: value } }, ["windowGeometry", key], value),
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { createMockShellHost, createShell } from "../shell";
 import * as reporting from "../lib/reporting";
+import { fakeStoreFile } from "../test/fakeStoreFile";
 import type { LanguageCode } from "../i18n/languages";
 import { createPreferencesStore, PREFERENCES_FILE } from "./preferencesStore";
 import { createRegionalSync, validRegional, type ProfileConfig } from "./regional";
@@ -8,11 +9,7 @@ import { createTaskDefaultsStore, readTaskDefaults } from "./taskDefaults";
 
 function setup(profile: ProfileConfig | undefined, stored: unknown = undefined) {
   const host = createMockShellHost();
-  const file = new Map<string, unknown>(stored === undefined ? [] : [["preferences", stored]]);
-  host.handle("plugin:store|load", () => null);
-  host.handle("plugin:store|reload", () => null);
-  host.handle("plugin:store|get", (a) => [file.get(a.key as string) ?? null, file.has(a.key as string)]);
-  host.handle("plugin:store|set", (a) => void file.set(a.key as string, a.value));
+  fakeStoreFile(host, stored === undefined ? {} : { preferences: stored });
   const prefs = createPreferencesStore(() => createShell(host.window("main")).store(PREFERENCES_FILE));
   let config = profile;
   const puts: ProfileConfig[] = [];

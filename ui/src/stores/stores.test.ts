@@ -3,6 +3,7 @@ import { createMockShellHost, createShell, type Store } from "../shell";
 import { createAppStore } from "./appStore";
 import { createPreferencesStore, PREFERENCES_FILE } from "./preferencesStore";
 import * as reporting from "../lib/reporting";
+import { fakeStoreFile } from "../test/fakeStoreFile";
 
 describe("AppStore", () => {
   it("replaces the record on every change and notifies at once", () => {
@@ -51,12 +52,7 @@ describe("AppStore", () => {
 // Two windows over one stored file, as in the program: the native store is shared.
 function twoWindows(initial?: unknown) {
   const host = createMockShellHost();
-  const file = new Map<string, unknown>();
-  if (initial !== undefined) file.set("preferences", initial);
-  host.handle("plugin:store|load", () => null);
-  host.handle("plugin:store|reload", () => null);
-  host.handle("plugin:store|get", (a) => [file.get(a.key as string) ?? null, file.has(a.key as string)]);
-  host.handle("plugin:store|set", (a) => void file.set(a.key as string, a.value));
+  const file = fakeStoreFile(host, initial === undefined ? {} : { preferences: initial }).data;
   const open = (label: string) => () => createShell(host.window(label)).store(PREFERENCES_FILE);
   return { host, file, main: createPreferencesStore(open("main")), hud: createPreferencesStore(open("hud")) };
 }
@@ -99,12 +95,27 @@ describe("PreferencesStore", () => {
     expect(hud.getWindowGeometry("pill-position")).toEqual({ x: 10, y: 20 });
   });
 
+  it("keeps both of two windows' changes written at the same moment", async () => {
+    const { main, hud, file } = twoWindows({ language: "de" });
+    await Promise.all([main.initialize(), hud.initialize()]);
+    await Promise.all([
+      hud.setWindowGeometry("pill-position", { x: 10, y: 20 }),
+      main.setWindowGeometry("notification-size", { width: 420, height: 320 }),
+      main.set("language", "fr"),
+    ]);
+    expect(file.get("preferences")).toEqual({
+      language: "fr",
+      windowGeometry: { "pill-position": { x: 10, y: 20 }, "notification-size": { width: 420, height: 320 } },
+    });
+  });
+
   it("runs on defaults when the load fails and keeps the in-memory value when a save fails", async () => {
     const crumbs = vi.spyOn(reporting, "addBreadcrumb");
     const broken: Store = {
       path: PREFERENCES_FILE,
       get: () => Promise.reject(new Error("disk gone")),
       set: () => Promise.reject(new Error("disk gone")),
+      setAt: () => Promise.reject(new Error("disk gone")),
       reload: () => Promise.reject(new Error("disk gone")),
     } as unknown as Store;
     const prefs = createPreferencesStore(async () => broken);

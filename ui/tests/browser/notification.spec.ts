@@ -63,11 +63,11 @@ test.describe("the notification window", () => {
     expect(await calls(page, "plugin:notification|notify")).toEqual([
       { options: { title: "Meeting reminder", body: "Quarterly planning starts in 5 min", sound: "default" } },
     ]);
-    const saved = (await calls(page, "plugin:store|set")) as { value: { windowGeometry?: Record<string, unknown> } }[];
-    expect(saved.at(-1)?.value.windowGeometry).toEqual({
-      "notification-position": { x: 1488, y: 12 },
-      "notification-size": { width: 420, height: 200 },
-    });
+    const saved = (await calls(page, "plugin:store|set")) as { key: string; at: string[]; value: unknown }[];
+    expect(saved.map((s) => [s.key, s.at, s.value])).toEqual([
+      ["preferences", ["windowGeometry", "notification-position"], { x: 1488, y: 12 }],
+      ["preferences", ["windowGeometry", "notification-size"], { width: 420, height: 200 }],
+    ]);
 
     // The same notice again raises no second notification.
     await relay(page, "notification:reminder", reminder(5));

@@ -89,8 +89,8 @@ test.describe("the account bootstrap", () => {
   const storedRegional = (page: Page) =>
     page.evaluate(() =>
       window.__bridgeCalls
-        .filter((c) => c.cmd === "plugin:store|set")
-        .map((c) => (c.args as { value?: { regional?: unknown } }).value?.regional ?? null)
+        .filter((c) => c.cmd === "plugin:store|set" && (c.args as { at?: string[] }).at?.join("/") === "regional")
+        .map((c) => (c.args as { value?: unknown }).value ?? null)
         .at(-1),
     );
 

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { createMockShellHost, createShell, type MockShellHost, type Monitor } from "../../shell";
 import { createPreferencesStore } from "../../stores/preferencesStore";
 import { createPlacer } from "./placement";
+import { fakeStoreFile, type FakeStoreFile } from "../../test/fakeStoreFile";
 
 const monitor = (x: number, width: number, scaleFactor = 1): Monitor => ({
   name: "screen",
@@ -15,13 +16,12 @@ const monitor = (x: number, width: number, scaleFactor = 1): Monitor => ({
 let host: MockShellHost;
 let screens: { current: Monitor | null; primary: Monitor | null; all: Monitor[] };
 let frame: { x: number; y: number; width: number; height: number };
-let storeWrites: unknown[];
+let stored: FakeStoreFile;
 
 beforeEach(() => {
   host = createMockShellHost();
   screens = { current: monitor(0, 1920), primary: monitor(0, 1920), all: [monitor(0, 1920)] };
   frame = { x: 5000, y: 5000, width: 420, height: 320 };
-  storeWrites = [];
   const answer = (op: string, f: (a: Record<string, unknown>) => unknown) => host.handle(`plugin:window|${op}`, f);
   answer("current_monitor", () => screens.current);
   answer("primary_monitor", () => screens.primary);
@@ -30,10 +30,7 @@ beforeEach(() => {
   answer("set_position", (a) => void Object.assign(frame, { x: a.x, y: a.y }));
   answer("outer_position", () => ({ x: frame.x, y: frame.y }));
   answer("outer_size", () => ({ width: frame.width, height: frame.height }));
-  host.handle("plugin:store|load", () => null);
-  host.handle("plugin:store|reload", () => null);
-  host.handle("plugin:store|get", () => [null, false]);
-  host.handle("plugin:store|set", (a) => void storeWrites.push(a.value));
+  stored = fakeStoreFile(host);
 });
 
 const placer = () => {
@@ -69,12 +66,14 @@ describe("placing the card window", () => {
     await p.place(150);
     await p.place(150.4);
     await p.place(240);
-    const geometry = storeWrites.map((w) => (w as { windowGeometry: Record<string, unknown> }).windowGeometry);
-    expect(geometry).toEqual([
-      { "notification-position": { x: 1488, y: 12 } },
-      { "notification-position": { x: 1488, y: 12 }, "notification-size": { width: 420, height: 150 } },
-      { "notification-position": { x: 1488, y: 12 }, "notification-size": { width: 420, height: 151 } },
-      { "notification-position": { x: 1488, y: 12 }, "notification-size": { width: 420, height: 240 } },
+    expect(stored.writes.map((w) => [w.at, w.value])).toEqual([
+      [["windowGeometry", "notification-position"], { x: 1488, y: 12 }],
+      [["windowGeometry", "notification-size"], { width: 420, height: 150 }],
+      [["windowGeometry", "notification-size"], { width: 420, height: 151 }],
+      [["windowGeometry", "notification-size"], { width: 420, height: 240 }],
     ]);
+    expect(stored.data.get("preferences")).toEqual({
+      windowGeometry: { "notification-position": { x: 1488, y: 12 }, "notification-size": { width: 420, height: 240 } },
+    });
   });
 });

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createMockShellHost, createShell, type Monitor, type Store, type WindowOps } from "../../shell";
 import { createPreferencesStore } from "../../stores/preferencesStore";
+import { setMember } from "../../test/fakeStoreFile";
 import { applyRecordingState, createPillModel, elapsedText, INITIAL_PILL, pillShown } from "./pillModel";
 import { DEFAULT_PILL_POSITION, keepOnMonitors, restorePillPosition, savePillPosition } from "./position";
 
@@ -141,6 +142,7 @@ describe("the pill's place", () => {
     return {
       get: async (k: string) => data.get(k),
       set: async (k: string, v: unknown) => void data.set(k, JSON.parse(JSON.stringify(v))),
+      setAt: async (k: string, at: string[], v: unknown) => void data.set(k, setMember(data.get(k), at, JSON.parse(JSON.stringify(v)))),
       reload: async () => undefined,
     } as unknown as Store;
   }
