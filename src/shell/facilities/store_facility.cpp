@@ -112,9 +112,11 @@ bool StoreFacility::handle(std::string_view op, Invocation& inv, App&) {
         // shared object would otherwise read, change and write it back over each other.
         CORVANE_FACILITY_ARG(at, std::optional<std::vector<std::string>>, inv, "at");
         Json* target = &s.data[key];
-        for (const auto& name : at.value_or(std::vector<std::string>{})) {
-            if (!target->is_object()) *target = Json::object();
-            target = &(*target)[name];
+        if (at) {
+            for (const auto& name : *at) {
+                if (!target->is_object()) *target = Json::object();
+                target = &(*target)[name];
+            }
         }
         *target = inv.args.contains("value") ? inv.args.at("value") : Json(nullptr);
         if (!changed()) inv.resolve(Json(nullptr));
