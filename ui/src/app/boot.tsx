@@ -7,7 +7,7 @@ import { startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";
 import { startupMark } from "../lib/startupMarks";
 import { appStore } from "../stores/appStore";
-import { bootSplashLanguage, keepBootSpinnerTurn, rememberBootSplash } from "./bootSplash";
+import { bootSplashLanguage, keepBootSpinnerTurn, pageStorage, rememberBootSplash } from "./bootSplash";
 import { applyHarnessSeed } from "./harness";
 import { pagePreferences } from "./pageStores";
 import { roleOf } from "./role";
@@ -37,14 +37,6 @@ export const DEFAULT_REGIONAL: Required<RegionalPreferences> = {
 // leaves the page in the fallback rather than at the splash. An en-US page renders at once (the
 // wait cost about 40 ms) and changes language, should the choice differ, when it arrives.
 export const LANGUAGE_WAIT_MS = 1000;
-
-function pageStorage(): Storage | undefined {
-  try {
-    return localStorage;
-  } catch {
-    return undefined;
-  }
-}
 
 // The static splash of the next start says what this one's loading splash says, in its language.
 function rememberSplashText(code: string): void {

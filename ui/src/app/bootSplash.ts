@@ -20,6 +20,15 @@ export interface SplashText {
 
 type Store = Pick<Storage, "getItem" | "setItem">;
 
+// The page's local storage, or none where reading it is refused.
+export function pageStorage(): Storage | undefined {
+  try {
+    return localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
 export function rememberBootSplash(storage: Store | undefined, splash: SplashText): void {
   try {
     storage?.setItem(BOOT_SPLASH_KEY, JSON.stringify(splash));

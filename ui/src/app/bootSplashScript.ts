@@ -3,21 +3,13 @@
 // system's colour scheme still starts, with the defaults.
 
 import { nativeBridge } from "../shell/raw";
-import { applyBootSplash } from "./bootSplash";
-
-function localStore(): Storage | undefined {
-  try {
-    return localStorage;
-  } catch {
-    return undefined;
-  }
-}
+import { applyBootSplash, pageStorage } from "./bootSplash";
 
 try {
   applyBootSplash(document, {
     label: nativeBridge()?.label ?? "",
     search: location.search,
-    storage: localStore(),
+    storage: pageStorage(),
     systemDark: typeof matchMedia === "function" && matchMedia("(prefers-color-scheme: dark)").matches,
     browserLanguage: navigator.language,
   });
