@@ -87,6 +87,9 @@ test.describe("hud coaching and chat against the cloud stand-in", () => {
     await a.open();
     const ask = page.locator('[data-fixture-tab="ask"]');
     await expect(ask.getByRole("heading", { name: "Ask anything about this meeting" })).toBeVisible();
+    // The chat session opens once the hud has its scope from the profile; a question asked before
+    // that has nowhere to go, which a slow machine makes likely.
+    await expect.poll(async () => (await chatRecord(a.user)).opened, { timeout: 30_000 }).toBe(1);
     const input = ask.getByRole("textbox", { name: "Ask about this meeting..." });
     await input.fill("What did they say about budget?");
     await input.press("Enter");

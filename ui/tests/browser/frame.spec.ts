@@ -1,4 +1,4 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Locator, type Page } from "@playwright/test";
 import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { freshInstall, installBridge, signedIn, type BridgeScript } from "./bridge";
@@ -8,6 +8,20 @@ mkdirSync(artefacts, { recursive: true });
 const shot = (page: Page, name: string) => page.screenshot({ path: `${artefacts}${name}.png` });
 
 const gateSplash = (page: Page) => page.locator('[data-gate="splash"]');
+
+// Moves a paused page clock 5 ms at a time, with real time between the steps for the page to load,
+// until the target shows; returns how far the clock moved.
+async function stepClockUntilVisible(page: Page, target: Locator, realLimitMs = 60_000): Promise<number> {
+  const deadline = Date.now() + realLimitMs;
+  let moved = 0;
+  while (!(await target.isVisible())) {
+    if (Date.now() > deadline) throw new Error(`not visible after ${realLimitMs} ms (the clock moved ${moved} ms)`);
+    await page.clock.runFor(5);
+    moved += 5;
+    await page.waitForTimeout(100);
+  }
+  return moved;
+}
 
 async function open(page: Page, path: string, script: Partial<BridgeScript> = {}) {
   await installBridge(page, { label: "main", replies: freshInstall, ...script });
@@ -41,13 +55,21 @@ test.describe("each window's page", () => {
 
 test.describe("the root gate", () => {
   test("shows the daemon error once the daemon has not answered for 20 s", async ({ page }) => {
-    await page.clock.install();
+    // The page's time stands still unless the test moves it: on a busy machine the seconds spent
+    // loading and polling would otherwise count towards the 20 s.
+    const start = new Date("2026-01-05T09:00:00Z");
+    await page.clock.install({ time: start });
+    await page.clock.pauseAt(new Date(start.getTime() + 1_000));
     await open(page, "/index.html");
     // The root gate's own splash: its time-out runs from there (the page's static splash and its
-    // loading splash before it say "Loading...").
+    // loading splash before it say "Loading..."). The page's own short timers need the clock to
+    // move a little on the way, far less than the second the steps below leave spare.
+    expect(await stepClockUntilVisible(page, gateSplash(page))).toBeLessThan(1_000);
     await expect(gateSplash(page)).toHaveText("Starting Assistant...");
     await page.clock.fastForward(19_000);
     await expect(gateSplash(page)).toHaveText("Starting Assistant...");
+    // Past this point real time may pass again: the time-out is due anyway.
+    await page.clock.resume();
     await page.clock.fastForward(1_500);
     await expect(page.getByRole("heading", { name: "Could not connect to Corvane daemon" })).toBeVisible();
     await expect(page.getByRole("button", { name: "Repair Installation" })).toHaveCount(0);
