@@ -6,8 +6,8 @@ import { httpStatusOf } from "../api/error";
 import { loadAgentChats, warmWorkspace } from "../api/workspace";
 import { appStore, useAppStore } from "../stores/appStore";
 import { addBreadcrumb } from "../lib/reporting";
-import { pageRegional, pageTaskDefaults } from "./pageStores";
-import { useSocketSend } from "./SocketSendContext";
+import { pageRegional, pageTaskDefaults } from "../stores/pageStores";
+import { useSocketSend } from "../daemon/SocketSendContext";
 import { AppShell } from "./AppShell";
 import { BootstrapErrorScreen, Splash } from "./screens";
 

@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { useLocation } from "react-router";
 import { Calendar, CheckSquare, Handshake, Home, Building2, Mic, Pause, Settings, Users, ArrowLeft } from "lucide-react";
 import { appStore, useAppStore } from "../stores/appStore";
-import { displayedView, SIDEBAR_PANELS, type Panel } from "./panels";
+import { displayedView, SIDEBAR_PANELS, type Panel } from "../lib/panels";
 import { usePanelSync } from "./usePanelSync";
 import { AppRoutes } from "./routes";
 import { useMe } from "../api/account";

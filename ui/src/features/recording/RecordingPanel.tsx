@@ -5,7 +5,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { Pause, Play, Square, X } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
 import { shell } from "../../shell";
-import { on } from "../../windows/events";
+import { on } from "../../shell/events";
 import { recordingController } from "./page";
 import type { RecordingController } from "./controller";
 import { isProvider, PROVIDER_LABELS, PROVIDERS, STREAMING_LANGUAGES } from "./providers";

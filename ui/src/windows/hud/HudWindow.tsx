@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState, useSyncExternalStore, type MouseEvent } f
 import { useTranslation } from "react-i18next";
 import { useQueryClient } from "@tanstack/react-query";
 import { MessageCircleQuestion, Sparkles, AudioLines, X } from "lucide-react";
-import { SocketSendContext } from "../../app/SocketSendContext";
+import { SocketSendContext } from "../../daemon/SocketSendContext";
 import { createHudWindowClient } from "../../daemon/wiring";
 import { shell } from "../../shell";
 import { appStore, useAppStore } from "../../stores/appStore";

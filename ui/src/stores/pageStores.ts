@@ -4,9 +4,9 @@ import { shell } from "../shell";
 import { chooseLanguage, FALLBACK_LANGUAGE, i18n, switchLanguage } from "../i18n";
 import { meKey, type Me } from "../api/account";
 import { platformClient } from "../api/clients";
-import { createPreferencesStore, PREFERENCES_FILE, type PreferencesStore } from "../stores/preferencesStore";
-import { createRegionalSync, type RegionalSync } from "../stores/regional";
-import { createTaskDefaultsStore, type TaskDefaultsStore } from "../stores/taskDefaults";
+import { createPreferencesStore, PREFERENCES_FILE, type PreferencesStore } from "./preferencesStore";
+import { createRegionalSync, type RegionalSync } from "./regional";
+import { createTaskDefaultsStore, type TaskDefaultsStore } from "./taskDefaults";
 
 let preferences: PreferencesStore | undefined;
 export const pagePreferences = () => (preferences ??= createPreferencesStore(() => shell().store(PREFERENCES_FILE)));
