@@ -1,9 +1,9 @@
 // The signed-in user's profile, organizations and projects, the profile update, and the active
 // organization and project read from the profile.
 
-import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
-import { PLATFORM_BASE_URL } from "./origin";
+import { keys, mutationKeys } from "./keys";
 import { familyOptions, invalidateKey } from "./query";
 import { useApiToken } from "./hooks";
 
@@ -49,12 +49,7 @@ export function listFrom<T>(data: unknown): T[] {
   return [];
 }
 
-export const generatedKey = (_id: string, extra: Record<string, unknown> = {}) => [{ _id, baseUrl: PLATFORM_BASE_URL, ...extra }] as const;
-export const meKey = generatedKey("getMyself");
-export const organizationsKey = generatedKey("getOrganizations");
-export const projectsKey = (orgName: string) => generatedKey("getProjects", { path: { orgName } });
-
-const unwrap = platformClient.unwrap!;
+const unwrap = platformClient.unwrap;
 
 export const fetchMe = (signal?: AbortSignal) => unwrap<Me>(platformClient.get({ url: "/v1/me", signal }));
 export const fetchOrganizations = async (signal?: AbortSignal) =>
@@ -62,46 +57,45 @@ export const fetchOrganizations = async (signal?: AbortSignal) =>
 export const fetchProjects = async (orgName: string, signal?: AbortSignal) =>
   listFrom<Project>(await unwrap(platformClient.get({ url: "/v1/{orgName}/projects", path: { orgName }, signal })));
 
+// Key, fetch and family settings in one: a screen writes `useQuery(meQuery())`. These three are
+// token-gated: their hooks below run them only while the page holds a cloud token.
+export const meQuery = () => queryOptions({ queryKey: keys.me(), queryFn: ({ signal }) => fetchMe(signal), ...familyOptions.profile });
+export const organizationsQuery = () =>
+  queryOptions({ queryKey: keys.organizations(), queryFn: ({ signal }) => fetchOrganizations(signal), ...familyOptions.organizations });
+export const projectsQuery = (orgName: string) =>
+  queryOptions({ queryKey: keys.projects(orgName), queryFn: ({ signal }) => fetchProjects(orgName, signal) });
+
 export function useMe() {
   const token = useApiToken();
-  return useQuery({ queryKey: meKey, queryFn: ({ signal }) => fetchMe(signal), enabled: token !== null, ...familyOptions.profile });
+  return useQuery({ ...meQuery(), enabled: token !== null });
 }
 
 export function useOrganizations() {
   const token = useApiToken();
-  return useQuery({
-    queryKey: organizationsKey,
-    queryFn: ({ signal }) => fetchOrganizations(signal),
-    enabled: token !== null,
-    ...familyOptions.organizations,
-  });
+  return useQuery({ ...organizationsQuery(), enabled: token !== null });
 }
 
 export function useProjects(orgName: string) {
   const token = useApiToken();
-  return useQuery({
-    queryKey: projectsKey(orgName),
-    queryFn: ({ signal }) => fetchProjects(orgName, signal),
-    enabled: token !== null && orgName !== "",
-  });
+  return useQuery({ ...projectsQuery(orgName), enabled: token !== null && orgName !== "" });
 }
 
 // A partial profile change, shown at once and put back if the cloud refuses it.
 export function useUpdateMe() {
   const client = useQueryClient();
   return useMutation({
-    mutationKey: ["myself", "update"],
+    mutationKey: mutationKeys.updateMe,
     mutationFn: (patch: Partial<Me>) => unwrap<Me>(platformClient.put({ url: "/v1/me", body: patch })),
     onMutate: async (patch) => {
-      await client.cancelQueries({ queryKey: meKey });
-      const before = client.getQueryData<Me>(meKey);
-      if (before) client.setQueryData<Me>(meKey, mergeProfile(before, patch));
+      await client.cancelQueries({ queryKey: keys.me() });
+      const before = client.getQueryData<Me>(keys.me());
+      if (before) client.setQueryData<Me>(keys.me(), mergeProfile(before, patch));
       return { before };
     },
     onError: (_e, _patch, context) => {
-      if (context?.before) client.setQueryData(meKey, context.before);
+      if (context?.before) client.setQueryData(keys.me(), context.before);
     },
-    onSettled: () => invalidateKey(client, meKey),
+    onSettled: () => invalidateKey(client, keys.me()),
   });
 }
 

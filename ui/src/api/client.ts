@@ -56,7 +56,14 @@ export interface ApiClient {
   getConfig(): ClientConfig;
   setConfig(config: Partial<ClientConfig>): void;
   interceptors: { request: RequestHook[]; response: ResponseHook[]; error: ErrorHook[] };
-  unwrap?: <T>(call: Promise<CallResult<T>>) => Promise<T>;
+  unwrap?: Unwrap;
+}
+
+export type Unwrap = <T>(call: Promise<CallResult<T>>) => Promise<T>;
+
+// A client configured with `unwrap`, as every client of the page is.
+export interface UnwrappingClient extends ApiClient {
+  unwrap: Unwrap;
 }
 
 // The hooks mark what they already reported, so that later handlers do not report it twice.

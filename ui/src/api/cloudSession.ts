@@ -2,7 +2,8 @@
 // token holder, and a 401 asks the daemon for a fresh one through the holder's spacing.
 import type { QueryClient } from "@tanstack/react-query";
 import type { CloudSession } from "../daemon/cloud";
-import { meKey } from "./account";
+import { keys } from "./keys";
+import { invalidateKey } from "./query";
 import { apiTokens, type ApiTokenHolder } from "./token";
 
 // The local half of signing out: no refresh is asked, running queries stop, the cache empties.
@@ -11,10 +12,6 @@ export function clearCloudSession(queries: QueryClient, tokens: ApiTokenHolder =
   void queries.cancelQueries();
   queries.clear();
 }
-
-// Generated keys name their operation: every integration list reads as "...Integration...".
-const isIntegrationKey = (head: unknown) =>
-  typeof head === "object" && head !== null && /integration/i.test(String((head as { _id?: unknown })._id ?? ""));
 
 export function apiCloudSession(queries: QueryClient, tokens: ApiTokenHolder = apiTokens): CloudSession {
   return {
@@ -31,8 +28,9 @@ export function apiCloudSession(queries: QueryClient, tokens: ApiTokenHolder = a
     clearToken: () => tokens.requestApiTokenRefresh({ notify: false }),
     loggingOut: () => clearCloudSession(queries, tokens),
     refreshIntegrations() {
-      void queries.invalidateQueries({ queryKey: meKey });
-      void queries.invalidateQueries({ predicate: (q) => isIntegrationKey(q.queryKey[0]) });
+      void invalidateKey(queries, keys.me());
+      void invalidateKey(queries, keys.allIntegrations());
+      void invalidateKey(queries, keys.integrations());
     },
     onRefreshNeeded(request) {
       tokens.setApiTokenRefreshHandler(request);

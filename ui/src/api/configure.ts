@@ -3,7 +3,7 @@
 
 import { onlineManager } from "@tanstack/react-query";
 import { addBreadcrumb, AnalyticsEvent, captureError, track } from "../lib/reporting";
-import { createClient, markReported, unwrap, type ApiClient } from "./client";
+import { createClient, markReported, unwrap, type ApiClient, type UnwrappingClient } from "./client";
 import { isEmptyErrorBody, serverErrorText } from "./error";
 import { apiTokens, type ApiTokenHolder } from "./token";
 
@@ -30,6 +30,8 @@ export interface ConfigureOptions {
   online?: (online: boolean) => void;
 }
 
+export function configureApiClient(client: ApiClient, options: ConfigureOptions & { withUnwrap?: true }): UnwrappingClient;
+export function configureApiClient(client: ApiClient, options: ConfigureOptions): ApiClient;
 export function configureApiClient(client: ApiClient, options: ConfigureOptions): ApiClient {
   const tokens = options.tokens ?? apiTokens;
   const setOnline = options.online ?? ((v: boolean) => onlineManager.setOnline(v));
@@ -98,6 +100,6 @@ export function configureApiClient(client: ApiClient, options: ConfigureOptions)
   return client;
 }
 
-export function makeApiClient(baseUrl: string, options: Omit<ConfigureOptions, "baseUrl"> = {}): ApiClient {
+export function makeApiClient(baseUrl: string, options: Omit<ConfigureOptions, "baseUrl" | "withUnwrap"> = {}): UnwrappingClient {
   return configureApiClient(createClient({ baseUrl }), { baseUrl, ...options });
 }

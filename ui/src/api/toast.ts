@@ -2,12 +2,10 @@
 // the toast when it sent any.
 
 import { toast } from "sonner";
+import { i18n } from "../i18n";
 import { captureError } from "../lib/reporting";
 import { isReported, markReported } from "./client";
 import { serverErrorText } from "./error";
-
-export const SAVE_FAILED = "Couldn't save your changes. Please try again.";
-export const SOMETHING_WRONG = "Something went wrong. Please try again.";
 
 export function reportAndToast(
   error: unknown,
@@ -17,5 +15,5 @@ export function reportAndToast(
     captureError(error, { source: options.source, ...options.tags }, options.context ?? {});
     markReported(error);
   }
-  toast.error(serverErrorText(error) ?? options.toastMessage ?? SOMETHING_WRONG);
+  toast.error(serverErrorText(error) ?? options.toastMessage ?? i18n.t("common.somethingWrong"));
 }

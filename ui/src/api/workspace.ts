@@ -1,20 +1,16 @@
 // What the account bootstrap loads ahead once the workspace is confirmed: the organization's and
 // the project's lists, so the screens that show them open on data; and the assistant chats.
 
-import type { QueryClient } from "@tanstack/react-query";
+import { queryOptions, type QueryClient } from "@tanstack/react-query";
 import { normaliseAgentChats, type AgentChat } from "../daemon/mainHandlers";
 import { platformClient } from "./clients";
-import { fetchProjects, generatedKey, projectsKey } from "./account";
+import { projectsQuery } from "./account";
+import { keys } from "./keys";
 import { familyOptions } from "./query";
 
 export const WARM_STALE_MS = 300_000;
 export const AGENT_CHAT_PAGE = { limit: 20, offset: 0 } as const;
 
-export const orgMembersKey = (orgName: string) => generatedKey("listOrgMembers", { path: { orgName } });
-export const projectMembersKey = (orgName: string, projectName: string) =>
-  generatedKey("listProjectMembers", { path: { orgName, projectName } });
-export const agentChatsKey = (orgName: string, projectName: string, limit: number = AGENT_CHAT_PAGE.limit, offset: number = AGENT_CHAT_PAGE.offset) =>
-  ["agentChats", orgName, projectName, limit, offset] as const;
 
 export interface Member {
   personId: string;
@@ -56,7 +52,7 @@ export function normaliseMembers(data: unknown, scope: "org" | "project"): Membe
 }
 
 const get = (url: string, path: Record<string, string>, signal?: AbortSignal, query?: Record<string, unknown>) =>
-  platformClient.unwrap!<unknown>(platformClient.get({ url, path, query, signal }));
+  platformClient.unwrap<unknown>(platformClient.get({ url, path, query, signal }));
 
 export const fetchOrgMembers = async (orgName: string, signal?: AbortSignal) =>
   normaliseMembers(await get("/v1/{orgName}/members", { orgName }, signal), "org");
@@ -79,27 +75,29 @@ export async function fetchAgentChats(orgName: string, projectName: string, sign
   return normaliseAgentChats(isObject(answer) ? answer.chats : undefined);
 }
 
-// Fetched unless already fresh; a failure here is the screens' to show when they ask again.
-export function warmWorkspace(queries: QueryClient, orgName: string, projectName: string | undefined): Promise<unknown> {
-  const warm = [
-    queries.prefetchQuery({ queryKey: projectsKey(orgName), queryFn: ({ signal }) => fetchProjects(orgName, signal), staleTime: WARM_STALE_MS }),
-    queries.prefetchQuery({ queryKey: orgMembersKey(orgName), queryFn: ({ signal }) => fetchOrgMembers(orgName, signal), staleTime: WARM_STALE_MS }),
-  ];
-  if (projectName) {
-    warm.push(
-      queries.prefetchQuery({
-        queryKey: projectMembersKey(orgName, projectName),
-        queryFn: ({ signal }) => fetchProjectMembers(orgName, projectName, signal),
-        staleTime: WARM_STALE_MS,
-      }),
-    );
-  }
-  return Promise.all(warm);
-}
-
-export const loadAgentChats = (queries: QueryClient, orgName: string, projectName: string) =>
-  queries.fetchQuery({
-    queryKey: agentChatsKey(orgName, projectName),
+export const orgMembersQuery = (orgName: string) =>
+  queryOptions({ queryKey: keys.orgMembers(orgName), queryFn: ({ signal }) => fetchOrgMembers(orgName, signal), ...familyOptions.account });
+export const projectMembersQuery = (orgName: string, projectName: string) =>
+  queryOptions({
+    queryKey: keys.projectMembers(orgName, projectName),
+    queryFn: ({ signal }) => fetchProjectMembers(orgName, projectName, signal),
+    ...familyOptions.account,
+  });
+export const agentChatsQuery = (orgName: string, projectName: string) =>
+  queryOptions({
+    queryKey: keys.agentChats(orgName, projectName, AGENT_CHAT_PAGE.limit, AGENT_CHAT_PAGE.offset),
     queryFn: ({ signal }) => fetchAgentChats(orgName, projectName, signal),
     ...familyOptions.agentChatList,
   });
+
+// Fetched unless already fresh; a failure here is the screens' to show when they ask again.
+export function warmWorkspace(queries: QueryClient, orgName: string, projectName: string | undefined): Promise<unknown> {
+  const warm = [
+    queries.prefetchQuery({ ...projectsQuery(orgName), staleTime: WARM_STALE_MS }),
+    queries.prefetchQuery({ ...orgMembersQuery(orgName), staleTime: WARM_STALE_MS }),
+  ];
+  if (projectName) warm.push(queries.prefetchQuery({ ...projectMembersQuery(orgName, projectName), staleTime: WARM_STALE_MS }));
+  return Promise.all(warm);
+}
+
+export const loadAgentChats = (queries: QueryClient, orgName: string, projectName: string) => queries.fetchQuery(agentChatsQuery(orgName, projectName));

@@ -1,13 +1,15 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { onlineManager, useQueryClient } from "@tanstack/react-query";
-import { meKey, organizationsKey, orgConfirmed, useMe, useOrganizations, useProjects, useUpdateMe, workspaceFix } from "../api/account";
+import { orgConfirmed, useMe, useOrganizations, useProjects, useUpdateMe, workspaceFix } from "../api/account";
 import { httpStatusOf } from "../api/error";
+import { keys } from "../api/keys";
+import { useScope } from "../api/scope";
 import { loadAgentChats, warmWorkspace } from "../api/workspace";
 import { appStore, useAppStore } from "../stores/appStore";
 import { addBreadcrumb } from "../lib/reporting";
-import { pageRegional, pageTaskDefaults } from "./pageStores";
-import { useSocketSend } from "./SocketSendContext";
+import { pageRegional, pageTaskDefaults } from "../stores/pageStores";
+import { useSocketSend } from "../daemon/SocketSendContext";
 import { AppShell } from "./AppShell";
 import { BootstrapErrorScreen, Splash } from "./screens";
 
@@ -24,7 +26,7 @@ export function AccountBootstrap() {
   const queries = useQueryClient();
   const me = useMe();
   const orgs = useOrganizations();
-  const orgName = me.data?.config?.lastOrg?.name ?? "";
+  const { orgName, projectName } = useScope();
   const confirmed = orgConfirmed(me.data, orgs.data);
   const projects = useProjects(confirmed ? orgName : "");
   const updateMe = useUpdateMe();
@@ -79,7 +81,6 @@ export function AccountBootstrap() {
   }, [workspaceChecked, updateMe.isPending, me.data, projects.data, authEmail, queries]);
 
   // Fetched ahead, once per workspace: its lists, and the assistant chats of an onboarded user.
-  const projectName = me.data?.config?.lastProject?.name ?? "";
   const onboarded = me.data?.isOnBoarded === true;
   const warmedFor = useRef("");
   useEffect(() => {
@@ -102,8 +103,8 @@ export function AccountBootstrap() {
     // A lost answer marked the cache offline; the user asking again is the sign to try.
     onlineManager.setOnline(true);
     // A request still waiting for its answer would be joined, not replaced, by a refetch.
-    await queries.cancelQueries({ queryKey: meKey });
-    await queries.cancelQueries({ queryKey: organizationsKey });
+    await queries.cancelQueries({ queryKey: keys.me() });
+    await queries.cancelQueries({ queryKey: keys.organizations() });
     void me.refetch();
     void orgs.refetch();
   };

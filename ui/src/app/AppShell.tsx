@@ -3,11 +3,10 @@ import { useTranslation } from "react-i18next";
 import { useLocation } from "react-router";
 import { Calendar, CheckSquare, Handshake, Home, Building2, Mic, Pause, Settings, Users, ArrowLeft } from "lucide-react";
 import { appStore, useAppStore } from "../stores/appStore";
-import { displayedView, SIDEBAR_PANELS, type Panel } from "./panels";
+import { displayedView, SIDEBAR_PANELS, type Panel } from "../lib/panels";
 import { usePanelSync } from "./usePanelSync";
 import { AppRoutes } from "./routes";
-import { useMe } from "../api/account";
-import { resolveScope } from "../api/scope";
+import { useScope } from "../api/scope";
 import { RecordingPanel } from "../features/recording/RecordingPanel";
 import { HudController } from "../features/overlays/HudController";
 
@@ -36,8 +35,7 @@ function choose(panel: Panel) {
 
 // The organization the user works in, from the profile.
 function WorkspaceName() {
-  const me = useMe();
-  const { orgTitle } = resolveScope(me.data);
+  const { orgTitle } = useScope();
   return orgTitle ? <p className="workspace-name" data-workspace>{orgTitle}</p> : null;
 }
 

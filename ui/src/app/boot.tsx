@@ -9,7 +9,7 @@ import { startupMark } from "../lib/startupMarks";
 import { appStore } from "../stores/appStore";
 import { bootSplashLanguage, keepBootSpinnerTurn, pageStorage, rememberBootSplash } from "./bootSplash";
 import { applyHarnessSeed } from "./harness";
-import { pagePreferences } from "./pageStores";
+import { pagePreferences } from "../stores/pageStores";
 import { roleOf } from "./role";
 import { WindowRoot } from "./WindowRoot";
 

@@ -8,7 +8,7 @@
 
 import { chooseLanguage, FALLBACK_LANGUAGE } from "../i18n/languages";
 import { roleOf } from "./role";
-import { DEFAULT_THEME, resolveTheme, storedTheme, THEME_KEY } from "./themeRule";
+import { DEFAULT_THEME, resolveTheme, storedTheme, THEME_KEY } from "../components/themeRule";
 
 // The text the last start showed in its language, kept for the next start's first paint.
 export const BOOT_SPLASH_KEY = "corvane-ui-boot-splash";

@@ -13,12 +13,12 @@ import { createUnconnectedDaemonLink, DAEMON_TIMEOUT_MS } from "../test/fakeLink
 import { ErrorBoundary, errorCopyText } from "../components/ErrorBoundary";
 import * as reporting from "../lib/reporting";
 import { roleOf } from "./role";
-import { resolveTheme, ThemeProvider, useTheme } from "./theme";
+import { resolveTheme, ThemeProvider, useTheme } from "../components/theme";
 import { RootGate, gateState } from "./RootGate";
 import { AppRoutes } from "./routes";
 import { AppShell } from "./AppShell";
 import { WindowRoot } from "./WindowRoot";
-import { safeExternalUrl, openExternal } from "./links";
+import { safeExternalUrl, openExternal } from "../lib/links";
 
 let host: MockShellHost;
 beforeEach(() => {

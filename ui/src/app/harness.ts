@@ -4,10 +4,7 @@
 
 import type { AppState } from "../stores/appState";
 import type { AppStore } from "../stores/appStore";
-import type { DaemonLink } from "../daemon/link";
-import { mainHandlers, type MainContext } from "../daemon/mainHandlers";
-import { dispatch, type Message } from "../daemon/protocol";
-import { cloudFor, mainWindowEffects } from "../daemon/wiring";
+import { scriptedLink, type ScriptedDaemon } from "../test/scriptedLink";
 import { platformClient } from "../api/clients";
 import { pageQueryClient } from "../api/pageQuery";
 import { apiTokens } from "../api/token";
@@ -18,10 +15,7 @@ export interface HarnessSeed {
   daemon?: boolean;
 }
 
-export interface HarnessDaemon {
-  sent: Record<string, unknown>[];
-  receive(message: Message): void;
-}
+export type HarnessDaemon = ScriptedDaemon;
 
 declare global {
   interface Window {
@@ -32,33 +26,6 @@ declare global {
   }
 }
 
-// The socket alone is scripted: what arrives goes through the daemon client's own handler table
-// and cloud session, and what is sent takes the same side effects as on the socket.
-function scriptedLink(store: AppStore): DaemonLink {
-  const cloud = cloudFor(pageQueryClient);
-  const context: MainContext = { ...mainWindowEffects(), store, cloud, logTail: () => undefined };
-  const sent: Record<string, unknown>[] = [];
-  const send = (message: Record<string, unknown>) => {
-    if (message.type === "auth:logout") cloud.loggingOut();
-    if (!store.getSnapshot().connected) return false;
-    sent.push(message);
-    return true;
-  };
-  window.__harnessDaemon = { sent, receive: (message) => dispatch(mainHandlers, message, context) };
-  let detach: (() => void) | undefined;
-  return {
-    start: () => void (detach ??= cloud.onRefreshNeeded(() => void send({ type: "auth:refreshed" }))),
-    stop() {
-      detach?.();
-      detach = undefined;
-    },
-    retry: () => undefined,
-    send,
-    timedOut: () => false,
-    subscribe: () => () => undefined,
-  };
-}
-
 // Resolves once the seed is in place; undefined when there is none.
 export function applyHarnessSeed(store: AppStore): Promise<void> | undefined {
   const seed = typeof window === "undefined" ? undefined : window.__CORVANE_HARNESS__;
@@ -67,6 +34,7 @@ export function applyHarnessSeed(store: AppStore): Promise<void> | undefined {
   if (seed.app) store.setState(seed.app);
   if (seed.app?.authToken) apiTokens.setApiToken(seed.app.authToken);
   if (!seed.daemon) return Promise.resolve();
-  const link = scriptedLink(store);
+  const { link, daemon } = scriptedLink(store, pageQueryClient);
+  window.__harnessDaemon = daemon;
   return import("./DesktopApp").then((m) => m.setMainDaemonLink(link));
 }

@@ -1,11 +1,8 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { useQueryClient } from "@tanstack/react-query";
-import { shell } from "../shell";
-import { captureError, reportError } from "../lib/reporting";
-import { appStore } from "../stores/appStore";
-import { clearCloudSession } from "../api/cloudSession";
-import { useCopy } from "./clipboard";
+import { useLogOut } from "../daemon/logOut";
+import type { useRepair } from "../daemon/repair";
+import { useCopy } from "../lib/clipboard";
 import { continueBootSpinner } from "./bootSplash";
 import type { DaemonLink } from "../daemon/link";
 
@@ -22,57 +19,6 @@ export function Splash({ text, gate = true }: { text: string; gate?: boolean }) 
       <p>{text}</p>
     </div>
   );
-}
-
-// The local sign-out that happens whether or not the daemon heard the request.
-export function useLogOut(failureText: string) {
-  const queryClient = useQueryClient();
-  return async () => {
-    try {
-      await shell().invoke("request_daemon_logout");
-    } catch (error) {
-      captureError(error, { source: "logout" }, { message: failureText });
-    }
-    clearCloudSession(queryClient);
-    appStore.reset();
-  };
-}
-
-// Repair is offered once the daemon failed to start twice in a row, or when the native side says so.
-export function useRepair() {
-  const [available, setAvailable] = useState(false);
-  const [running, setRunning] = useState(false);
-  useEffect(() => {
-    let live = true;
-    shell()
-      .invoke<number>("get_daemon_repair_status")
-      .then(
-        (failures) => live && typeof failures === "number" && failures >= 2 && setAvailable(true),
-        (error) => reportError(error, undefined, "[daemon-repair] get_daemon_repair_status failed"),
-      );
-    const unlisten = shell().listen("daemon-repair-needed", () => setAvailable(true));
-    return () => {
-      live = false;
-      void unlisten.then((u) => u());
-    };
-  }, []);
-  const repair = async () => {
-    if (running) return;
-    setRunning(true);
-    try {
-      await shell().invoke("repair_installation");
-    } catch (error) {
-      captureError(error, { source: "daemon-repair" }, { message: "[daemon-repair] repair_installation failed" });
-      setRunning(false);
-      return;
-    }
-    try {
-      await shell().facilities.restart();
-    } catch {
-      location.reload();
-    }
-  };
-  return { available, running, repair };
 }
 
 // "Log Out" and "Copy details", shared by the gate's error screens.

@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { appStore, useAppStore } from "../stores/appStore";
-import { afterPathChange, syncTarget } from "./panels";
+import { afterPathChange, syncTarget } from "../lib/panels";
 
 const selectPhase = (s: { phase: string }) => s.phase;
 const selectPanel = (s: { activePanel: string | null }) => s.activePanel;

@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { forgetLastSignature, reportError } from "../lib/reporting";
 import { shell } from "../shell";
 import { appStore } from "../stores/appStore";
-import { useCopy } from "../app/clipboard";
+import { useCopy } from "../lib/clipboard";
 
 interface Props {
   // The window's name for the per-window boundary; absent around single routes.

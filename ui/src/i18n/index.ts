@@ -77,3 +77,9 @@ export async function switchLanguage(instance: I18n, preferences: PreferencesSto
     preferences.set("regional", { ...regional, language: code, locale: code }),
   ]);
 }
+
+// Every text's key, as `t()` takes it: "common.retry", "signIn.codeSentTo", ...
+type Leaves<T, P extends string = ""> = {
+  [K in keyof T & string]: T[K] extends string ? `${P}${K}` : Leaves<T[K], `${P}${K}.`>;
+}[keyof T & string];
+export type TextKey = Leaves<Texts>;

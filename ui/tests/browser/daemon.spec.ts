@@ -1,4 +1,4 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test } from "@playwright/test";
 import { freshInstall, signedIn } from "./bridge";
 import { openWithDaemon as open, StandIn, type ConnectionRecord } from "./daemon";
 

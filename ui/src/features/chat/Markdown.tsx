@@ -2,7 +2,7 @@
 // drawn, and a link opens through the checked opener (web addresses only) rather than in the page.
 import type { AnchorHTMLAttributes, MouseEvent } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
-import { openExternal, safeExternalUrl } from "../../app/links";
+import { openExternal, safeExternalUrl } from "../../lib/links";
 
 export const ALLOWED_ELEMENTS = [
   "p", "br", "strong", "em", "del", "code", "pre", "blockquote", "hr",

@@ -1,8 +1,7 @@
 // Mounted once in the hud window: it keeps the coaching and chat sockets in step with the meeting,
 // the cloud token and the user's organization and project, whichever tab is showing.
 import { useEffect, useRef, useSyncExternalStore } from "react";
-import { useMe } from "../../api/account";
-import { resolveScope } from "../../api/scope";
+import { useScope } from "../../api/scope";
 import { useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
 import { watchStream } from "../chat/watchdog";
@@ -15,7 +14,7 @@ export function HudAssistant() {
   const assistant = useHudAssistant();
   const hasToken = useSyncExternalStore(assistant.tokens.subscribeApiToken, () => assistant.tokens.getApiToken() !== null);
   const meetingId = useAppStore(meetingOf, assistant.store);
-  const current = resolveScope(useMe().data);
+  const current = useScope();
   const latched = useRef<MeetingScope | undefined>(undefined);
   latched.current = latchScope(latched.current, meetingId, current);
   const { orgName, projectName } = latched.current;

@@ -4,7 +4,7 @@
 import type { Shell } from "../../shell";
 import type { AppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
-import { on, send } from "../../windows/events";
+import { on, send } from "../../shell/events";
 
 // A two-hour meeting holds thousands of lines and every sync copies all of them through the
 // bridge as JSON, so the hud hears of transcript changes at most this often. Short enough that

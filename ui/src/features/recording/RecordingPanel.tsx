@@ -5,7 +5,8 @@ import { useQueryClient } from "@tanstack/react-query";
 import { Pause, Play, Square, X } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
 import { shell } from "../../shell";
-import { on } from "../../windows/events";
+import { on } from "../../shell/events";
+import { markMeetingsStale } from "../../api/meetings";
 import { recordingController } from "./page";
 import type { RecordingController } from "./controller";
 import { isProvider, PROVIDER_LABELS, PROVIDERS, STREAMING_LANGUAGES } from "./providers";
@@ -173,7 +174,7 @@ export function RecordingPanel({ controller = recordingController() }: { control
     try {
       await controller.stop();
       await new Promise((r) => setTimeout(r, PROCESSING_MS));
-      await queries.invalidateQueries({ predicate: (q) => JSON.stringify(q.queryKey).toLowerCase().includes("meeting") });
+      await markMeetingsStale(queries);
       appStore.closeInstantMeeting();
       void navigate("/meetings");
     } finally {

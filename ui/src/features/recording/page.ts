@@ -6,8 +6,7 @@ import { appStore } from "../../stores/appStore";
 import { i18n } from "../../i18n";
 import { addBreadcrumb, captureError } from "../../lib/reporting";
 import { pageQueryClient } from "../../api/pageQuery";
-import { meKey, type Me } from "../../api/account";
-import { resolveScope } from "../../api/scope";
+import { readScope } from "../../api/scope";
 import { API_ORIGIN, PLATFORM_WS_BASE_URL } from "../../api/origin";
 import { createRecordingController, type RecordingController, type StoppedRecording } from "./controller";
 import { fileNameOf, uploadRecording } from "./upload";
@@ -46,7 +45,7 @@ export function recordingController(): RecordingController {
     toast: { success: (m) => void toast.success(m), error: (m) => void toast.error(m), warning: (m) => void toast.warning(m) },
     t: (key, values) => i18n.t(key, values),
     scope: () => {
-      const { orgName, projectName } = resolveScope(pageQueryClient.getQueryData<Me>(meKey));
+      const { orgName, projectName } = readScope(pageQueryClient);
       return { orgName: orgName || null, projectName: projectName || null };
     },
     wsOrigin: PLATFORM_WS_BASE_URL,
@@ -54,7 +53,7 @@ export function recordingController(): RecordingController {
     breadcrumb: (category, message, level) => addBreadcrumb(category, message, level),
     upload: (recording) => uploadAfterStop(recording),
     saveNotes: (scope, meetingId, notes) => saveMeetingNotes(pageQueryClient, scope, meetingId, notes),
-    renameMeeting,
+    renameMeeting: (scope, meetingId, title) => renameMeeting(pageQueryClient, scope, meetingId, title),
     meetingsChanged: () => void markMeetingsStale(pageQueryClient),
   }));
 }

@@ -9,6 +9,8 @@ const de: Texts = {
     retry: "Erneut versuchen",
     logOut: "Abmelden",
     copyDetails: "Details kopieren",
+    saveFailed: "Deine Änderungen konnten nicht gespeichert werden. Bitte versuche es erneut.",
+    somethingWrong: "Etwas ist schiefgelaufen. Bitte versuche es erneut.",
   },
   splash: { starting: "Assistent wird gestartet..." },
   assistant: assistantTexts.de,

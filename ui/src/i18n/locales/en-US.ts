@@ -9,6 +9,8 @@ const enUS = {
     retry: "Retry",
     logOut: "Log Out",
     copyDetails: "Copy details",
+    saveFailed: "Couldn't save your changes. Please try again.",
+    somethingWrong: "Something went wrong. Please try again.",
   },
   splash: { starting: "Starting Assistant..." },
   assistant: assistantTexts["en-US"],

@@ -9,6 +9,8 @@ const es: Texts = {
     retry: "Reintentar",
     logOut: "Cerrar sesión",
     copyDetails: "Copiar detalles",
+    saveFailed: "No se pudieron guardar los cambios. Inténtalo de nuevo.",
+    somethingWrong: "Algo salió mal. Inténtalo de nuevo.",
   },
   splash: { starting: "Iniciando el asistente..." },
   assistant: assistantTexts.es,

@@ -9,6 +9,8 @@ const fr: Texts = {
     retry: "Réessayer",
     logOut: "Se déconnecter",
     copyDetails: "Copier les détails",
+    saveFailed: "Impossible d'enregistrer vos modifications. Veuillez réessayer.",
+    somethingWrong: "Un problème est survenu. Veuillez réessayer.",
   },
   splash: { starting: "Démarrage de l'assistant..." },
   assistant: assistantTexts.fr,

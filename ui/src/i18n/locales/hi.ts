@@ -9,6 +9,8 @@ const hi: Texts = {
     retry: "फिर से कोशिश करें",
     logOut: "लॉग आउट",
     copyDetails: "विवरण कॉपी करें",
+    saveFailed: "आपके बदलाव सहेजे नहीं जा सके। कृपया फिर से कोशिश करें।",
+    somethingWrong: "कुछ गलत हो गया। कृपया फिर से कोशिश करें।",
   },
   splash: { starting: "सहायक शुरू हो रहा है..." },
   assistant: assistantTexts.hi,

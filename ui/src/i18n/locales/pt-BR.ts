@@ -9,6 +9,8 @@ const ptBR: Texts = {
     retry: "Tentar novamente",
     logOut: "Sair",
     copyDetails: "Copiar detalhes",
+    saveFailed: "Não foi possível salvar suas alterações. Tente novamente.",
+    somethingWrong: "Algo deu errado. Tente novamente.",
   },
   splash: { starting: "Iniciando o assistente..." },
   assistant: assistantTexts["pt-BR"],

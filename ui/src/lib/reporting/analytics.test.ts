@@ -1,7 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { createAppStore } from "../../stores/appStore";
-import { startMainWindowAnalytics } from "../../app/analytics";
-import { watchRecordings } from "../../features/recording/recordingAnalytics";
 import { AnalyticsEvent, createTelemetryQueue, watchSignIns, WAITING_LIMIT, type AnalyticsEventName } from "./analytics";
 import { STRIPPED } from "./scrub";
 
@@ -108,23 +106,7 @@ describe("the analytics queue", () => {
   });
 });
 
-describe("the main window's analytics", () => {
-  it("sends what it tracked before the daemon socket opened once it opens", async () => {
-    const store = createAppStore((cb) => cb());
-    const q = createTelemetryQueue();
-    const sent: Sent[] = [];
-    const send = (m: Record<string, unknown>) => store.getSnapshot().connected && sent.push(m as Sent) > 0;
-    const stop = startMainWindowAnalytics(store, send, q);
-    q.track(PAGE, { path: "/" });
-    expect(sent).toEqual([]);
-    store.setConnected(true);
-    await Promise.resolve();
-    expect(sent.map((m) => m.properties)).toEqual([{ path: "/" }]);
-    stop();
-    q.track(PAGE, { path: "/meetings" });
-    expect(sent).toHaveLength(1);
-  });
-
+describe("sign-in events off the store", () => {
   it.each<[string, { authResolved: boolean; loggedIn: boolean }[], string[]]>([
     ["a user signed in when the program started did not sign in", [{ authResolved: false, loggedIn: false }, { authResolved: true, loggedIn: true }], []],
     [
@@ -140,28 +122,5 @@ describe("the main window's analytics", () => {
     for (const s of states) store.setState(s);
     off();
     expect(seen).toEqual(expected);
-  });
-
-  it("counts a recording from its start to its end, with the daemon's meeting id", () => {
-    const store = createAppStore((cb) => cb());
-    let now = 1_000;
-    const seen: unknown[] = [];
-    const off = watchRecordings(store, (event, p) => seen.push([event, p]), () => now);
-    store.setState({ instantMeetingRecording: true });
-    now = 6_500;
-    store.setState({ meetingId: "d-7" });
-    store.setState({ instantMeetingRecording: false });
-    off();
-    expect(seen).toEqual([
-      ["Meeting recording started", { meetingId: "", source: "manual" }],
-      ["Meeting recording ended", { meetingId: "d-7", durationMs: 5_500 }],
-    ]);
-
-    const late = createAppStore((cb) => cb());
-    late.setState({ instantMeetingRecording: true });
-    const after: unknown[] = [];
-    watchRecordings(late, (event, p) => after.push([event, p]));
-    late.setState({ instantMeetingRecording: false });
-    expect(after).toEqual([["Meeting recording ended", { meetingId: "", durationMs: 0 }]]);
   });
 });

@@ -1,7 +1,7 @@
 import { useEffect, useMemo } from "react";
 import { shell } from "../../shell";
 import { appStore } from "../../stores/appStore";
-import type { SocketSend } from "../../app/SocketSendContext";
+import type { SocketSend } from "../../daemon/SocketSendContext";
 import { createDeepLinkForwarder, firstOwnLink } from "./deepLinks";
 
 // The main window's deep-link listeners, from the root gate on; the link that launched the

@@ -3,9 +3,9 @@ import { useTranslation } from "react-i18next";
 import { Moon, Sun } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
-import type { SocketSend } from "../../app/SocketSendContext";
-import { openExternal } from "../../app/links";
-import { useTheme } from "../../app/theme";
+import type { SocketSend } from "../../daemon/SocketSendContext";
+import { openExternal } from "../../lib/links";
+import { useTheme } from "../../components/theme";
 import { codeInput, codeProblem, CODE_LIFETIME_MS, emailProblem, gates, normaliseEmail, timeRemaining, type AuthFlowMode, type EmailStep } from "./rules";
 
 export const TERMS_URL = "https://corvane.com/terms";

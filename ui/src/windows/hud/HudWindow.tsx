@@ -2,11 +2,12 @@ import { useEffect, useMemo, useState, useSyncExternalStore, type MouseEvent } f
 import { useTranslation } from "react-i18next";
 import { useQueryClient } from "@tanstack/react-query";
 import { MessageCircleQuestion, Sparkles, AudioLines, X } from "lucide-react";
-import { SocketSendContext } from "../../app/SocketSendContext";
+import { SocketSendContext } from "../../daemon/SocketSendContext";
 import { createHudWindowClient } from "../../daemon/wiring";
 import { shell } from "../../shell";
 import { appStore, useAppStore } from "../../stores/appStore";
-import { meKey } from "../../api/account";
+import { keys } from "../../api/keys";
+import { invalidateKey } from "../../api/query";
 import { captureError, telemetry } from "../../lib/reporting";
 import { HudAssistant } from "../../features/coaching/HudAssistant";
 import { CoachTab } from "../../features/coaching/CoachTab";
@@ -37,7 +38,7 @@ export default function HudWindow() {
       createHudSession({
         shell: shell(),
         store: appStore,
-        onOrgProjectChanged: () => void queries.invalidateQueries({ queryKey: meKey }),
+        onOrgProjectChanged: () => void invalidateKey(queries, keys.me()),
         track: (event, properties) => telemetry.track(event, properties),
         report: (error, message) => silently(message)(error),
       }),

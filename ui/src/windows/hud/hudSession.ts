@@ -3,7 +3,7 @@
 
 import type { Shell } from "../../shell";
 import type { AppStore } from "../../stores/appStore";
-import { on, send } from "../events";
+import { on, send } from "../../shell/events";
 import type { TranscriptLine } from "../../features/recording/transcript";
 import { defaultLabel } from "../../features/recording/transcript";
 import { AnalyticsEvent, type AnalyticsEventName } from "../../lib/reporting/analytics";

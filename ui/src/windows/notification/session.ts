@@ -1,6 +1,6 @@
 // The notification page's parts bound together: the card controller over this window, its own
 // daemon socket and the main window's relays, the desktop notifications and the placement.
-import { pagePreferences } from "../../app/pageStores";
+import { pagePreferences } from "../../stores/pageStores";
 import type { Message } from "../../daemon/protocol";
 import { startNotificationWindow } from "../../daemon/wiring";
 import { i18n } from "../../i18n";

@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { GripVertical, Sparkles } from "lucide-react";
 import { shell } from "../../shell";
 import { addBreadcrumb, captureError } from "../../lib/reporting";
-import { pagePreferences } from "../../app/pageStores";
+import { pagePreferences } from "../../stores/pageStores";
 import { pressIsOnControl } from "../dragging";
 import { createPillModel } from "./pillModel";
 import { restorePillPosition, savePillPosition } from "./position";

@@ -3,7 +3,7 @@
 
 import type { Shell } from "../../shell";
 import { formatElapsed } from "../../features/recording/transcript";
-import { on, type PillRecordingState } from "../events";
+import { on, type PillRecordingState } from "../../shell/events";
 
 export const CLOCK_TICK_MS = 1000;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createMockShellHost, createShell } from "../shell";
+import { createMockShellHost, createShell } from ".";
 import { on, send } from "./events";
 
 const settle = () => new Promise((done) => setTimeout(done, 0));

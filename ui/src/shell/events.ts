@@ -1,7 +1,7 @@
 // The shell events the windows keep each other in step with. Each goes to one window by its label
 // and carries JSON; the windows share nothing else.
 
-import type { Shell } from "../shell";
+import type { Shell } from ".";
 
 export interface PillRecordingState {
   recording: boolean;

@@ -2,11 +2,12 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { shell } from "../shell";
 import { chooseLanguage, FALLBACK_LANGUAGE, i18n, switchLanguage } from "../i18n";
-import { meKey, type Me } from "../api/account";
+import type { Me } from "../api/account";
+import { keys } from "../api/keys";
 import { platformClient } from "../api/clients";
-import { createPreferencesStore, PREFERENCES_FILE, type PreferencesStore } from "../stores/preferencesStore";
-import { createRegionalSync, type RegionalSync } from "../stores/regional";
-import { createTaskDefaultsStore, type TaskDefaultsStore } from "../stores/taskDefaults";
+import { createPreferencesStore, PREFERENCES_FILE, type PreferencesStore } from "./preferencesStore";
+import { createRegionalSync, type RegionalSync } from "./regional";
+import { createTaskDefaultsStore, type TaskDefaultsStore } from "./taskDefaults";
 
 let preferences: PreferencesStore | undefined;
 export const pagePreferences = () => (preferences ??= createPreferencesStore(() => shell().store(PREFERENCES_FILE)));
@@ -18,10 +19,10 @@ let regional: RegionalSync | undefined;
 export function pageRegional(queries: QueryClient): RegionalSync {
   return (regional ??= createRegionalSync({
     prefs: pagePreferences(),
-    profileConfig: () => queries.getQueryData<Me>(meKey)?.config,
+    profileConfig: () => queries.getQueryData<Me>(keys.me())?.config,
     async putConfig(config) {
-      const me = await platformClient.unwrap!<Me>(platformClient.put({ url: "/v1/me", body: { config } }));
-      if (me && typeof me === "object") queries.setQueryData(meKey, me);
+      const me = await platformClient.unwrap<Me>(platformClient.put({ url: "/v1/me", body: { config } }));
+      if (me && typeof me === "object") queries.setQueryData(keys.me(), me);
     },
     switchLanguage: (code) => switchLanguage(i18n, pagePreferences(), code),
     systemLanguage: async () => {

@@ -1,5 +1,5 @@
 import { shell } from "../shell";
-import { addBreadcrumb } from "../lib/reporting";
+import { addBreadcrumb } from "./reporting";
 
 // Only web addresses (and mail and telephone links where a screen asks for them) leave the page;
 // anything else is dropped, and the drop is recorded.

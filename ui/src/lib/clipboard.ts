@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { addBreadcrumb } from "../lib/reporting";
+import { addBreadcrumb } from "./reporting";
 
 export const COPIED_MS = 2000;
 

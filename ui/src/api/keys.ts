@@ -1,0 +1,71 @@
+// Every query and mutation key of the cloud cache, one factory per family. Invalidation relies on
+// these shapes staying put: the generated operations are one object naming the operation, and a
+// family key given with fewer parts matches every query of the family (the cache compares keys
+// by prefix, and objects member by member).
+
+import { PLATFORM_BASE_URL } from "./origin";
+
+export interface GeneratedKeyPart {
+  _id: string;
+  baseUrl: string;
+  path?: Record<string, string>;
+  query?: Record<string, unknown>;
+  body?: unknown;
+  headers?: Record<string, string>;
+}
+
+export const generatedKey = <P extends Omit<GeneratedKeyPart, "_id" | "baseUrl">>(_id: string, extra?: P) =>
+  [{ _id, baseUrl: PLATFORM_BASE_URL, ...(extra ?? ({} as P)) }] as const;
+
+export type RoleScope = "org" | "project";
+
+export const keys = {
+  // Generated operations.
+  me: () => generatedKey("getMyself"),
+  permissions: () => generatedKey("getMyselfPermissions"),
+  meSettings: () => generatedKey("getMyselfSettings"),
+  organizations: () => generatedKey("getOrganizations"),
+  projects: (orgName: string) => generatedKey("getProjects", { path: { orgName } }),
+  project: (orgName: string, projectId: string) => generatedKey("getProject", { path: { orgName, projectId } }),
+  configuration: (orgName: string, projectName: string) => generatedKey("retrieveConfiguration", { path: { orgName, projectName } }),
+  allIntegrations: () => generatedKey("getAllIntegrations"),
+  // Without a scope: every project's integration list.
+  integrations: (orgName?: string, projectName?: string) =>
+    orgName === undefined ? generatedKey("getIntegrations") : generatedKey("getIntegrations", { path: { orgName, projectName: projectName ?? "" } }),
+  roles: (orgName: string, scope: RoleScope) => generatedKey("listRoles", { path: { orgName }, query: { scope } }),
+  orgMembers: (orgName: string) => generatedKey("listOrgMembers", { path: { orgName } }),
+  projectMembers: (orgName: string, projectName: string) => generatedKey("listProjectMembers", { path: { orgName, projectName } }),
+  orgInvites: (orgName: string) => generatedKey("listOrgInvites", { path: { orgName } }),
+  mfaEnrollments: () => generatedKey("listMfaEnrollments"),
+  passkeys: () => generatedKey("listPasskeys"),
+  sessions: () => generatedKey("listSessions"),
+  // Without a name: every brand attribute.
+  brandAttribute: (orgName?: string, projectName?: string, name?: string) =>
+    orgName === undefined ? generatedKey("getAttribute") : generatedKey("getAttribute", { path: { orgName, projectName: projectName ?? "", name: name ?? "" } }),
+  knowledgeList: (orgName: string, projectName: string) => generatedKey("getKnowledgeList", { path: { orgName, projectName } }),
+  schedule: (orgName: string, projectName: string) => generatedKey("getSchedule", { path: { orgName, projectName } }),
+
+  // Hand-made families. Screen data begins with "desktop".
+  meetings: {
+    // Every meeting query: lists, summaries, details.
+    all: () => ["desktop", "meetings"] as const,
+    lists: () => ["desktop", "meetings", "list"] as const,
+    list: (orgName: string, projectName: string, timezone: string, options: unknown) =>
+      ["desktop", "meetings", "list", orgName, projectName, timezone, options] as const,
+    detail: (orgName: string, projectName: string, meetingId: string) => ["desktop", "meetings", "details", orgName, projectName, meetingId] as const,
+  },
+  deals: (orgName: string, projectName: string) => ["deals", orgName, projectName] as const,
+  tasks: (filter: unknown, orgName: string, projectName: string) => ["tasks", filter, orgName, projectName] as const,
+  agentChats: (orgName: string, projectName: string, limit: number, offset: number) => ["agentChats", orgName, projectName, limit, offset] as const,
+  agentChatDetail: (orgName: string, projectName: string, chatId: string) => ["agentChatDetail", orgName, projectName, chatId] as const,
+  checkOrgTitle: (text: string) => ["checkOrgTitle", text] as const,
+  checkPersonSlug: (text: string) => ["checkPersonSlug", text] as const,
+  brandMethodologies: () => ["brandMethodologies"] as const,
+  companySearch: (text: string) => ["companySearch", text] as const,
+} as const;
+
+// Mutation keys, where the reports name them.
+export const mutationKeys = {
+  updateMe: ["myself", "update"] as const,
+  updateMeSettings: ["myself", "update-settings"] as const,
+} as const;

@@ -1,0 +1,40 @@
+import { useEffect, useState } from "react";
+import { shell } from "../shell";
+import { captureError, reportError } from "../lib/reporting";
+
+// Repair is offered once the daemon failed to start twice in a row, or when the native side says so.
+export function useRepair() {
+  const [available, setAvailable] = useState(false);
+  const [running, setRunning] = useState(false);
+  useEffect(() => {
+    let live = true;
+    shell()
+      .invoke<number>("get_daemon_repair_status")
+      .then(
+        (failures) => live && typeof failures === "number" && failures >= 2 && setAvailable(true),
+        (error) => reportError(error, undefined, "[daemon-repair] get_daemon_repair_status failed"),
+      );
+    const unlisten = shell().listen("daemon-repair-needed", () => setAvailable(true));
+    return () => {
+      live = false;
+      void unlisten.then((u) => u());
+    };
+  }, []);
+  const repair = async () => {
+    if (running) return;
+    setRunning(true);
+    try {
+      await shell().invoke("repair_installation");
+    } catch (error) {
+      captureError(error, { source: "daemon-repair" }, { message: "[daemon-repair] repair_installation failed" });
+      setRunning(false);
+      return;
+    }
+    try {
+      await shell().facilities.restart();
+    } catch {
+      location.reload();
+    }
+  };
+  return { available, running, repair };
+}

@@ -1,0 +1,52 @@
+// @vitest-environment node
+// The lint suite keeps the folders importing one way: a planted import against the layering
+// fails it, and the same import in the allowed direction passes.
+import { spawnSync } from "node:child_process";
+import { rmSync, writeFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { ESLint } from "eslint";
+import { describe, expect, it } from "vitest";
+
+const root = fileURLToPath(new URL("../..", import.meta.url));
+const RULE = "import/no-restricted-paths";
+
+async function boundaryErrors(file: string, code: string): Promise<string[]> {
+  const eslint = new ESLint({ cwd: root });
+  const [result] = await eslint.lintText(code, { filePath: `${root}/${file}` });
+  return result!.messages.filter((m) => m.ruleId === RULE).map((m) => m.message);
+}
+
+describe("the import layering", () => {
+  it.each<[string, string, string, boolean]>([
+    ["a service importing app/", "src/lib/probe.ts", 'import { Splash } from "../app/screens";', false],
+    ["a feature importing app/", "src/features/chat/probe.ts", 'import { RootGate } from "../../app/RootGate";', false],
+    ["a screen importing a window", "src/screens/home/probe.ts", 'import { hudSession } from "../../windows/hud/hudSession";', false],
+    ["a window importing a screen", "src/windows/hud/probe.ts", 'import { NotBuilt } from "../../screens/placeholder/NotBuilt";', false],
+    ["a feature importing a screen", "src/features/recording/probe.ts", 'import { SignInScreen } from "../../screens/signin/SignInScreen";', false],
+    ["a service importing a feature", "src/api/probe.ts", 'import { openInstantMeeting } from "../features/recording/page";', false],
+    ["app/ importing anything", "src/app/probe.ts", 'import { NotBuilt } from "../screens/placeholder/NotBuilt";', true],
+    ["a window importing a feature", "src/windows/hud/probe.ts", 'import { AskTab } from "../../features/chat/AskTab";', true],
+    ["a screen importing a feature", "src/screens/meetings/probe.ts", 'import { openInstantMeeting } from "../../features/recording/page";', true],
+    ["a service importing another", "src/daemon/probe.ts", 'import { shell } from "../shell";', true],
+  ])("%s", async (_name, file, code, allowed) => {
+    const errors = await boundaryErrors(file, code);
+    if (allowed) expect(errors).toEqual([]);
+    else expect(errors).toHaveLength(1);
+  }, 60_000);
+
+  it("fails the lint suite while a file outside app/ imports from it", () => {
+    const planted = "src/lib/plantedLayeringProbe.ts";
+    writeFileSync(`${root}/${planted}`, 'export { Splash } from "../app/screens";\n');
+    try {
+      const run = spawnSync(process.execPath, ["scripts/lint.mjs", "--no-types", planted], { cwd: root, encoding: "utf8" });
+      expect(run.status).toBe(1);
+      expect(run.stdout).toContain(RULE);
+      expect(run.stdout).toMatch(/lint: 0 passed, 1 failed/);
+    } finally {
+      rmSync(`${root}/${planted}`, { force: true });
+    }
+    const clean = spawnSync(process.execPath, ["scripts/lint.mjs", "--no-types", "src/lib/links.ts"], { cwd: root, encoding: "utf8" });
+    expect(clean.stdout).toMatch(/lint: 1 passed, 0 failed/);
+    expect(clean.status).toBe(0);
+  }, 120_000);
+});
