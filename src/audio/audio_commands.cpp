@@ -7,6 +7,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
+#include <string_view>
+#include <utility>
+
 #include "audio/log_targets.hpp"
 #include "audio/session/pipeline.hpp"
 #include "audio/session/request.hpp"
@@ -19,13 +22,6 @@ namespace {
 
 constexpr auto tuple_awaitable = net::as_tuple(net::use_awaitable);
 
-std::optional<PipelineHandle> take_handle(PipelineSlot& slot) {
-    std::lock_guard lock(slot.mu);
-    std::optional<PipelineHandle> h = std::move(slot.handle);
-    slot.handle.reset();
-    return h;
-}
-
 // Queues one stop signal, waiting for room; a closed channel counts as done.
 net::awaitable<void> signal_stop(const PipelineHandle& h) {
     auto* ch = h.stop_tx.channel();
@@ -33,16 +29,24 @@ net::awaitable<void> signal_stop(const PipelineHandle& h) {
     (void)co_await ch->async_send(boost::system::error_code{}, tuple_awaitable);
 }
 
-// Calls off the connection an `audio_start` is still opening, if any.
-void cancel_connecting(PipelineSlot& slot) {
+// A stop (or the exit) ends what there is: the start still on its way, whichever step it is
+// in, and the stored capture, taken in one step under the lock.
+std::optional<PipelineHandle> end_requested(PipelineSlot& slot) {
     std::shared_ptr<ConnectAttempt> attempt;
+    std::optional<PipelineHandle> h;
     {
         std::lock_guard lock(slot.mu);
+        ++slot.requests;
         attempt = std::move(slot.connecting);
         slot.connecting.reset();
+        h = std::move(slot.handle);
+        slot.handle.reset();
     }
     if (attempt) attempt->cancel();
+    return h;
 }
+
+constexpr std::string_view kCancelled = "audio service unavailable: connection attempt cancelled";
 
 std::string debug_device(const std::optional<std::string>& d) {
     if (!d) return "None";
@@ -76,42 +80,54 @@ net::awaitable<void> pipeline_task(std::shared_ptr<WsConnection> conn, CaptureCo
 }  // namespace
 
 net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, CaptureConfig config) {
-    // A start still connecting is replaced as well.
-    cancel_connecting(*host.state.pipeline);
-    // 1-2. A running capture is stopped and given a moment to wind down; it is not awaited.
-    if (auto old = take_handle(*host.state.pipeline)) {
+    PipelineSlot& slot = *host.state.pipeline;
+    // 1. The running capture is taken, and this start is counted and made the one a stop or a
+    // later start calls off (an earlier start still on its way is called off now).
+    auto attempt = std::make_shared<ConnectAttempt>();
+    std::optional<PipelineHandle> old;
+    std::shared_ptr<ConnectAttempt> earlier;
+    std::uint64_t ticket = 0;
+    {
+        std::lock_guard lock(slot.mu);
+        ticket = ++slot.requests;
+        earlier = std::exchange(slot.connecting, attempt);
+        old = std::move(slot.handle);
+        slot.handle.reset();
+    }
+    if (earlier) earlier->cancel();
+    // Lets go of this start's place, unless a stop or a later start took it already.
+    auto leave = [&slot, &attempt] {
+        std::lock_guard lock(slot.mu);
+        if (slot.connecting == attempt) slot.connecting.reset();
+    };
+    // 2. A running capture is stopped and given a moment to wind down; it is not awaited.
+    if (old) {
         log::warn(kAudioTarget, "audio_start called while a capture was running — replacing");
         co_await signal_stop(*old);
         net::steady_timer wait(host.runtime, host.services->timing.replace_wait);
         (void)co_await wait.async_wait(tuple_awaitable);
         old.reset();
     }
+    if (attempt->cancelled()) co_return std::string(kCancelled);
     // 3-5. Request and connection.
     log::info(kAudioTarget, "audio_start requested: session={} server_url={} mic_device={}", config.session_id,
               text::url_for_log(config.server_url), debug_device(config.mic_device));
     auto request = build_audio_request(config);
-    if (!request) co_return request.error().message();
+    if (!request) {
+        leave();
+        co_return request.error().message();
+    }
     // A named executor, not a converted temporary: gcc 12 mishandles temporaries in co_await
     // expressions, which cost a reference count here.
     const net::any_io_executor strand =
         net::make_strand(host.services->runtime ? host.services->runtime->executor() : host.runtime);
-    auto attempt = std::make_shared<ConnectAttempt>();
-    {
-        std::lock_guard lock(host.state.pipeline->mu);
-        if (host.state.pipeline->connecting) host.state.pipeline->connecting->cancel();
-        host.state.pipeline->connecting = attempt;
-    }
     auto conn = co_await WsConnection::connect(std::move(*request), strand, host.services->timing.connect_options(attempt));
-    {
-        std::lock_guard lock(host.state.pipeline->mu);
-        if (host.state.pipeline->connecting == attempt) host.state.pipeline->connecting.reset();
+    leave();
+    if (!conn) {
+        // Called off, whichever opening step it broke: the one error a cancelled start gives.
+        if (attempt->cancelled()) co_return std::string(kCancelled);
+        co_return fmt::format("audio service unavailable: {}", conn.error().message());
     }
-    // A stop or a later start that came while connecting wins over a connection that made it.
-    if (conn && attempt->cancelled()) {
-        (*conn)->abort();
-        conn = fail("connection attempt cancelled");
-    }
-    if (!conn) co_return fmt::format("audio service unavailable: {}", conn.error().message());
 
     // 6-8. Channels, generation, handle.
     // No structured bindings of owning values in coroutines: gcc 12 destroys them twice.
@@ -121,11 +137,20 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
     std::shared_ptr<StopChannel> stop_rx = stop_pair.second;
     Sender<ControlMessage> control_tx = std::move(control_pair.first);
     std::shared_ptr<ControlChannel> control_rx = control_pair.second;
-    const std::uint64_t generation = host.state.generation->fetch_add(1) + 1;
+    std::uint64_t generation = 0;
     {
-        std::lock_guard lock(host.state.pipeline->mu);
-        host.state.pipeline->handle.reset();
-        host.state.pipeline->handle = PipelineHandle{std::move(stop_tx), std::move(control_tx), generation};
+        std::lock_guard lock(slot.mu);
+        // A stop or a later start since step 1 wins over a connection that made it: nothing is
+        // stored and no generation is used.
+        if (slot.requests == ticket) {
+            generation = host.state.generation->fetch_add(1) + 1;
+            slot.handle.reset();
+            slot.handle = PipelineHandle{std::move(stop_tx), std::move(control_tx), generation};
+        }
+    }
+    if (generation == 0) {
+        (*conn)->abort();
+        co_return std::string(kCancelled);
     }
     // 9-10. Announce and run.
     host.state.running->begin();
@@ -147,13 +172,11 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
 }
 
 net::awaitable<void> audio_stop(CaptureHost host) {
-    cancel_connecting(*host.state.pipeline);
-    if (auto h = take_handle(*host.state.pipeline)) co_await signal_stop(*h);
+    if (auto h = end_requested(*host.state.pipeline)) co_await signal_stop(*h);
 }
 
 bool end_capture_for_exit(const AudioState& state, std::chrono::milliseconds limit) {
-    cancel_connecting(*state.pipeline);
-    if (auto h = take_handle(*state.pipeline)) {
+    if (auto h = end_requested(*state.pipeline)) {
         // The runtime may be busy or about to stop: a stop signal that cannot be queued at once
         // is not needed, dropping the handle closes the channel, which the capture also obeys.
         if (auto* ch = h->stop_tx.channel(); ch != nullptr && ch->is_open()) (void)ch->try_send(boost::system::error_code{});

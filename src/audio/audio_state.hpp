@@ -33,8 +33,13 @@ class ConnectAttempt;
 struct PipelineSlot {
     std::mutex mu;  // held only for take, store, copy and compare, never across a wait
     std::optional<PipelineHandle> handle;
-    // The connection an `audio_start` is still opening: a stop or a later start calls it off.
+    // The `audio_start` still on its way to storing its handle: a stop or a later start calls
+    // its connection off.
     std::shared_ptr<ConnectAttempt> connecting;
+    // Counts starts, stops and the exit's end of capture. A start keeps the count it made and
+    // stores its handle only if nothing came after it, checked under this lock: a stop in any
+    // step of a start, however the connection attempt fared, leaves no capture behind.
+    std::uint64_t requests = 0;
 };
 
 // How many pipeline tasks have not yet reported their end, so that the exit can wait for them.

@@ -36,9 +36,11 @@ std::map<std::string, std::string> driver_environment(const std::map<std::string
 std::string HeadlessDriver::default_program() { return build_binary("corvane-hud").string(); }
 
 HeadlessDriver::HeadlessDriver(const std::map<std::string, std::string>& env, std::vector<std::string> extra_args,
-                               std::string_view program)
+                               std::string_view program, std::vector<std::string> launcher)
     : err_path_(stderr_file()) {
-    std::vector<std::string> args{build_binary(program).string(), "--headless"};
+    std::vector<std::string> args = std::move(launcher);
+    args.push_back(build_binary(program).string());
+    args.emplace_back("--headless");
     for (auto& a : extra_args) args.push_back(std::move(a));
     try {
         child_ = Child(args, environment_with(driver_environment(env)),

@@ -19,8 +19,11 @@ public:
     // `env` entries replace or add variables; an empty value removes the variable. The daemon is
     // not started (CORVANE_DAEMON_EXTERNAL is set) unless `env` removes that variable.
     // `program` is a name found among the build's binaries at run time, or a path.
+    // `launcher`, when given, runs the program: its words come first on the command line (for
+    // example `unshare` with its options, to give the program namespaces of its own).
     explicit HeadlessDriver(const std::map<std::string, std::string>& env = {},
-                            std::vector<std::string> extra_args = {}, std::string_view program = "corvane-hud");
+                            std::vector<std::string> extra_args = {}, std::string_view program = "corvane-hud",
+                            std::vector<std::string> launcher = {});
     [[nodiscard]] static std::string default_program();
     ~HeadlessDriver();
     HeadlessDriver(const HeadlessDriver&) = delete;

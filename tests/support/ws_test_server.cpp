@@ -65,7 +65,15 @@ struct WsTestServer::Impl {
         update(index, [&](ServerConnection& c) {
             c.target = std::string(req.target());
             for (const auto& f : req) c.headers[std::string(f.name_string())] = std::string(f.value());
+            c.upgrade_requested = true;
         });
+        if (sc.answer_upgrade_when) {
+            net::steady_timer poll(io);
+            while (!sc.answer_upgrade_when()) {
+                poll.expires_after(std::chrono::milliseconds(10));
+                (void)co_await poll.async_wait(tuple_awaitable);
+            }
+        }
         if (sc.reject_handshake) {
             http::response<http::string_body> res{http::status::unauthorized, req.version()};
             res.body() = "no";
@@ -83,7 +91,11 @@ struct WsTestServer::Impl {
                 });
         });
         auto [aec] = co_await ws.async_accept(req, tuple_awaitable);
-        if (aec) co_return;
+        if (aec) {
+            update(index, [](ServerConnection& c) { c.ended = true; });
+            co_return;
+        }
+        update(index, [](ServerConnection& c) { c.upgraded = true; });
         std::size_t binaries = 0;
         bool hello_seen = false;
         for (;;) {

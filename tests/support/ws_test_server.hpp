@@ -30,6 +30,9 @@ struct ServerScript {
     bool close_without_payload_after_hello = false;
     bool stop_reading_after_hello = false;                  // the client's close is never answered
     bool silent = false;  // take the TCP connection and never answer; `ended` once the client lets go
+    // Read the upgrade request, then answer it only once this holds (asked every 10 ms): a
+    // connection that the client is still opening, for as long as the test likes.
+    std::function<bool()> answer_upgrade_when;
 };
 
 struct ReceivedMessage {
@@ -43,7 +46,9 @@ struct ServerConnection {
     std::string target;
     std::map<std::string, std::string> headers;
     std::vector<ReceivedMessage> messages;
-    bool client_closed = false;  // a close frame arrived from the client
+    bool upgrade_requested = false;  // the upgrade request was read
+    bool upgraded = false;           // the upgrade was answered and taken
+    bool client_closed = false;      // a close frame arrived from the client
     bool ended = false;
 };
 

@@ -118,11 +118,13 @@ bool full_check(std::uint16_t port, const std::string& token, const ProbeSetting
         if (!read_some(s, response, 256, settings.io_timeout, deadline)) return false;
     }
     if (!handshake_accepted(response)) return false;
-    // Bytes after the header are dropped with it: frames are read from what follows.
+    // What came after the header is the start of the frame stream: a daemon may greet in the
+    // same write as its upgrade answer, and TCP may deliver both in one read.
+    std::string buffer;
+    if (const auto end = response.find("\r\n\r\n"); end != std::string::npos) buffer = response.substr(end + 4);
 
     if (!send_all(s, masked_text_frame(auth_message(token)), settings.io_timeout, deadline)) return false;
 
-    std::string buffer;
     for (std::size_t examined = 0; examined < settings.frames_examined;) {
         auto frame = decode_frame(buffer, settings.max_frame_bytes);
         if (frame.status == DecodedFrame::Status::TooLarge) return false;

@@ -17,13 +17,15 @@ namespace corvane::plugins::deep_link {
 struct OneShotSettings {
     std::uint16_t port = 8769;  // the fallback port is never tried
     std::function<Result<std::string>()> read_token;  // read_ipc_token when empty
-    // Connecting and the upgrade together, so a peer that accepts and never upgrades cannot
-    // keep the command from replying.
-    std::chrono::milliseconds connect_timeout{5000};
-    std::chrono::milliseconds write_timeout{5000};  // each frame
-    // After our close, how long the daemon's close (or the end of the stream) is waited for,
-    // so that the message is not lost to a reset of a connection closed too early.
+    // Connecting, the upgrade and both frames together, from the start: a peer that accepts and
+    // never upgrades, or stops reading, cannot keep the command from replying.
+    std::chrono::milliseconds exchange_timeout{5000};
+    // After our close frame, how long the daemon's close (or the end of the stream) is waited
+    // for, so that the message is not lost to a reset of a connection closed too early. The
+    // whole command therefore answers within exchange_timeout + close_wait.
     std::chrono::milliseconds close_wait{1000};
+    // A frame from the daemon announcing more than this ends the closing wait at once.
+    std::uint64_t max_frame_bytes = 1024 * 1024;
 };
 
 // The error's message is the whole text the page gets: "IPC token unavailable: {}",

@@ -119,12 +119,14 @@ void CaptureHarness::send_control(Json message) {
     f.get();
 }
 
-bool CaptureHarness::wait_stopped(std::size_t count) {
-    return events.wait_for([&](const auto& ev) {
-        return static_cast<std::size_t>(std::count_if(ev.begin(), ev.end(), [](const std::string& e) {
-                   return e.starts_with("{\"kind\":\"stopped\"");
-               })) >= count;
-    });
+bool CaptureHarness::wait_stopped(std::size_t count, std::chrono::milliseconds limit) {
+    return events.wait_for(
+        [&](const auto& ev) {
+            return static_cast<std::size_t>(std::count_if(ev.begin(), ev.end(), [](const std::string& e) {
+                       return e.starts_with("{\"kind\":\"stopped\"");
+                   })) >= count;
+        },
+        limit);
 }
 
 std::string CaptureHarness::meeting_log_text() const {

@@ -69,7 +69,7 @@ public:
     std::optional<std::string> start(audio::CaptureConfig config);
     void stop();
     void send_control(Json message);
-    bool wait_stopped(std::size_t count = 1);
+    bool wait_stopped(std::size_t count = 1, std::chrono::milliseconds limit = std::chrono::seconds(120));
     [[nodiscard]] std::string meeting_log_text() const;
 
 private:

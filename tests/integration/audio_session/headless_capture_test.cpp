@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "headless_driver.hpp"
@@ -88,6 +92,178 @@ TEST(HeadlessCapture, StartToStopGivesEventsMeetingLogAndRecording) {
     EXPECT_THAT(meeting_log, HasSubstr("] outcome: ok\n--- session end ---\nended_at="));
     EXPECT_THAT(meeting_log, HasSubstr("\nduration_seconds="));
     EXPECT_THAT(meeting_log, Not(HasSubstr("\"tok\"")));
+}
+
+// Upgrades of the connections accepted while `holding` wait until `released`.
+struct UpgradeGate {
+    std::mutex mu;
+    bool holding = false;
+    bool released = false;
+
+    void hold() {
+        std::lock_guard lock(mu);
+        holding = true;
+        released = false;
+    }
+    // Connections from now on are answered at once; those held stay held.
+    void stop_holding() {
+        std::lock_guard lock(mu);
+        holding = false;
+    }
+    void release() {
+        std::lock_guard lock(mu);
+        holding = false;
+        released = true;
+    }
+    ServerScript script() {
+        ServerScript s;
+        std::lock_guard lock(mu);
+        if (holding) s.answer_upgrade_when = [this] {
+            std::lock_guard l(mu);
+            return released;
+        };
+        return s;
+    }
+};
+
+// The reply to `id`, read now or already among the lines read.
+std::optional<Json> reply_of(HeadlessDriver& hud, int id) {
+    for (const auto& l : hud.seen) {
+        if (l.contains("id") && l["id"] == id) return l;
+    }
+    return hud.reply(id);
+}
+
+std::size_t count_kind(const HeadlessDriver& hud, const std::string& kind) {
+    return static_cast<std::size_t>(
+        std::count_if(hud.seen.begin(), hud.seen.end(), [&](const Json& l) { return kind_of(l) == kind; }));
+}
+
+// A stop, or a newer start, that comes while a start is still on its way to storing its capture
+// cancels that start whichever step it is in: the start fails, nothing is emitted for it, and
+// its connection is closed unused. The service's upgrade answer is held back until the stop has
+// been answered, so the stop always lands inside the start; only the step it lands in varies.
+TEST(HeadlessCapture, AStopOrANewerStartDuringAStartCancelsIt) {
+    const TempDir tmp;
+    const fs::path& dir = tmp.path();
+    UpgradeGate gate;
+    WsTestServer server([&gate](std::size_t) { return gate.script(); });
+    HeadlessDriver hud({{"HOME", dir.string()},
+                        {"XDG_DATA_HOME", (dir / "xdg-data").string()},
+                        {"XDG_CONFIG_HOME", (dir / "xdg-config").string()},
+                        {"CORVANE_DATA_DIR", (dir / "data").string()},
+                        {"CORVANE_TEST_CHUNKS", "1000000"},
+                        // A replacing start waits this long before it connects: a stop can land in it.
+                        {"CORVANE_TEST_REPLACE_WAIT_MS", "1500"}},
+                       {}, "corvane-hud-scripted");
+    int next_id = 1;
+    auto start = [&](const std::string& session) {
+        const int id = next_id++;
+        hud.invoke(id, "audio_start",
+                   {{"config", {{"server_url", server.url("/v1/stream")}, {"auth_token", "tok"}, {"session_id", session}}}});
+        return id;
+    };
+    auto stop = [&] {
+        const int id = next_id++;
+        hud.invoke(id, "audio_stop");
+        auto r = reply_of(hud, id);
+        ASSERT_TRUE(r) << hud.stderr_text();
+        EXPECT_EQ((*r)["ok"], true);
+    };
+    auto expect_cancelled = [&](int id, const char* where) {
+        auto r = reply_of(hud, id);
+        ASSERT_TRUE(r) << where << "\n" << hud.stderr_text();
+        EXPECT_EQ(to_compact(*r), to_compact(Json{{"id", id},
+                                                   {"ok", false},
+                                                   {"error",
+                                                    {{"kind", "unknown"},
+                                                     {"message", "audio service unavailable: connection attempt cancelled"}}}}))
+            << where;
+    };
+    auto expect_ok = [&](int id) {
+        auto r = reply_of(hud, id);
+        ASSERT_TRUE(r) << hud.stderr_text();
+        EXPECT_EQ(to_compact(*r), to_compact(Json{{"id", id}, {"ok", true}, {"value", nullptr}}));
+    };
+    auto connection_count = [&] { return server.connections().size(); };
+    auto wait_upgrade_requested = [&](std::size_t index) {
+        return server.wait_until(
+            [index](const auto& c) { return c.size() > index && c[index].upgrade_requested; }, std::chrono::seconds(60));
+    };
+    auto wait_kind_count = [&](const std::string& kind, std::size_t n) {
+        return count_kind(hud, kind) >= n ||
+               hud.read_until([&](const Json&) { return count_kind(hud, kind) >= n; }, std::chrono::seconds(60));
+    };
+    std::size_t started = 0;
+    std::size_t stopped = 0;
+    std::vector<std::size_t> cancelled_connections;  // opened by starts that were cancelled
+    auto opened_since = [&](std::size_t from) {
+        for (std::size_t i = from; i < connection_count(); ++i) cancelled_connections.push_back(i);
+    };
+
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            // A stop while the start waits for the upgrade answer.
+            gate.hold();
+            const std::size_t conn = connection_count();
+            const int id = start("during-upgrade");
+            ASSERT_TRUE(wait_upgrade_requested(conn));
+            stop();
+            gate.release();
+            expect_cancelled(id, "stop during the upgrade");
+            opened_since(conn);
+        }
+        {
+            // A stop while a replacing start gives the capture it replaces its moment (or, on a
+            // slow machine, already connects).
+            const int first = start("running");
+            expect_ok(first);
+            ASSERT_TRUE(wait_kind_count("started", ++started));
+            gate.hold();
+            const std::size_t conn = connection_count();
+            const int id = start("replacing");
+            ASSERT_TRUE(wait_kind_count("stopped", ++stopped)) << "the replaced capture ends";
+            stop();
+            gate.release();
+            expect_cancelled(id, "stop while replacing");
+            opened_since(conn);
+        }
+        {
+            // A newer start while one waits for its upgrade answer: the newer one runs.
+            gate.hold();
+            const std::size_t conn = connection_count();
+            const int older = start("older");
+            ASSERT_TRUE(wait_upgrade_requested(conn));
+            gate.stop_holding();
+            const int newer = start("newer");
+            expect_cancelled(older, "newer start during the upgrade");
+            gate.release();
+            cancelled_connections.push_back(conn);
+            expect_ok(newer);
+            ASSERT_TRUE(wait_kind_count("started", ++started));
+            stop();
+            ASSERT_TRUE(wait_kind_count("stopped", ++stopped));
+        }
+    }
+    // Every connection a cancelled start had opened was closed, and nothing was sent on it.
+    ASSERT_TRUE(server.wait_until(
+        [&](const auto& c) {
+            return std::all_of(cancelled_connections.begin(), cancelled_connections.end(),
+                               [&](std::size_t i) { return c.at(i).ended; });
+        },
+        std::chrono::seconds(60)))
+        << "a cancelled start's connection is left open";
+    const auto conns = server.connections();
+    for (const std::size_t i : cancelled_connections) EXPECT_TRUE(conns.at(i).messages.empty()) << "connection " << i;
+    // Only the captures that were let run announced themselves.
+    EXPECT_EQ(count_kind(hud, "started"), started);
+    EXPECT_EQ(count_kind(hud, "stopped"), stopped);
+    hud.close_input();
+    EXPECT_EQ(hud.wait_exit(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(count_kind(hud, "started"), started) << "nothing started late";
+    std::cout << kRounds * 3 << " starts cancelled by a stop or a newer start, in " << kRounds << " rounds\n";
 }
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {

@@ -1,6 +1,7 @@
 // The program as `corvane-hud --headless`, with scripted capture threads in place of the
 // devices: the microphone and the loopback each send CORVANE_TEST_CHUNKS chunks of 100 ms
-// (default 100) and then wait for their stop.
+// (default 100) and then wait for their stop. CORVANE_TEST_REPLACE_WAIT_MS widens the moment a
+// replacing start gives the capture it replaces, so that a test can act inside it.
 
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ void play(float amplitude, corvane::StopReceiver& stop, corvane::audio::ChunkSen
 }
 
 std::shared_ptr<corvane::audio::CaptureServices> scripted_services() {
-    return std::make_shared<corvane::audio::CaptureServices>(corvane::lib::program_capture_services(
+    auto services = std::make_shared<corvane::audio::CaptureServices>(corvane::lib::program_capture_services(
         [](std::optional<std::string>, std::string, corvane::StopReceiver stop, corvane::audio::ChunkSender chunks) {
             play(0.3F, stop, std::move(chunks));
         },
@@ -41,6 +42,10 @@ std::shared_ptr<corvane::audio::CaptureServices> scripted_services() {
             play(0.05F, stop, std::move(chunks));
         },
         [] { return corvane::audio::OutputRoute::Isolated; }));
+    if (const char* wait = std::getenv("CORVANE_TEST_REPLACE_WAIT_MS")) {
+        services->timing.replace_wait = std::chrono::milliseconds(std::strtoul(wait, nullptr, 10));
+    }
+    return services;
 }
 
 }  // namespace

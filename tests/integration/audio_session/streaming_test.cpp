@@ -287,8 +287,19 @@ TEST(Streaming, AStartToASilentPeerEndsAtItsBoundOrWhenCalledOff) {
     }
 }
 
+// Hands the microphone frame back as it came: for tests about the connection, whose pace must
+// not depend on what the signal chain costs on a loaded (or sanitized) build.
+class PassThroughProcessor final : public audio::FrameProcessor {
+public:
+    audio::CleanedFrame process(std::span<const float> mic_frame, audio::MeetingLogSink*) override {
+        return {std::vector<float>(mic_frame.begin(), mic_frame.end()), false};
+    }
+};
+
 // A peer that upgrades and then stops reading: a send that cannot go out drops the connection
 // at its bound and the reconnect rules take over; and a stop is never held by a stalled send.
+// A send stalls only once the socket buffers between the two are full, which at 64 KB of audio a
+// second takes its time: the waits are bounded by the test's own limit, not by a guess at that.
 TEST(Streaming, APeerThatStopsReadingCannotHoldTheCapture) {
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped while stalled" : "send bound");
@@ -299,11 +310,14 @@ TEST(Streaming, APeerThatStopsReadingCannotHoldTheCapture) {
         });
         CaptureHarness h;
         h.mic.chunks = 1000000;
+        h.services.make_processor = []() -> Result<std::unique_ptr<audio::FrameProcessor>> {
+            return std::unique_ptr<audio::FrameProcessor>(std::make_unique<PassThroughProcessor>());
+        };
         h.services.timing.send_timeout = stop ? std::chrono::minutes(5) : std::chrono::milliseconds(300);
         h.services.timing.session.reader_wait = stop ? std::chrono::seconds(2) : std::chrono::milliseconds(300);
         ASSERT_EQ(h.start(h.config(server.url())), std::nullopt);
         if (!stop) {
-            ASSERT_TRUE(h.wait_stopped());
+            ASSERT_TRUE(h.wait_stopped(1, std::chrono::seconds(250)));
             EXPECT_EQ(h.events.all().back(), R"({"kind":"stopped","reason":"max reconnect attempts exceeded"})");
             EXPECT_EQ(server.connections().size(), 3U);
             EXPECT_THAT(h.meeting_log_text(), HasSubstr("] ws: send error — "));
@@ -319,7 +333,7 @@ TEST(Streaming, APeerThatStopsReadingCannotHoldTheCapture) {
             last = now;
         }
         h.stop();
-        ASSERT_TRUE(h.wait_stopped());
+        ASSERT_TRUE(h.wait_stopped(1, std::chrono::seconds(60)));
         EXPECT_EQ(h.events.all().back(), R"({"kind":"stopped","reason":null})");
         EXPECT_TRUE(h.events.of_kind("warning").empty());
     }

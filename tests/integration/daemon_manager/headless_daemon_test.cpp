@@ -136,6 +136,37 @@ TEST_F(HeadlessDaemon, WithNoDaemonRunningTheHomeFoldersDaemonIsStartedAndEndsWi
     EXPECT_NE(log.find("daemon_spawner: stopping daemon (pid " + std::to_string(pid) + ")"), std::string::npos) << log;
 }
 
+// Ended: no such process, or only its exit status is left (nobody has reaped it yet).
+bool process_ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return ::kill(pid, 0) != 0 && errno == ESRCH;
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+// What the daemon started goes with it: a helper that ignores SIGTERM, left by a daemon that is
+// still running at exit or by one that already exited by itself.
+TEST_F(HeadlessDaemon, TheDaemonsOwnChildrenEndWithTheProgram) {
+    for (const char* mode : {"fork", "fork-exit"}) {
+        SCOPED_TRACE(mode);
+        const auto child_report = dir_ / (std::string("child-") + mode);
+        auto vars = env();
+        vars["FAKE_DAEMON_MODE"] = mode;
+        vars["FAKE_DAEMON_CHILD_REPORT"] = child_report.string();
+        HeadlessDriver hud(vars, {}, bare_program_with_home_daemon());
+        ASSERT_TRUE(eventually([&] { return fs::exists(child_report); })) << hud.stderr_text();
+        const pid_t helper = std::stoi(files::read_bytes(child_report).value_or("0"));
+        ASSERT_GT(helper, 0);
+        EXPECT_FALSE(process_ended(helper));
+        hud.close_input();
+        EXPECT_EQ(hud.wait_exit(40s), 0);
+        EXPECT_TRUE(eventually([&] { return process_ended(helper); }, 10s)) << "the daemon's helper outlived the program";
+        if (!process_ended(helper)) ::kill(helper, SIGKILL);
+        fs::remove_all(dir_ / "home" / ".corvane");
+    }
+}
+
 TEST_F(HeadlessDaemon, ADaemonThatExitsAtOnceIsCountedAndTheSecondFailureAsksForRepair) {
     auto vars = env();
     vars["FAKE_DAEMON_MODE"] = "exit";

@@ -2,11 +2,14 @@
 // the failures the page is told about.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -75,12 +78,75 @@ TEST(OneShot, FailuresNameTheStepThatFailed) {
     // Accepts the connection and never upgrades it.
     RawPeer stalled([](int fd) { (void)RawPeer::read_until(fd, "never"); });
     auto s = on_port(stalled.port());
-    s.connect_timeout = 500ms;
+    s.exchange_timeout = 500ms;
     const auto start = std::chrono::steady_clock::now();
     r = send(logout_message(), s);
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().message().starts_with("Daemon unreachable: ")) << r.error().message();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// Reads and drops what the client sends until it lets go of the connection, or `limit` passed.
+// True when the client closed it.
+bool wait_client_gone(int fd, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char sink[512];
+        if (::recv(fd, sink, sizeof sink, 0) <= 0) return true;
+    }
+}
+
+// Once the message is out, a daemon that misbehaves while the connection closes cannot hold the
+// command: it answers once the daemon's close or the end of the stream came, or 1 s after the
+// close frame, and at once when a frame announces more than a small bound.
+TEST(OneShot, ClosingIsBoundedWhateverThePeerSends) {
+    struct Case {
+        const char* name;
+        std::string after_close;  // written once the client's close frame arrived
+        bool trickle = false;     // a ping every 100 ms until the client lets go
+    };
+    const Case cases[] = {
+        {"an endless frame announced", std::string("\x81\x7F\x40\x00\x00\x00\x00\x00\x00\x00", 10)},
+        {"a close answered but the connection kept open", std::string("\x88\x00", 2)},
+        {"a binary frame over the bound", std::string("\x82\x7F\x00\x00\x00\x00\x00\x20\x00\x00", 10) + "xyz"},
+        {"pings, and never a close", "", true},
+    };
+    for (const auto& c : cases) {
+        std::atomic<bool> let_go{false};
+        std::atomic<bool> close_seen{false};
+        {
+            RawPeer peer([&](int fd) {
+                RawPeer::accept_client(fd);
+                for (int i = 0; i < 3; ++i) {
+                    if (RawPeer::read_frame(fd).first == 8) close_seen = true;
+                }
+                RawPeer::write_all(fd, c.after_close);
+                if (c.trickle) {
+                    for (int i = 0; i < 300 && !let_go; ++i) {
+                        RawPeer::write_all(fd, std::string("\x89\x00", 2));
+                        pollfd p{fd, POLLIN, 0};
+                        if (::poll(&p, 1, 100) > 0) {
+                            char b;
+                            if (::recv(fd, &b, 1, MSG_PEEK) <= 0) break;
+                        }
+                    }
+                }
+                let_go = wait_client_gone(fd, 30s);
+            });
+            const auto start = std::chrono::steady_clock::now();
+            auto r = send(logout_message(), on_port(peer.port()));
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_TRUE(r) << c.name << ": " << (r ? "" : r.error().message());
+            // About 1 s at most; generous for a busy machine, far below the peer's 30 s.
+            EXPECT_LT(took, 15s) << c.name;
+        }
+        EXPECT_TRUE(close_seen) << c.name;
+        EXPECT_TRUE(let_go) << c.name << ": the client let go of the connection";
+    }
 }
 
 TEST(OneShot, TheStandInDaemonReceivesAuthThenTheMessage) {

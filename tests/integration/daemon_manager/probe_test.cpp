@@ -60,10 +60,30 @@ TEST(Probe, OutcomesAgainstScriptedPeers) {
          },
          Kind::Occupied},
         {"silent after the upgrade", daemon_sending({}), Kind::Occupied},
-        {"frame in the same write as the header is lost",
+        // Bytes after the header are the first frames, however TCP cuts them.
+        {"greeting in the same write as the upgrade answer",
          [](int fd) {
              (void)RawPeer::read_until(fd, "\r\n\r\n");
              RawPeer::write_all(fd, "HTTP/1.1 101 Switching Protocols\r\n\r\n" + RawPeer::server_text_frame(kAppState));
+             hold(fd);
+         },
+         Kind::Compatible},
+        {"half a greeting with the upgrade answer, the rest after the auth",
+         [](int fd) {
+             (void)RawPeer::read_until(fd, "\r\n\r\n");
+             const auto greeting = RawPeer::server_text_frame(kAppState);
+             RawPeer::write_all(fd, "HTTP/1.1 101 Switching Protocols\r\n\r\n" + greeting.substr(0, 5));
+             (void)RawPeer::read_client_frame(fd);
+             RawPeer::write_all(fd, greeting.substr(5));
+             hold(fd);
+         },
+         Kind::Compatible},
+        {"three frames with the upgrade answer, the marker in a fourth",
+         [binary](int fd) {
+             (void)RawPeer::read_until(fd, "\r\n\r\n");
+             RawPeer::write_all(fd, "HTTP/1.1 101 Switching Protocols\r\n\r\n" + binary + binary + binary);
+             (void)RawPeer::read_client_frame(fd);
+             RawPeer::write_all(fd, RawPeer::server_text_frame(kAppState));
              hold(fd);
          },
          Kind::Occupied},
