@@ -38,11 +38,11 @@ net::awaitable<shell::Reply> audio_stop(shell::Invocation, shell::App& app) {
 net::awaitable<shell::Reply> audio_send_control(shell::Invocation inv, shell::App& app) {
     auto message = arg<Json>(inv, "message");
     if (!message) co_return std::unexpected(message.error());
-    if (auto host = capture_host(app)) {
-        co_await audio::audio_send_control(std::move(*host), std::move(*message));
-    } else {
-        co_await audio::audio_send_control(audio::CaptureHost{}, std::move(*message));
-    }
+    // A named host even when there is none: gcc 12 destroys a braced temporary in a co_await
+    // expression twice, and this one owns the state's shared pointers.
+    auto host = capture_host(app);
+    audio::CaptureHost target = host ? std::move(*host) : audio::CaptureHost{};
+    co_await audio::audio_send_control(std::move(target), std::move(*message));
     co_return Json(nullptr);
 }
 

@@ -10,7 +10,11 @@ namespace {
 namespace net = boost::asio;
 
 net::awaitable<shell::Reply> send_one(shell::App& app, Json message) {
-    auto sent = co_await plugins::deep_link::send_to_daemon(app.runtime(), std::move(message));
+    // Every argument named, none left to a default: gcc 12 destroys a braced temporary (a
+    // default argument `= {}` is one) in a co_await expression twice.
+    const net::any_io_executor executor = app.runtime();
+    plugins::deep_link::OneShotSettings settings;
+    auto sent = co_await plugins::deep_link::send_to_daemon(executor, std::move(message), std::move(settings));
     if (!sent) co_return std::unexpected(serialize_command_error({sent.error().message(), CommandErrorKind::Ipc}));
     co_return Json(nullptr);
 }

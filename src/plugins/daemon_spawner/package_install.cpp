@@ -4,7 +4,9 @@
 #include <archive_entry.h>
 #include <unistd.h>
 
+#include <deque>
 #include <memory>
+#include <vector>
 #include <system_error>
 
 #include "common/files.hpp"
@@ -37,6 +39,36 @@ bool stays_inside(const fs::path& name, const fs::path& target) {
     return true;
 }
 
+// Whether `rel`, a path beneath `root`, stays beneath it with every link on the way followed,
+// the way the kernel would follow them; a part that does not exist is taken as written.
+bool resolves_beneath(const fs::path& root, const fs::path& rel) {
+    std::vector<fs::path> at;  // resolved parts beneath `root`, none of them a link
+    std::deque<fs::path> todo(rel.begin(), rel.end());
+    int links = 0;
+    while (!todo.empty()) {
+        const fs::path part = std::move(todo.front());
+        todo.pop_front();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (at.empty()) return false;
+            at.pop_back();
+            continue;
+        }
+        fs::path here = root;
+        for (const auto& p : at) here /= p;
+        here /= part;
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(here, ec))) {
+            at.push_back(part);
+            continue;
+        }
+        const auto target = fs::read_symlink(here, ec);
+        if (ec || target.is_absolute() || ++links > 40) return false;
+        todo.insert(todo.begin(), target.begin(), target.end());
+    }
+    return true;
+}
+
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
@@ -51,13 +83,16 @@ Result<void> unpack(const fs::path& archive_path, const fs::path& into) {
     if (archive_read_open_filename(in.get(), archive_path.c_str(), 1 << 16) != ARCHIVE_OK) {
         return fail("the package is not a tar.gz archive: {}", archive_error_string(in.get()));
     }
+    // Entry names are checked before they are placed under the staging folder, and nothing is
+    // ever written through a link: libarchive's guard refuses an entry whose path crosses one.
+    // The guard looks at every part of the path, the folder's own ancestors too, so the folder
+    // is named by its real path, which has no links in it.
+    std::error_code ec;
+    const auto root = fs::canonical(into, ec);
+    if (ec) return fail("cannot prepare the new installation: {}", ec.message());
     std::unique_ptr<archive, WriterCloser> out(archive_write_disk_new());
-    // Entry names are checked before they are placed under the (absolute) staging folder, and
-    // links may only point inside the tree, so writing through one stays inside it too.
-    // libarchive's own symlink guard is left off: it also refuses links among the install
-    // folder's ancestors, which are none of the package's business.
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                  ARCHIVE_EXTRACT_NO_OVERWRITE);
+                                                  ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_NO_OVERWRITE);
     archive_entry* entry = nullptr;
     for (;;) {
         const int rc = archive_read_next_header(in.get(), &entry);
@@ -71,7 +106,7 @@ Result<void> unpack(const fs::path& archive_path, const fs::path& into) {
         const auto why = refuse_entry(name, type == AE_IFLNK, link != nullptr ? link : "", hardlink,
                                       type == AE_IFREG || type == AE_IFDIR);
         if (!why.empty()) return fail("the package holds {} \"{}\"", why, name);
-        archive_entry_set_pathname(entry, (into / name).c_str());
+        archive_entry_set_pathname(entry, (root / name).c_str());
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {
             return fail("cannot unpack \"{}\": {}", name, archive_error_string(out.get()));
         }
@@ -90,6 +125,15 @@ Result<void> unpack(const fs::path& archive_path, const fs::path& into) {
             return fail("cannot unpack \"{}\": {}", name, archive_error_string(out.get()));
         }
     }
+    // Each link was checked on its own when its entry was read; together they may still lead
+    // out (a link through another link, or one that a later entry turned outward). Resolved in
+    // the finished tree, every one of them must stay inside it.
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_symlink(ec)) continue;
+        const auto rel = it->path().lexically_relative(root);
+        if (!resolves_beneath(root, rel)) return fail("the package holds a link out of the tree \"{}\"", rel.string());
+    }
+    if (ec) return fail("cannot check the new installation: {}", ec.message());
     return {};
 }
 

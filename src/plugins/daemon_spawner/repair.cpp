@@ -127,17 +127,20 @@ SignedUpdates::SignedUpdates(RepairSettings settings, std::string running_versio
 SignedUpdates::~SignedUpdates() = default;
 
 Result<std::optional<UpdateOffer>> SignedUpdates::check() {
-    auto offer = fetch_offer(settings_);
-    if (!offer) return offer;
-    std::optional<UpdateOffer> newer;
-    if (*offer) {
+    auto found = [&]() -> Result<std::optional<UpdateOffer>> {
+        auto offer = fetch_offer(settings_);
+        if (!offer || !*offer) return offer;
         auto is_newer = version_is_newer((*offer)->version, running_);
         if (!is_newer) return std::unexpected(is_newer.error());
-        if (*is_newer) newer = std::move(*offer);
-    }
+        if (!*is_newer) return std::optional<UpdateOffer>{};
+        return offer;
+    }();
+    // Whatever a check ends with is what the endpoint offers now: a failed or empty one leaves
+    // nothing to download, and a download of another release than the one found is dropped.
     std::lock_guard lock(mu_);
-    offer_ = newer;
-    return newer;
+    offer_ = found ? *found : std::nullopt;
+    if (download_ && (!offer_ || offer_->version != download_->version)) download_.reset();
+    return found;
 }
 
 Result<void> SignedUpdates::download() {

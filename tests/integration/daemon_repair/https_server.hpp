@@ -3,6 +3,7 @@
 // path and records what was asked for.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,9 +12,15 @@
 
 namespace corvane::testing {
 
+// A self-signed certificate for `host` (a DNS name, also valid for 127.0.0.1) and its key,
+// written as `dir`/<host>.pem and `dir`/<host>.key; returns the certificate's path.
+std::filesystem::path write_self_signed(const std::string& host, const std::filesystem::path& dir);
+
 class HttpsServer {
 public:
     HttpsServer();
+    // Serves with the given certificate chain and key instead of the fixture's.
+    HttpsServer(const std::filesystem::path& cert, const std::filesystem::path& key);
     ~HttpsServer();
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;
@@ -27,6 +34,25 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::uint16_t port_ = 0;
+};
+
+// A loopback HTTP proxy that answers every CONNECT by tunnelling to 127.0.0.1:`port`, whatever
+// host was asked for: a program that uses it through https_proxy reaches the test's server under
+// the real host's name.
+class ConnectProxy {
+public:
+    explicit ConnectProxy(std::uint16_t port);
+    ~ConnectProxy();
+    ConnectProxy(const ConnectProxy&) = delete;
+    ConnectProxy& operator=(const ConnectProxy&) = delete;
+
+    [[nodiscard]] std::string url() const;
+    // The CONNECT targets asked for, in order ("host:port").
+    [[nodiscard]] std::vector<std::string> targets() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace corvane::testing

@@ -5,15 +5,22 @@
 #include <archive_entry.h>
 #include <sodium.h>
 
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/files.hpp"
 #include "common/json.hpp"
+#include "config/build_settings.hpp"
 #include "env_scope.hpp"
+#include "headless_driver.hpp"
 #include "https_server.hpp"
 #include "plugins/daemon_spawner/health_state.hpp"
+#include "plugins/daemon_spawner/package_install.hpp"
 #include "plugins/daemon_spawner/repair.hpp"
 #include "temp_dir.hpp"
 
@@ -80,6 +87,54 @@ std::string tar_gz(const std::vector<std::pair<std::string, std::string>>& files
         archive_entry_set_perm(e, 0755);
         archive_write_header(a, e);
         archive_write_data(a, body.data(), body.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return out;
+}
+
+// One archive entry of any type, for packages that try to leave their folder.
+struct TarEntry {
+    std::string name;
+    mode_t type = AE_IFREG;
+    std::string link;  // a symbolic link's target, or a hard link's
+    std::string body;
+};
+
+TarEntry file(std::string name, std::string body = "x") { return {std::move(name), AE_IFREG, "", std::move(body)}; }
+TarEntry folder(std::string name) { return {std::move(name), AE_IFDIR, "", ""}; }
+TarEntry link(std::string name, std::string target) { return {std::move(name), AE_IFLNK, std::move(target), ""}; }
+TarEntry hard_link(std::string name, std::string target) { return {std::move(name), AE_IFREG, std::move(target), ""}; }
+TarEntry node(std::string name, mode_t type) { return {std::move(name), type, "", ""}; }
+
+std::string tar_gz_entries(const std::vector<TarEntry>& entries) {
+    std::string out;
+    archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    archive_write_open(
+        a, &out, nullptr,
+        [](archive*, void* user, const void* buf, std::size_t n) -> la_ssize_t {
+            static_cast<std::string*>(user)->append(static_cast<const char*>(buf), n);
+            return static_cast<la_ssize_t>(n);
+        },
+        nullptr);
+    for (const auto& entry : entries) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, entry.name.c_str());
+        archive_entry_set_filetype(e, entry.type);
+        archive_entry_set_perm(e, entry.type == AE_IFDIR ? 0755 : 0644);
+        if (entry.type == AE_IFLNK) {
+            archive_entry_set_symlink(e, entry.link.c_str());
+        } else if (entry.type == AE_IFREG && !entry.link.empty()) {
+            archive_entry_set_hardlink(e, entry.link.c_str());
+        } else if (entry.type == AE_IFCHR) {
+            archive_entry_set_rdev(e, makedev(1, 3));
+        }
+        if (entry.type == AE_IFREG && entry.link.empty()) archive_entry_set_size(e, static_cast<la_int64_t>(entry.body.size()));
+        archive_write_header(a, e);
+        if (!entry.body.empty()) archive_write_data(a, entry.body.data(), entry.body.size());
         archive_entry_free(e);
     }
     archive_write_close(a);
@@ -212,6 +267,66 @@ TEST_F(Repair, ADownloadOverTheSizeCapIsRefused) {
     EXPECT_EQ(installed(), "old program");
 }
 
+// The package rules through the real install: every entry is placed beneath the new folder,
+// never through a link, and no link left in the tree leads out of it; any entry that breaks
+// them fails the whole install, with nothing written outside and the old tree in place.
+TEST_F(Repair, APackageIsInstalledOnlyWhenEveryEntryStaysInItsFolder) {
+    const std::string outside = (dir_ / "outside.txt").string();
+    struct Case {
+        const char* what;
+        std::vector<TarEntry> entries;
+        bool installs;
+    };
+    const Case cases[] = {
+        {"a clean package with links inside its tree",
+         {folder("bin/"), file("bin/corvane-hud", "new program"), link("corvane-hud", "bin/corvane-hud"), folder("lib/"),
+          link("lib/up", ".."), link("lib/tools", "up/bin"), link("lib/later", "../share/x")},
+         true},
+        {"a direct link out", {file("corvane-hud"), link("up", ".."), file("up/escaped.txt")}, false},
+        {"a link through a link",
+         {file("corvane-hud"), folder("a/"), link("a/up", ".."), link("p", "a/up/../out"), file("p/escaped.txt")}, false},
+        {"a link left in the tree that resolves outside",
+         {file("corvane-hud"), folder("a/"), link("a/up", ".."), link("d", "a/up/..")}, false},
+        {"a link that leads out only once a later entry is there",
+         {file("corvane-hud"), link("d", "a/up/.."), folder("a/"), link("a/up", "..")}, false},
+        {"a dangling link out", {file("corvane-hud"), link("d", "a/../../gone")}, false},
+        {"a \"..\" name", {file("corvane-hud"), file("../escaped.txt")}, false},
+        {"an absolute name", {file("corvane-hud"), file(outside)}, false},
+        {"an absolute link", {file("corvane-hud"), link("etc", "/etc")}, false},
+        {"a hard link", {file("corvane-hud"), hard_link("again", "corvane-hud")}, false},
+        {"a FIFO", {file("corvane-hud"), node("pipe", AE_IFIFO)}, false},
+        {"a device", {file("corvane-hud"), node("null", AE_IFCHR)}, false},
+    };
+    // A folder beside the installation, where a link that leaves the new folder could land.
+    const auto out = install_.parent_path() / "out";
+    fs::create_directories(out);
+    for (const auto& c : cases) {
+        fs::remove_all(install_);
+        fs::create_directories(install_);
+        std::ofstream(install_ / "corvane-hud") << "old program";
+        const auto archive = dir_ / "package.tar.gz";
+        std::ofstream(archive, std::ios::binary) << tar_gz_entries(c.entries);
+
+        auto r = install_package(archive, install_);
+        EXPECT_EQ(r.has_value(), c.installs) << c.what << ": " << (r ? std::string("installed") : r.error().message());
+        if (c.installs) {
+            EXPECT_EQ(installed(), "new program") << c.what;
+            EXPECT_EQ(fs::read_symlink(install_ / "lib" / "tools"), "up/bin") << c.what;
+        } else {
+            EXPECT_EQ(installed(), "old program") << c.what;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(install_ / "corvane-hud"))) << c.what;
+        }
+        // Nothing new beside the installation: no escaped file, no staging or old tree left.
+        std::vector<std::string> beside;
+        for (const auto& e : fs::directory_iterator(install_.parent_path())) beside.push_back(e.path().filename().string());
+        std::sort(beside.begin(), beside.end());
+        EXPECT_EQ(beside, (std::vector<std::string>{"corvane-hud", "out"})) << c.what;
+        EXPECT_TRUE(fs::is_empty(out)) << c.what;
+        EXPECT_FALSE(fs::exists(dir_ / "escaped.txt")) << c.what;
+        EXPECT_FALSE(fs::exists(outside)) << c.what;
+    }
+}
+
 TEST(UpdateVersions, OnlyAReleaseAfterTheRunningOneCountsAsNewer) {
     struct Case {
         const char* offered;
@@ -269,6 +384,143 @@ TEST_F(Repair, AnUpdateIsOfferedOnlyWhenNewerAndInstalledOnlyOnceVerified) {
     EXPECT_EQ(installed(), "newer program");
     EXPECT_EQ(read_daemon_health(), 2U);  // an update is no repair
     EXPECT_FALSE(updates.install());      // the download was used up
+}
+
+TEST_F(Repair, AFailedOrEmptyCheckLeavesNothingToDownloadOrInstall) {
+    testing::HttpsServer server;
+    const auto package = tar_gz({{"corvane-hud", "newer program"}});
+    server.serve("/pkg.tar.gz", package);
+    const auto offered = manifest("0.2.1", server.url("/pkg.tar.gz"), signer_.sign(package));
+    SignedUpdates updates(settings(server, signer_.public_key_setting()), "0.2.0-64");
+    const std::string refused = "no update was found to download; check for one first";
+    auto package_requests = [&] {
+        const auto all = server.requested();
+        return std::count(all.begin(), all.end(), "/pkg.tar.gz");
+    };
+
+    // Found, then a check that fails: the earlier release is not downloaded.
+    server.serve("/desktop/latest.json", offered);
+    ASSERT_TRUE(updates.check().value().has_value());
+    server.serve("/desktop/latest.json", "{not a manifest");
+    EXPECT_FALSE(updates.check());
+    auto r = updates.download();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), refused);
+    EXPECT_EQ(package_requests(), 0);
+
+    // Found and downloaded, then a check that fails, or finds nothing: nothing is installed.
+    for (const std::string& later : {std::string("{not a manifest"), manifest("0.2.0-64", server.url("/pkg.tar.gz"), signer_.sign(package))}) {
+        server.serve("/desktop/latest.json", offered);
+        ASSERT_TRUE(updates.check().value().has_value());
+        ASSERT_TRUE(updates.download());
+        server.serve("/desktop/latest.json", later);
+        (void)updates.check();
+        EXPECT_EQ(updates.download().error().message(), refused);
+        EXPECT_EQ(updates.install().error().message(), "no verified update has been downloaded");
+        EXPECT_EQ(installed(), "old program");
+    }
+
+    // A check that finds the same release again keeps its download.
+    server.serve("/desktop/latest.json", offered);
+    ASSERT_TRUE(updates.check().value().has_value());
+    ASSERT_TRUE(updates.download());
+    ASSERT_TRUE(updates.check().value().has_value());
+    ASSERT_TRUE(updates.install());
+    EXPECT_EQ(installed(), "newer program");
+}
+
+// The key id of the program's own update key: a package signed under that id with another
+// secret key reaches the signature check itself rather than the id comparison before it.
+std::string program_key_id() {
+    auto decode = [](const std::string& text) {
+        std::string out(text.size(), '\0');
+        std::size_t n = 0;
+        if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), "\n",
+                              &n, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+            return std::string();
+        }
+        out.resize(n);
+        return out;
+    };
+    const auto file = decode(config::build::updater_pubkey);
+    auto line = file.substr(file.find('\n') + 1);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return decode(line).substr(2, 8);
+}
+
+// The program itself, headless, repairing from the endpoint it was built with. The repair
+// replies its failure as text and the program goes on: it answers the next command and ends
+// with 0 at the end of its input. The program's own folder is never replaced here: every
+// package below fails before anything is installed.
+class HeadlessRepair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (sodium_init() < 0) std::abort();
+        fs::create_directories(dir_ / "data");
+        std::ofstream(dir_ / "data" / "daemon-health.json") << R"({"consecutive_failed_starts":2})";
+    }
+
+    [[nodiscard]] std::map<std::string, std::string> env(const std::string& proxy) const {
+        return {{"CORVANE_DATA_DIR", (dir_ / "data").string()},
+                {"HOME", dir_.string()},
+                {"XDG_DATA_HOME", (dir_ / "xdg-data").string()},
+                {"XDG_CONFIG_HOME", (dir_ / "xdg-config").string()},
+                {"https_proxy", proxy},
+                {"HTTPS_PROXY", proxy},
+                {"all_proxy", ""},
+                {"ALL_PROXY", ""},
+                {"no_proxy", ""},
+                {"NO_PROXY", ""}};
+    }
+
+    // Repairs, then asks for the failed-start count, then ends the input.
+    void repair_and_go_on(corvane::testing::HeadlessDriver& hud, const std::function<void(const Json&)>& check_error) {
+        hud.invoke(1, "repair_installation");
+        auto repaired = hud.reply(1, std::chrono::seconds(120));
+        ASSERT_TRUE(repaired) << hud.stderr_text();
+        EXPECT_EQ((*repaired)["ok"], false) << to_compact(*repaired);
+        ASSERT_TRUE((*repaired)["error"].is_string()) << to_compact(*repaired);
+        check_error((*repaired)["error"]);
+        hud.invoke(2, "get_daemon_repair_status");
+        auto status = hud.reply(2);
+        ASSERT_TRUE(status) << hud.stderr_text();
+        EXPECT_EQ(to_compact(*status), R"({"id":2,"ok":true,"value":2})");
+        hud.close_input();
+        EXPECT_EQ(hud.wait_exit(), 0) << hud.stderr_text();
+    }
+
+    corvane::testing::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
+};
+
+TEST_F(HeadlessRepair, WithNoNetworkTheFailureIsRepliedAndTheProgramGoesOn) {
+    // A network namespace of its own with nothing in it: the manifest fetch fails at once.
+    corvane::testing::HeadlessDriver hud(env(""), {}, "corvane-hud", {"unshare", "--map-root-user", "--net"});
+    repair_and_go_on(hud, [](const Json& error) { EXPECT_FALSE(error.get<std::string>().empty()); });
+}
+
+TEST_F(HeadlessRepair, APackageWithABadSignatureIsRepliedAndTheProgramGoesOn) {
+    // The endpoint's host, served by the test through a proxy, with a certificate that the
+    // program trusts only in a mount namespace of its own (the system's bundle replaced there).
+    const std::string host = config::build::content_host;
+    const auto cert = corvane::testing::write_self_signed(host, dir_);
+    testing::HttpsServer server(cert, dir_ / (host + ".key"));
+    const auto package = tar_gz({{"corvane-hud", "tampered program"}});
+    const Signer impostor(program_key_id());
+    server.serve("/pkg.tar.gz", package);
+    server.serve("/desktop/latest.json", manifest("0.2.0", "https://" + host + "/pkg.tar.gz", impostor.sign(package)));
+    corvane::testing::ConnectProxy proxy(server.port());
+    {
+        corvane::testing::HeadlessDriver hud(
+            env(proxy.url()), {}, "corvane-hud",
+            {"unshare", "--map-root-user", "--mount", "sh", "-c",
+             R"(mount --bind "$0" /etc/ssl/certs/ca-certificates.crt && exec "$@")", cert.string()});
+        repair_and_go_on(hud, [](const Json& error) {
+            EXPECT_EQ(error, "the package signature does not match the configured public key");
+        });
+    }
+    EXPECT_EQ(server.requested(), (std::vector<std::string>{"/desktop/latest.json", "/pkg.tar.gz"}));
+    EXPECT_EQ(proxy.targets(), (std::vector<std::string>{host + ":443", host + ":443"}));
 }
 
 }  // namespace

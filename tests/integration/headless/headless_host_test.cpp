@@ -54,6 +54,42 @@ TEST_F(Headless, AnswersCommandsInOrderAndExitsCleanlyAtEndOfInput) {
     EXPECT_EQ(hud.wait_exit(), 0);
 }
 
+// Every command that runs as a task, each through a path that suspends and fails or finds
+// nothing to do, in a network namespace with nothing in it (no daemon, no cloud, no update
+// endpoint): each is answered, the program answers the next command, and ends with 0.
+TEST_F(Headless, EveryTaskCommandAnswersAndTheProgramGoesOn) {
+    std::ofstream(dir_ / "data" / "ipc-token") << "tok\n";
+    std::ofstream(dir_ / "data" / "daemon-health.json") << R"({"consecutive_failed_starts":2})";
+    HeadlessDriver hud(env(), {}, "corvane-hud", {"unshare", "--map-root-user", "--net"});
+    const Json capture = {{"server_url", "ws://127.0.0.1:9/v1/stream"}, {"auth_token", "tok"}, {"session_id", "s-1"}};
+    struct Case {
+        const char* cmd;
+        Json args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"audio_start", {{"config", capture}}, false},
+        {"audio_send_control", {{"message", {{"type", "speaker_labels"}}}}, true},
+        {"audio_stop", Json::object(), true},
+        {"request_daemon_logout", Json::object(), false},
+        {"forward_deep_link_to_daemon", {{"url", "corvane://oauth/callback?code=x"}}, false},
+        {"repair_installation", Json::object(), false},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        hud.invoke(++id, c.cmd, c.args);
+        auto reply = hud.reply(id, std::chrono::seconds(120));
+        ASSERT_TRUE(reply) << c.cmd << ": " << hud.stderr_text();
+        EXPECT_EQ((*reply)["ok"], c.ok) << c.cmd << ": " << to_compact(*reply);
+        hud.invoke(++id, "get_daemon_repair_status");
+        auto next = hud.reply(id);
+        ASSERT_TRUE(next) << "after " << c.cmd << ": " << hud.stderr_text();
+        EXPECT_EQ((*next)["value"], 2) << "after " << c.cmd;
+    }
+    hud.close_input();
+    EXPECT_EQ(hud.wait_exit(), 0) << hud.stderr_text();
+}
+
 TEST_F(Headless, HostileLinesAreRefusedAndTheProgramGoesOn) {
     std::ofstream(dir_ / "data" / "ipc-token") << "tok\n";
     HeadlessDriver hud(env());
