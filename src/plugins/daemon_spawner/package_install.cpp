@@ -6,8 +6,8 @@
 
 #include <deque>
 #include <memory>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "common/files.hpp"
 

@@ -18,7 +18,9 @@ namespace corvane::plugins::daemon_spawner {
 
 // Unpacks `archive` into a new folder beside `install_dir` and puts it in place of
 // `install_dir`, whose old content is removed afterwards. Nothing of `install_dir` changes
-// unless the whole archive unpacked.
+// unless the whole archive unpacked. Beyond the rules of `refuse_entry`, no entry is written
+// through a link, and every link of the unpacked tree, followed through the others, must stay
+// inside it.
 [[nodiscard]] Result<void> install_package(const std::filesystem::path& archive, const std::filesystem::path& install_dir);
 
 // An installation the system's package manager owns (under /usr but not /usr/local, or under
