@@ -3,6 +3,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "lib/daemon_commands.hpp"
+#include "plugins/daemon_spawner/https_fetch.hpp"
 #include "plugins/daemon_spawner/repair.hpp"
 
 namespace corvane::lib {
@@ -20,6 +21,8 @@ net::awaitable<shell::Reply> repair_installation(shell::Invocation, shell::App& 
     const auto settings = plugins::daemon_spawner::program_repair_settings(url, key);
     if (!settings) co_return std::unexpected(Json(settings.error().message()));
     // Downloads take minutes at worst: a thread of its own keeps the runtime's workers free.
+    // The HTTP client is set up first, so that its exit handler runs after this thread is gone.
+    plugins::daemon_spawner::init_https_fetch();
     static net::thread_pool repair_thread(1);
     // The settings stay in this frame, which outlives the work, and the work holds only their
     // address: gcc 12 destroys a lambda's captures twice when the lambda is made inside a

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <mutex>
 
 #include "common/files.hpp"
 
@@ -76,6 +77,11 @@ Result<long> run(const std::string& url, const FetchLimits& limits, Sink& sink) 
 }
 
 }  // namespace
+
+void init_https_fetch() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
 Result<FetchedText> fetch_text(const std::string& url, const FetchLimits& limits) {
     FetchedText out;

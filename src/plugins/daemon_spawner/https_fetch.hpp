@@ -32,6 +32,12 @@ struct FetchedText {
     std::string body;
 };
 
+// Initialises the HTTP client and its TLS library, once. Called before the first thread that
+// fetches is started: the TLS library's exit handler is registered here, so it runs after such
+// a thread (a static pool's) is joined at exit, and each thread's own TLS state is freed with
+// the thread instead of being left behind.
+void init_https_fetch();
+
 [[nodiscard]] Result<FetchedText> fetch_text(const std::string& url, const FetchLimits& limits);
 
 // Streams the body into `dest` (created 0600, replaced); fails on any status but 200.
