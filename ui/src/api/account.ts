@@ -62,9 +62,10 @@ export const fetchOrganizations = async (signal?: AbortSignal) =>
 export const fetchProjects = async (orgName: string, signal?: AbortSignal) =>
   listFrom<Project>(await unwrap(platformClient.get({ url: "/v1/{orgName}/projects", path: { orgName }, signal })));
 
-export function useMe() {
+// `enabled` false holds the query back while its reader has no use for the profile.
+export function useMe({ enabled = true }: { enabled?: boolean } = {}) {
   const token = useApiToken();
-  return useQuery({ queryKey: meKey, queryFn: ({ signal }) => fetchMe(signal), enabled: token !== null, ...familyOptions.profile });
+  return useQuery({ queryKey: meKey, queryFn: ({ signal }) => fetchMe(signal), enabled: enabled && token !== null, ...familyOptions.profile });
 }
 
 export function useOrganizations() {
