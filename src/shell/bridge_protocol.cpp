@@ -53,15 +53,35 @@ std::expected<BridgeCall, std::string> parse_bridge_message(std::string_view tex
     return call;
 }
 
-std::string reply_envelope(const Reply& reply) {
+std::string to_compact_sized(const Json& value, std::size_t expected_size) {
+    std::string out;
+    out.reserve(expected_size);
+    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                              Json::error_handler_t::replace);
+    writer.dump(value, false, false, 0);
+    return out;
+}
+
+std::size_t reply_text_size_hint(const Json& envelope) {
+    // A reply's bulk is one text (a file read as base64): room for it and the envelope around it.
+    constexpr std::size_t kRoom = 256;
+    for (const char* key : {"value", "error"}) {
+        if (auto it = envelope.find(key); it != envelope.end() && it->is_string()) {
+            return it->get_ref<const std::string&>().size() + kRoom;
+        }
+    }
+    return kRoom;
+}
+
+std::string reply_envelope(Reply reply) {
     Json out = Json::object();
     out["ok"] = reply.has_value();
     if (reply) {
-        out["value"] = *reply;
+        out["value"] = std::move(*reply);
     } else {
-        out["error"] = reply.error();
+        out["error"] = std::move(reply).error();
     }
-    return to_compact(out);
+    return to_compact_sized(out, reply_text_size_hint(out));
 }
 
 bool is_valid_event_name(std::string_view name) {

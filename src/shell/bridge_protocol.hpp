@@ -38,8 +38,14 @@ struct BridgeCall {
 [[nodiscard]] std::expected<BridgeCall, std::string> parse_bridge_message(std::string_view text);
 
 // The text a call's promise receives: {"ok":true,"value":...} or {"ok":false,"error":...}; the
-// page's bridge turns the second into a rejection with the error value unchanged.
-[[nodiscard]] std::string reply_envelope(const Reply& reply);
+// page's bridge turns the second into a rejection with the error value unchanged. The value is
+// moved into the envelope: a reply of megabytes is not copied before it is written out.
+[[nodiscard]] std::string reply_envelope(Reply reply);
+// How long an envelope's text will be, near enough to write it without regrowing the string.
+[[nodiscard]] std::size_t reply_text_size_hint(const Json& envelope);
+// Compact text of `value` written into a string that holds `expected_size` bytes from the start:
+// a reply of many megabytes then never passes through the copies a growing string makes.
+[[nodiscard]] std::string to_compact_sized(const Json& value, std::size_t expected_size);
 
 // Event names: letters, digits and "-", "/", ":", "_".
 [[nodiscard]] bool is_valid_event_name(std::string_view name);

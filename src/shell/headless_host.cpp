@@ -1,6 +1,7 @@
 #include "shell/headless_host.hpp"
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "shell/app.hpp"
+#include "shell/bridge_protocol.hpp"
 #include "shell/headless_line.hpp"
 
 namespace corvane::shell {
@@ -47,8 +49,12 @@ private:
         } else {
             rest["error"] = std::move(r).error();
         }
-        // The id goes back as the driver wrote it, whatever number it is.
-        auto text = "{\"id\":" + id_text_ + "," + to_compact(rest).substr(1);
+        // The id goes back as the driver wrote it, whatever number it is. The reply's value is
+        // let go as soon as it is text, and the id goes in front of that text in place: a reply
+        // of megabytes is held once as a value and once as text, never more.
+        auto text = to_compact_sized(rest, reply_text_size_hint(rest) + id_text_.size());
+        rest = Json();
+        text.replace(0, 1, "{\"id\":" + id_text_ + ",");
         if (std::this_thread::get_id() == host_.main_thread_) {
             // Inline replies go out before the next input line is read, keeping their order.
             host_.write_line(text);
@@ -100,11 +106,16 @@ void HeadlessHost::request_exit(int code) {
 }
 
 void HeadlessHost::write_line(const std::string& line) {
-    std::string out = line;
-    out += '\n';
+    // The line and its end in one write where the pipe takes them, without copying the line.
+    const char newline = '\n';
     std::size_t off = 0;
-    while (off < out.size()) {
-        const auto n = ::write(out_fd_, out.data() + off, out.size() - off);
+    const std::size_t total = line.size() + 1;
+    while (off < total) {
+        iovec parts[2];
+        int count = 0;
+        if (off < line.size()) parts[count++] = {const_cast<char*>(line.data() + off), line.size() - off};
+        parts[count++] = {const_cast<char*>(&newline), 1};
+        const auto n = ::writev(out_fd_, parts, count);
         if (n < 0) {
             if (errno == EINTR) continue;
             return;  // the driver went away; nothing more to tell it

@@ -82,19 +82,22 @@ void HeadlessDriver::invoke(int id, const std::string& cmd, const Json& args, co
 std::optional<std::string> HeadlessDriver::read_line(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
+        // Only what came since the last look is searched: a reply of megabytes arrives in many reads.
+        if (auto nl = buffer_.find('\n', scanned_); nl != std::string::npos) {
             std::string line = buffer_.substr(0, nl);
             buffer_.erase(0, nl + 1);
+            scanned_ = 0;
             if (auto parsed = parse_json(line)) seen.push_back(*parsed);
             return line;
         }
+        scanned_ = buffer_.size();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd p{child_.output(), POLLIN, 0};
         const int r = ::poll(&p, 1, static_cast<int>(left.count()));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return std::nullopt;
-        char chunk[4096];
+        char chunk[65536];
         const auto n = ::read(child_.output(), chunk, sizeof chunk);
         if (n <= 0) return std::nullopt;
         buffer_.append(chunk, static_cast<std::size_t>(n));

@@ -55,6 +55,7 @@ private:
     std::string err_path_;
     Child child_;
     std::string buffer_;
+    std::size_t scanned_ = 0;  // bytes of `buffer_` known to hold no line end
 };
 
 }  // namespace corvane::testing

@@ -1,7 +1,5 @@
 #include "shell/facilities/fs_facility.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 
 #include <boost/asio/post.hpp>
@@ -22,10 +20,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Written straight into a string of its final size: for a large file the encoded text is the
+// biggest thing a read holds, and a copy of it would be another third more than the file.
 std::string base64(std::string_view bytes) {
-    gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-    std::string out(text);
-    g_free(text);
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    std::size_t o = 0;
+    for (; i + 3 <= bytes.size(); i += 3, o += 4) {
+        const std::uint32_t v = (std::uint32_t{in[i]} << 16U) | (std::uint32_t{in[i + 1]} << 8U) | in[i + 2];
+        out[o] = kAlphabet[(v >> 18U) & 63U];
+        out[o + 1] = kAlphabet[(v >> 12U) & 63U];
+        out[o + 2] = kAlphabet[(v >> 6U) & 63U];
+        out[o + 3] = kAlphabet[v & 63U];
+    }
+    if (i < bytes.size()) {
+        std::uint32_t v = std::uint32_t{in[i]} << 16U;
+        if (i + 1 < bytes.size()) v |= std::uint32_t{in[i + 1]} << 8U;
+        out[o] = kAlphabet[(v >> 18U) & 63U];
+        out[o + 1] = kAlphabet[(v >> 12U) & 63U];
+        if (i + 1 < bytes.size()) out[o + 2] = kAlphabet[(v >> 6U) & 63U];
+    }
     return out;
 }
 
@@ -36,24 +52,43 @@ FsFacility::FsFacility(RootsFn roots) : roots_(std::move(roots)) {}
 bool FsFacility::handle(std::string_view op, Invocation& inv, App& app) {
     if (op == "read_text_file_lines_next") {
         CORVANE_FACILITY_ARG(rid, std::uint64_t, inv, "rid");
-        auto it = readers_.find(rid);
-        if (it == readers_.end()) {
+        std::shared_ptr<LineReader> reader;
+        {
+            std::lock_guard lock(readers_->mu);
+            if (auto it = readers_->open.find(rid); it != readers_->open.end()) reader = it->second;
+        }
+        if (!reader) {
             inv.reject(Json("the line reader is closed"));
             return true;
         }
-        std::string line;
-        if (!std::getline(*it->second, line)) {
-            readers_.erase(it);
-            inv.resolve(Json{{"line", nullptr}, {"done", true}});
-            return true;
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!text::is_valid_utf8(line)) {
-            readers_.erase(it);
-            inv.reject(Json("stream did not contain valid UTF-8"));
-            return true;
-        }
-        inv.resolve(Json{{"line", line}, {"done", false}});
+        boost::asio::post(app.runtime(), [inv, readers = readers_, reader = std::move(reader), rid] {
+            const auto close = [&] {
+                std::lock_guard lock(readers->mu);
+                readers->open.erase(rid);
+            };
+            auto next = reader->next(kMaxWholeFile);
+            if (!next) {
+                close();
+                inv.reject(Json(fmt::format("failed to read a line: {}", next.error().message())));
+                return;
+            }
+            if (!*next) {
+                close();
+                inv.resolve(Json{{"line", nullptr}, {"done", true}});
+                return;
+            }
+            std::string line = std::move(**next);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!text::is_valid_utf8(line)) {
+                close();
+                inv.reject(Json("stream did not contain valid UTF-8"));
+                return;
+            }
+            Json out = Json::object();
+            out["line"] = std::move(line);
+            out["done"] = false;
+            inv.resolve(std::move(out));
+        });
         return true;
     }
 
@@ -102,56 +137,62 @@ bool FsFacility::handle(std::string_view op, Invocation& inv, App& app) {
         inv.resolve(std::move(list));
         return true;
     }
-    if (op == "read_text_file") {
-        auto text = files::read_utf8(*path);
-        if (!text) {
-            inv.reject(Json(fmt::format("failed to read {}: {}", requested, text.error().message())));
-            return true;
-        }
-        inv.resolve(Json(std::move(*text)));
-        return true;
-    }
+
+    // The reads. Opening, reading, encoding and writing out the reply happen on the runtime.
+    const auto read_failed = [inv, requested](const Error& e) {
+        inv.reject(Json(fmt::format("failed to read {}: {}", requested, e.message())));
+    };
     if (op == "read_text_file_lines") {
-        auto stream = std::make_unique<std::ifstream>(*path, std::ios::binary);
-        if (!*stream) {
-            ec = std::make_error_code(std::errc::no_such_file_or_directory);
-            return os_fail("open");
-        }
-        const auto rid = next_reader_++;
-        readers_.emplace(rid, std::move(stream));
-        inv.resolve(Json(rid));
+        boost::asio::post(app.runtime(), [inv, readers = readers_, path = *path, requested] {
+            auto reader = LineReader::open(path);
+            if (!reader) {
+                inv.reject(Json(fmt::format("failed to open {}: {}", requested, reader.error().message())));
+                return;
+            }
+            std::uint64_t rid = 0;
+            {
+                std::lock_guard lock(readers->mu);
+                rid = readers->next++;
+                readers->open.emplace(rid, std::move(*reader));
+            }
+            inv.resolve(Json(rid));
+        });
         return true;
     }
     if (op == "read_file_range") {
-        // The binary-safe read: a range as base64 with the size and stamp it was read at, so the
-        // page can assemble a large file in pieces and notice one that changes meanwhile.
+        // The binary-safe read of a file of any size: a range as base64 with the size and stamp it
+        // was read at, so the page can assemble a large file in pieces and notice one that
+        // changes meanwhile.
         CORVANE_FACILITY_ARG(offset, std::uint64_t, inv, "offset");
         CORVANE_FACILITY_ARG(length, std::uint64_t, inv, "length");
         if (length == 0 || length > kMaxFileRange) {
             inv.reject(Json(fmt::format("length must be between 1 and {} bytes", kMaxFileRange)));
             return true;
         }
-        // Reading, encoding and writing out the reply of megabytes happen on the runtime, so the
-        // windows stay responsive while a recording is read for its upload.
-        boost::asio::post(app.runtime(), [inv, path = *path, requested, offset, length] {
+        boost::asio::post(app.runtime(), [inv, path = *path, read_failed, offset, length] {
             auto range = read_file_range(path, offset, length);
-            if (!range) {
-                inv.reject(Json(fmt::format("failed to read {}: {}", requested, range.error().message())));
-                return;
-            }
+            if (!range) return read_failed(range.error());
             inv.resolve(Json{{"data", base64(range->bytes)}, {"size", range->size}, {"stamp", range->stamp}});
         });
         return true;
     }
-    // read_file
-    auto bytes = files::read_bytes(*path);
-    if (!bytes) {
-        inv.reject(Json(fmt::format("failed to read {}: {}", requested, bytes.error().message())));
-        return true;
-    }
-    Json list = Json::array();
-    for (char c : *bytes) list.push_back(static_cast<unsigned>(static_cast<unsigned char>(c)));
-    inv.resolve(std::move(list));
+    const bool text_file = op == "read_text_file";
+    boost::asio::post(app.runtime(), [inv, path = *path, read_failed, text_file] {
+        auto bytes = read_whole_file(path, kMaxWholeFile);
+        if (!bytes) return read_failed(bytes.error());
+        if (text_file) {
+            if (!text::is_valid_utf8(*bytes)) return read_failed(Error("stream did not contain valid UTF-8"));
+            inv.resolve(Json(std::move(*bytes)));
+            return;
+        }
+        // read_file: the bytes as one base64 text, which the page decodes into its byte array.
+        // The bytes go before the reply is written out, so that the file is held at most twice
+        // and a third over (the text, and its copy inside the reply).
+        std::string text = base64(*bytes);
+        bytes->clear();
+        bytes->shrink_to_fit();
+        inv.resolve(Json(std::move(text)));
+    });
     return true;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // File-system access for the main window, limited to the file-system scope: the download folder
-// and the application's own folders.
+// and the application's own folders. Every read of a file's contents runs on the runtime and its
+// reply is posted back, so a slow disk or a large file never holds the windows' main thread.
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
+#include "shell/facilities/file_range.hpp"
 #include "shell/facilities/path_scope.hpp"
 #include "shell/facility.hpp"
 
@@ -26,10 +28,16 @@ public:
     Result<void> init(App&) override { return {}; }
     bool handle(std::string_view operation, Invocation& invocation, App& app) override;
 
+    // Open line readers by id, shared with the reads running on the runtime.
+    struct Readers {
+        std::mutex mu;
+        std::uint64_t next = 1;
+        std::map<std::uint64_t, std::shared_ptr<LineReader>> open;
+    };
+
 private:
     RootsFn roots_;
-    std::uint64_t next_reader_ = 1;
-    std::map<std::uint64_t, std::unique_ptr<std::ifstream>> readers_;  // text files read by lines
+    std::shared_ptr<Readers> readers_ = std::make_shared<Readers>();
 };
 
 }  // namespace corvane::shell::facilities

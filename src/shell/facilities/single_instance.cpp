@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "common/files.hpp"
 #include "common/json.hpp"
@@ -23,8 +26,11 @@ namespace corvane::shell::facilities {
 namespace {
 
 constexpr std::string_view kTarget = "corvane_hud_lib::shell::single_instance";
-// A command line with a link or two is a few kilobytes; anything far larger is not a launch.
-constexpr std::size_t kMaxMessage = 256 * 1024;
+// A peer has this long for its whole message, from its connection to its close.
+constexpr auto kMessageDeadline = std::chrono::seconds(2);
+// Peers read at once; more wait in the listen queue until one of these ends (within the deadline).
+constexpr std::size_t kMaxPeers = 16;
+using Clock = std::chrono::steady_clock;
 
 Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
     sockaddr_un addr{};
@@ -45,22 +51,30 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
-// Reads until the peer closes, at most kMaxMessage bytes, giving up after two quiet seconds.
-std::string read_message(int fd) {
-    std::string out;
-    char buf[4096];
+// A launch message being received: complete when the peer closes its end.
+struct Peer {
+    int fd;
+    Clock::time_point deadline;
+    std::string message;
+};
+
+enum class PeerRead { More, Complete, Failed };
+
+// Takes what the peer has sent so far without waiting for more.
+PeerRead read_available(Peer& peer) {
+    char buf[16384];
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, 2000);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        const auto n = ::read(fd, buf, sizeof buf);
+        const auto n = ::read(peer.fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > kMaxMessage) return {};
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return PeerRead::More;
+        if (n < 0) return PeerRead::Failed;
+        if (n == 0) return PeerRead::Complete;
+        peer.message.append(buf, static_cast<std::size_t>(n));
+        if (peer.message.size() > kMaxLaunchMessage) {
+            log::warn(kTarget, "dropped a launch message longer than {} bytes", kMaxLaunchMessage);
+            return PeerRead::Failed;
+        }
     }
-    return out;
 }
 
 }  // namespace
@@ -119,7 +133,12 @@ Result<void> SingleInstance::init(App& app) {
             if (callback_) callback_(app, std::move(args), std::move(cwd));
         });
     });
-    if (!role) return std::unexpected(role.error());
+    if (!role) {
+        // Told to the user who launched the program: a launch that was not handed over must not
+        // end as if it had been.
+        std::fprintf(stderr, "corvane-hud: %s\n", role.error().full().c_str());
+        return std::unexpected(role.error());
+    }
     if (*role == InstanceRole::Later) {
         log::info(kTarget, "another instance is running; handed this launch over");
         if (on_later_launch_) {
@@ -159,6 +178,11 @@ Result<InstanceRole> SingleInstance::acquire(const std::function<void(std::vecto
 }
 
 Result<void> SingleInstance::hand_over() const {
+    const auto message = encode_launch(args_, cwd_);
+    if (message.size() > kMaxLaunchMessage) {
+        return fail("the launch's arguments take {} bytes, more than the {} bytes the running instance takes",
+                    message.size(), kMaxLaunchMessage);
+    }
     auto addr = socket_address(paths_.socket);
     if (!addr) return std::unexpected(addr.error());
     // The first instance may hold the lock but not listen yet: try for a little while.
@@ -167,7 +191,10 @@ Result<void> SingleInstance::hand_over() const {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return fail("socket: {}", files::os_error_text(errno));
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) == 0) {
-            const bool ok = write_all(fd, encode_launch(args_, cwd_));
+            // A running instance that stopped reading must not hold this launch for ever.
+            const timeval limit{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            const bool ok = write_all(fd, message);
             ::close(fd);
             if (!ok) return fail("the running instance did not take the launch");
             return {};
@@ -183,12 +210,52 @@ Result<void> SingleInstance::hand_over() const {
 }
 
 void SingleInstance::accept_loop(std::function<void(std::vector<std::string>, std::string)> deliver) {
+    // Every peer is read as its bytes come, each against its own deadline, so that one that
+    // trickles or says nothing never delays another's hand-over.
+    std::vector<Peer> peers;
+    const auto drop = [&peers](std::size_t i) {
+        ::close(peers[i].fd);
+        peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     for (;;) {
-        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_[0], POLLIN, 0}};
-        const int r = ::poll(fds, 2, -1);
+        const auto now = Clock::now();
+        for (std::size_t i = peers.size(); i-- > 0;) {
+            if (peers[i].deadline <= now) {
+                log::warn(kTarget, "dropped a launch message not complete within {} s", kMessageDeadline.count());
+                drop(i);
+            }
+        }
+        std::vector<pollfd> fds;
+        fds.push_back({wake_fd_[0], POLLIN, 0});
+        // At the peer limit the listen queue waits: every peer here ends within its deadline.
+        fds.push_back({listen_fd_, static_cast<short>(peers.size() < kMaxPeers ? POLLIN : 0), 0});
+        int timeout = -1;
+        for (const auto& p : peers) {
+            fds.push_back({p.fd, POLLIN, 0});
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(p.deadline - now).count();
+            timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
+        }
+        const int r = ::poll(fds.data(), fds.size(), timeout);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || fds[1].revents != 0) return;
-        const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (r < 0 || fds[0].revents != 0) break;
+        // Peers first (from the back, so that dropping one keeps the others' places), then the
+        // new connection.
+        for (std::size_t i = peers.size(); i-- > 0;) {
+            if (fds[i + 2].revents == 0) continue;
+            const auto read = read_available(peers[i]);
+            if (read == PeerRead::More) continue;
+            if (read == PeerRead::Complete) {
+                auto launch = decode_launch(peers[i].message);
+                if (launch) {
+                    deliver(std::move(launch->first), std::move(launch->second));
+                } else {
+                    log::warn(kTarget, "ignored a malformed launch message: {:#}", launch.error());
+                }
+            }
+            drop(i);
+        }
+        if ((fds[1].revents & POLLIN) == 0) continue;
+        const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) continue;
         // The socket's mode keeps others out where the folder allows it; the peer's credentials
         // decide, so that a launch of another user can never drive this instance.
@@ -199,15 +266,9 @@ void SingleInstance::accept_loop(std::function<void(std::vector<std::string>, st
             ::close(client);
             continue;
         }
-        const auto message = read_message(client);
-        ::close(client);
-        auto launch = decode_launch(message);
-        if (!launch) {
-            log::warn(kTarget, "ignored a malformed launch message: {:#}", launch.error());
-            continue;
-        }
-        deliver(std::move(launch->first), std::move(launch->second));
+        peers.push_back({client, Clock::now() + kMessageDeadline, {}});
     }
+    for (auto& p : peers) ::close(p.fd);
 }
 
 void SingleInstance::release() {

@@ -24,6 +24,10 @@ struct InstancePaths {
 // In $XDG_RUNTIME_DIR when set, else in a folder of the user's cache; named after `identifier`.
 [[nodiscard]] Result<InstancePaths> instance_paths(std::string_view identifier);
 
+// The longest launch message the running instance takes: a command line with a link or two is a
+// few kilobytes. A later launch with more is refused by the launching process itself.
+inline constexpr std::size_t kMaxLaunchMessage = 256 * 1024;
+
 // The message a later launch sends, and its reading.
 [[nodiscard]] std::string encode_launch(const std::vector<std::string>& args, const std::string& cwd);
 [[nodiscard]] Result<std::pair<std::vector<std::string>, std::string>> decode_launch(std::string_view text);

@@ -49,7 +49,7 @@ private:
     void send(Reply r) {
         auto* reply = reply_;
         auto* context = context_;
-        app_.post_main([reply, context, text = reply_envelope(r)] {
+        app_.post_main([reply, context, text = reply_envelope(std::move(r))] {
             JSCValue* value = jsc_value_new_string(context, text.c_str());
             webkit_script_message_reply_return_value(reply, value);
             g_object_unref(value);

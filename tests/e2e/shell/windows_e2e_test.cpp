@@ -1,9 +1,14 @@
 // The program as a user starts it: four windows from the configuration, only "main" shown, each
 // page loading its role, commands answered and events delivered through the bridge.
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -298,6 +303,65 @@ TEST_F(WindowsE2E, ASecondLaunchEndsAtOnceAndHandsItsFirstLinkToTheRunningInstan
     EXPECT_EQ(await_in("main", "window.__CORVANE__.window.isVisible()"),
               ok_or_err("ok", true));
     // Still one link after the page had time to receive a second.
+    EXPECT_EQ(await_in("main", "new Promise(r => setTimeout(() => r(window.__links), 300))"), ok_or_err("ok", want));
+}
+
+// Connects to the running instance's socket as a peer of the same user would; -1 when it cannot.
+int connect_instance_socket(const fs::path& socket) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(WindowsE2E, PeersStallingOnTheInstanceSocketDoNotHoldALaterLaunchAndAnOverlongOneIsRefused) {
+    ASSERT_TRUE(await_in("main", "(window.__links = [], window.__CORVANE__.listen('deep-link-received', "
+                                 "p => window.__links.push(p)))")
+                    .contains("ok"));
+    // Before the launch: one peer writes a byte a second (for two minutes if nobody stops it), and
+    // three connect and say nothing.
+    const fs::path socket = dir / "com.corvane.desktop.sock";
+    const int trickler = connect_instance_socket(socket);
+    ASSERT_GE(trickler, 0) << socket;
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        for (int i = 0; i < 120 && !stop; ++i) {
+            if (::send(trickler, "{", 1, MSG_NOSIGNAL) != 1) return;
+            for (int t = 0; t < 10 && !stop; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i) silent.push_back(connect_instance_socket(socket));
+
+    const auto binary = testing::build_binary("corvane-hud").string();
+    const auto out = run_capture({"sh", "-c", "\"$0\" \"$@\"; echo \"exit=$?\"", binary, "corvane://e2e/beside-a-slow-peer"},
+                                 env, std::chrono::seconds(90));
+    EXPECT_EQ(out, "exit=0\n");
+    const Json want = Json::array({"corvane://e2e/beside-a-slow-peer"});
+    driver->switch_to(by_label().at("main"));
+    // Well inside the two minutes the trickling peer would hold a one-at-a-time reader.
+    EXPECT_EQ(driver->poll("return window.__links;", [&](const Json& v) { return v == want; }, std::chrono::seconds(30)),
+              want);
+    stop = true;
+    trickle.join();
+    ::close(trickler);
+    for (int fd : silent) ::close(fd);
+
+    // Three arguments of 100 KiB: more than the running instance takes. The launching process
+    // says so and fails instead of reporting a hand-over.
+    const auto refused = run_capture({"sh", "-c", "\"$0\" \"$@\" 2>&1; echo \"exit=$?\"", binary,
+                                      "corvane://e2e/long?" + std::string(100 * 1024, 'a'), std::string(100 * 1024, 'b'),
+                                      std::string(100 * 1024, 'c')},
+                                     env, std::chrono::seconds(90));
+    EXPECT_THAT(refused, ::testing::HasSubstr("the launch's arguments take "));
+    EXPECT_THAT(refused, ::testing::HasSubstr("more than the 262144 bytes the running instance takes"));
+    EXPECT_THAT(refused, ::testing::Not(::testing::EndsWith("exit=0\n")));
+    EXPECT_THAT(refused, ::testing::ContainsRegex("exit=[1-9][0-9]*\n$"));
     EXPECT_EQ(await_in("main", "new Promise(r => setTimeout(() => r(window.__links), 300))"), ok_or_err("ok", want));
 }
 

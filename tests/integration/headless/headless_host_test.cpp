@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -188,6 +192,69 @@ TEST_F(Headless, TheMainWindowReadsARecordingFromTheLogFolderInRangesAndNothingO
         EXPECT_EQ(r->at("ok"), false) << c.path;
         EXPECT_THAT(r->value("error", Json()).dump(), ::testing::HasSubstr(c.error)) << c.path;
     }
+    hud.close_input();
+    EXPECT_EQ(hud.wait_exit(), 0);
+}
+
+// The reply with `id`, among the lines already read or the next ones.
+std::optional<Json> answered(HeadlessDriver& hud, int id) {
+    for (const auto& v : hud.seen) {
+        if (v.is_object() && v.value("id", Json()) == id) return v;
+    }
+    return hud.reply(id);
+}
+
+// A FIFO in the page's folders, or a file of many megabytes, must not hold the main thread that
+// answers every window: the next call is answered while such a read is refused or still running.
+TEST_F(Headless, AFifoOrALargeFileReadLeavesTheNextCallAnsweredAtOnce) {
+    std::ofstream(dir_ / "data" / "ipc-token") << "tok\n";
+    HeadlessDriver hud(env());
+    hud.invoke(1, "audio_get_recording_path");
+    auto named = hud.reply(1);
+    ASSERT_TRUE(named && named->at("ok") == true) << hud.stderr_text();
+    const fs::path logs = fs::path(named->at("value").get<std::string>()).parent_path();
+    fs::create_directories(logs);
+    ASSERT_EQ(::mkfifo((logs / "pipe.log").c_str(), 0600), 0);
+
+    const char* fifo_reads[] = {"read_text_file", "read_file", "read_text_file_lines"};
+    int id = 10;
+    for (const char* op : fifo_reads) {
+        hud.invoke(id, std::string("plugin:fs|") + op, Json{{"path", (logs / "pipe.log").string()}});
+        hud.invoke(id + 1, "read_ipc_token");
+        auto next = hud.reply(id + 1);
+        ASSERT_TRUE(next) << op << " on a FIFO held the main thread";
+        EXPECT_EQ(to_compact(next->at("value")), R"("tok")");
+        auto refused = answered(hud, id);
+        ASSERT_TRUE(refused) << op;
+        EXPECT_EQ(refused->at("ok"), false) << op;
+        EXPECT_THAT(refused->at("error").get<std::string>(), ::testing::HasSubstr("not a regular file")) << op;
+        id += 2;
+    }
+
+    // 32 MiB of every byte value; the call after it, written in the same line batch, is answered
+    // before the read is.
+    std::string content(32U << 20U, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 131 + i / 4099) % 256);
+    std::ofstream(logs / "big.wav", std::ios::binary) << content;
+    const auto line = [](int n, const std::string& cmd, const Json& args) {
+        return to_compact(Json{{"id", n}, {"cmd", cmd}, {"args", args}, {"window", "main"}});
+    };
+    hud.send_line(line(20, "plugin:fs|read_file", Json{{"path", (logs / "big.wav").string()}}) + "\n" +
+                  line(21, "read_ipc_token", Json::object()));
+    auto big = hud.reply(20, std::chrono::seconds(120));
+    ASSERT_TRUE(big) << hud.stderr_text();
+    ASSERT_EQ(big->at("ok"), true) << to_compact(big->at("error"));
+    const auto at = [&](int n) {
+        return std::find_if(hud.seen.begin(), hud.seen.end(), [n](const Json& v) { return v.value("id", Json()) == n; });
+    };
+    ASSERT_NE(at(21), hud.seen.end()) << "the call after the large read waited for it";
+    EXPECT_LT(at(21) - hud.seen.begin(), at(20) - hud.seen.begin());
+    gsize n = 0;
+    guchar* bytes = g_base64_decode(big->at("value").get<std::string>().c_str(), &n);
+    const bool same = n == content.size() && std::memcmp(bytes, content.data(), n) == 0;
+    g_free(bytes);
+    EXPECT_TRUE(same) << n << " bytes decoded of " << content.size();
+
     hud.close_input();
     EXPECT_EQ(hud.wait_exit(), 0);
 }

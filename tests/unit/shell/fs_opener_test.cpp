@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using facilities::FsFacility;
 using facilities::kMaxFileRange;
+using facilities::kMaxWholeFile;
 using facilities::OpenerBackend;
 using facilities::OpenerFacility;
 
@@ -123,8 +124,9 @@ TEST_F(FsAndOpener, MainReadsUnderTheDownloadFolderOnly) {
 }
 
 TEST_F(FsAndOpener, TheOtherFileOperationsKeepToTheScope) {
+    // Whole files travel as one base64 text.
     auto bytes = harness->call("main", "plugin:fs|read_file", Json{{"path", (downloads / "sub" / "b.bin").string()}});
-    EXPECT_EQ(bytes, Reply(Json::array({0, 1, 255})));
+    EXPECT_EQ(bytes, Reply(Json("AAH/")));
     EXPECT_EQ(harness->call("main", "plugin:fs|exists", Json{{"path", (downloads / "none").string()}}), Reply(Json(false)));
     EXPECT_EQ(harness->call("main", "plugin:fs|exists", Json{{"path", (downloads / "a.txt").string()}}), Reply(Json(true)));
     EXPECT_FALSE(harness->call("main", "plugin:fs|exists", Json{{"path", (dir.path() / "outside").string()}}));
@@ -317,6 +319,51 @@ TEST_F(FsAndOpener, RangeReadsRefuseWhatTheyCannotServe) {
         ASSERT_FALSE(r) << c.path << " " << c.offset << " " << c.length;
         EXPECT_THAT(r.error(), ::testing::HasSubstr(c.error)) << c.path;
     }
+}
+
+// Whole-file and line reads open without waiting, take only regular files, and stop at a bound
+// that sends larger files to the ranged read.
+TEST_F(FsAndOpener, WholeFileAndLineReadsRefuseSpecialFilesAndFilesPastTheirBound) {
+    fs::create_directories(app_log / "folder.log");
+    ASSERT_EQ(::mkfifo((app_log / "pipe.log").c_str(), 0600), 0);
+    write_file(app_log / "huge.wav", "");
+    fs::resize_file(app_log / "huge.wav", kMaxWholeFile + 1);  // sparse: costs no disk
+    write_file(app_log / "long-line.log", "");
+    fs::resize_file(app_log / "long-line.log", kMaxWholeFile + 1);  // one line of NULs
+    write_file(app_log / "latin1.txt", "caf\xe9");
+    struct Case {
+        const char* op;
+        fs::path path;
+        std::string error;
+    };
+    const std::string past_bound = "the file is 67108865 bytes, more than the 67108864 bytes a whole-file read answers: "
+                                   "read it in ranges with read_file_range";
+    const Case cases[] = {
+        {"read_text_file", app_log / "pipe.log", "not a regular file"},  // and no wait for a writer
+        {"read_file", app_log / "pipe.log", "not a regular file"},
+        {"read_text_file_lines", app_log / "pipe.log", "not a regular file"},
+        {"read_text_file", app_log / "folder.log", "not a regular file"},
+        {"read_file", app_log / "folder.log", "not a regular file"},
+        {"read_text_file_lines", app_log / "folder.log", "not a regular file"},
+        {"read_file", app_log / "huge.wav", past_bound},
+        {"read_text_file", app_log / "huge.wav", past_bound},
+        {"read_text_file", app_log / "latin1.txt", "stream did not contain valid UTF-8"},
+        {"read_file", app_log / "none.wav", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        auto r = harness->call("main", std::string("plugin:fs|") + c.op, Json{{"path", c.path.string()}});
+        ASSERT_FALSE(r) << c.op << " " << c.path;
+        EXPECT_THAT(r.error().get<std::string>(), ::testing::HasSubstr(c.error)) << c.op << " " << c.path;
+    }
+
+    // A line reader gives lines of any file up to the bound, and ends at a line past it.
+    auto rid = harness->call("main", "plugin:fs|read_text_file_lines", Json{{"path", (app_log / "long-line.log").string()}});
+    ASSERT_TRUE(rid) << rid.error();
+    auto line = harness->call("main", "plugin:fs|read_text_file_lines_next", Json{{"rid", *rid}});
+    ASSERT_FALSE(line);
+    EXPECT_THAT(line.error().get<std::string>(), ::testing::HasSubstr("a line is longer than 67108864 bytes"));
+    EXPECT_EQ(harness->call("main", "plugin:fs|read_text_file_lines_next", Json{{"rid", *rid}}),
+              Reply(std::unexpected(Json("the line reader is closed"))));
 }
 
 }  // namespace

@@ -96,6 +96,78 @@ TEST_F(SingleInstanceTest, AnOversizedMessageIsDroppedAndTheNextLaunchStillArriv
     EXPECT_EQ(got.launches[0].first.back(), "corvane://small");
 }
 
+// Connects to the first instance's socket and keeps the connection; -1 when it cannot connect.
+int connect_to(const std::filesystem::path& socket) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const timeval limit{30, 0};  // a read waits for the instance's close, but not for ever
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return fd;
+}
+
+TEST_F(SingleInstanceTest, PeersThatTrickleOrSayNothingNeitherDelayALaunchNorOutstayTheirDeadline) {
+    Received got;
+    SingleInstance first(paths(), {"corvane-hud"}, "/", nullptr);
+    ASSERT_EQ(first.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
+    // One peer sends the start of a launch a byte at a time and would go on for a minute; four
+    // more connect and say nothing.
+    const int trickler = connect_to(paths().socket);
+    ASSERT_GE(trickler, 0);
+    std::atomic<bool> cut{false};
+    std::thread trickle([&] {
+        const std::string text = facilities::encode_launch({"corvane-hud", "corvane://trickled"}, "/");
+        for (int i = 0; i < 600; ++i) {
+            if (::send(trickler, &text[static_cast<std::size_t>(i) % text.size()], 1, MSG_NOSIGNAL) != 1) {
+                cut = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::vector<int> silent;
+    for (int i = 0; i < 4; ++i) silent.push_back(connect_to(paths().socket));
+
+    SingleInstance later(paths(), {"corvane-hud", "corvane://prompt"}, "/", nullptr);
+    ASSERT_EQ(later.acquire(Received{}.deliver()), Result<InstanceRole>(InstanceRole::Later));
+    EXPECT_TRUE(got.wait_for(1)) << "the launch waited behind the other peers";
+    trickle.join();
+    EXPECT_TRUE(cut) << "the trickling peer was not cut off at its deadline";
+    for (int fd : silent) {
+        char c = 0;
+        EXPECT_EQ(::recv(fd, &c, 1, 0), 0) << "a silent peer was not closed";  // blocks until closed
+        ::close(fd);
+    }
+    ::close(trickler);
+    std::lock_guard lock(got.mu);
+    ASSERT_EQ(got.launches.size(), 1u);
+    EXPECT_EQ(got.launches[0].first.back(), "corvane://prompt");
+}
+
+TEST_F(SingleInstanceTest, ALaunchTooLongToHandOverIsRefusedByTheLaunchingProcess) {
+    Received got;
+    SingleInstance first(paths(), {"corvane-hud"}, "/", nullptr);
+    ASSERT_EQ(first.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
+    const std::vector<std::string> args{"corvane-hud", std::string(100 * 1024, 'a'), std::string(100 * 1024, 'b'),
+                                        std::string(100 * 1024, 'c')};
+    SingleInstance later(paths(), args, "/", nullptr);
+    auto role = later.acquire(Received{}.deliver());
+    ASSERT_FALSE(role) << "reported as handed over";
+    EXPECT_EQ(role.error().message(), "the launch's arguments take 307243 bytes, more than the 262144 bytes the "
+                                      "running instance takes");
+    SingleInstance next(paths(), {"corvane-hud", "corvane://after"}, "/", nullptr);
+    ASSERT_EQ(next.acquire(Received{}.deliver()), Result<InstanceRole>(InstanceRole::Later));
+    ASSERT_TRUE(got.wait_for(1));
+    std::lock_guard lock(got.mu);
+    ASSERT_EQ(got.launches.size(), 1u);
+    EXPECT_EQ(got.launches[0].first.back(), "corvane://after");
+}
+
 TEST_F(SingleInstanceTest, ALaunchFromAnotherUserIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to send as another user";
     Received got;

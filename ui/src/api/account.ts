@@ -65,9 +65,10 @@ export const organizationsQuery = () =>
 export const projectsQuery = (orgName: string) =>
   queryOptions({ queryKey: keys.projects(orgName), queryFn: ({ signal }) => fetchProjects(orgName, signal) });
 
-export function useMe() {
+// `enabled` false holds the query back while its reader has no use for the profile.
+export function useMe({ enabled = true }: { enabled?: boolean } = {}) {
   const token = useApiToken();
-  return useQuery({ ...meQuery(), enabled: token !== null });
+  return useQuery({ ...meQuery(), enabled: enabled && token !== null });
 }
 
 export function useOrganizations() {

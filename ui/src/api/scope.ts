@@ -38,9 +38,9 @@ export interface Scope {
 const withReady = (s: { orgName: string; orgTitle: string; projectName: string }): Scope => ({ ...s, ready: s.orgName !== "" && s.projectName !== "" });
 
 // The active organization and project of the page, from the cached profile: the one way a
-// component learns its scope.
-export function useScope(): Scope {
-  const me = useMe();
+// component learns its scope. `enabled` false holds the profile's request back meanwhile.
+export function useScope({ enabled = true }: { enabled?: boolean } = {}): Scope {
+  const me = useMe({ enabled });
   return withReady(resolveScope(me.data));
 }
 

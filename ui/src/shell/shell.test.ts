@@ -55,7 +55,7 @@ describe("shell over the mock host", () => {
   it("maps window operations and facilities to the facility calls of the caller's window", async () => {
     host.handle("plugin:window|inner_size", () => ({ width: 1024, height: 720 }));
     host.handle("plugin:window|set_size", () => null);
-    host.handle("plugin:fs|read_file", () => [1, 2, 255]);
+    host.handle("plugin:fs|read_file", () => "AQL/");
     host.handle("plugin:opener|open_url", () => null);
     const hud = createShell(host.window("hud"));
     await expect(hud.window.innerSize()).resolves.toEqual({ width: 1024, height: 720 });

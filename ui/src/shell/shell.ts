@@ -60,7 +60,7 @@ function facilities(raw: RawBridge): Facilities {
     mkdir: (path, options = {}) => plugin(raw, "fs", "mkdir", { path, ...options }),
     readDir: (path) => plugin(raw, "fs", "read_dir", { path }),
     readTextFile: (path) => plugin(raw, "fs", "read_text_file", { path }),
-    readFile: async (path) => Uint8Array.from(await plugin<number[]>(raw, "fs", "read_file", { path })),
+    readFile: async (path) => decodeBase64(await plugin<string>(raw, "fs", "read_file", { path })),
     readFileRange,
     readFileBlob: (path, options = {}) =>
       readInRanges(path, (offset, length) => readFileRange(path, offset, length), options),

@@ -81,7 +81,8 @@ export interface Facilities {
   mkdir(path: string, options?: { recursive?: boolean }): Promise<void>;
   readDir(path: string): Promise<{ name: string; isDirectory: boolean; isFile: boolean; isSymlink: boolean }[]>;
   readTextFile(path: string): Promise<string>;
-  // The whole file as a number array: small files only.
+  // The whole file, which the shell answers as one base64 text; it refuses a file of more than
+  // 64 MiB (read those with readFileBlob).
   readFile(path: string): Promise<Uint8Array>;
   // One range of a file: at most `length` bytes from `offset`, fewer only at the end.
   readFileRange(path: string, offset: number, length: number): Promise<FileRange>;

@@ -11,7 +11,7 @@ const replies = {
   audio_stop: { value: null },
   audio_send_control: { value: null },
   // The start of a WAV file is all the upload needs here.
-  "plugin:fs|read_file": { value: [82, 73, 70, 70, 36, 0, 0, 0, 87, 65, 86, 69] },
+  "plugin:fs|read_file": { value: "UklGRiQAAABXQVZF" },
 };
 
 const calls = (page: Page, prefix = "audio_") =>

@@ -14,7 +14,10 @@ export function HudAssistant() {
   const assistant = useHudAssistant();
   const hasToken = useSyncExternalStore(assistant.tokens.subscribeApiToken, () => assistant.tokens.getApiToken() !== null);
   const meetingId = useAppStore(meetingOf, assistant.store);
-  const current = useScope();
+  // The profile names the meeting's organization and project, so it is asked for only once there
+  // is a meeting: the hud page loads hidden at every start, and asking then doubled the window's
+  // own request (and its failures) for nothing.
+  const current = useScope({ enabled: meetingId !== null });
   const latched = useRef<MeetingScope | undefined>(undefined);
   latched.current = latchScope(latched.current, meetingId, current);
   const { orgName, projectName } = latched.current;

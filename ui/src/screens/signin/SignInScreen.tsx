@@ -78,7 +78,13 @@ export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "
   const mfaRef = useRef<HTMLInputElement>(null);
 
   const g = gates({ connected: mode === "login", email, otp, mfa, mfaSubmitting });
-  const restartDeadline = () => setDeadline(now() + CODE_LIFETIME_MS);
+  // The clock moves with the deadline: left at its last tick, up to a second old, it would show
+  // the fresh code's time a second longer ("10:01").
+  const restartDeadline = () => {
+    const at = now();
+    setDeadline(at + CODE_LIFETIME_MS);
+    setClock(at);
+  };
   const sendIfAllowed = (message: Record<string, unknown>) => {
     if (g.canStartAuth) send(message);
   };

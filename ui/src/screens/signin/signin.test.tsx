@@ -142,6 +142,22 @@ describe("the sign-in screen", () => {
     expect(sent[1]).toEqual({ type: "auth:otp-verify", email: "ada@example.com", code: "123456" });
   });
 
+  it("shows a fresh code's time as 10:00 whenever between two ticks it was asked for", () => {
+    show();
+    tick(400);
+    type("Email address", "ada@example.com");
+    fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+    deliver({ type: "auth:otp-sent", email: "ada@example.com" });
+    expect(remaining()).toBe("10:00");
+    tick(600);
+    expect(remaining()).toBe("10:00");
+    tick(1000);
+    expect(remaining()).toBe("09:59");
+    tick(700);
+    fireEvent.click(screen.getByRole("button", { name: "Resend code" }));
+    expect(remaining()).toBe("10:00");
+  });
+
   it("refuses a malformed address on submit and sends nothing", () => {
     show();
     type("Email address", "ada@nowhere");
