@@ -43,11 +43,11 @@ export function RootGate({ link }: { link: DaemonLink }) {
   }, [state.loggedIn]);
 
   return (
-    <SocketSendContext.Provider value={link.send}>
-      <SignInDeepLinks send={link.send} />
+    <SocketSendContext.Provider value={link}>
+      <SignInDeepLinks />
       {gate === "starting" && <Splash text={t("splash.starting")} />}
       {gate === "daemon-error" && <DaemonErrorScreen link={link} repair={repair} />}
-      {gate === "signed-out" && <SignInScreen mode={state.connected ? "login" : "offline"} send={link.send} />}
+      {gate === "signed-out" && <SignInScreen mode={state.connected ? "login" : "offline"} />}
       {gate === "bootstrapping" && (
         <div data-just-signed-in={justSignedIn || undefined} className="bootstrap-root">
           <AccountBootstrap />

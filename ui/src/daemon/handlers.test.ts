@@ -14,7 +14,7 @@ let cloud: FakeCloud;
 beforeEach(() => {
   store = createAppStore((cb) => cb());
   cloud = fakeCloud();
-  ctx = { store, cloud: cloud.session, open: vi.fn(), relay: vi.fn(), toast: vi.fn(), logTail: vi.fn() };
+  ctx = { store, cloud: cloud.session, open: vi.fn(), relay: vi.fn(), toast: vi.fn() };
 });
 
 const run = (m: Message) => dispatch(mainHandlers, m, ctx);
@@ -137,12 +137,8 @@ describe("the main window's handler table", () => {
     expect(cloud.refreshIntegrations).toHaveBeenCalledTimes(refreshes);
   });
 
-  it("app:log-tail hands its log to the waiters", () => {
-    run({ type: "app:log-tail", log: "tail" });
-    expect(ctx.logTail).toHaveBeenCalledWith("tail");
-  });
-
-  it.each(["calendar:debug", "calendar:events", "calendar:meeting-ended", "calendar:detection-signal", "menubar:update", "no:such-type"])(
+  // "app:log-tail" is a reply: the client's channel gives it to the waiting requests.
+  it.each(["calendar:debug", "calendar:events", "calendar:meeting-ended", "calendar:detection-signal", "menubar:update", "app:log-tail", "no:such-type"])(
     "%s changes nothing",
     (type) => {
       const before = store.getSnapshot();

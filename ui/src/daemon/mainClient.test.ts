@@ -191,7 +191,7 @@ describe("the main window's daemon client", () => {
   it("writes only on an open socket, with no queue, and clears the cloud session before a logout", async () => {
     makeClient().start();
     await flush();
-    expect(client.send({ type: "telemetry:track", event: "x" })).toBe(false);
+    expect(client.send({ type: "telemetry:track", event: "x", properties: {} })).toBe(false);
     net.last().accept();
     expect(client.send({ type: "auth:logout" })).toBe(true);
     expect(cloud.loggingOut).toHaveBeenCalledTimes(1);

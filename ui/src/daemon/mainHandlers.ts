@@ -12,9 +12,8 @@ export interface MainContext {
   cloud: CloudSession;
   open(url: unknown, kind: LinkKind, type: string): void;
   // To the notification window, as a shell event addressed to it.
-  relay(event: string, payload: unknown): void;
+  relay(event: "notification:meeting-detected" | "notification:reminder", payload: Record<string, unknown>): void;
   toast(kind: "success" | "error", key: string): void;
-  logTail(log: string): void;
 }
 
 const text = (v: unknown): string | null => (typeof v === "string" ? v : null);
@@ -221,6 +220,6 @@ export const mainHandlers: HandlerTable<MainContext> = {
     c.store.setActivePanel("meetings");
   },
 
-  "app:log-tail": (m, c) => c.logTail(text(m.log) ?? ""),
+  // "app:log-tail" answers a request: the channel hands it to whoever waits for it.
   "menubar:update": ignored,
 };

@@ -47,10 +47,14 @@ export const ROUTES: { readonly [E in EventName]: { from: readonly string[]; to:
 
 // Sends an event to every window its route names. One whose page has not listened for it yet
 // gets it when it does (the shell holds it for a while); a window that is gone misses it, which is
-// not worth reporting.
-export async function send<E extends EventName>(shell: Shell, event: E, payload: Events[E]): Promise<void> {
-  await Promise.all(ROUTES[event].to.map((label) => shell.emitTo(label, event, payload).catch(() => undefined)));
+// not worth reporting unless the sender asks to hear of it.
+export async function send<E extends EventName>(shell: Shell, event: E, payload: Events[E], onFailure?: (error: unknown) => void): Promise<void> {
+  await Promise.all(ROUTES[event].to.map((label) => shell.emitTo(label, event, payload).catch((error) => onFailure?.(error))));
 }
+
+// A sender bound to one shell, for the parts that take their effects as functions.
+export type EventSender = <E extends EventName>(event: E, payload: Events[E]) => Promise<void>;
+export const senderOf = (shell: Shell): EventSender => (event, payload) => send(shell, event, payload);
 
 // Listens to one event of the table; the returned function stops listening.
 export function on<E extends EventName>(shell: Shell, event: E, handler: (payload: Events[E]) => void): () => void {

@@ -33,7 +33,7 @@ function mount(ui: React.ReactNode) {
     tokens,
     origin: "ws://cloud.test",
     open: net.factory,
-    emitTo: async (_label, event, payload) => void emitted.push({ event, payload }),
+    emit: async (event, payload) => void emitted.push({ event, payload }),
     uuid: () => "s-1",
   });
   render(

@@ -3,6 +3,7 @@
 // so its order of native calls can be checked without rendering.
 
 import type { Shell, Unlisten } from "../../shell";
+import { send as sendEvent, type PillRecordingState } from "../../shell/events";
 import type { AppStore } from "../../stores/appStore";
 import { buildCaptureConfig, readySession } from "./captureConfig";
 import { freshSessionView, reduceAudioEvent, type AudioEvent, type Effect, type SessionView } from "./audioEvents";
@@ -173,7 +174,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     if (Object.keys(patch).length) store.setState(patch);
   }
 
-  const pill = (payload: Record<string, unknown>) => void shell.emitTo("pill", "pill:recording-state", payload).catch(() => undefined);
+  const pill = (payload: PillRecordingState) => void sendEvent(shell, "pill:recording-state", payload);
 
   function runClock() {
     clearInterval(clock);

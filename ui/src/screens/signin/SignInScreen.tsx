@@ -3,7 +3,8 @@ import { useTranslation } from "react-i18next";
 import { Moon, Sun } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
-import type { SocketSend } from "../../daemon/SocketSendContext";
+import { useSocketSend } from "../../daemon/SocketSendContext";
+import type { Outgoing } from "../../daemon/messages";
 import { openExternal } from "../../lib/links";
 import { useTheme } from "../../components/theme";
 import { codeInput, codeProblem, CODE_LIFETIME_MS, emailProblem, gates, normaliseEmail, timeRemaining, type AuthFlowMode, type EmailStep } from "./rules";
@@ -57,7 +58,8 @@ function CodeField({ id, label, value, onChange, error, inputRef }: {
 
 // E-mail, then the code, then (for accounts that have one) the second factor. Every step is a
 // message to the daemon; nothing here talks to an identity provider.
-export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "offline"; send: SocketSend; now?: () => number }) {
+export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offline"; now?: () => number }) {
+  const send = useSocketSend();
   const { t } = useTranslation();
   const { theme, setTheme } = useTheme();
   const otpSent = useAppStore(selectOtpSent);
@@ -79,7 +81,7 @@ export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "
 
   const g = gates({ connected: mode === "login", email, otp, mfa, mfaSubmitting });
   const restartDeadline = () => setDeadline(now() + CODE_LIFETIME_MS);
-  const sendIfAllowed = (message: Record<string, unknown>) => {
+  const sendIfAllowed = (message: Outgoing) => {
     if (g.canStartAuth) send(message);
   };
 

@@ -11,6 +11,8 @@ import { fakeCloud } from "../../test/fakeCloud";
 import { codeInput, codeProblem, emailProblem, gates, normaliseEmail, timeRemaining } from "./rules";
 import { createDeepLinkForwarder, firstOwnLink, isSignInCallback, MAX_DEEP_LINK_LENGTH } from "./deepLinks";
 import { SignInScreen } from "./SignInScreen";
+import { SocketSendContext } from "../../daemon/SocketSendContext";
+import { daemonChannel, offlineChannel } from "../../daemon/bus";
 
 describe("the sign-in rules", () => {
   it.each([
@@ -101,11 +103,13 @@ describe("the sign-in screen", () => {
   let now: number;
   const i18n = createI18n();
   const deliver = (message: { type: string; [k: string]: unknown }) =>
-    act(() => dispatch(mainHandlers, message, { store: appStore, cloud: fakeCloud().session, open: vi.fn(), relay: vi.fn(), toast: vi.fn(), logTail: vi.fn() }));
+    act(() => dispatch(mainHandlers, message, { store: appStore, cloud: fakeCloud().session, open: vi.fn(), relay: vi.fn(), toast: vi.fn() }));
   const show = (mode: "login" | "offline" = "login") =>
     render(
       <I18nextProvider i18n={i18n}>
-        <SignInScreen mode={mode} send={(m) => sent.push(m) > 0} now={() => now} />
+        <SocketSendContext.Provider value={daemonChannel((m) => sent.push(m) > 0, offlineChannel.on)}>
+          <SignInScreen mode={mode} now={() => now} />
+        </SocketSendContext.Provider>
       </I18nextProvider>,
     );
   const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });

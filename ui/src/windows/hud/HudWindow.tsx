@@ -73,7 +73,7 @@ export default function HudWindow() {
   const Mark = MARKS[tab];
 
   return (
-    <SocketSendContext.Provider value={client.send}>
+    <SocketSendContext.Provider value={client}>
       <div
         className="overlay hud-panel"
         data-window="hud"
