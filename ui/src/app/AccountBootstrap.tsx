@@ -6,7 +6,8 @@ import { httpStatusOf } from "../api/error";
 import { keys } from "../api/keys";
 import { useScope } from "../api/scope";
 import { loadAgentChats, warmWorkspace } from "../api/workspace";
-import { appStore, useAppStore } from "../stores/appStore";
+import { useAppStore } from "../stores/appStore";
+import { frameStore } from "../stores/frameStore";
 import { addBreadcrumb } from "../lib/reporting";
 import { pageRegional, pageTaskDefaults } from "../stores/pageStores";
 import { useSocketSend } from "../daemon/SocketSendContext";
@@ -47,7 +48,7 @@ export function AccountBootstrap() {
       lastLogoutFor.current = me.error;
       // The daemon link drops the cloud session as the message goes out, sent or not.
       send({ type: "auth:logout" });
-      appStore.setState({ authToken: null });
+      frameStore.setState({ authToken: null });
     }
   }, [me.isError, me.error, send]);
 
@@ -91,7 +92,7 @@ export function AccountBootstrap() {
     void warmWorkspace(queries, orgName, projectName || undefined);
     if (onboarded && projectName) {
       loadAgentChats(queries, orgName, projectName).then(
-        (chats) => appStore.setState({ agentChats: chats }),
+        (chats) => frameStore.setState({ agentChats: chats }),
         () => addBreadcrumb("api", "assistant chat list load failed", "warning"),
       );
     }

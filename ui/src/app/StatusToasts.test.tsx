@@ -5,7 +5,7 @@ import { MemoryRouter } from "react-router";
 import { I18nextProvider } from "react-i18next";
 import { toast } from "sonner";
 import { createI18n } from "../i18n";
-import { appStore } from "../stores/appStore";
+import { frameStore as appStore } from "../stores/frameStore";
 import { OFFLINE_GRACE_MS, StatusToasts } from "./StatusToasts";
 
 const show = (path: string) =>

@@ -8,7 +8,7 @@ import type { ReactNode } from "react";
 import { createMockShellHost, createShell, setShell, type MockShellHost } from "../shell";
 import { createI18n, initializeLanguage, chooseLanguage, switchLanguage } from "../i18n";
 import { createPreferencesStore } from "../stores/preferencesStore";
-import { appStore } from "../stores/appStore";
+import { frameStore as appStore } from "../stores/frameStore";
 import { createUnconnectedDaemonLink, DAEMON_TIMEOUT_MS } from "../test/fakeLink";
 import { ErrorBoundary, errorCopyText } from "../components/ErrorBoundary";
 import * as reporting from "../lib/reporting";

@@ -2,7 +2,7 @@
 // reconnects with a back-off that alternates between the two ports, notices a new token (a
 // restarted daemon), and gives up waiting for a sign-in state after 20 s so the root gate can
 // show the daemon error while the attempts go on behind it.
-import type { AppStore } from "../stores/appStore";
+import type { FrameStore } from "../stores/appStore";
 import { addBreadcrumb, captureError } from "../lib/reporting";
 import type { DaemonLink } from "./link";
 import { createMessageBus, daemonChannel } from "./bus";
@@ -24,7 +24,7 @@ const SWITCH_PORT_AFTER_MS = 4000;
 export const FIRST_REQUESTS = ["auth:me", "deal:fetch", "settings:get", "agent-chats:list"] as const;
 
 export interface DaemonClientOptions extends DaemonConnectionOptions<MainContext> {
-  store: AppStore;
+  store: FrameStore;
   cloud: CloudSession;
   // False for a page outside the program: it is then signed out and never connects.
   inShell: boolean;

@@ -1,14 +1,14 @@
 // What each message from the daemon does in the main window. Every effect is on the window's
 // own store or goes through the context, so the table can be exercised row by row.
 import { i18n } from "../i18n";
-import type { AppState, AuthUser, StatusState } from "../stores/appState";
-import type { AppStore } from "../stores/appStore";
+import type { AgentChat, AppState, AuthUser, DaemonDeal, StatusState } from "../stores/appState";
+import type { FrameStore } from "../stores/appStore";
 import type { CloudSession } from "./cloud";
 import type { LinkKind } from "./links";
 import type { HandlerTable, Message } from "./protocol";
 
 export interface MainContext {
-  store: AppStore;
+  store: FrameStore;
   cloud: CloudSession;
   open(url: unknown, kind: LinkKind, type: string): void;
   // To the notification window, as a shell event addressed to it.
@@ -80,13 +80,7 @@ export function signInPatch(s: AppState, st: SignInState): Partial<AppState> {
   };
 }
 
-export interface AgentChat {
-  chatId: string;
-  summary: string;
-  mode: string;
-  createdAt: string;
-  updatedAt: string;
-}
+export type { AgentChat };
 
 export function normaliseAgentChats(chats: unknown): AgentChat[] {
   if (!Array.isArray(chats)) return [];
@@ -105,16 +99,16 @@ export function normaliseAgentChats(chats: unknown): AgentChat[] {
     }));
 }
 
-const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
+const deals = (v: unknown): DaemonDeal[] => (Array.isArray(v) ? v.filter((d): d is DaemonDeal => !!d && typeof d === "object" && !Array.isArray(d)) : []);
 
 // Shared with the hud: the streamed assistant answer.
-export const chatToken = (m: Message, store: AppStore) => {
+export const chatToken = (m: Message, store: FrameStore) => {
   const token = text(m.token);
   if (token === null) return;
   if (!store.getSnapshot().chatStreaming) store.setState({ chatStreaming: true });
   store.appendChatToken(token);
 };
-export const chatComplete = (store: AppStore) => {
+export const chatComplete = (store: FrameStore) => {
   const buffer = store.getSnapshot().chatStreamBuffer;
   store.setState((s) => ({
     chatThread: [...s.chatThread, { role: "quor", text: buffer, timestamp: Date.now() }],
@@ -198,9 +192,9 @@ export const mainHandlers: HandlerTable<MainContext> = {
   "integrations:disconnect-error": (m, c) => c.store.setState({ calendarError: text(m.error) ?? "Disconnect failed" }),
   "calendar:debug": ignored,
 
-  "crm:deals": (m, c) => c.store.setState({ deals: list(m.deals) }),
+  "crm:deals": (m, c) => c.store.setState({ deals: deals(m.deals) }),
   "crm:user": (m, c) => c.store.setState({ user: m.user && typeof m.user === "object" ? (m.user as AuthUser) : null }),
-  "deal:data": (m, c) => c.store.setState({ deals: list(m.deals) }),
+  "deal:data": (m, c) => c.store.setState({ deals: deals(m.deals) }),
   "agent-chats:data": (m, c) => c.store.setState({ agentChats: normaliseAgentChats(m.chats) }),
 
   "chat:token": (m, c) => chatToken(m, c.store),

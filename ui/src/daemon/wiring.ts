@@ -4,7 +4,7 @@ import { toast } from "sonner";
 import { i18n } from "../i18n";
 import { nativeLabel, shell } from "../shell";
 import { on, send as sendEvent } from "../shell/events";
-import { appStore } from "../stores/appStore";
+import { frameStore } from "../stores/frameStore";
 import { apiCloudSession } from "../api/cloudSession";
 import type { CloudSession } from "./cloud";
 import { createHudDaemonClient, type WindowDaemonClient } from "./hudClient";
@@ -34,7 +34,7 @@ export function mainWindowEffects(): Omit<MainContext, "store" | "cloud"> {
 
 export function createMainDaemonClient(queries: QueryClient): DaemonClient {
   return createDaemonClient({
-    store: appStore,
+    store: frameStore,
     shell: shell(),
     cloud: cloudFor(queries),
     inShell: nativeLabel() !== "",
@@ -43,7 +43,7 @@ export function createMainDaemonClient(queries: QueryClient): DaemonClient {
 }
 
 export function createHudWindowClient(queries: QueryClient, onOpen?: () => void): WindowDaemonClient {
-  return createHudDaemonClient({ shell: shell(), context: { store: appStore, cloud: cloudFor(queries) }, onOpen });
+  return createHudDaemonClient({ shell: shell(), context: { store: frameStore, cloud: cloudFor(queries) }, onOpen });
 }
 
 // The notification window's own socket, the main window's relays of the same messages, and the

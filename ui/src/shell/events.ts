@@ -2,6 +2,7 @@
 // and carries JSON; the windows share nothing else.
 
 import type { Shell } from ".";
+import type { TranscriptLine } from "../stores/appState";
 
 export interface PillRecordingState {
   recording: boolean;
@@ -16,7 +17,7 @@ export interface Events {
   "pill:recording-state": PillRecordingState;
   "hud:visibility-changed": { visible: boolean };
   "hud:instant-meeting-recording": { recording: boolean; meetingId: string | null };
-  "hud:transcript-sync": { transcript: unknown[]; labels: Record<string, string> };
+  "hud:transcript-sync": { transcript: TranscriptLine[]; labels: Record<string, string> };
   "hud:org-project-changed": { orgName: string | null; projectName: string | null };
   "hud:speaker-rename": { speakerId: string; name: string };
   "hud:coaching-diagnostic": { label: string; data?: unknown; direction?: string };

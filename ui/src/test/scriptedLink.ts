@@ -3,7 +3,7 @@
 // effects as on the socket.
 
 import type { QueryClient } from "@tanstack/react-query";
-import type { AppStore } from "../stores/appStore";
+import type { FrameStore } from "../stores/appStore";
 import type { DaemonLink } from "../daemon/link";
 import { mainHandlers, type MainContext } from "../daemon/mainHandlers";
 import { dispatch, type Message } from "../daemon/protocol";
@@ -16,7 +16,7 @@ export interface ScriptedDaemon {
   receive(message: Message): void;
 }
 
-export function scriptedLink(store: AppStore, queries: QueryClient, effects: Partial<MainContext> = {}): { link: DaemonLink; daemon: ScriptedDaemon } {
+export function scriptedLink(store: FrameStore, queries: QueryClient, effects: Partial<MainContext> = {}): { link: DaemonLink; daemon: ScriptedDaemon } {
   const cloud = cloudFor(queries);
   const context: MainContext = { ...mainWindowEffects(), store, cloud, ...effects };
   const bus = createMessageBus();

@@ -31,7 +31,7 @@ export function AskTab() {
     const text = raw.trim();
     if (!text || store.getSnapshot().chatStreaming) return false;
     assistant.chat.ask(text);
-    store.setState((s) => ({
+    store.update("chat", (s) => ({
       chatThread: [...s.chatThread, { role: "rep", text, timestamp: Date.now() }],
       chatStreaming: true,
       chatStreamBuffer: "",

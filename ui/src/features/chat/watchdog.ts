@@ -14,7 +14,7 @@ export function watchStream(store: AppStore, onStall: (message: string) => void,
     watchedLength = -1;
     const s = store.getSnapshot();
     if (!s.chatStreaming) return;
-    store.setState((st) => ({
+    store.update("chat", (st) => ({
       chatThread: [...st.chatThread, { role: "quor", text: st.chatStreamBuffer, timestamp: now() }],
       chatStreaming: false,
       chatStreamBuffer: "",

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
 import { useHudAssistant } from "./assistant";
-import { COACHING_UNAVAILABLE, type CoachingItem } from "./controller";
+import { COACHING_UNAVAILABLE } from "./controller";
 import type { Sentiment } from "./coachingSocket";
 import { useFollowBottom } from "./useFollow";
 import "../chat/assistant.css";
@@ -12,8 +12,8 @@ import "../chat/assistant.css";
 const SENTIMENTS = ["positive", "neutral", "negative"] as const;
 const HIGHLIGHTED = ["ACTION", "STRATEGY"];
 
-const sentimentOf = (s: AppState) => s.coachingSentiment as Sentiment | null;
-const itemsOf = (s: AppState) => s.coachingItems as CoachingItem[];
+const sentimentOf = (s: AppState) => s.coachingSentiment;
+const itemsOf = (s: AppState) => s.coachingItems;
 const statusOf = (s: AppState) => s.coachingStatus;
 const errorOf = (s: AppState) => s.coachingErrorMessage;
 

@@ -139,7 +139,7 @@ function SlimBar({ controller, onStop }: { controller: RecordingController; onSt
   const s = useController(controller);
   return (
     <div className="recording-slim" data-recording-view="slim">
-      <button type="button" className="link" onClick={() => appStore.setState({ instantMeetingOpen: true })}>
+      <button type="button" className="link" onClick={() => appStore.update("recording", { instantMeetingOpen: true })}>
         {s.title}
       </button>
       <Clock controller={controller} />

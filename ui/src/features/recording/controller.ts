@@ -171,7 +171,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     if (before.elapsed !== after.elapsed) patch.instantMeetingElapsed = after.elapsed;
     if (before.meetingId !== after.meetingId && after.meetingId !== null) patch.instantMeetingId = after.meetingId;
     if (before.notes !== after.notes) patch.instantMeetingNotes = after.notes;
-    if (Object.keys(patch).length) store.setState(patch);
+    if (Object.keys(patch).length) store.update("recording", patch);
   }
 
   const pill = (payload: PillRecordingState) => void sendEvent(shell, "pill:recording-state", payload);
@@ -235,7 +235,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
   async function start() {
     if (state.starting || state.hasSession) return;
     set({ ...freshSessionView(), elapsed: 0, speakerLabels: {} });
-    store.setState({ instantMeetingId: null, instantMeetingSpeakerLabels: {} });
+    store.update("recording", { instantMeetingId: null, instantMeetingSpeakerLabels: {} });
     store.setInstantMeetingTranscript([]);
     const app = store.getSnapshot();
     const scope = deps.scope();
@@ -266,7 +266,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
       await attach();
       await shell.invoke("audio_start", { config });
       set({ hasSession: true, isRecording: true });
-      store.setState({ instantMeetingRecording: true });
+      store.update("recording", { instantMeetingRecording: true });
       pill({ recording: true, startedAt: now() });
       runClock();
     } catch (error) {
@@ -327,7 +327,8 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     sessionScope = null;
     hadMeetingThisSession = null;
     set({ hasSession: false, isRecording: false, isPaused: false, elapsed: 0, speakerLabels: {}, ...N.noNotes() });
-    store.setState({ instantMeetingRecording: false, instantMeetingId: null, instantMeetingNotes: [], chatThread: [] });
+    store.update("recording", { instantMeetingRecording: false, instantMeetingId: null, instantMeetingNotes: [] });
+    store.update("chat", { chatThread: [] });
     pill({ recording: false, startedAt: null });
   }
 

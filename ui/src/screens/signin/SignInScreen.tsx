@@ -118,7 +118,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
   }, [step]);
 
   const sendCode = () => {
-    appStore.setState({ authOtpSent: false });
+    appStore.update("signIn", { authOtpSent: false });
     sendIfAllowed({ type: "auth:otp-send", email: normaliseEmail(email) });
     restartDeadline();
   };
@@ -156,7 +156,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
   };
 
   const backToEmail = (restart: boolean) => {
-    appStore.setState({ authMfaRequired: false, authOtpSent: false });
+    appStore.update("signIn", { authMfaRequired: false, authOtpSent: false });
     setStep("email");
     if (restart) restartDeadline();
     setMfaSubmitting(false);

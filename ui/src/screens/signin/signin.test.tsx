@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { I18nextProvider } from "react-i18next";
 import { createI18n } from "../../i18n";
 import { createMockShellHost, createShell, setShell } from "../../shell";
-import { appStore } from "../../stores/appStore";
+import { frameStore as appStore } from "../../stores/frameStore";
 import { mainHandlers } from "../../daemon/mainHandlers";
 import { dispatch } from "../../daemon/protocol";
 import { fakeCloud } from "../../test/fakeCloud";

@@ -1,0 +1,5 @@
+// The page's one store with its whole surface, for the daemon handlers and the frame (app/); the
+// lint suite keeps every other folder to `appStore`.
+import { createAppStore, type FrameStore } from "./createAppStore";
+
+export const frameStore: FrameStore = createAppStore();
