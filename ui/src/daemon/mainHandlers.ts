@@ -1,6 +1,6 @@
 // What each message from the daemon does in the main window. Every effect is on the window's
 // own store or goes through the context, so the table can be exercised row by row.
-import { i18n } from "../i18n";
+import { i18n, type TextKey } from "../i18n";
 import type { AgentChat, AppState, AuthUser, DaemonDeal, StatusState } from "../stores/appState";
 import type { FrameStore } from "../stores/appStore";
 import type { CloudSession } from "./cloud";
@@ -13,7 +13,7 @@ export interface MainContext {
   open(url: unknown, kind: LinkKind, type: string): void;
   // To the notification window, as a shell event addressed to it.
   relay(event: "notification:meeting-detected" | "notification:reminder", payload: Record<string, unknown>): void;
-  toast(kind: "success" | "error", key: string): void;
+  toast(kind: "success" | "error", key: TextKey): void;
 }
 
 const text = (v: unknown): string | null => (typeof v === "string" ? v : null);
@@ -150,7 +150,7 @@ export const mainHandlers: HandlerTable<MainContext> = {
   "auth:error": (m, c) => {
     // Cleared first so that the same text again shows its toast again.
     c.store.setState({ authError: null });
-    c.store.setState({ authError: text(m.error) ?? "Sign-in failed", authOtpSent: false });
+    c.store.setState({ authError: text(m.error) ?? i18n.t("signIn.failed"), authOtpSent: false });
   },
   "auth:mfa-required": (_m, c) => c.store.setState({ authMfaRequired: true }),
 
@@ -161,14 +161,14 @@ export const mainHandlers: HandlerTable<MainContext> = {
 
   "onboarding:complete": (_m, c) => c.store.setState({ onboardingStep: "complete" }),
   "onboarding:error": (m, c) =>
-    c.store.setState({ statusState: "warning", statusMessage: `Onboarding error (${String(m.step ?? "")}): ${String(m.error ?? "")}` }),
+    c.store.setState({ statusState: "warning", statusMessage: i18n.t("status.onboardingError", { step: String(m.step ?? ""), error: String(m.error ?? "") }) }),
 
   "calendar:url": (m, c) => c.open(m.url, "page", m.type),
   "calendar:connected": (_m, c) => {
     c.store.setState({ calendarError: null });
     c.cloud.refreshIntegrations();
   },
-  "calendar:error": (m, c) => c.store.setState({ calendarError: text(m.error) ?? "Calendar error" }),
+  "calendar:error": (m, c) => c.store.setState({ calendarError: text(m.error) ?? i18n.t("onboarding.calendarError") }),
   "work-account:url": (m, c) => c.open(m.url, "page", m.type),
   "work-account:connected": (m, c) => {
     c.store.setState({ workAccountError: null });
@@ -181,7 +181,7 @@ export const mainHandlers: HandlerTable<MainContext> = {
     c.cloud.refreshIntegrations();
   },
   "work-account:error": (m, c) => {
-    c.store.setState({ workAccountError: text(m.error) ?? "Work account error", workAccountConnected: false });
+    c.store.setState({ workAccountError: text(m.error) ?? i18n.t("onboarding.workAccountError"), workAccountConnected: false });
     c.toast("error", "onboarding.workAccount.toastError");
   },
   "integrations:disconnect-url": (m, c) => c.open(m.url, "page", m.type),
@@ -189,7 +189,7 @@ export const mainHandlers: HandlerTable<MainContext> = {
     c.store.setState({ calendarError: null });
     c.cloud.refreshIntegrations();
   },
-  "integrations:disconnect-error": (m, c) => c.store.setState({ calendarError: text(m.error) ?? "Disconnect failed" }),
+  "integrations:disconnect-error": (m, c) => c.store.setState({ calendarError: text(m.error) ?? i18n.t("onboarding.disconnectFailed") }),
   "calendar:debug": ignored,
 
   "crm:deals": (m, c) => c.store.setState({ deals: deals(m.deals) }),

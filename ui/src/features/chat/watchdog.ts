@@ -1,9 +1,9 @@
 // A stream that stops growing is ended: after 30 s without a new character the buffer so far
 // becomes the answer and the main window is told that something went wrong.
 import type { AppStore } from "../../stores/appStore";
+import { i18n } from "../../i18n";
 
 export const STALL_MS = 30_000;
-export const STALLED_MESSAGE = "Something went wrong. Please try again.";
 
 export function watchStream(store: AppStore, onStall: (message: string) => void, now: () => number = Date.now): () => void {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -19,7 +19,7 @@ export function watchStream(store: AppStore, onStall: (message: string) => void,
       chatStreaming: false,
       chatStreamBuffer: "",
     }));
-    onStall(STALLED_MESSAGE);
+    onStall(i18n.t("common.somethingWrong"));
   };
 
   const check = () => {

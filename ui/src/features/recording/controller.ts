@@ -2,6 +2,7 @@
 // and stop. It lives outside React so the page's one recording survives the panel closing, and
 // so its order of native calls can be checked without rendering.
 
+import { i18n, type TextKey } from "../../i18n";
 import type { Shell, Unlisten } from "../../shell";
 import { send as sendEvent, type PillRecordingState } from "../../shell/events";
 import type { AppStore } from "../../stores/appStore";
@@ -41,7 +42,7 @@ export interface ControllerDeps {
   store: AppStore;
   toast: Toaster;
   // Texts by key (the page's translations).
-  t: (key: string, values?: Record<string, string>) => string;
+  t: (key: TextKey, values?: Record<string, string>) => string;
   scope: () => { orgName: string | null; projectName: string | null };
   wsOrigin: string;
   now?: () => number;
@@ -102,7 +103,7 @@ function initialState(): PanelState {
   return {
     ...freshSessionView(),
     ...N.noNotes(),
-    title: "Untitled Meeting",
+    title: i18n.t("recording.untitledMeeting"),
     hasSession: false,
     starting: false,
     elapsed: 0,

@@ -4,6 +4,7 @@ import { Moon, Sun } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
 import { useSocketSend } from "../../daemon/SocketSendContext";
+import type { TextKey } from "../../i18n";
 import type { Outgoing } from "../../daemon/messages";
 import { openExternal } from "../../lib/links";
 import { useTheme } from "../../components/theme";
@@ -55,6 +56,24 @@ function CodeField({ id, label, value, onChange, error, inputRef }: {
     </div>
   );
 }
+
+// The two flows' wording, by full key.
+const WORDING = {
+  signUp: {
+    heading: "signIn.signUp.heading",
+    subtitle: "signIn.signUp.subtitle",
+    divider: "signIn.signUp.divider",
+    togglePrompt: "signIn.signUp.togglePrompt",
+    toggleLink: "signIn.signUp.toggleLink",
+  },
+  signIn: {
+    heading: "signIn.signIn.heading",
+    subtitle: "signIn.signIn.subtitle",
+    divider: "signIn.signIn.divider",
+    togglePrompt: "signIn.signIn.togglePrompt",
+    toggleLink: "signIn.signIn.toggleLink",
+  },
+} as const satisfies Record<AuthFlowMode, Record<string, TextKey>>;
 
 // E-mail, then the code, then (for accounts that have one) the second factor. Every step is a
 // message to the daemon; nothing here talks to an identity provider.
@@ -165,7 +184,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
     setErrors({ email: null, otp: null, mfa: null });
   };
 
-  const wording = flow === "signUp" ? "signIn.signUp" : "signIn.signIn";
+  const wording = WORDING[flow];
   const remaining = timeRemaining(step, deadline, clock);
   const offline = mode === "offline";
 
@@ -195,8 +214,8 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
         {offline && <p className="offline-note">{t("signIn.offline")}</p>}
         {step === "email" && (
           <>
-            <h1>{t(`${wording}.heading`)}</h1>
-            <p className="subtitle">{t(`${wording}.subtitle`)}</p>
+            <h1>{t(wording.heading)}</h1>
+            <p className="subtitle">{t(wording.subtitle)}</p>
             <div className="providers">
               <button type="button" disabled={!g.canStartAuth} onClick={() => sendIfAllowed({ type: "auth:google-initiate" })}>
                 {t("signIn.google")}
@@ -205,7 +224,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
                 {t("signIn.apple")}
               </button>
             </div>
-            <p className="divider">{t(`${wording}.divider`)}</p>
+            <p className="divider">{t(wording.divider)}</p>
             <form onSubmit={submitEmail} noValidate>
               <div className="field">
                 <label htmlFor="sign-in-email">{t("signIn.emailLabel")}</label>
@@ -230,9 +249,9 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
               </button>
             </form>
             <p className="toggle">
-              {t(`${wording}.togglePrompt`)}{" "}
+              {t(wording.togglePrompt)}{" "}
               <button type="button" className="link" onClick={() => setFlow(flow === "signUp" ? "signIn" : "signUp")}>
-                {t(`${wording}.toggleLink`)}
+                {t(wording.toggleLink)}
               </button>
             </p>
             {flow === "signUp" && (
