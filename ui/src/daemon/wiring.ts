@@ -5,6 +5,7 @@ import { i18n } from "../i18n";
 import { nativeLabel, shell } from "../shell";
 import { on, send as sendEvent } from "../shell/events";
 import { frameStore } from "../stores/frameStore";
+import { onPageReset } from "../lib/pageReset";
 import { apiCloudSession } from "../api/cloudSession";
 import type { CloudSession } from "./cloud";
 import { createHudDaemonClient, type WindowDaemonClient } from "./hudClient";
@@ -21,6 +22,7 @@ export function setCloudSession(session: CloudSession): void {
   cloudSession = session;
 }
 export const cloudFor = (queries: QueryClient): CloudSession => (cloudSession ??= apiCloudSession(queries));
+onPageReset(() => (cloudSession = undefined));
 
 // What the main window's handlers reach outside the store and the cloud session: the shell's
 // opener, the notification window and the toaster.

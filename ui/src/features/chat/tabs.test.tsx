@@ -1,12 +1,11 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { createI18n } from "../../i18n";
 import { createApiTokenHolder } from "../../api/token";
 import { createMockShellHost, createShell, setShell, type MockShellHost } from "../../shell";
 import { createAppStore } from "../../stores/appStore";
 import { fakeSockets } from "../../test/fakeSocket";
+import { renderScreen } from "../../test/renderScreen";
 import { createHudAssistant, HudAssistantContext, type HudAssistant } from "../coaching/assistant";
 import { CoachTab } from "../coaching/CoachTab";
 import { AskTab } from "./AskTab";
@@ -36,11 +35,7 @@ function mount(ui: React.ReactNode) {
     emit: async (event, payload) => void emitted.push({ event, payload }),
     uuid: () => "s-1",
   });
-  render(
-    <I18nextProvider i18n={createI18n()}>
-      <HudAssistantContext.Provider value={assistant}>{ui}</HudAssistantContext.Provider>
-    </I18nextProvider>,
-  );
+  renderScreen(<HudAssistantContext.Provider value={assistant}>{ui}</HudAssistantContext.Provider>, { window: "hud", host, daemon: false });
   return { store, net, assistant, emitted };
 }
 

@@ -5,6 +5,7 @@ import { browserCloudSocket, type CloudSocketFactory } from "../../api/cloudSock
 import { PLATFORM_WS_BASE_URL } from "../../api/origin";
 import { apiTokens, type ApiTokenHolder } from "../../api/token";
 import { shell } from "../../shell";
+import { onPageReset } from "../../lib/pageReset";
 import { senderOf, type EventSender } from "../../shell/events";
 import { appStore, type AppStore } from "../../stores/appStore";
 import { createChatController, type ChatController } from "../chat/controller";
@@ -47,6 +48,7 @@ export function createHudAssistant(deps: HudAssistantDeps): HudAssistant {
 }
 
 let page: HudAssistant | undefined;
+onPageReset(() => (page = undefined));
 const pageAssistant = () =>
   (page ??= createHudAssistant({
     store: appStore,

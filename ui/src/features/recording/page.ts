@@ -5,6 +5,7 @@ import { shell, type Shell } from "../../shell";
 import { appStore } from "../../stores/appStore";
 import { i18n } from "../../i18n";
 import { addBreadcrumb, captureError } from "../../lib/reporting";
+import { onPageReset } from "../../lib/pageReset";
 import { pageQueryClient } from "../../api/pageQuery";
 import { apiTokens } from "../../api/token";
 import { readScope } from "../../api/scope";
@@ -38,6 +39,7 @@ export async function uploadAfterStop(
 }
 
 let current: RecordingController | undefined;
+onPageReset(() => (current = undefined));
 
 export function recordingController(): RecordingController {
   return (current ??= createRecordingController({
