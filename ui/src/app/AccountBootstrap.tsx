@@ -5,6 +5,7 @@ import { orgConfirmed, useMe, useOrganizations, useProjects, useUpdateMe, worksp
 import { httpStatusOf } from "../api/error";
 import { keys } from "../api/keys";
 import { useScope } from "../api/scope";
+import { queryView } from "../api/QueryView";
 import { loadAgentChats, warmWorkspace } from "../api/workspace";
 import { useAppStore } from "../stores/appStore";
 import { frameStore } from "../stores/frameStore";
@@ -110,7 +111,10 @@ export function AccountBootstrap() {
     void orgs.refetch();
   };
 
-  if (me.isError || orgs.isError || timedOut) return <BootstrapErrorScreen onRetry={() => void retry()} />;
+  // A failure shows only while there is nothing to show: a background refetch that fails (after a
+  // profile update or a switch of workspace) keeps the shell and whatever is open in it.
+  const failed = queryView(me).state === "error" || queryView(orgs).state === "error";
+  if (failed || timedOut) return <BootstrapErrorScreen onRetry={() => void retry()} />;
   if (loading) return <Splash text={t("common.loading")} />;
   return <AppShell />;
 }

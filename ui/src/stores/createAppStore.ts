@@ -52,6 +52,9 @@ export const APP_GROUPS = {
 } as const satisfies Record<string, readonly (keyof AppState)[]>;
 
 export type AppGroup = keyof typeof APP_GROUPS;
+
+// Kept by `reset`: the daemon link's connection and the daemon's session state.
+export const LINK_FIELDS = ["connected", "statusState", "phase", "meetingId", "sessionFile", "startedAt", "partial"] as const satisfies readonly (keyof AppState)[];
 export type GroupState<G extends AppGroup> = Pick<AppState, (typeof APP_GROUPS)[G][number]>;
 export type GroupPatch<G extends AppGroup> = Partial<GroupState<G>> | ((s: AppState) => Partial<GroupState<G>>);
 
@@ -60,6 +63,7 @@ export interface AppStore {
   subscribe(listener: Listener): () => void;
   // Changes fields of one group only; another group's field is refused.
   update<G extends AppGroup>(group: G, patch: GroupPatch<G>): void;
+  // Every field to its default except the link's own (`LINK_FIELDS`).
   reset(): void;
   // The three high-rate writes: state changes at once, listeners hear of it once per frame.
   appendChatToken(token: string): void;
@@ -124,7 +128,13 @@ export function createAppStore(frame: FrameScheduler = nextFrame): FrameStore {
       return () => listeners.delete(listener);
     },
     setState,
-    reset: () => replace(defaultAppState(), false),
+    // The socket stays open across a sign-out: what the link itself reported (the connection and
+    // the daemon's session) is kept, or the next sign-in would be offered offline.
+    reset: () => {
+      const kept: Partial<AppState> = {};
+      for (const key of LINK_FIELDS) Object.assign(kept, { [key]: state[key] });
+      replace({ ...defaultAppState(), ...kept }, false);
+    },
     appendChatToken: (token) => replace({ ...state, chatStreamBuffer: state.chatStreamBuffer + token }, true),
     setAudioLevel: (level) => replace({ ...state, audioLevel: level }, true),
     setInstantMeetingTranscript: (transcript) => replace({ ...state, instantMeetingTranscript: transcript }, true),

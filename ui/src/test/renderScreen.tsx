@@ -25,6 +25,7 @@ import type { AppState } from "../stores/appState";
 import type { FrameStore } from "../stores/appStore";
 import { frameStore } from "../stores/frameStore";
 import { scriptedLink, type ScriptedDaemon } from "./scriptedLink";
+import { createUnconnectedDaemonLink } from "./fakeLink";
 
 // A cloud answer: a status with a JSON body, or a function of the request that gives one.
 export type CloudAnswer = { status?: number; body?: unknown } | ((request: CloudRequest) => { status?: number; body?: unknown } | Promise<{ status?: number; body?: unknown }>);
@@ -84,7 +85,8 @@ function stubCloud(routes: CloudRoutes, requests: CloudRequest[]): void {
   onTestFinished(() => void vi.unstubAllGlobals());
 }
 
-export function renderScreen(ui: ReactNode, options: RenderScreenOptions = {}): RenderedScreen {
+// `ui` may be a function of the daemon link, for parts that take the link itself (the root gate).
+export function renderScreen(ui: ReactNode | ((link: DaemonLink) => ReactNode), options: RenderScreenOptions = {}): RenderedScreen {
   resetPage();
   onlineManager.setOnline(true);
   localStorage.clear();
@@ -110,14 +112,15 @@ export function renderScreen(ui: ReactNode, options: RenderScreenOptions = {}): 
 
   let daemon: ScriptedDaemon | undefined;
   let channel: DaemonChannel = offlineChannel;
+  let link: DaemonLink = createUnconnectedDaemonLink(frameStore);
   if (options.daemon === undefined || options.daemon === "scripted") {
     const scripted = scriptedLink(frameStore, queries);
     daemon = scripted.daemon;
-    channel = scripted.link;
+    channel = link = scripted.link;
     scripted.link.start();
     onTestFinished(() => scripted.link.stop());
   } else if (options.daemon) {
-    channel = options.daemon;
+    channel = link = options.daemon;
   }
 
   // A wrapper, so that a rerender keeps the providers.
@@ -132,6 +135,6 @@ export function renderScreen(ui: ReactNode, options: RenderScreenOptions = {}): 
       </I18nextProvider>
     </QueryClientProvider>
   );
-  const view = render(ui, { wrapper: Providers });
+  const view = render(typeof ui === "function" ? ui(link) : ui, { wrapper: Providers });
   return { ...view, store: frameStore, queries, host, i18n, daemon, channel, requests };
 }

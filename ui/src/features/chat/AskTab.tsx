@@ -37,7 +37,9 @@ export function AskTab() {
   const ask = (raw: string) => {
     const text = raw.trim();
     if (!text || store.getSnapshot().chatStreaming) return false;
-    assistant.chat.ask(text);
+    // Nothing went out (no chat socket before the meeting is named): not shown as asked, and
+    // the question stays in the box.
+    if (!assistant.chat.ask(text)) return false;
     store.update("chat", (s) => ({
       chatThread: [...s.chatThread, { role: "rep", text, timestamp: Date.now() }],
       chatStreaming: true,

@@ -110,6 +110,20 @@ describe("the ask tab", () => {
     expect(t.net.last().sent).toHaveLength(2);
   });
 
+  it("does not show a question as asked when it could not be sent: no meeting named yet, so no socket", () => {
+    const t = mount(<AskTab />);
+    const input = screen.getByRole("textbox", { name: "Ask about this meeting..." });
+    fireEvent.change(input, { target: { value: "What did they decide?" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(t.net.sockets).toHaveLength(0);
+    expect(screen.queryByRole("status", { name: "Quor is answering" })).toBeNull();
+    expect(screen.queryByText("You")).toBeNull();
+    expect(t.store.getSnapshot().chatStreaming).toBe(false);
+    expect(t.store.getSnapshot().chatThread).toEqual([]);
+    // The question stays in the box, to be sent once the meeting is there.
+    expect(input).toHaveProperty("value", "What did they decide?");
+  });
+
   it("draws a plan with its rounded confidence, numbered steps and suggestions", () => {
     const t = mount(<AskTab />);
     act(() =>
