@@ -75,12 +75,12 @@ export function AccountBootstrap() {
     if (!workspaceChecked || updateMe.isPending || !me.data) return;
     const person = me.data.personId ?? me.data.emailId ?? authEmail;
     if (!person) return;
-    const lastProject = projects.data?.find((p) => p.name === me.data.config?.lastProject?.name);
+    const lastProject = projects.data?.find((p) => p.name === projectName);
     const currency = typeof lastProject?.currency === "string" ? lastProject.currency : undefined;
     pageRegional(queries)
       .atSignIn(String(person), me.data.config?.regional, currency)
       .catch(() => addBreadcrumb("preferences", "regional preferences sync failed", "warning"));
-  }, [workspaceChecked, updateMe.isPending, me.data, projects.data, authEmail, queries]);
+  }, [workspaceChecked, updateMe.isPending, me.data, projects.data, projectName, authEmail, queries]);
 
   // Fetched ahead, once per workspace: its lists, and the assistant chats of an onboarded user.
   const onboarded = me.data?.isOnBoarded === true;
