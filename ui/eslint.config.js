@@ -18,6 +18,13 @@ const zones = [
   { target: services, from: ["./src/windows", "./src/screens", "./src/features"], message: "Services import none of the folders above them." },
 ];
 
+// Replacing store members at will is for the daemon handlers and the frame; tests stand in for them.
+const frameStoreZone = {
+  target: ["./src/windows", "./src/screens", "./src/features", "./src/components", "./src/api", "./src/i18n", "./src/lib", "./src/shell"],
+  from: "./src/stores/frameStore.ts",
+  message: "Only the daemon handlers and the frame change the store at will; use appStore's actions and group updates.",
+};
+
 export default tseslint.config(
   { linterOptions: { reportUnusedDisableDirectives: "error" } },
   { ignores: ["dist/**", "node_modules/**", "test-results/**", "playwright-report/**"] },
@@ -35,6 +42,11 @@ export default tseslint.config(
       "prefer-const": ["error", { ignoreReadBeforeAssign: true }],
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_", caughtErrors: "none" }],
     },
+  },
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/**/*.test.{ts,tsx}"],
+    rules: { "import/no-restricted-paths": ["error", { zones: [...zones, frameStoreZone] }] },
   },
   {
     files: ["tests/**/*.{ts,mjs}", "scripts/**/*.mjs", "vite/**/*.ts", "*.config.{ts,js}"],

@@ -2,6 +2,7 @@
 // Requests are spaced and debounced here so that a burst of 401s, or a daemon that hands back the
 // same rejected token, asks the daemon once rather than in a loop.
 
+import { onPageReset } from "../lib/pageReset";
 export const REFRESH_SPACING_MS = 5000;
 
 export interface ApiTokenHolder {
@@ -56,3 +57,7 @@ export function createApiTokenHolder(now: () => number = Date.now): ApiTokenHold
 
 // One holder per page.
 export const apiTokens = createApiTokenHolder();
+onPageReset(() => {
+  apiTokens.setApiTokenRefreshHandler(null);
+  apiTokens.requestApiTokenRefresh({ notify: false });
+});

@@ -5,8 +5,10 @@ import { orgConfirmed, useMe, useOrganizations, useProjects, useUpdateMe, worksp
 import { httpStatusOf } from "../api/error";
 import { keys } from "../api/keys";
 import { useScope } from "../api/scope";
+import { queryView } from "../api/QueryView";
 import { loadAgentChats, warmWorkspace } from "../api/workspace";
-import { appStore, useAppStore } from "../stores/appStore";
+import { useAppStore } from "../stores/appStore";
+import { frameStore } from "../stores/frameStore";
 import { addBreadcrumb } from "../lib/reporting";
 import { pageRegional, pageTaskDefaults } from "../stores/pageStores";
 import { useSocketSend } from "../daemon/SocketSendContext";
@@ -47,7 +49,7 @@ export function AccountBootstrap() {
       lastLogoutFor.current = me.error;
       // The daemon link drops the cloud session as the message goes out, sent or not.
       send({ type: "auth:logout" });
-      appStore.setState({ authToken: null });
+      frameStore.setState({ authToken: null });
     }
   }, [me.isError, me.error, send]);
 
@@ -73,12 +75,12 @@ export function AccountBootstrap() {
     if (!workspaceChecked || updateMe.isPending || !me.data) return;
     const person = me.data.personId ?? me.data.emailId ?? authEmail;
     if (!person) return;
-    const lastProject = projects.data?.find((p) => p.name === me.data.config?.lastProject?.name);
+    const lastProject = projects.data?.find((p) => p.name === projectName);
     const currency = typeof lastProject?.currency === "string" ? lastProject.currency : undefined;
     pageRegional(queries)
       .atSignIn(String(person), me.data.config?.regional, currency)
       .catch(() => addBreadcrumb("preferences", "regional preferences sync failed", "warning"));
-  }, [workspaceChecked, updateMe.isPending, me.data, projects.data, authEmail, queries]);
+  }, [workspaceChecked, updateMe.isPending, me.data, projects.data, projectName, authEmail, queries]);
 
   // Fetched ahead, once per workspace: its lists, and the assistant chats of an onboarded user.
   const onboarded = me.data?.isOnBoarded === true;
@@ -91,7 +93,7 @@ export function AccountBootstrap() {
     void warmWorkspace(queries, orgName, projectName || undefined);
     if (onboarded && projectName) {
       loadAgentChats(queries, orgName, projectName).then(
-        (chats) => appStore.setState({ agentChats: chats }),
+        (chats) => frameStore.setState({ agentChats: chats }),
         () => addBreadcrumb("api", "assistant chat list load failed", "warning"),
       );
     }
@@ -109,7 +111,10 @@ export function AccountBootstrap() {
     void orgs.refetch();
   };
 
-  if (me.isError || orgs.isError || timedOut) return <BootstrapErrorScreen onRetry={() => void retry()} />;
+  // A failure shows only while there is nothing to show: a background refetch that fails (after a
+  // profile update or a switch of workspace) keeps the shell and whatever is open in it.
+  const failed = queryView(me).state === "error" || queryView(orgs).state === "error";
+  if (failed || timedOut) return <BootstrapErrorScreen onRetry={() => void retry()} />;
   if (loading) return <Splash text={t("common.loading")} />;
   return <AppShell />;
 }

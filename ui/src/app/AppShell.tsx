@@ -1,5 +1,6 @@
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
+import type { TextKey } from "../i18n";
 import { useLocation } from "react-router";
 import { Calendar, CheckSquare, Handshake, Home, Building2, Mic, Pause, Settings, Users, ArrowLeft } from "lucide-react";
 import { appStore, useAppStore } from "../stores/appStore";
@@ -26,6 +27,19 @@ const ICONS: Record<Panel, typeof Home> = {
 const selectView = (s: Parameters<typeof displayedView>[0]) => displayedView(s);
 const selectRecording = (s: { instantMeetingRecording: boolean; phase: string }) => s.instantMeetingRecording || s.phase === "RECORDING";
 const selectPaused = (s: { instantMeetingPaused: boolean; phase: string }) => s.instantMeetingPaused || s.phase === "PAUSED";
+const NAV_KEYS = {
+  home: "nav.home",
+  chat: "nav.chat",
+  meetings: "nav.meetings",
+  scheduling: "nav.scheduling",
+  accounts: "nav.accounts",
+  users: "nav.users",
+  tasks: "nav.tasks",
+  deals: "nav.deals",
+  settings: "nav.settings",
+  audio: "nav.audio",
+} as const satisfies Record<Panel, TextKey>;
+
 const selectPanelOpen = (s: { instantMeetingOpen: boolean }) => s.instantMeetingOpen;
 
 function choose(panel: Panel) {
@@ -73,7 +87,7 @@ function Sidebar({ view, recording, paused }: { view: string; recording: boolean
             aria-current={view === panel ? "page" : undefined}
             onClick={() => choose(panel)}
           >
-            <Icon aria-hidden /> <span>{t(`nav.${panel}`)}</span>
+            <Icon aria-hidden /> <span>{t(NAV_KEYS[panel])}</span>
           </button>
         );
       })}

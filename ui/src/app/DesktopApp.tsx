@@ -6,11 +6,13 @@ import { createMainDaemonClient } from "../daemon/wiring";
 import { addBreadcrumb, AnalyticsEvent, track } from "../lib/reporting";
 import { appStore } from "../stores/appStore";
 import { startupMark } from "../lib/startupMarks";
+import { onPageReset } from "../lib/pageReset";
 import { startMainWindowAnalytics } from "./analytics";
 import { RootGate } from "./RootGate";
 import { StatusToasts } from "./StatusToasts";
 
 let pageLink: DaemonLink | undefined;
+onPageReset(() => (pageLink = undefined));
 
 // The main window's daemon link: its socket client, one per page.
 export function mainDaemonLink(queries: QueryClient): DaemonLink {

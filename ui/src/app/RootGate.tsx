@@ -1,7 +1,7 @@
 import { useEffect, useRef, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import type { AppState } from "../stores/appState";
-import { useAppStore } from "../stores/appStore";
+import { useAppStoreShallow } from "../stores/appStore";
 import type { DaemonLink } from "../daemon/link";
 import { SocketSendContext } from "../daemon/SocketSendContext";
 import { AccountBootstrap } from "./AccountBootstrap";
@@ -20,11 +20,13 @@ export function gateState(s: Pick<AppState, "authResolved" | "loggedIn" | "authT
   return "bootstrapping";
 }
 
-const selectGateInputs = (s: AppState) => s;
+// Only what the gate decides on: the daemon's other messages (the audio level many times a
+// second) must not render the main window again.
+const selectGateInputs = (s: AppState) => ({ authResolved: s.authResolved, loggedIn: s.loggedIn, authToken: s.authToken, connected: s.connected });
 
 export function RootGate({ link }: { link: DaemonLink }) {
   const { t } = useTranslation();
-  const state = useAppStore(selectGateInputs);
+  const state = useAppStoreShallow(selectGateInputs);
   const timedOut = useSyncExternalStore(link.subscribe, link.timedOut, link.timedOut);
   const repair = useRepair();
   // The daemon follows the meetings the native side sees, whatever the gate shows.
@@ -43,11 +45,11 @@ export function RootGate({ link }: { link: DaemonLink }) {
   }, [state.loggedIn]);
 
   return (
-    <SocketSendContext.Provider value={link.send}>
-      <SignInDeepLinks send={link.send} />
+    <SocketSendContext.Provider value={link}>
+      <SignInDeepLinks />
       {gate === "starting" && <Splash text={t("splash.starting")} />}
       {gate === "daemon-error" && <DaemonErrorScreen link={link} repair={repair} />}
-      {gate === "signed-out" && <SignInScreen mode={state.connected ? "login" : "offline"} send={link.send} />}
+      {gate === "signed-out" && <SignInScreen mode={state.connected ? "login" : "offline"} />}
       {gate === "bootstrapping" && (
         <div data-just-signed-in={justSignedIn || undefined} className="bootstrap-root">
           <AccountBootstrap />

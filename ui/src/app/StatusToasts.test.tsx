@@ -1,21 +1,12 @@
 // @vitest-environment jsdom
-import { act, render } from "@testing-library/react";
+import { act } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryRouter } from "react-router";
-import { I18nextProvider } from "react-i18next";
 import { toast } from "sonner";
-import { createI18n } from "../i18n";
-import { appStore } from "../stores/appStore";
+import { frameStore as appStore } from "../stores/frameStore";
+import { renderScreen } from "../test/renderScreen";
 import { OFFLINE_GRACE_MS, StatusToasts } from "./StatusToasts";
 
-const show = (path: string) =>
-  render(
-    <I18nextProvider i18n={createI18n()}>
-      <MemoryRouter initialEntries={[path]}>
-        <StatusToasts />
-      </MemoryRouter>
-    </I18nextProvider>,
-  );
+const show = (path: string) => renderScreen(<StatusToasts />, { path, daemon: false });
 
 const spyOnToasts = () => ({
   warning: vi.spyOn(toast, "warning").mockReturnValue(1),

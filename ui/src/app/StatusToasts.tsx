@@ -3,6 +3,7 @@ import { useTranslation } from "react-i18next";
 import { useLocation } from "react-router";
 import { toast } from "sonner";
 import { appStore, useAppStore } from "../stores/appStore";
+import { frameStore } from "../stores/frameStore";
 import type { AppState, StatusState } from "../stores/appState";
 
 export const STATUS_TOAST_MS = 5000;
@@ -31,7 +32,7 @@ export function StatusToasts() {
     if (!statusMessage || !s.statusToast || pathname.startsWith("/onboarding")) return;
     toast[KIND[s.statusState] ?? "info"](statusMessage, {
       duration: STATUS_TOAST_MS,
-      onDismiss: () => appStore.setState({ statusMessage: null }),
+      onDismiss: () => frameStore.setState({ statusMessage: null }),
     });
     // A path change alone does not show the same message again.
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -6,7 +6,7 @@ import { configureFormatters, type RegionalPreferences } from "../lib/format";
 import { startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";
 import { startupMark } from "../lib/startupMarks";
-import { appStore } from "../stores/appStore";
+import { frameStore } from "../stores/frameStore";
 import { bootSplashLanguage, keepBootSpinnerTurn, pageStorage, rememberBootSplash } from "./bootSplash";
 import { applyHarnessSeed } from "./harness";
 import { pagePreferences } from "../stores/pageStores";
@@ -57,7 +57,7 @@ export function boot(): void {
   }
   if (role) startPerformanceReporting(role);
   configureFormatters(() => ({ ...DEFAULT_REGIONAL, ...(prefs.get("regional") ?? {}) }));
-  const seeded = applyHarnessSeed(appStore);
+  const seeded = applyHarnessSeed(frameStore);
 
   const container = document.getElementById("root");
   if (!container) throw new Error("Missing #root container");

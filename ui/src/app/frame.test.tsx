@@ -1,15 +1,14 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryRouter, useLocation } from "react-router";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { I18nextProvider } from "react-i18next";
+import { useLocation } from "react-router";
 import type { ReactNode } from "react";
 import { createMockShellHost, createShell, setShell, type MockShellHost } from "../shell";
 import { createI18n, initializeLanguage, chooseLanguage, switchLanguage } from "../i18n";
 import { createPreferencesStore } from "../stores/preferencesStore";
-import { appStore } from "../stores/appStore";
+import { frameStore as appStore } from "../stores/frameStore";
 import { createUnconnectedDaemonLink, DAEMON_TIMEOUT_MS } from "../test/fakeLink";
+import { renderScreen, type RenderScreenOptions } from "../test/renderScreen";
 import { ErrorBoundary, errorCopyText } from "../components/ErrorBoundary";
 import * as reporting from "../lib/reporting";
 import { roleOf } from "./role";
@@ -33,16 +32,9 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function withProviders(children: ReactNode, path = "/") {
-  const i18n = createI18n();
-  return (
-    <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
-      <I18nextProvider i18n={i18n}>
-        <MemoryRouter initialEntries={[path]}>{children}</MemoryRouter>
-      </I18nextProvider>
-    </QueryClientProvider>
-  );
-}
+// The frame's parts on the screen harness, with this file's shell host and no daemon link of the
+// harness's own (the gate brings its own).
+const show = (ui: ReactNode, path = "/", app?: RenderScreenOptions["app"]) => renderScreen(ui, { path, app, host, daemon: false });
 
 describe("the window role", () => {
   it.each([
@@ -153,7 +145,7 @@ describe("the root gate", () => {
     vi.useFakeTimers();
     const link = createUnconnectedDaemonLink(appStore);
     link.start();
-    render(withProviders(<RootGate link={link} />));
+    show(<RootGate link={link} />);
     expect(screen.getByText("Starting Assistant...")).toBeTruthy();
     act(() => void vi.advanceTimersByTime(DAEMON_TIMEOUT_MS - 1));
     expect(screen.queryByText("Could not connect to Corvane daemon")).toBeNull();
@@ -179,7 +171,7 @@ describe("the root gate", () => {
     vi.useFakeTimers();
     const link = createUnconnectedDaemonLink(appStore, 10);
     link.start();
-    render(withProviders(<RootGate link={link} />));
+    show(<RootGate link={link} />);
     await act(async () => void (await vi.advanceTimersByTimeAsync(20)));
     expect(screen.queryByText("Repair Installation") !== null).toBe(shown);
     await act(async () => {
@@ -198,8 +190,7 @@ describe("the root gate", () => {
     vi.useFakeTimers();
     const link = createUnconnectedDaemonLink(appStore, 10);
     link.start();
-    appStore.setState({ user: { email: "a@b.c" }, loggedIn: true });
-    render(withProviders(<RootGate link={link} />));
+    show(<RootGate link={link} />, "/", { user: { email: "a@b.c" }, loggedIn: true });
     await act(async () => void (await vi.advanceTimersByTimeAsync(20)));
     await act(async () => void fireEvent.click(screen.getByText("Log Out")));
     expect(captured).toHaveBeenCalledWith(
@@ -225,14 +216,12 @@ describe("the route table", () => {
     ["/deals/42", "/deals/42"],
     ["/chat", "/chat"],
   ])("%s lands on %s", async (from, to) => {
-    render(
-      withProviders(
-        <>
-          <AppRoutes />
-          <Where />
-        </>,
-        from,
-      ),
+    show(
+      <>
+        <AppRoutes />
+        <Where />
+      </>,
+      from,
     );
     await screen.findByTestId("path");
     expect(screen.getByTestId("path").textContent).toBe(to);
@@ -246,15 +235,13 @@ describe("the route table", () => {
       if (broken) throw new Error("render exploded");
       return <p>recovered</p>;
     }
-    render(
-      withProviders(
-        <ErrorBoundary window="main">
-          <nav>still here</nav>
-          <ErrorBoundary>
-            <Bomb />
-          </ErrorBoundary>
-        </ErrorBoundary>,
-      ),
+    show(
+      <ErrorBoundary window="main">
+        <nav>still here</nav>
+        <ErrorBoundary>
+          <Bomb />
+        </ErrorBoundary>
+      </ErrorBoundary>,
     );
     expect(screen.getByText("still here")).toBeTruthy();
     expect(screen.getByText("Something went wrong")).toBeTruthy();
@@ -277,7 +264,7 @@ describe("the error boundary's texts", () => {
     function Bomb(): ReactNode {
       throw new Error("hud broke");
     }
-    render(withProviders(<ErrorBoundary window="hud"><Bomb /></ErrorBoundary>));
+    show(<ErrorBoundary window="hud"><Bomb /></ErrorBoundary>);
     expect(reported.mock.calls[0][2]).toMatch(/^\[ErrorBoundary:hud\] Render error: /);
   });
 
@@ -292,14 +279,12 @@ describe("the error boundary's texts", () => {
 
 describe("the application shell", () => {
   it("follows the sidebar, keeps a detail page, and moves on when another panel is chosen", async () => {
-    render(
-      withProviders(
-        <>
-          <AppShell />
-          <Where />
-        </>,
-        "/",
-      ),
+    show(
+      <>
+        <AppShell />
+        <Where />
+      </>,
+      "/",
     );
     const path = () => screen.getByTestId("path").textContent;
     const entries = [...document.querySelectorAll(".sidebar [data-panel]")].map((e) => e.getAttribute("data-panel"));
@@ -316,24 +301,21 @@ describe("the application shell", () => {
     ["/accounts", null, "/"],
     ["/", "tasks", "/tasks"],
   ])("opened at %s with the panel %j it shows %s", async (start, panel, want) => {
-    appStore.setState({ activePanel: panel });
-    render(withProviders(<><AppShell /><Where /></>, start));
+    show(<><AppShell /><Where /></>, start, { activePanel: panel });
     await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe(want));
     await new Promise((r) => setTimeout(r, 0));
     expect(screen.getByTestId("path").textContent).toBe(want);
   });
 
   it("moves from a detail page to the list panel chosen in the sidebar", async () => {
-    appStore.setState({ activePanel: "deals" });
-    render(withProviders(<><AppShell /><Where /></>, "/deals/7"));
+    show(<><AppShell /><Where /></>, "/deals/7", { activePanel: "deals" });
     await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/deals/7"));
     fireEvent.click(document.querySelector('[data-panel="meetings"]')!);
     await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings"));
   });
 
   it("shows the recording marks and meetings while a recording runs", async () => {
-    appStore.setState({ phase: "RECORDING" });
-    render(withProviders(<><AppShell /><Where /></>, "/"));
+    show(<><AppShell /><Where /></>, "/", { phase: "RECORDING" });
     await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings"));
     expect(screen.getByText("REC")).toBeTruthy();
     expect(screen.getByText("Recording")).toBeTruthy();

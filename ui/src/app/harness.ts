@@ -3,7 +3,7 @@
 // delivers. The cloud side is real (the stand-in). Nothing in the program sets it.
 
 import type { AppState } from "../stores/appState";
-import type { AppStore } from "../stores/appStore";
+import type { FrameStore } from "../stores/appStore";
 import { scriptedLink, type ScriptedDaemon } from "../test/scriptedLink";
 import { platformClient } from "../api/clients";
 import { pageQueryClient } from "../api/pageQuery";
@@ -27,7 +27,7 @@ declare global {
 }
 
 // Resolves once the seed is in place; undefined when there is none.
-export function applyHarnessSeed(store: AppStore): Promise<void> | undefined {
+export function applyHarnessSeed(store: FrameStore): Promise<void> | undefined {
   const seed = typeof window === "undefined" ? undefined : window.__CORVANE_HARNESS__;
   if (!seed) return undefined;
   window.__harnessApi = { get: async (url) => (await platformClient.get({ url })).response?.status ?? null };

@@ -44,7 +44,7 @@ export function AppRoutes() {
         <Route path="/onboarding/brand-intel" element={loaded(<BrandIntelScreen />)} />
       </Route>
       <Route path="/" element={guarded(HomeScreen)} />
-      <Route path="/chat" element={<ErrorBoundary>{<ComingSoonView title="Chat" />}</ErrorBoundary>} />
+      <Route path="/chat" element={<ErrorBoundary>{<ComingSoonView titleKey="nav.chat" />}</ErrorBoundary>} />
       <Route path="/meetings" element={guarded(MeetingsScreen)} />
       <Route path="/meetings/:id" element={guarded(MeetingDetail)} />
       <Route path="/scheduling" element={guarded(DesktopSchedulingScreen)} />

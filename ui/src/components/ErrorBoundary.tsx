@@ -1,3 +1,5 @@
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { clearCloudSession } from "../api/cloudSession";
 import { Component, useState, type ErrorInfo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { forgetLastSignature, reportError } from "../lib/reporting";
@@ -42,13 +44,15 @@ export class ErrorBoundary extends Component<Props, State> {
     this.setState((s) => ({ error: null, componentStack: "", attempt: s.attempt + 1 }));
   };
 
-  private logOut = async () => {
+  // The same local sign-out as the gate's "Log Out": the cloud token and cache go too.
+  private logOut = async (queries: QueryClient) => {
     try {
       await shell().invoke("request_daemon_logout");
     } catch (e) {
       reportError(e, "boundary", "[ErrorBoundary] request_daemon_logout failed");
     }
     forgetLastSignature();
+    clearCloudSession(queries);
     appStore.reset();
     this.setState((s) => ({ error: null, componentStack: "", attempt: s.attempt + 1 }));
   };
@@ -66,8 +70,9 @@ function RenderAgain({ children }: { children: ReactNode }) {
   return <>{children}</>;
 }
 
-function ErrorPanel(props: { error: Error; componentStack: string; onTryAgain(): void; onLogOut(): void }) {
+function ErrorPanel(props: { error: Error; componentStack: string; onTryAgain(): void; onLogOut(queries: QueryClient): void }) {
   const { t } = useTranslation();
+  const queries = useQueryClient();
   const [details, setDetails] = useState(false);
   const [copied, copy] = useCopy();
   return (
@@ -78,7 +83,7 @@ function ErrorPanel(props: { error: Error; componentStack: string; onTryAgain():
         <button type="button" onClick={props.onTryAgain}>
           {t("errorBoundary.tryAgain")}
         </button>
-        <button type="button" onClick={props.onLogOut}>
+        <button type="button" onClick={() => props.onLogOut(queries)}>
           {t("errorBoundary.logOut")}
         </button>
         <button type="button" onClick={() => setDetails((d) => !d)} aria-expanded={details}>

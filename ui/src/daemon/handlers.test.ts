@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { createAppStore, type AppStore } from "../stores/appStore";
+import { createAppStore, type FrameStore } from "../stores/appStore";
 import type { AppState } from "../stores/appState";
 import { fakeCloud, type FakeCloud } from "../test/fakeCloud";
 import { hudHandlers, type HudContext } from "./hudHandlers";
@@ -7,14 +7,14 @@ import { mainHandlers, type MainContext } from "./mainHandlers";
 import { notificationHandlers } from "./notificationHandlers";
 import { dispatch, type Message } from "./protocol";
 
-let store: AppStore;
+let store: FrameStore;
 let ctx: MainContext & { [k: string]: unknown };
 let cloud: FakeCloud;
 
 beforeEach(() => {
   store = createAppStore((cb) => cb());
   cloud = fakeCloud();
-  ctx = { store, cloud: cloud.session, open: vi.fn(), relay: vi.fn(), toast: vi.fn(), logTail: vi.fn() };
+  ctx = { store, cloud: cloud.session, open: vi.fn(), relay: vi.fn(), toast: vi.fn() };
 });
 
 const run = (m: Message) => dispatch(mainHandlers, m, ctx);
@@ -68,7 +68,7 @@ describe("the main window's handler table", () => {
       { loggedIn: false, authResolved: true, authToken: null, authUser: null, onboardingStep: "auth", deals: [], user: null, activePanel: null, authMfaRequired: false }, undefined],
   ] as const)("auth:state %s", (_name, fields, want, jwtToCloud) => {
     store.setState({ authToken: "j1", authUser: { email: "old@x" }, onboardingStep: "brand", authError: "x", authOtpSent: true,
-      authMfaRequired: true, deals: [1], user: { email: "u" }, activePanel: "deals" });
+      authMfaRequired: true, deals: [{ id: 1 }], user: { email: "u" }, activePanel: "deals" });
     run({ type: "auth:state", ...fields });
     expect(store.getSnapshot()).toMatchObject(want);
     if (jwtToCloud === undefined) {
@@ -137,12 +137,8 @@ describe("the main window's handler table", () => {
     expect(cloud.refreshIntegrations).toHaveBeenCalledTimes(refreshes);
   });
 
-  it("app:log-tail hands its log to the waiters", () => {
-    run({ type: "app:log-tail", log: "tail" });
-    expect(ctx.logTail).toHaveBeenCalledWith("tail");
-  });
-
-  it.each(["calendar:debug", "calendar:events", "calendar:meeting-ended", "calendar:detection-signal", "menubar:update", "no:such-type"])(
+  // "app:log-tail" is a reply: the client's channel gives it to the waiting requests.
+  it.each(["calendar:debug", "calendar:events", "calendar:meeting-ended", "calendar:detection-signal", "menubar:update", "app:log-tail", "no:such-type"])(
     "%s changes nothing",
     (type) => {
       const before = store.getSnapshot();

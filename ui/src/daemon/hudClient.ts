@@ -1,5 +1,6 @@
 // The hud window's connection: it hands a failed primary port to the fallback after 200 ms and
 // otherwise backs off, and it sends the token it reads once per connection.
+import { createMessageBus, daemonChannel, type DaemonChannel } from "./bus";
 import { captureError } from "../lib/reporting";
 import { hudHandlers, type HudContext } from "./hudHandlers";
 import * as P from "./protocol";
@@ -16,16 +17,16 @@ export interface HudDaemonClientOptions extends DaemonConnectionOptions<HudConte
   onOpen?: () => void;
 }
 
-export interface WindowDaemonClient {
+export interface WindowDaemonClient extends DaemonChannel {
   start(): void;
   stop(): void;
-  send(message: Record<string, unknown>): boolean;
   connected(): boolean;
 }
 
 export function createHudDaemonClient(options: HudDaemonClientOptions): WindowDaemonClient {
   const { open, handlers, primary, fallback } = daemonConnection(options, hudHandlers);
   const reportFrame = frameReporter("[websocket] malformed message ignored");
+  const bus = createMessageBus();
   let socket: SocketLike | undefined;
   let port = primary;
   let delay = P.RECONNECT_DELAY_INITIAL;
@@ -65,7 +66,9 @@ export function createHudDaemonClient(options: HudDaemonClientOptions): WindowDa
       if (current()) options.onOpen?.();
     };
     s.onmessage = (event) => {
-      if (current()) receive(event.data, reportFrame, handlers, options.context);
+      if (!current()) return;
+      const message = receive(event.data, reportFrame, handlers, options.context);
+      if (message) bus.emit(message);
     };
     s.onerror = () => {
       if (!current()) return;
@@ -93,7 +96,7 @@ export function createHudDaemonClient(options: HudDaemonClientOptions): WindowDa
       socket = undefined;
       connected = false;
     },
-    send: (message) => sendOn(socket, message),
+    ...daemonChannel((message) => sendOn(socket, message), bus.on),
     connected: () => connected,
   };
 }

@@ -1,12 +1,12 @@
 // What the hud window does with the daemon's messages: it needs the cloud token and the streamed
 // assistant answers, nothing else.
-import type { AppStore } from "../stores/appStore";
+import type { FrameStore } from "../stores/appStore";
 import type { CloudSession } from "./cloud";
 import { chatComplete, chatToken, readSignInState } from "./mainHandlers";
 import type { HandlerTable } from "./protocol";
 
 export interface HudContext {
-  store: AppStore;
+  store: FrameStore;
   cloud: CloudSession;
 }
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createMockShellHost, createShell, type MockShellHost } from "../shell";
-import { createAppStore, type AppStore } from "../stores/appStore";
+import { createAppStore, type FrameStore } from "../stores/appStore";
 import * as reporting from "../lib/reporting";
 import { answerToken, fakeSockets } from "../test/fakeSocket";
 import { fakeCloud, type FakeCloud } from "../test/fakeCloud";
@@ -8,7 +8,7 @@ import { createDaemonClient, FIRST_REQUESTS, LOG_TAIL_TIMEOUT_MS, START_TIMEOUT_
 import { MAX_FRAME_CHARS } from "./protocol";
 
 let host: MockShellHost;
-let store: AppStore;
+let store: FrameStore;
 let token: string | null;
 let net: ReturnType<typeof fakeSockets>;
 let cloud: FakeCloud;
@@ -191,7 +191,7 @@ describe("the main window's daemon client", () => {
   it("writes only on an open socket, with no queue, and clears the cloud session before a logout", async () => {
     makeClient().start();
     await flush();
-    expect(client.send({ type: "telemetry:track", event: "x" })).toBe(false);
+    expect(client.send({ type: "telemetry:track", event: "x", properties: {} })).toBe(false);
     net.last().accept();
     expect(client.send({ type: "auth:logout" })).toBe(true);
     expect(cloud.loggingOut).toHaveBeenCalledTimes(1);

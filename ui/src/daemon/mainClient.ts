@@ -2,9 +2,10 @@
 // reconnects with a back-off that alternates between the two ports, notices a new token (a
 // restarted daemon), and gives up waiting for a sign-in state after 20 s so the root gate can
 // show the daemon error while the attempts go on behind it.
-import type { AppStore } from "../stores/appStore";
+import type { FrameStore } from "../stores/appStore";
 import { addBreadcrumb, captureError } from "../lib/reporting";
 import type { DaemonLink } from "./link";
+import { createMessageBus, daemonChannel } from "./bus";
 import type { CloudSession } from "./cloud";
 import { mainHandlers, type MainContext } from "./mainHandlers";
 import * as P from "./protocol";
@@ -23,11 +24,11 @@ const SWITCH_PORT_AFTER_MS = 4000;
 export const FIRST_REQUESTS = ["auth:me", "deal:fetch", "settings:get", "agent-chats:list"] as const;
 
 export interface DaemonClientOptions extends DaemonConnectionOptions<MainContext> {
-  store: AppStore;
+  store: FrameStore;
   cloud: CloudSession;
   // False for a page outside the program: it is then signed out and never connects.
   inShell: boolean;
-  context: Omit<MainContext, "store" | "cloud" | "logTail">;
+  context: Omit<MainContext, "store" | "cloud">;
 }
 
 export interface DaemonClient extends DaemonLink {
@@ -54,7 +55,7 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
   let timedOut = false;
   let unrefresh: (() => void) | undefined;
   const listeners = new Set<() => void>();
-  const logWaiters = new Set<(log: string) => void>();
+  const bus = createMessageBus();
 
   const setTimedOut = (value: boolean) => {
     if (timedOut === value) return;
@@ -62,14 +63,7 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
     for (const l of [...listeners]) l();
   };
 
-  const context: MainContext = {
-    ...options.context,
-    store,
-    cloud,
-    logTail(log) {
-      for (const resolve of [...logWaiters]) resolve(log);
-    },
-  };
+  const context: MainContext = { ...options.context, store, cloud };
 
   const closeQuietly = (s: SocketLike) => {
     try {
@@ -161,7 +155,9 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
       for (const type of FIRST_REQUESTS) sendOn(s, { type });
     };
     s.onmessage = (event) => {
-      if (current()) receive(event.data, reportFrame, handlers, context);
+      if (!current()) return;
+      const message = receive(event.data, reportFrame, handlers, context);
+      if (message) bus.emit(message);
     };
     s.onerror = () => {
       if (!current()) return;
@@ -197,7 +193,14 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
     }
   };
 
+  const channel = daemonChannel((message) => {
+    // Signing out drops the cloud session whether or not the daemon hears it.
+    if (message.type === "auth:logout") cloud.loggingOut();
+    return sendOn(socket, message);
+  }, bus.on);
+
   return {
+    ...channel,
     start() {
       if (started) return;
       started = true;
@@ -232,22 +235,9 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
       armStartTimer();
       void connect(primary);
     },
-    send(message) {
-      if (message.type === "auth:logout") cloud.loggingOut();
-      return sendOn(socket, message);
-    },
-    requestLogTail() {
-      return new Promise<string>((resolve) => {
-        let timer: Timer | undefined;
-        const done = (log: string) => {
-          clearTimeout(timer);
-          logWaiters.delete(done);
-          resolve(log);
-        };
-        logWaiters.add(done);
-        if (!sendOn(socket, { type: "app:get-log-tail" })) return done("");
-        timer = setTimeout(() => done(""), LOG_TAIL_TIMEOUT_MS);
-      });
+    async requestLogTail() {
+      const reply = await channel.request("app:get-log-tail", "app:log-tail", LOG_TAIL_TIMEOUT_MS);
+      return typeof reply?.log === "string" ? reply.log : "";
     },
     timedOut: () => timedOut,
     subscribe(listener) {

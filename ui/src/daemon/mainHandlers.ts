@@ -1,20 +1,19 @@
 // What each message from the daemon does in the main window. Every effect is on the window's
 // own store or goes through the context, so the table can be exercised row by row.
-import { i18n } from "../i18n";
-import type { AppState, AuthUser, StatusState } from "../stores/appState";
-import type { AppStore } from "../stores/appStore";
+import { i18n, type TextKey } from "../i18n";
+import type { AgentChat, AppState, AuthUser, DaemonDeal, StatusState } from "../stores/appState";
+import type { FrameStore } from "../stores/appStore";
 import type { CloudSession } from "./cloud";
 import type { LinkKind } from "./links";
 import type { HandlerTable, Message } from "./protocol";
 
 export interface MainContext {
-  store: AppStore;
+  store: FrameStore;
   cloud: CloudSession;
   open(url: unknown, kind: LinkKind, type: string): void;
   // To the notification window, as a shell event addressed to it.
-  relay(event: string, payload: unknown): void;
-  toast(kind: "success" | "error", key: string): void;
-  logTail(log: string): void;
+  relay(event: "notification:meeting-detected" | "notification:reminder", payload: Record<string, unknown>): void;
+  toast(kind: "success" | "error", key: TextKey): void;
 }
 
 const text = (v: unknown): string | null => (typeof v === "string" ? v : null);
@@ -81,13 +80,7 @@ export function signInPatch(s: AppState, st: SignInState): Partial<AppState> {
   };
 }
 
-export interface AgentChat {
-  chatId: string;
-  summary: string;
-  mode: string;
-  createdAt: string;
-  updatedAt: string;
-}
+export type { AgentChat };
 
 export function normaliseAgentChats(chats: unknown): AgentChat[] {
   if (!Array.isArray(chats)) return [];
@@ -106,16 +99,16 @@ export function normaliseAgentChats(chats: unknown): AgentChat[] {
     }));
 }
 
-const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
+const deals = (v: unknown): DaemonDeal[] => (Array.isArray(v) ? v.filter((d): d is DaemonDeal => !!d && typeof d === "object" && !Array.isArray(d)) : []);
 
 // Shared with the hud: the streamed assistant answer.
-export const chatToken = (m: Message, store: AppStore) => {
+export const chatToken = (m: Message, store: FrameStore) => {
   const token = text(m.token);
   if (token === null) return;
   if (!store.getSnapshot().chatStreaming) store.setState({ chatStreaming: true });
   store.appendChatToken(token);
 };
-export const chatComplete = (store: AppStore) => {
+export const chatComplete = (store: FrameStore) => {
   const buffer = store.getSnapshot().chatStreamBuffer;
   store.setState((s) => ({
     chatThread: [...s.chatThread, { role: "quor", text: buffer, timestamp: Date.now() }],
@@ -157,7 +150,7 @@ export const mainHandlers: HandlerTable<MainContext> = {
   "auth:error": (m, c) => {
     // Cleared first so that the same text again shows its toast again.
     c.store.setState({ authError: null });
-    c.store.setState({ authError: text(m.error) ?? "Sign-in failed", authOtpSent: false });
+    c.store.setState({ authError: text(m.error) ?? i18n.t("signIn.failed"), authOtpSent: false });
   },
   "auth:mfa-required": (_m, c) => c.store.setState({ authMfaRequired: true }),
 
@@ -168,14 +161,14 @@ export const mainHandlers: HandlerTable<MainContext> = {
 
   "onboarding:complete": (_m, c) => c.store.setState({ onboardingStep: "complete" }),
   "onboarding:error": (m, c) =>
-    c.store.setState({ statusState: "warning", statusMessage: `Onboarding error (${String(m.step ?? "")}): ${String(m.error ?? "")}` }),
+    c.store.setState({ statusState: "warning", statusMessage: i18n.t("status.onboardingError", { step: String(m.step ?? ""), error: String(m.error ?? "") }) }),
 
   "calendar:url": (m, c) => c.open(m.url, "page", m.type),
   "calendar:connected": (_m, c) => {
     c.store.setState({ calendarError: null });
     c.cloud.refreshIntegrations();
   },
-  "calendar:error": (m, c) => c.store.setState({ calendarError: text(m.error) ?? "Calendar error" }),
+  "calendar:error": (m, c) => c.store.setState({ calendarError: text(m.error) ?? i18n.t("onboarding.calendarError") }),
   "work-account:url": (m, c) => c.open(m.url, "page", m.type),
   "work-account:connected": (m, c) => {
     c.store.setState({ workAccountError: null });
@@ -188,7 +181,7 @@ export const mainHandlers: HandlerTable<MainContext> = {
     c.cloud.refreshIntegrations();
   },
   "work-account:error": (m, c) => {
-    c.store.setState({ workAccountError: text(m.error) ?? "Work account error", workAccountConnected: false });
+    c.store.setState({ workAccountError: text(m.error) ?? i18n.t("onboarding.workAccountError"), workAccountConnected: false });
     c.toast("error", "onboarding.workAccount.toastError");
   },
   "integrations:disconnect-url": (m, c) => c.open(m.url, "page", m.type),
@@ -196,12 +189,12 @@ export const mainHandlers: HandlerTable<MainContext> = {
     c.store.setState({ calendarError: null });
     c.cloud.refreshIntegrations();
   },
-  "integrations:disconnect-error": (m, c) => c.store.setState({ calendarError: text(m.error) ?? "Disconnect failed" }),
+  "integrations:disconnect-error": (m, c) => c.store.setState({ calendarError: text(m.error) ?? i18n.t("onboarding.disconnectFailed") }),
   "calendar:debug": ignored,
 
-  "crm:deals": (m, c) => c.store.setState({ deals: list(m.deals) }),
+  "crm:deals": (m, c) => c.store.setState({ deals: deals(m.deals) }),
   "crm:user": (m, c) => c.store.setState({ user: m.user && typeof m.user === "object" ? (m.user as AuthUser) : null }),
-  "deal:data": (m, c) => c.store.setState({ deals: list(m.deals) }),
+  "deal:data": (m, c) => c.store.setState({ deals: deals(m.deals) }),
   "agent-chats:data": (m, c) => c.store.setState({ agentChats: normaliseAgentChats(m.chats) }),
 
   "chat:token": (m, c) => chatToken(m, c.store),
@@ -221,6 +214,6 @@ export const mainHandlers: HandlerTable<MainContext> = {
     c.store.setActivePanel("meetings");
   },
 
-  "app:log-tail": (m, c) => c.logTail(text(m.log) ?? ""),
+  // "app:log-tail" answers a request: the channel hands it to whoever waits for it.
   "menubar:update": ignored,
 };

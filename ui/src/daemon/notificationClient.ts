@@ -1,6 +1,8 @@
 // The notification window's connection: every message it sends carries a correlation id, the
 // replies that name one are matched up (for diagnostics), and the back-off has some jitter so
 // the windows do not knock on a returning daemon all at once.
+import { createMessageBus, daemonChannel } from "./bus";
+import type { Outgoing } from "./messages";
 import { captureError } from "../lib/reporting";
 import type { WindowDaemonClient } from "./hudClient";
 import { notificationHandlers, type NotificationContext } from "./notificationHandlers";
@@ -42,6 +44,7 @@ export function createNotificationDaemonClient(options: NotificationDaemonClient
   const now = options.now ?? Date.now;
   const reportFrame = frameReporter("[daemon] malformed websocket message ignored");
 
+  const bus = createMessageBus();
   let socket: SocketLike | undefined;
   let delay = P.RECONNECT_DELAY_INITIAL;
   let connectTimer: Timer | undefined;
@@ -110,6 +113,7 @@ export function createNotificationDaemonClient(options: NotificationDaemonClient
       if (!current()) return;
       const message = receive(event.data, reportFrame, handlers, options.context);
       if (!message) return;
+      bus.emit(message);
       received++;
       // The round trip is diagnostic only: the entry just goes.
       if (typeof message.correlationId === "string") inFlight.delete(message.correlationId);
@@ -147,6 +151,18 @@ export function createNotificationDaemonClient(options: NotificationDaemonClient
     reconnect(next, wait);
   }
 
+  // Every message carries a correlation id: the caller's, or a new one.
+  const send = (message: Outgoing): boolean => {
+    const given = (message as { correlationId?: unknown }).correlationId;
+    const id = typeof given === "string" ? given : correlationId();
+    const withId = { ...message, correlationId: id } as Outgoing;
+    if (!sendOn(socket, withId)) return false;
+    sent++;
+    inFlight.set(id, { at: now(), type: String(message.type) });
+    forgetStale();
+    return true;
+  };
+
   return {
     start() {
       closing = false;
@@ -163,15 +179,9 @@ export function createNotificationDaemonClient(options: NotificationDaemonClient
       socket = undefined;
       connected = false;
     },
-    send(message) {
-      const id = typeof message.correlationId === "string" ? message.correlationId : correlationId();
-      const withId = { ...message, correlationId: id };
-      if (!sendOn(socket, withId)) return false;
-      sent++;
-      inFlight.set(id, { at: now(), type: String(message.type) });
-      forgetStale();
-      return true;
-    },
+    ...daemonChannel(send, bus.on),
+    send,
+
     connected: () => connected,
     pending: () => {
       forgetStale();

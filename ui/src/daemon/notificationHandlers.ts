@@ -13,8 +13,8 @@ export const notificationHandlers: HandlerTable<NotificationContext> = {
   "calendar:meeting-detected": (m, c) => c.show("meeting-detected", m),
 };
 
-// The shell events the main window relays, by the pop-up they make.
-export const RELAYED_EVENTS: Readonly<Record<string, PopupKind>> = {
-  "notification:reminder": "reminder",
-  "notification:meeting-detected": "meeting-detected",
-};
+// The shell events the main window relays, with the pop-up each makes.
+export const RELAYED_EVENTS: readonly (readonly ["notification:reminder" | "notification:meeting-detected", PopupKind])[] = [
+  ["notification:reminder", "reminder"],
+  ["notification:meeting-detected", "meeting-detected"],
+];

@@ -1,4 +1,5 @@
 // What the clients need of a WebSocket; the page's own is the default, tests inject their own.
+import type { Outgoing } from "./messages";
 
 export const OPEN = 1;
 
@@ -19,7 +20,7 @@ export const browserSocket: SocketFactory = (url) => new WebSocket(url) as unkno
 export type Timer = ReturnType<typeof setTimeout>;
 
 // Writes the message when the socket is open; there is no queue, so anything else is dropped.
-export function sendOn(socket: SocketLike | undefined, message: Record<string, unknown>): boolean {
+export function sendOn(socket: SocketLike | undefined, message: Outgoing): boolean {
   if (!socket || socket.readyState !== OPEN) return false;
   try {
     socket.send(JSON.stringify(message));

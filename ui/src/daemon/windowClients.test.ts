@@ -108,9 +108,9 @@ describe("the hud window's daemon client", () => {
 
   it("writes only while open and stops for good", async () => {
     hud();
-    expect(client!.send({ type: "telemetry:track" })).toBe(false);
+    expect(client!.send({ type: "telemetry:track", event: "x", properties: {} })).toBe(false);
     net.last().accept();
-    expect(client!.send({ type: "telemetry:track" })).toBe(true);
+    expect(client!.send({ type: "telemetry:track", event: "x", properties: {} })).toBe(true);
     client!.stop();
     await vi.advanceTimersByTimeAsync(60_000);
     expect(net.sockets).toHaveLength(1);
@@ -193,7 +193,7 @@ describe("the notification window's daemon client", () => {
     await flush();
     net.last().accept();
     await flush();
-    for (let i = 0; i < CORRELATION_MAX + 10; i++) n.send({ type: "telemetry:track" });
+    for (let i = 0; i < CORRELATION_MAX + 10; i++) n.send({ type: "telemetry:track", event: "x", properties: {} });
     expect(n.pending()).toBe(CORRELATION_MAX);
     await vi.advanceTimersByTimeAsync(CORRELATION_TTL_MS + 1);
     expect(n.pending()).toBe(0);

@@ -3,7 +3,9 @@ import type { QueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { i18n } from "../i18n";
 import { nativeLabel, shell } from "../shell";
-import { appStore } from "../stores/appStore";
+import { on, send as sendEvent } from "../shell/events";
+import { frameStore } from "../stores/frameStore";
+import { onPageReset } from "../lib/pageReset";
 import { apiCloudSession } from "../api/cloudSession";
 import type { CloudSession } from "./cloud";
 import { createHudDaemonClient, type WindowDaemonClient } from "./hudClient";
@@ -20,20 +22,21 @@ export function setCloudSession(session: CloudSession): void {
   cloudSession = session;
 }
 export const cloudFor = (queries: QueryClient): CloudSession => (cloudSession ??= apiCloudSession(queries));
+onPageReset(() => (cloudSession = undefined));
 
 // What the main window's handlers reach outside the store and the cloud session: the shell's
 // opener, the notification window and the toaster.
-export function mainWindowEffects(): Omit<MainContext, "store" | "cloud" | "logTail"> {
+export function mainWindowEffects(): Omit<MainContext, "store" | "cloud"> {
   return {
     open: (url, kind, type) => void openDaemonLink(url, kind, type, (u) => shell().facilities.openUrl(u)),
-    relay: (event, payload) => void shell().emitTo("notification", event, payload).catch(() => {}),
+    relay: (event, payload) => void sendEvent(shell(), event, payload),
     toast: (kind, key) => void toast[kind](i18n.t(key)),
   };
 }
 
 export function createMainDaemonClient(queries: QueryClient): DaemonClient {
   return createDaemonClient({
-    store: appStore,
+    store: frameStore,
     shell: shell(),
     cloud: cloudFor(queries),
     inShell: nativeLabel() !== "",
@@ -42,12 +45,12 @@ export function createMainDaemonClient(queries: QueryClient): DaemonClient {
 }
 
 export function createHudWindowClient(queries: QueryClient, onOpen?: () => void): WindowDaemonClient {
-  return createHudDaemonClient({ shell: shell(), context: { store: appStore, cloud: cloudFor(queries) }, onOpen });
+  return createHudDaemonClient({ shell: shell(), context: { store: frameStore, cloud: cloudFor(queries) }, onOpen });
 }
 
 // The notification window's own socket, the main window's relays of the same messages, and the
 // main window's word on whether a recording runs.
-export const RECORDING_EVENT = "hud:instant-meeting-recording";
+export const RECORDING_EVENT = "hud:instant-meeting-recording" as const;
 
 export function startNotificationWindow(
   context: NotificationContext,
@@ -55,19 +58,19 @@ export function startNotificationWindow(
 ): { client: NotificationDaemonClient; stop(): void } {
   const client = createNotificationDaemonClient({ shell: shell(), context });
   client.start();
-  const unlistens = [
-    ...Object.entries(RELAYED_EVENTS).map(([event, kind]) =>
-      shell().listen<Message>(event, (payload) => {
-        if (payload && typeof payload === "object") context.show(kind, payload);
+  const offs = [
+    ...RELAYED_EVENTS.map(([event, kind]) =>
+      on(shell(), event, (payload) => {
+        if (payload && typeof payload === "object") context.show(kind, payload as Message);
       }),
     ),
-    shell().listen<{ recording?: unknown }>(RECORDING_EVENT, (payload) => onRecording(payload?.recording === true)),
+    on(shell(), RECORDING_EVENT, (payload) => onRecording(payload?.recording === true)),
   ];
   return {
     client,
     stop() {
       client.stop();
-      for (const u of unlistens) void u.then((f) => f());
+      for (const off of offs) off();
     },
   };
 }

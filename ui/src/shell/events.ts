@@ -2,6 +2,7 @@
 // and carries JSON; the windows share nothing else.
 
 import type { Shell } from ".";
+import type { TranscriptLine } from "../stores/appState";
 
 export interface PillRecordingState {
   recording: boolean;
@@ -16,7 +17,7 @@ export interface Events {
   "pill:recording-state": PillRecordingState;
   "hud:visibility-changed": { visible: boolean };
   "hud:instant-meeting-recording": { recording: boolean; meetingId: string | null };
-  "hud:transcript-sync": { transcript: unknown[]; labels: Record<string, string> };
+  "hud:transcript-sync": { transcript: TranscriptLine[]; labels: Record<string, string> };
   "hud:org-project-changed": { orgName: string | null; projectName: string | null };
   "hud:speaker-rename": { speakerId: string; name: string };
   "hud:coaching-diagnostic": { label: string; data?: unknown; direction?: string };
@@ -47,10 +48,14 @@ export const ROUTES: { readonly [E in EventName]: { from: readonly string[]; to:
 
 // Sends an event to every window its route names. One whose page has not listened for it yet
 // gets it when it does (the shell holds it for a while); a window that is gone misses it, which is
-// not worth reporting.
-export async function send<E extends EventName>(shell: Shell, event: E, payload: Events[E]): Promise<void> {
-  await Promise.all(ROUTES[event].to.map((label) => shell.emitTo(label, event, payload).catch(() => undefined)));
+// not worth reporting unless the sender asks to hear of it.
+export async function send<E extends EventName>(shell: Shell, event: E, payload: Events[E], onFailure?: (error: unknown) => void): Promise<void> {
+  await Promise.all(ROUTES[event].to.map((label) => shell.emitTo(label, event, payload).catch((error) => onFailure?.(error))));
 }
+
+// A sender bound to one shell, for the parts that take their effects as functions.
+export type EventSender = <E extends EventName>(event: E, payload: Events[E]) => Promise<void>;
+export const senderOf = (shell: Shell): EventSender => (event, payload) => send(shell, event, payload);
 
 // Listens to one event of the table; the returned function stops listening.
 export function on<E extends EventName>(shell: Shell, event: E, handler: (payload: Events[E]) => void): () => void {

@@ -1,14 +1,79 @@
 // The page's shared state record and its defaults. Other parts of the application add their
 // actions on top; the record itself is always replaced whole.
 
+import type { MeetingNote } from "../api/meetings";
+
 export type Phase = "IDLE" | "RECORDING" | "PAUSED" | string;
 export type StatusState = "ok" | "warning" | "degraded" | "offline";
+
+// A structured answer of the assistant: the message's own members, with the few defaults the
+// thread relies on.
+export interface ChatAnswer {
+  type: string;
+  think: string;
+  content?: unknown;
+  plan?: unknown;
+  chains?: unknown;
+  tools?: unknown;
+  questions?: unknown;
+  quality_score?: unknown;
+  quality_tier?: unknown;
+  additional_context?: unknown;
+  active_skill?: unknown;
+  requested_entity?: unknown;
+  action: unknown;
+}
 
 export interface ChatMessage {
   role: "rep" | "quor";
   text: string;
   timestamp: number;
-  answer?: unknown;
+  answer?: ChatAnswer;
+}
+
+export type TranscriptSource = "microphone" | "speaker";
+
+export interface TranscriptLine {
+  id: number;
+  isConfirmed: boolean;
+  source: TranscriptSource;
+  speaker: string | null;
+  text: string;
+  confidence: number;
+  start_ms: number;
+}
+
+export interface Sentiment {
+  value: string;
+  score: number;
+  trigger: string;
+}
+
+export interface CoachingItem {
+  id: number;
+  coaching_type: string;
+  coaching_text: string;
+}
+
+export interface AgentChat {
+  chatId: string;
+  summary: string;
+  mode: string;
+  createdAt: string;
+  updatedAt: string;
+}
+
+// A deal as the daemon's CRM messages carry it; the deals screen reads the members it needs.
+export interface DaemonDeal {
+  id?: string | number;
+  name?: string;
+  [member: string]: unknown;
+}
+
+export interface BrandKitResult {
+  url: string;
+  status: string;
+  title?: string;
 }
 
 export interface AuthUser {
@@ -19,7 +84,7 @@ export interface AuthUser {
 
 export interface BrandKitCrawl {
   status: string;
-  results: unknown[];
+  results: BrandKitResult[];
   questionsOpen: boolean;
   fallbackAnswers: {
     targetAudience: string;
@@ -73,8 +138,8 @@ export interface AppState {
   selectedSellingStyleId: string | null;
   selectedBuyerPersonaId: string | null;
   selectedMethodologyId: string | null;
-  brandCategories: unknown[];
-  conferencingProviders: unknown[];
+  brandCategories: string[];
+  conferencingProviders: string[];
   workAccountConnected: boolean;
   workAccountError: string | null;
   hudDryRunCompleted: boolean;
@@ -83,9 +148,9 @@ export interface AppState {
 
   settings: DaemonSettings;
 
-  deals: unknown[];
+  deals: DaemonDeal[];
   user: AuthUser | null;
-  agentChats: unknown[];
+  agentChats: AgentChat[];
 
   chatOpen: boolean;
   chatThread: ChatMessage[];
@@ -97,8 +162,8 @@ export interface AppState {
 
   coachingStatus: string;
   coachingErrorMessage: string | null;
-  coachingSentiment: unknown;
-  coachingItems: unknown[];
+  coachingSentiment: Sentiment | null;
+  coachingItems: CoachingItem[];
 
   sidebarExpanded: boolean;
   activePanel: string | null;
@@ -112,9 +177,9 @@ export interface AppState {
   instantMeetingElapsed: number;
   instantMeetingId: string | null;
   instantMeetingMeetingUrl: string | null;
-  instantMeetingTranscript: unknown[];
+  instantMeetingTranscript: TranscriptLine[];
   instantMeetingSpeakerLabels: Record<string, string>;
-  instantMeetingNotes: unknown[];
+  instantMeetingNotes: MeetingNote[];
 }
 
 // A fresh record each call, so no two stores ever share a nested value.

@@ -1,6 +1,7 @@
 // The page's preferences and what is kept in them, one of each per window page.
 import type { QueryClient } from "@tanstack/react-query";
 import { shell } from "../shell";
+import { onPageReset } from "../lib/pageReset";
 import { chooseLanguage, FALLBACK_LANGUAGE, i18n, switchLanguage } from "../i18n";
 import type { Me } from "../api/account";
 import { keys } from "../api/keys";
@@ -16,6 +17,11 @@ let taskDefaults: TaskDefaultsStore | undefined;
 export const pageTaskDefaults = () => (taskDefaults ??= createTaskDefaultsStore(pagePreferences()));
 
 let regional: RegionalSync | undefined;
+onPageReset(() => {
+  preferences = undefined;
+  taskDefaults = undefined;
+  regional = undefined;
+});
 export function pageRegional(queries: QueryClient): RegionalSync {
   return (regional ??= createRegionalSync({
     prefs: pagePreferences(),

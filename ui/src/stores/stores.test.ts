@@ -27,7 +27,7 @@ describe("AppStore", () => {
     store.subscribe(heard);
     for (const t of ["Hel", "lo", "!"]) store.appendChatToken(t);
     store.setAudioLevel(0.4);
-    store.setInstantMeetingTranscript([{ text: "hi" }]);
+    store.setInstantMeetingTranscript([{ id: 1, isConfirmed: true, source: "speaker", speaker: null, text: "hi", confidence: 1, start_ms: 0 }]);
     expect(store.getSnapshot().chatStreamBuffer).toBe("Hello!");
     expect(store.getSnapshot().audioLevel).toBe(0.4);
     expect(heard).not.toHaveBeenCalled();
@@ -41,7 +41,7 @@ describe("AppStore", () => {
   it("resets every field to a fresh default", () => {
     const store = createAppStore(() => {});
     store.setState((s) => ({ loggedIn: true, settings: { ...s.settings, auto_record: true } }));
-    store.getSnapshot().brandKitCrawl.results.push("leak");
+    store.getSnapshot().brandKitCrawl.results.push({ url: "leak", status: "done" });
     store.reset();
     expect(store.getSnapshot().loggedIn).toBe(false);
     expect(store.getSnapshot().settings.auto_record).toBe(false);
@@ -124,5 +124,19 @@ describe("PreferencesStore", () => {
     await prefs.set("language", "hi");
     expect(prefs.get("language")).toBe("hi");
     expect(crumbs.mock.calls.map((c) => c[1])).toEqual(["app preferences load failed", "app preferences save failed"]);
+  });
+});
+
+describe("the store's group updates", () => {
+  it("change their own group's fields and refuse another group's", () => {
+    const store = createAppStore(() => {});
+    store.update("chat", (s) => ({ chatThread: [...s.chatThread, { role: "rep", text: "hi", timestamp: 1 }], chatStreaming: true }));
+    expect(store.getSnapshot().chatThread).toHaveLength(1);
+    expect(store.getSnapshot().chatStreaming).toBe(true);
+    // @ts-expect-error: authToken belongs to the sign-in group
+    expect(() => store.update("chat", { authToken: "x" })).toThrow("authToken is not a field of the store's chat group");
+    expect(() => store.update("recording", () => ({ chatThread: [] }) as never)).toThrow(/chatThread/);
+    expect(store.getSnapshot().authToken).toBeNull();
+    expect(store.getSnapshot().chatThread).toHaveLength(1);
   });
 });

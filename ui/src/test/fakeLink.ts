@@ -1,6 +1,7 @@
 // A daemon link for the gate's own tests: it never connects, and gives up after the time-out
 // unless a sign-in state arrives, as the socket client does with a daemon that never answers.
 import type { DaemonLink } from "../daemon/link";
+import { offlineChannel } from "../daemon/bus";
 import type { AppStore } from "../stores/appStore";
 
 export const DAEMON_TIMEOUT_MS = 20_000;
@@ -22,6 +23,7 @@ export function createUnconnectedDaemonLink(store: AppStore, timeoutMs = DAEMON_
     }, timeoutMs);
   };
   return {
+    ...offlineChannel,
     start() {
       if (unsubscribe) return;
       unsubscribe = store.subscribe(() => {
@@ -38,7 +40,6 @@ export function createUnconnectedDaemonLink(store: AppStore, timeoutMs = DAEMON_
       setOut(false);
       arm();
     },
-    send: () => false,
     timedOut: () => out,
     subscribe(listener) {
       listeners.add(listener);

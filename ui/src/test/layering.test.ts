@@ -28,6 +28,10 @@ describe("the import layering", () => {
     ["a window importing a feature", "src/windows/hud/probe.ts", 'import { AskTab } from "../../features/chat/AskTab";', true],
     ["a screen importing a feature", "src/screens/meetings/probe.ts", 'import { openInstantMeeting } from "../../features/recording/page";', true],
     ["a service importing another", "src/daemon/probe.ts", 'import { shell } from "../shell";', true],
+    ["a feature writing the store at will", "src/features/chat/probe.ts", 'import { frameStore } from "../../stores/frameStore";', false],
+    ["a screen writing the store at will", "src/screens/home/probe.tsx", 'import { frameStore } from "../../stores/frameStore";', false],
+    ["the daemon handlers writing the store", "src/daemon/probe.ts", 'import { frameStore } from "../stores/frameStore";', true],
+    ["a feature's test standing in for the daemon", "src/features/chat/probe.test.ts", 'import { frameStore } from "../../stores/frameStore";', true],
   ])("%s", async (_name, file, code, allowed) => {
     const errors = await boundaryErrors(file, code);
     if (allowed) expect(errors).toEqual([]);

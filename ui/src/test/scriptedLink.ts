@@ -3,22 +3,25 @@
 // effects as on the socket.
 
 import type { QueryClient } from "@tanstack/react-query";
-import type { AppStore } from "../stores/appStore";
+import type { FrameStore } from "../stores/appStore";
 import type { DaemonLink } from "../daemon/link";
 import { mainHandlers, type MainContext } from "../daemon/mainHandlers";
 import { dispatch, type Message } from "../daemon/protocol";
+import { createMessageBus, daemonChannel } from "../daemon/bus";
+import type { Outgoing } from "../daemon/messages";
 import { cloudFor, mainWindowEffects } from "../daemon/wiring";
 
 export interface ScriptedDaemon {
-  sent: Record<string, unknown>[];
+  sent: Outgoing[];
   receive(message: Message): void;
 }
 
-export function scriptedLink(store: AppStore, queries: QueryClient, effects: Partial<MainContext> = {}): { link: DaemonLink; daemon: ScriptedDaemon } {
+export function scriptedLink(store: FrameStore, queries: QueryClient, effects: Partial<MainContext> = {}): { link: DaemonLink; daemon: ScriptedDaemon } {
   const cloud = cloudFor(queries);
-  const context: MainContext = { ...mainWindowEffects(), store, cloud, logTail: () => undefined, ...effects };
-  const sent: Record<string, unknown>[] = [];
-  const send = (message: Record<string, unknown>) => {
+  const context: MainContext = { ...mainWindowEffects(), store, cloud, ...effects };
+  const bus = createMessageBus();
+  const sent: Outgoing[] = [];
+  const send = (message: Outgoing) => {
     if (message.type === "auth:logout") cloud.loggingOut();
     if (!store.getSnapshot().connected) return false;
     sent.push(message);
@@ -26,15 +29,19 @@ export function scriptedLink(store: AppStore, queries: QueryClient, effects: Par
   };
   let detach: (() => void) | undefined;
   const link: DaemonLink = {
+    ...daemonChannel(send, bus.on),
     start: () => void (detach ??= cloud.onRefreshNeeded(() => void send({ type: "auth:refreshed" }))),
     stop() {
       detach?.();
       detach = undefined;
     },
     retry: () => undefined,
-    send,
     timedOut: () => false,
     subscribe: () => () => undefined,
   };
-  return { link, daemon: { sent, receive: (message) => dispatch(mainHandlers, message, context) } };
+  const receive = (message: Message) => {
+    dispatch(mainHandlers, message, context);
+    bus.emit(message);
+  };
+  return { link, daemon: { sent, receive } };
 }

@@ -2,6 +2,7 @@
 // chat controller and the answer ends the stream the question started.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
+import type { TextKey } from "../../i18n";
 import { Sparkles, SendHorizontal } from "lucide-react";
 import { useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
@@ -10,7 +11,13 @@ import { ThreadMessage } from "./Thread";
 import "./assistant.css";
 
 export const INPUT_MAX_PX = 120;
-const PROMPTS = ["executiveBrief", "actionItems", "coachingReview", "followUpEmail", "dealRisk"] as const;
+const PROMPTS = [
+  "assistant.ask.prompts.executiveBrief",
+  "assistant.ask.prompts.actionItems",
+  "assistant.ask.prompts.coachingReview",
+  "assistant.ask.prompts.followUpEmail",
+  "assistant.ask.prompts.dealRisk",
+] as const satisfies readonly TextKey[];
 
 const threadOf = (s: AppState) => s.chatThread;
 const streamingOf = (s: AppState) => s.chatStreaming;
@@ -30,8 +37,10 @@ export function AskTab() {
   const ask = (raw: string) => {
     const text = raw.trim();
     if (!text || store.getSnapshot().chatStreaming) return false;
-    assistant.chat.ask(text);
-    store.setState((s) => ({
+    // Nothing went out (no chat socket before the meeting is named): not shown as asked, and
+    // the question stays in the box.
+    if (!assistant.chat.ask(text)) return false;
+    store.update("chat", (s) => ({
       chatThread: [...s.chatThread, { role: "rep", text, timestamp: Date.now() }],
       chatStreaming: true,
       chatStreamBuffer: "",
@@ -73,11 +82,11 @@ export function AskTab() {
                 key={p}
                 type="button"
                 onClick={() => {
-                  setDraft(t(`assistant.ask.prompts.${p}`));
+                  setDraft(t(p));
                   input.current?.focus();
                 }}
               >
-                {t(`assistant.ask.prompts.${p}`)}
+                {t(p)}
               </button>
             ))}
           </div>

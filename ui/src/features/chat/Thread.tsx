@@ -2,7 +2,10 @@
 // next (a plan, tools, options of its first question, follow-up prompts).
 import { useTranslation } from "react-i18next";
 import type { ChatMessage } from "../../stores/appState";
-import { chainsOf, firstQuestion, planOf, tierOf, toolsOf, type ChatAnswer } from "./answer";
+import { chainsOf, firstQuestion, planOf, tierOf, toolsOf, type ChatAnswer, type QualityTier } from "./answer";
+import type { TextKey } from "../../i18n";
+
+const TIER_KEYS = { ship: "assistant.ask.tier.ship", warning: "assistant.ask.tier.warning", hold: "assistant.ask.tier.hold" } as const satisfies Record<QualityTier, TextKey>;
 import { Markdown } from "./Markdown";
 
 const answerOf = (m: ChatMessage) => (m.answer && typeof m.answer === "object" ? (m.answer as ChatAnswer) : null);
@@ -91,7 +94,7 @@ export function ThreadMessage({ message, ask, streaming }: { message: ChatMessag
         {t("assistant.ask.assistant")}
         {tier && (
           <span className="chat-tier" data-tier={tier}>
-            {t(`assistant.ask.tier.${tier}`)}
+            {t(TIER_KEYS[tier])}
           </span>
         )}
       </span>

@@ -1,6 +1,8 @@
 // The chat's answers as the hud keeps them: the message's own members, with the few defaults the
 // thread relies on.
 
+import type { ChatAnswer } from "../../stores/appState";
+
 export type QualityTier = "ship" | "warning" | "hold";
 
 export interface PlanStep {
@@ -9,21 +11,7 @@ export interface PlanStep {
   description?: string;
 }
 
-export interface ChatAnswer {
-  type: string;
-  think: string;
-  content?: unknown;
-  plan?: unknown;
-  chains?: unknown;
-  tools?: unknown;
-  questions?: unknown;
-  quality_score?: unknown;
-  quality_tier?: unknown;
-  additional_context?: unknown;
-  active_skill?: unknown;
-  requested_entity?: unknown;
-  action: unknown;
-}
+export type { ChatAnswer };
 
 export const ANSWER_TYPES = ["answer", "questions", "plan", "clarification", "execution", "stop", "error", "select_object"] as const;
 const OPTIONAL = ["content", "plan", "chains", "tools", "questions", "quality_score", "quality_tier", "additional_context", "active_skill", "requested_entity"] as const;

@@ -4,7 +4,7 @@ import { fakeSockets } from "../../test/fakeSocket";
 import type { AssistantInputs } from "../coaching/controller";
 import { buildAnswer, errorText } from "./answer";
 import { CHAT_UNAVAILABLE, createChatController } from "./controller";
-import { STALL_MS, STALLED_MESSAGE, watchStream } from "./watchdog";
+import { STALL_MS, watchStream } from "./watchdog";
 
 const inputs: AssistantInputs = { meetingId: "m-1", orgName: "ada org", projectName: "main", hasToken: true };
 
@@ -209,7 +209,7 @@ describe("the stream watchdog", () => {
     store.setState({ chatStreaming: true });
     expect(said).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(said).toEqual([STALLED_MESSAGE]);
+    expect(said).toEqual(["Something went wrong. Please try again."]);
     expect(store.getSnapshot()).toMatchObject({ chatStreaming: false, chatStreamBuffer: "", chatThread: [{ role: "quor", text: "Partial", timestamp: 99 }] });
     await vi.advanceTimersByTimeAsync(10 * STALL_MS);
     expect(said).toHaveLength(1);

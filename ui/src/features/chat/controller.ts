@@ -33,7 +33,7 @@ export interface ChatController {
 
 // The answer ends the stream the ask tab started.
 export function appendAnswer(store: AppStore, answer: ChatAnswer, now = Date.now()): void {
-  store.setState((s) => ({
+  store.update("chat", (s) => ({
     chatThread: [...s.chatThread, { role: "quor", text: answer.think, timestamp: now, answer }],
     chatStreaming: false,
     chatStreamBuffer: "",
@@ -42,7 +42,7 @@ export function appendAnswer(store: AppStore, answer: ChatAnswer, now = Date.now
 
 // A stream that will get no answer ends without a message.
 export const endStream = (store: AppStore) => {
-  if (store.getSnapshot().chatStreaming) store.setState({ chatStreaming: false, chatStreamBuffer: "" });
+  if (store.getSnapshot().chatStreaming) store.update("chat", { chatStreaming: false, chatStreamBuffer: "" });
 };
 
 export function createChatController(deps: ChatDeps): ChatController {

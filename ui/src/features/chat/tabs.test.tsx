@@ -1,12 +1,11 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { createI18n } from "../../i18n";
 import { createApiTokenHolder } from "../../api/token";
 import { createMockShellHost, createShell, setShell, type MockShellHost } from "../../shell";
 import { createAppStore } from "../../stores/appStore";
 import { fakeSockets } from "../../test/fakeSocket";
+import { renderScreen } from "../../test/renderScreen";
 import { createHudAssistant, HudAssistantContext, type HudAssistant } from "../coaching/assistant";
 import { CoachTab } from "../coaching/CoachTab";
 import { AskTab } from "./AskTab";
@@ -33,14 +32,10 @@ function mount(ui: React.ReactNode) {
     tokens,
     origin: "ws://cloud.test",
     open: net.factory,
-    emitTo: async (_label, event, payload) => void emitted.push({ event, payload }),
+    emit: async (event, payload) => void emitted.push({ event, payload }),
     uuid: () => "s-1",
   });
-  render(
-    <I18nextProvider i18n={createI18n()}>
-      <HudAssistantContext.Provider value={assistant}>{ui}</HudAssistantContext.Provider>
-    </I18nextProvider>,
-  );
+  renderScreen(<HudAssistantContext.Provider value={assistant}>{ui}</HudAssistantContext.Provider>, { window: "hud", host, daemon: false });
   return { store, net, assistant, emitted };
 }
 
@@ -113,6 +108,20 @@ describe("the ask tab", () => {
     // While that one streams, offers do not ask again.
     fireEvent.click(screen.getByRole("button", { name: "Draft the follow-up" }));
     expect(t.net.last().sent).toHaveLength(2);
+  });
+
+  it("does not show a question as asked when it could not be sent: no meeting named yet, so no socket", () => {
+    const t = mount(<AskTab />);
+    const input = screen.getByRole("textbox", { name: "Ask about this meeting..." });
+    fireEvent.change(input, { target: { value: "What did they decide?" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(t.net.sockets).toHaveLength(0);
+    expect(screen.queryByRole("status", { name: "Quor is answering" })).toBeNull();
+    expect(screen.queryByText("You")).toBeNull();
+    expect(t.store.getSnapshot().chatStreaming).toBe(false);
+    expect(t.store.getSnapshot().chatThread).toEqual([]);
+    // The question stays in the box, to be sent once the meeting is there.
+    expect(input).toHaveProperty("value", "What did they decide?");
   });
 
   it("draws a plan with its rounded confidence, numbered steps and suggestions", () => {

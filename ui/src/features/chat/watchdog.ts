@@ -1,9 +1,9 @@
 // A stream that stops growing is ended: after 30 s without a new character the buffer so far
 // becomes the answer and the main window is told that something went wrong.
 import type { AppStore } from "../../stores/appStore";
+import { i18n } from "../../i18n";
 
 export const STALL_MS = 30_000;
-export const STALLED_MESSAGE = "Something went wrong. Please try again.";
 
 export function watchStream(store: AppStore, onStall: (message: string) => void, now: () => number = Date.now): () => void {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -14,12 +14,12 @@ export function watchStream(store: AppStore, onStall: (message: string) => void,
     watchedLength = -1;
     const s = store.getSnapshot();
     if (!s.chatStreaming) return;
-    store.setState((st) => ({
+    store.update("chat", (st) => ({
       chatThread: [...st.chatThread, { role: "quor", text: st.chatStreamBuffer, timestamp: now() }],
       chatStreaming: false,
       chatStreamBuffer: "",
     }));
-    onStall(STALLED_MESSAGE);
+    onStall(i18n.t("common.somethingWrong"));
   };
 
   const check = () => {

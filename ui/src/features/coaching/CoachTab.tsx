@@ -1,19 +1,25 @@
 // The coach tab: the latest sentiment, then the coaching items as they arrive, or what the
 // coaching socket is doing.
 import { useTranslation } from "react-i18next";
+import type { TextKey } from "../../i18n";
 import { useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
 import { useHudAssistant } from "./assistant";
-import { COACHING_UNAVAILABLE, type CoachingItem } from "./controller";
+import { COACHING_UNAVAILABLE } from "./controller";
 import type { Sentiment } from "./coachingSocket";
 import { useFollowBottom } from "./useFollow";
 import "../chat/assistant.css";
 
 const SENTIMENTS = ["positive", "neutral", "negative"] as const;
+const SENTIMENT_KEYS = {
+  positive: "assistant.coach.sentiment.positive",
+  neutral: "assistant.coach.sentiment.neutral",
+  negative: "assistant.coach.sentiment.negative",
+} as const satisfies Record<(typeof SENTIMENTS)[number], TextKey>;
 const HIGHLIGHTED = ["ACTION", "STRATEGY"];
 
-const sentimentOf = (s: AppState) => s.coachingSentiment as Sentiment | null;
-const itemsOf = (s: AppState) => s.coachingItems as CoachingItem[];
+const sentimentOf = (s: AppState) => s.coachingSentiment;
+const itemsOf = (s: AppState) => s.coachingItems;
 const statusOf = (s: AppState) => s.coachingStatus;
 const errorOf = (s: AppState) => s.coachingErrorMessage;
 
@@ -22,7 +28,7 @@ function SentimentBadge({ sentiment }: { sentiment: Sentiment }) {
   const value = SENTIMENTS.find((v) => v === sentiment.value) ?? "neutral";
   return (
     <div className="coach-sentiment" data-sentiment={value} role="status">
-      <span className="coach-sentiment-label">{t(`assistant.coach.sentiment.${value}`)}</span>
+      <span className="coach-sentiment-label">{t(SENTIMENT_KEYS[value])}</span>
       {sentiment.trigger && <span className="coach-sentiment-trigger">{sentiment.trigger}</span>}
       <span className="coach-sentiment-score">{Math.round(sentiment.score * 100)}%</span>
     </div>

@@ -5,19 +5,22 @@ import { browserCloudSocket, type CloudSocketFactory } from "../../api/cloudSock
 import { PLATFORM_WS_BASE_URL } from "../../api/origin";
 import { apiTokens, type ApiTokenHolder } from "../../api/token";
 import { shell } from "../../shell";
+import { onPageReset } from "../../lib/pageReset";
+import { senderOf, type EventSender } from "../../shell/events";
 import { appStore, type AppStore } from "../../stores/appStore";
 import { createChatController, type ChatController } from "../chat/controller";
 import { createCoachingController, type CoachingController } from "./controller";
 import { CHAT_DIAGNOSTIC, COACHING_DIAGNOSTIC, diagnosticsTo } from "./diagnostics";
 
-export const CHAT_ERROR_EVENT = "hud:chat-error";
+export const CHAT_ERROR_EVENT = "hud:chat-error" as const;
 
 export interface HudAssistantDeps {
   store: AppStore;
   tokens: ApiTokenHolder;
   origin: string;
   open: CloudSocketFactory;
-  emitTo(label: string, event: string, payload: unknown): Promise<void>;
+  // Shell events to the other windows, by the table of events.
+  emit: EventSender;
   random?: () => number;
   uuid?: () => string;
 }
@@ -33,25 +36,26 @@ export interface HudAssistant {
 
 export function createHudAssistant(deps: HudAssistantDeps): HudAssistant {
   const token = () => deps.tokens.getApiToken();
-  const chatError = (message: string) => void deps.emitTo("main", CHAT_ERROR_EVENT, { message }).catch(() => undefined);
+  const chatError = (message: string) => void deps.emit(CHAT_ERROR_EVENT, { message }).catch(() => undefined);
   const common = { store: deps.store, origin: deps.origin, open: deps.open, token, random: deps.random };
   return {
     store: deps.store,
     tokens: deps.tokens,
-    coaching: createCoachingController({ ...common, diagnose: diagnosticsTo(deps.emitTo, COACHING_DIAGNOSTIC) }),
-    chat: createChatController({ ...common, uuid: deps.uuid, diagnose: diagnosticsTo(deps.emitTo, CHAT_DIAGNOSTIC), reportError: chatError }),
+    coaching: createCoachingController({ ...common, diagnose: diagnosticsTo(deps.emit, COACHING_DIAGNOSTIC) }),
+    chat: createChatController({ ...common, uuid: deps.uuid, diagnose: diagnosticsTo(deps.emit, CHAT_DIAGNOSTIC), reportError: chatError }),
     chatError,
   };
 }
 
 let page: HudAssistant | undefined;
+onPageReset(() => (page = undefined));
 const pageAssistant = () =>
   (page ??= createHudAssistant({
     store: appStore,
     tokens: apiTokens,
     origin: PLATFORM_WS_BASE_URL,
     open: browserCloudSocket,
-    emitTo: (label, event, payload) => shell().emitTo(label, event, payload),
+    emit: (event, payload) => senderOf(shell())(event, payload),
   }));
 
 export const HudAssistantContext = createContext<HudAssistant | null>(null);

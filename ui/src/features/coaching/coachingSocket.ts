@@ -3,11 +3,9 @@ import { KeepaliveClient, type CloudSocketFactory, type SocketClose } from "../.
 
 export const COACHING_PING_MS = 30_000;
 
-export interface Sentiment {
-  value: string;
-  score: number;
-  trigger: string;
-}
+import type { Sentiment } from "../../stores/appState";
+
+export type { Sentiment };
 
 export interface CoachingCallbacks {
   ready(): void;

@@ -7,11 +7,7 @@ import { effectCheck, type Diagnose } from "./diagnostics";
 
 export const COACHING_UNAVAILABLE = "Coaching unavailable";
 
-export interface CoachingItem {
-  id: number;
-  coaching_type: string;
-  coaching_text: string;
-}
+export type { CoachingItem } from "../../stores/appState";
 
 export interface AssistantInputs {
   meetingId: string | null;
@@ -56,11 +52,11 @@ export function createCoachingController(deps: CoachingDeps): CoachingController
   const callbacks = (s: CoachingSocket): CoachingCallbacks => ({
     ready() {
       backoff.reset(true);
-      store.setState({ coachingStatus: "ready", coachingErrorMessage: null });
+      store.update("coaching", { coachingStatus: "ready", coachingErrorMessage: null });
     },
-    sentiment: (sentiment: Sentiment) => store.setState({ coachingSentiment: sentiment }),
+    sentiment: (sentiment: Sentiment) => store.update("coaching", { coachingSentiment: sentiment }),
     data: (coaching_type, coaching_text) =>
-      store.setState((st) => ({ coachingItems: [...st.coachingItems, { id: st.coachingItems.length, coaching_type, coaching_text }] })),
+      store.update("coaching", (st) => ({ coachingItems: [...st.coachingItems, { id: st.coachingItems.length, coaching_type, coaching_text }] })),
     error: (message) => diagnose("error", { message }, "←"),
     received: (type, message) => diagnose(type || "(untyped)", message, "←"),
     malformed: () => diagnose("error", { message: "unparsable message ignored" }, "←"),
@@ -68,7 +64,7 @@ export function createCoachingController(deps: CoachingDeps): CoachingController
       if (socket !== s) return;
       const streak = backoff.closed(close);
       diagnose("socket-closed", { ...close, upgradeFailureStreak: streak, attempt: backoff.attempt }, "✕");
-      store.setState({ coachingStatus: "error", coachingErrorMessage: COACHING_UNAVAILABLE });
+      store.update("coaching", { coachingStatus: "error", coachingErrorMessage: COACHING_UNAVAILABLE });
       backoff.schedule(attemptNow);
     },
   });
@@ -80,10 +76,10 @@ export function createCoachingController(deps: CoachingDeps): CoachingController
     const token = deps.token();
     diagnose("reconnect-attempt", { attempt: backoff.attempt, hasToken: token !== null }, "session");
     if (!token) {
-      store.setState({ coachingStatus: "error", coachingErrorMessage: COACHING_UNAVAILABLE });
+      store.update("coaching", { coachingStatus: "error", coachingErrorMessage: COACHING_UNAVAILABLE });
       return backoff.schedule(attemptNow);
     }
-    store.setState({ coachingStatus: "connecting" });
+    store.update("coaching", { coachingStatus: "connecting" });
     s.connect(meetingId, token, callbacks(s));
   }
 
@@ -96,12 +92,12 @@ export function createCoachingController(deps: CoachingDeps): CoachingController
       if (!complete(next)) return;
       const token = deps.token();
       if (!token) return;
-      store.setState({ coachingStatus: "idle", coachingErrorMessage: null, coachingSentiment: null, coachingItems: [] });
+      store.update("coaching", { coachingStatus: "idle", coachingErrorMessage: null, coachingSentiment: null, coachingItems: [] });
       backoff.reset(true);
       const s = new CoachingSocket({ origin: deps.origin, orgName: next.orgName, projectName: next.projectName }, deps.open);
       socket = s;
       diagnose("session-start", { meetingId: next.meetingId, orgName: next.orgName, projectName: next.projectName }, "session");
-      store.setState({ coachingStatus: "connecting" });
+      store.update("coaching", { coachingStatus: "connecting" });
       s.connect(next.meetingId, token, callbacks(s));
     },
     retry() {

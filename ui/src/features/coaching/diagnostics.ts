@@ -1,6 +1,7 @@
 // The hud's socket diagnostics go to the main window's debug log as shell events. They never carry
 // an address or a token: every text is redacted on the way out.
 import { redactSecretsDeep } from "../../lib/reporting";
+import type { EventSender } from "../../shell/events";
 
 export type Direction = "→" | "←" | "✕" | "session";
 export type Diagnose = (label: string, data: unknown, direction: Direction) => void;
@@ -8,9 +9,9 @@ export type Diagnose = (label: string, data: unknown, direction: Direction) => v
 export const COACHING_DIAGNOSTIC = "hud:coaching-diagnostic";
 export const CHAT_DIAGNOSTIC = "hud:chat-diagnostic";
 
-export function diagnosticsTo(emitTo: (label: string, event: string, payload: unknown) => Promise<void>, event: string): Diagnose {
+export function diagnosticsTo(emit: EventSender, event: typeof COACHING_DIAGNOSTIC | typeof CHAT_DIAGNOSTIC): Diagnose {
   return (label, data, direction) => {
-    void emitTo("main", event, { label, data: redactSecretsDeep(data), direction }).catch(() => undefined);
+    void emit(event, { label, data: redactSecretsDeep(data), direction }).catch(() => undefined);
   };
 }
 

@@ -39,7 +39,7 @@ describe("the hud's profile", () => {
     const store = createAppStore((cb) => cb());
     const tokens = createApiTokenHolder();
     tokens.setApiToken("tok");
-    const assistant = createHudAssistant({ store, tokens, origin: "ws://cloud.test", open: fakeSockets().factory, emitTo: async () => undefined });
+    const assistant = createHudAssistant({ store, tokens, origin: "ws://cloud.test", open: fakeSockets().factory, emit: async () => undefined });
     render(
       <QueryClientProvider client={createQueryClient()}>
         <HudAssistantContext.Provider value={assistant}>

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createMockShellHost, createShell } from "../../shell";
-import { createAppStore, type AppStore } from "../../stores/appStore";
+import { createAppStore, type FrameStore } from "../../stores/appStore";
 import { startHudController, TRANSCRIPT_SYNC_INTERVAL_MS } from "./hudController";
 
 // Main, hud, pill and notification on one mock bus; each overlay records what reached it.
@@ -18,11 +18,11 @@ function windows() {
   return { host, main, heard, windowCalls };
 }
 
-const line = (id: number, text = `line ${id}`) => ({ id, isConfirmed: true, source: "speaker", speaker: "loop:0", text, confidence: 1, start_ms: id * 1000 });
+const line = (id: number, text = `line ${id}`) => ({ id, isConfirmed: true, source: "speaker" as const, speaker: "loop:0", text, confidence: 1, start_ms: id * 1000 });
 const flush = () => vi.advanceTimersByTimeAsync(0);
 
 describe("the hud controller in the main window", () => {
-  let store: AppStore;
+  let store: FrameStore;
   let w: ReturnType<typeof windows>;
   let stop: () => void;
   const debug = vi.fn();

@@ -1,4 +1,4 @@
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { useQueryClient } from "@tanstack/react-query";
@@ -139,7 +139,7 @@ function SlimBar({ controller, onStop }: { controller: RecordingController; onSt
   const s = useController(controller);
   return (
     <div className="recording-slim" data-recording-view="slim">
-      <button type="button" className="link" onClick={() => appStore.setState({ instantMeetingOpen: true })}>
+      <button type="button" className="link" onClick={() => appStore.update("recording", { instantMeetingOpen: true })}>
         {s.title}
       </button>
       <Clock controller={controller} />
@@ -156,6 +156,15 @@ export function RecordingPanel({ controller = recordingController() }: { control
   const navigate = useNavigate();
   const queries = useQueryClient();
   const [processing, setProcessing] = useState(false);
+  // A navigation this panel scheduled is dropped once the panel is gone: a stop from the slim bar
+  // unmounts it, and the user may be anywhere by the time the wait is over.
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
 
   // The notification window's stop button, and renames made in the hud. Through `on()`, so that a
   // listener already stopped never acts on a request the shell held for this window.
@@ -176,7 +185,7 @@ export function RecordingPanel({ controller = recordingController() }: { control
       await new Promise((r) => setTimeout(r, PROCESSING_MS));
       await markMeetingsStale(queries);
       appStore.closeInstantMeeting();
-      void navigate("/meetings");
+      if (mounted.current) void navigate("/meetings");
     } finally {
       setProcessing(false);
     }

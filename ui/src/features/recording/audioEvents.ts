@@ -1,5 +1,6 @@
 // What each native capture event does to the recording panel, as one pure step.
 
+import type { TextKey } from "../../i18n";
 import {
   applyTranscriptEvent,
   closeSource,
@@ -37,7 +38,7 @@ export interface SessionView {
 
 export type Effect =
   | { type: "log"; event: AudioEvent }
-  | { type: "toast"; level: "error" | "warning"; key: string; reason?: string };
+  | { type: "toast"; level: "error" | "warning"; key: TextKey; reason?: string };
 
 export function freshSessionView(): SessionView {
   return {

@@ -2,7 +2,9 @@
 // and stop. It lives outside React so the page's one recording survives the panel closing, and
 // so its order of native calls can be checked without rendering.
 
+import { i18n, type TextKey } from "../../i18n";
 import type { Shell, Unlisten } from "../../shell";
+import { send as sendEvent, type PillRecordingState } from "../../shell/events";
 import type { AppStore } from "../../stores/appStore";
 import { buildCaptureConfig, readySession } from "./captureConfig";
 import { freshSessionView, reduceAudioEvent, type AudioEvent, type Effect, type SessionView } from "./audioEvents";
@@ -40,7 +42,7 @@ export interface ControllerDeps {
   store: AppStore;
   toast: Toaster;
   // Texts by key (the page's translations).
-  t: (key: string, values?: Record<string, string>) => string;
+  t: (key: TextKey, values?: Record<string, string>) => string;
   scope: () => { orgName: string | null; projectName: string | null };
   wsOrigin: string;
   now?: () => number;
@@ -101,7 +103,7 @@ function initialState(): PanelState {
   return {
     ...freshSessionView(),
     ...N.noNotes(),
-    title: "Untitled Meeting",
+    title: i18n.t("recording.untitledMeeting"),
     hasSession: false,
     starting: false,
     elapsed: 0,
@@ -170,10 +172,10 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     if (before.elapsed !== after.elapsed) patch.instantMeetingElapsed = after.elapsed;
     if (before.meetingId !== after.meetingId && after.meetingId !== null) patch.instantMeetingId = after.meetingId;
     if (before.notes !== after.notes) patch.instantMeetingNotes = after.notes;
-    if (Object.keys(patch).length) store.setState(patch);
+    if (Object.keys(patch).length) store.update("recording", patch);
   }
 
-  const pill = (payload: Record<string, unknown>) => void shell.emitTo("pill", "pill:recording-state", payload).catch(() => undefined);
+  const pill = (payload: PillRecordingState) => void sendEvent(shell, "pill:recording-state", payload);
 
   function runClock() {
     clearInterval(clock);
@@ -234,7 +236,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
   async function start() {
     if (state.starting || state.hasSession) return;
     set({ ...freshSessionView(), elapsed: 0, speakerLabels: {} });
-    store.setState({ instantMeetingId: null, instantMeetingSpeakerLabels: {} });
+    store.update("recording", { instantMeetingId: null, instantMeetingSpeakerLabels: {} });
     store.setInstantMeetingTranscript([]);
     const app = store.getSnapshot();
     const scope = deps.scope();
@@ -265,7 +267,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
       await attach();
       await shell.invoke("audio_start", { config });
       set({ hasSession: true, isRecording: true });
-      store.setState({ instantMeetingRecording: true });
+      store.update("recording", { instantMeetingRecording: true });
       pill({ recording: true, startedAt: now() });
       runClock();
     } catch (error) {
@@ -326,7 +328,8 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     sessionScope = null;
     hadMeetingThisSession = null;
     set({ hasSession: false, isRecording: false, isPaused: false, elapsed: 0, speakerLabels: {}, ...N.noNotes() });
-    store.setState({ instantMeetingRecording: false, instantMeetingId: null, instantMeetingNotes: [], chatThread: [] });
+    store.update("recording", { instantMeetingRecording: false, instantMeetingId: null, instantMeetingNotes: [] });
+    store.update("chat", { chatThread: [] });
     pill({ recording: false, startedAt: null });
   }
 

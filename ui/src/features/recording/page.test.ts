@@ -1,7 +1,7 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { pattern, same, ServedFile } from "../../test/servedFile";
 import { createMockShellHost, createShell, FileChangedWhileReading, type MockShellHost, type Shell } from "../../shell";
-import { appStore } from "../../stores/appStore";
+import { apiTokens } from "../../api/token";
 import { RecordingNotFinalised, type Finalised } from "./finalise";
 import { uploadAfterStop } from "./page";
 import type { StoppedRecording } from "./controller";
@@ -22,8 +22,10 @@ describe("the upload after a stop", { timeout: 60_000 }, () => {
     host = createMockShellHost();
     main = createShell(host.window("main"));
     sent = [];
-    appStore.setState({ authToken: "tok" });
+    // The upload takes the cloud token from the token holder, where the daemon's "auth:state" puts it.
+    apiTokens.setApiToken("tok");
   });
+  afterEach(() => apiTokens.setApiToken(null));
   const stopped = (finalised: Promise<Finalised>): StoppedRecording => ({
     path: PATH,
     orgName: "acme",

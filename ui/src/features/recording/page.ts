@@ -5,7 +5,9 @@ import { shell, type Shell } from "../../shell";
 import { appStore } from "../../stores/appStore";
 import { i18n } from "../../i18n";
 import { addBreadcrumb, captureError } from "../../lib/reporting";
+import { onPageReset } from "../../lib/pageReset";
 import { pageQueryClient } from "../../api/pageQuery";
+import { apiTokens } from "../../api/token";
 import { readScope } from "../../api/scope";
 import { API_ORIGIN, PLATFORM_WS_BASE_URL } from "../../api/origin";
 import { createRecordingController, type RecordingController, type StoppedRecording } from "./controller";
@@ -22,7 +24,7 @@ export async function uploadAfterStop(
   const bytes = await using.shell.facilities.readFileBlob(r.path);
   return uploadRecording({
     origin: API_ORIGIN,
-    token: appStore.getSnapshot().authToken,
+    token: apiTokens.getApiToken(),
     orgName: r.orgName,
     projectName: r.projectName,
     provider: r.provider,
@@ -37,6 +39,7 @@ export async function uploadAfterStop(
 }
 
 let current: RecordingController | undefined;
+onPageReset(() => (current = undefined));
 
 export function recordingController(): RecordingController {
   return (current ??= createRecordingController({

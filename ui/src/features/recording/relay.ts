@@ -2,6 +2,7 @@
 // vocabulary. A relay sent while the daemon socket is closed is lost: the next event says more.
 
 import type { Shell, Unlisten } from "../../shell";
+import type { Outgoing, Send } from "../../daemon/messages";
 
 export const RELAYED_EVENTS = ["meeting-app-detected", "meeting-app-mic-engaged", "meeting-app-ended", "audio-route-changed"] as const;
 export type RelayedEvent = (typeof RELAYED_EVENTS)[number];
@@ -17,7 +18,7 @@ interface AudioRoute {
   is_virtual?: unknown;
 }
 
-export function relayMessage(event: RelayedEvent, payload: unknown): Record<string, unknown> {
+export function relayMessage(event: RelayedEvent, payload: unknown): Outgoing<"meeting:app-detected" | "meeting:app-mic-engaged" | "meeting:app-ended" | "meeting:audio-route"> {
   const p = (payload ?? {}) as MeetingApp & AudioRoute;
   switch (event) {
     case "meeting-app-detected":
@@ -33,7 +34,7 @@ export function relayMessage(event: RelayedEvent, payload: unknown): Record<stri
 }
 
 // Listens for as long as the returned remover is not called.
-export function relayMeetingEvents(shell: Shell, send: (message: Record<string, unknown>) => boolean): Unlisten {
+export function relayMeetingEvents(shell: Shell, send: Send): Unlisten {
   const offs: Unlisten[] = [];
   let gone = false;
   for (const event of RELAYED_EVENTS) {

@@ -207,7 +207,7 @@ describe("a recording session", () => {
   it("starts with the recording path, then the capture with the panel's configuration", async () => {
     const r = rig();
     const c = createRecordingController(r.deps);
-    r.deps.store.setState({ instantMeetingMeetingUrl: "https://meet.example/abc" });
+    r.deps.store.update("recording", { instantMeetingMeetingUrl: "https://meet.example/abc" });
     await c.start();
     expect(cmds(r.host)).toEqual(["audio_get_recording_path", "audio_start"]);
     const config = r.host.calls[1]!.args.config as Record<string, unknown>;

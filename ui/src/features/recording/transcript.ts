@@ -1,17 +1,10 @@
 // The live transcript as pure rules: lines from the capture's transcript events, echo suppression
 // between the microphone and the system audio, and the level statistics behind the headphones hint.
 
-export type Source = "microphone" | "speaker";
+import type { TranscriptLine, TranscriptSource } from "../../stores/appState";
 
-export interface TranscriptLine {
-  id: number;
-  isConfirmed: boolean;
-  source: Source;
-  speaker: string | null;
-  text: string;
-  confidence: number;
-  start_ms: number;
-}
+export type { TranscriptLine };
+export type Source = TranscriptSource;
 
 export interface TranscriptEvent {
   kind: "live" | "confirmed";

@@ -1,6 +1,7 @@
 // Product analytics: named events handed to the local daemon ("telemetry:track"), which forwards
 // them. Nothing here reaches the crash-report service.
 
+import type { Outgoing } from "../../daemon/messages";
 import { scrub } from "./scrub";
 
 export const AnalyticsEvent = {
@@ -43,7 +44,7 @@ export const AnalyticsEvent = {
 export type AnalyticsEventName = (typeof AnalyticsEvent)[keyof typeof AnalyticsEvent];
 
 // A daemon send function: false when the socket could not take the message.
-export type AnalyticsSender = (message: Record<string, unknown>) => boolean;
+export type AnalyticsSender = (message: Outgoing<"telemetry:track">) => boolean;
 
 export const WAITING_LIMIT = 20;
 

@@ -1,12 +1,13 @@
 import { useEffect, useMemo } from "react";
 import { shell } from "../../shell";
 import { appStore } from "../../stores/appStore";
-import type { SocketSend } from "../../daemon/SocketSendContext";
+import { useSocketSend } from "../../daemon/SocketSendContext";
 import { createDeepLinkForwarder, firstOwnLink } from "./deepLinks";
 
 // The main window's deep-link listeners, from the root gate on; the link that launched the
 // program is read once at start.
-export function SignInDeepLinks({ send }: { send: SocketSend }) {
+export function SignInDeepLinks() {
+  const send = useSocketSend();
   const forwarder = useMemo(() => createDeepLinkForwarder(send), [send]);
   useEffect(() => {
     let live = true;

@@ -3,7 +3,9 @@ import { useTranslation } from "react-i18next";
 import { Moon, Sun } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
-import type { SocketSend } from "../../daemon/SocketSendContext";
+import { useSocketSend } from "../../daemon/SocketSendContext";
+import type { TextKey } from "../../i18n";
+import type { Outgoing } from "../../daemon/messages";
 import { openExternal } from "../../lib/links";
 import { useTheme } from "../../components/theme";
 import { codeInput, codeProblem, CODE_LIFETIME_MS, emailProblem, gates, normaliseEmail, timeRemaining, type AuthFlowMode, type EmailStep } from "./rules";
@@ -55,9 +57,28 @@ function CodeField({ id, label, value, onChange, error, inputRef }: {
   );
 }
 
+// The two flows' wording, by full key.
+const WORDING = {
+  signUp: {
+    heading: "signIn.signUp.heading",
+    subtitle: "signIn.signUp.subtitle",
+    divider: "signIn.signUp.divider",
+    togglePrompt: "signIn.signUp.togglePrompt",
+    toggleLink: "signIn.signUp.toggleLink",
+  },
+  signIn: {
+    heading: "signIn.signIn.heading",
+    subtitle: "signIn.signIn.subtitle",
+    divider: "signIn.signIn.divider",
+    togglePrompt: "signIn.signIn.togglePrompt",
+    toggleLink: "signIn.signIn.toggleLink",
+  },
+} as const satisfies Record<AuthFlowMode, Record<string, TextKey>>;
+
 // E-mail, then the code, then (for accounts that have one) the second factor. Every step is a
 // message to the daemon; nothing here talks to an identity provider.
-export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "offline"; send: SocketSend; now?: () => number }) {
+export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offline"; now?: () => number }) {
+  const send = useSocketSend();
   const { t } = useTranslation();
   const { theme, setTheme } = useTheme();
   const otpSent = useAppStore(selectOtpSent);
@@ -85,7 +106,7 @@ export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "
     setDeadline(at + CODE_LIFETIME_MS);
     setClock(at);
   };
-  const sendIfAllowed = (message: Record<string, unknown>) => {
+  const sendIfAllowed = (message: Outgoing) => {
     if (g.canStartAuth) send(message);
   };
 
@@ -122,7 +143,7 @@ export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "
   }, [step]);
 
   const sendCode = () => {
-    appStore.setState({ authOtpSent: false });
+    appStore.update("signIn", { authOtpSent: false });
     sendIfAllowed({ type: "auth:otp-send", email: normaliseEmail(email) });
     restartDeadline();
   };
@@ -160,7 +181,7 @@ export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "
   };
 
   const backToEmail = (restart: boolean) => {
-    appStore.setState({ authMfaRequired: false, authOtpSent: false });
+    appStore.update("signIn", { authMfaRequired: false, authOtpSent: false });
     setStep("email");
     if (restart) restartDeadline();
     setMfaSubmitting(false);
@@ -169,7 +190,7 @@ export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "
     setErrors({ email: null, otp: null, mfa: null });
   };
 
-  const wording = flow === "signUp" ? "signIn.signUp" : "signIn.signIn";
+  const wording = WORDING[flow];
   const remaining = timeRemaining(step, deadline, clock);
   const offline = mode === "offline";
 
@@ -199,8 +220,8 @@ export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "
         {offline && <p className="offline-note">{t("signIn.offline")}</p>}
         {step === "email" && (
           <>
-            <h1>{t(`${wording}.heading`)}</h1>
-            <p className="subtitle">{t(`${wording}.subtitle`)}</p>
+            <h1>{t(wording.heading)}</h1>
+            <p className="subtitle">{t(wording.subtitle)}</p>
             <div className="providers">
               <button type="button" disabled={!g.canStartAuth} onClick={() => sendIfAllowed({ type: "auth:google-initiate" })}>
                 {t("signIn.google")}
@@ -209,7 +230,7 @@ export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "
                 {t("signIn.apple")}
               </button>
             </div>
-            <p className="divider">{t(`${wording}.divider`)}</p>
+            <p className="divider">{t(wording.divider)}</p>
             <form onSubmit={submitEmail} noValidate>
               <div className="field">
                 <label htmlFor="sign-in-email">{t("signIn.emailLabel")}</label>
@@ -234,9 +255,9 @@ export function SignInScreen({ mode, send, now = Date.now }: { mode: "login" | "
               </button>
             </form>
             <p className="toggle">
-              {t(`${wording}.togglePrompt`)}{" "}
+              {t(wording.togglePrompt)}{" "}
               <button type="button" className="link" onClick={() => setFlow(flow === "signUp" ? "signIn" : "signUp")}>
-                {t(`${wording}.toggleLink`)}
+                {t(wording.toggleLink)}
               </button>
             </p>
             {flow === "signUp" && (

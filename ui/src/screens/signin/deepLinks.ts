@@ -2,6 +2,7 @@
 // one-time grant, so only our own scheme and the callback's exact host pass, a link is never sent
 // twice (the shell delivers it through two events), and one the daemon could not take yet is kept
 // until it can.
+import type { Send } from "../../daemon/messages";
 
 export const SIGN_IN_CALLBACK_PREFIX = "corvane://oauth";
 export const SIGN_IN_CALLBACK_HOST = "oauth";
@@ -30,7 +31,7 @@ export interface DeepLinkForwarder {
   flush(): void;
 }
 
-export function createDeepLinkForwarder(send: (message: Record<string, unknown>) => boolean): DeepLinkForwarder {
+export function createDeepLinkForwarder(send: Send): DeepLinkForwarder {
   const sent: string[] = [];
   let pending: string | null = null;
   const trySend = (url: string) => {

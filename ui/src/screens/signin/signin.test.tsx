@@ -1,16 +1,15 @@
 // @vitest-environment jsdom
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { I18nextProvider } from "react-i18next";
 import { createI18n } from "../../i18n";
 import { createMockShellHost, createShell, setShell } from "../../shell";
-import { appStore } from "../../stores/appStore";
-import { mainHandlers } from "../../daemon/mainHandlers";
-import { dispatch } from "../../daemon/protocol";
-import { fakeCloud } from "../../test/fakeCloud";
+import { frameStore as appStore } from "../../stores/frameStore";
 import { codeInput, codeProblem, emailProblem, gates, normaliseEmail, timeRemaining } from "./rules";
 import { createDeepLinkForwarder, firstOwnLink, isSignInCallback, MAX_DEEP_LINK_LENGTH } from "./deepLinks";
 import { SignInScreen } from "./SignInScreen";
+import type { Outgoing } from "../../daemon/messages";
+import { renderScreen } from "../../test/renderScreen";
+import type { ScriptedDaemon } from "../../test/scriptedLink";
 
 describe("the sign-in rules", () => {
   it.each([
@@ -97,17 +96,18 @@ describe("sign-in callbacks from deep links", () => {
 });
 
 describe("the sign-in screen", () => {
-  let sent: Record<string, unknown>[];
+  let sent: Outgoing[];
   let now: number;
   const i18n = createI18n();
-  const deliver = (message: { type: string; [k: string]: unknown }) =>
-    act(() => dispatch(mainHandlers, message, { store: appStore, cloud: fakeCloud().session, open: vi.fn(), relay: vi.fn(), toast: vi.fn(), logTail: vi.fn() }));
-  const show = (mode: "login" | "offline" = "login") =>
-    render(
-      <I18nextProvider i18n={i18n}>
-        <SignInScreen mode={mode} send={(m) => sent.push(m) > 0} now={() => now} />
-      </I18nextProvider>,
-    );
+  let daemon: ScriptedDaemon;
+  // The daemon's messages go through the main window's own handler table.
+  const deliver = (message: { type: string; [k: string]: unknown }) => act(() => daemon.receive(message));
+  const show = (mode: "login" | "offline" = "login") => {
+    const view = renderScreen(<SignInScreen mode={mode} now={() => now} />, { i18n, app: { connected: true } });
+    daemon = view.daemon!;
+    sent = daemon.sent;
+    return view;
+  };
   const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
   const step = () => document.querySelector("[data-step]")!.getAttribute("data-step");
   const remaining = () => document.querySelector("[data-remaining]")?.getAttribute("data-remaining");

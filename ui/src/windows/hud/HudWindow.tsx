@@ -6,13 +6,13 @@ import { SocketSendContext } from "../../daemon/SocketSendContext";
 import { createHudWindowClient } from "../../daemon/wiring";
 import { shell } from "../../shell";
 import { appStore, useAppStore } from "../../stores/appStore";
+import type { AppState } from "../../stores/appState";
 import { keys } from "../../api/keys";
 import { invalidateKey } from "../../api/query";
 import { captureError, telemetry } from "../../lib/reporting";
 import { HudAssistant } from "../../features/coaching/HudAssistant";
 import { CoachTab } from "../../features/coaching/CoachTab";
 import { AskTab } from "../../features/chat/AskTab";
-import type { TranscriptLine } from "../../features/recording/transcript";
 import { pressIsOnControl } from "../dragging";
 import { createHudSession, HUD_TABS } from "./hudSession";
 import { watchHover } from "./hover";
@@ -25,7 +25,7 @@ const MARKS = { ask: MessageCircleQuestion, coach: Sparkles, transcript: AudioLi
 const TITLE_KEYS = { ask: "overlay.ask", coach: "overlay.coachTitle", transcript: "overlay.transcript" } as const;
 const SWITCH_KEYS = { ask: "overlay.ask", coach: "overlay.coach", transcript: "overlay.transcript" } as const;
 
-const selectLines = (s: { instantMeetingTranscript: unknown[] }) => s.instantMeetingTranscript as TranscriptLine[];
+const selectLines = (s: AppState) => s.instantMeetingTranscript;
 const selectLabels = (s: { instantMeetingSpeakerLabels: Record<string, string> }) => s.instantMeetingSpeakerLabels;
 const selectRecording = (s: { instantMeetingRecording: boolean }) => s.instantMeetingRecording;
 
@@ -73,7 +73,7 @@ export default function HudWindow() {
   const Mark = MARKS[tab];
 
   return (
-    <SocketSendContext.Provider value={client.send}>
+    <SocketSendContext.Provider value={client}>
       <div
         className="overlay hud-panel"
         data-window="hud"

@@ -70,13 +70,13 @@ export function createHudSession(deps: HudSessionDeps): HudSession {
   const onRecording = (p: { recording?: unknown; meetingId?: unknown } | null) => {
     const recording = p?.recording === true;
     const started = recording && !store.getSnapshot().instantMeetingRecording;
-    store.setState({ instantMeetingRecording: recording, instantMeetingId: typeof p?.meetingId === "string" ? p.meetingId : null });
+    store.update("recording", { instantMeetingRecording: recording, instantMeetingId: typeof p?.meetingId === "string" ? p.meetingId : null });
     // The same event comes again when the service names the meeting; by then the user may have
     // chosen another tab, which stays.
     if (started) return setTab("transcript");
     if (recording) return;
     own = {};
-    store.setState({ instantMeetingSpeakerLabels: {} });
+    store.update("recording", { instantMeetingSpeakerLabels: {} });
     store.setInstantMeetingTranscript([]);
   };
 
@@ -85,7 +85,7 @@ export function createHudSession(deps: HudSessionDeps): HudSession {
     const incoming = p?.labels && typeof p.labels === "object" ? (p.labels as Record<string, string>) : {};
     const merged = mergeLabels(incoming, own);
     own = merged.own;
-    store.setState({ instantMeetingSpeakerLabels: merged.labels });
+    store.update("recording", { instantMeetingSpeakerLabels: merged.labels });
   };
 
   return {
@@ -99,7 +99,7 @@ export function createHudSession(deps: HudSessionDeps): HudSession {
       const trimmed = name.trim();
       if (!trimmed) return;
       own = { ...own, [speakerId]: trimmed };
-      store.setState((s) => ({ instantMeetingSpeakerLabels: { ...s.instantMeetingSpeakerLabels, [speakerId]: trimmed } }));
+      store.update("recording", (s) => ({ instantMeetingSpeakerLabels: { ...s.instantMeetingSpeakerLabels, [speakerId]: trimmed } }));
       void send(shell, "hud:speaker-rename", { speakerId, name: trimmed });
     },
     async close() {

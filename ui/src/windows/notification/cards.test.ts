@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { i18n } from "../../i18n";
+import { i18n, type TextKey } from "../../i18n";
 import { buildCard, countdownAt, formatCountdown, noticeKey, osNotificationText } from "./cards";
 
-const t = (key: string, values?: Record<string, unknown>) => i18n.t(key, values);
+const t = (key: TextKey, values?: Record<string, unknown>) => i18n.t(key, values);
 
 describe("cards from the daemon's meeting messages", () => {
   it.each([

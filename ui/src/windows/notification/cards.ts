@@ -1,5 +1,6 @@
 // What a meeting pop-up holds, and the texts and figures made from it: pure functions over the
 // daemon's message and the instant passed in.
+import type { TextKey } from "../../i18n";
 import type { PopupKind } from "../../daemon/notificationHandlers";
 import type { Message } from "../../daemon/protocol";
 
@@ -87,7 +88,7 @@ export function countdownAt(card: Card, now: number): string | undefined {
   return at !== undefined && at > now ? formatCountdown(at - now) : undefined;
 }
 
-type Translate = (key: string, values?: Record<string, unknown>) => string;
+type Translate = (key: TextKey, values?: Record<string, unknown>) => string;
 
 // The operating-system notification for a card.
 export function osNotificationText(card: Card, t: Translate): { title: string; body: string } {

@@ -3,6 +3,7 @@
 // so the rules run under fake timers without a shell.
 import type { PopupKind } from "../../daemon/notificationHandlers";
 import type { Message } from "../../daemon/protocol";
+import type { Send } from "../../daemon/messages";
 import { AUTO_DISMISS_MS, buildCard, countdownAt, noticeKey, type Card } from "./cards";
 
 // The fade-out runs before the window goes.
@@ -24,7 +25,7 @@ export interface CardView {
 }
 
 export interface ControllerDeps {
-  send(message: Message): boolean;
+  send: Send;
   // The main window's stop request for the running recording.
   requestStop(): void;
   // The desktop notification for a new card; not awaited.

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { i18n } from "../../i18n";
+import { i18n, type TextKey } from "../../i18n";
 import * as reporting from "../../lib/reporting";
 import { createMockShellHost, createShell, type MockShellHost } from "../../shell";
 import { buildCard } from "./cards";
 import { raiseOsNotification } from "./osNotification";
 
 let host: MockShellHost;
-const t = (key: string, values?: Record<string, unknown>) => i18n.t(key, values);
+const t = (key: TextKey, values?: Record<string, unknown>) => i18n.t(key, values);
 const reminder = buildCard("reminder", { type: "calendar:reminder", event: { id: "e", title: "Sync" }, minutesUntil: 2 });
 const detection = buildCard("meeting-detected", { type: "calendar:meeting-detected", event: { id: "e" }, source: "app" });
 

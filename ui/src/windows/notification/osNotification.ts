@@ -1,10 +1,11 @@
 // The desktop's own notification for a card, through the shell's notification facility. The
 // page's permission decides first; where it has no say ("default"), the shell is asked.
+import type { TextKey } from "../../i18n";
 import { captureError } from "../../lib/reporting";
 import type { Facilities } from "../../shell";
 import { osNotificationText, type Card } from "./cards";
 
-type Translate = (key: string, values?: Record<string, unknown>) => string;
+type Translate = (key: TextKey, values?: Record<string, unknown>) => string;
 
 export type NotifyFacilities = Pick<Facilities, "notificationPermissionGranted" | "requestNotificationPermission" | "notify">;
 

@@ -1,11 +1,12 @@
 // The notification page's parts bound together: the card controller over this window, its own
 // daemon socket and the main window's relays, the desktop notifications and the placement.
 import { pagePreferences } from "../../stores/pageStores";
-import type { Message } from "../../daemon/protocol";
+import type { Send } from "../../daemon/messages";
 import { startNotificationWindow } from "../../daemon/wiring";
 import { i18n } from "../../i18n";
 import { captureError } from "../../lib/reporting";
 import { shell } from "../../shell";
+import { send as sendEvent } from "../../shell/events";
 import { createNotificationController, REQUEST_STOP_EVENT, type NotificationController } from "./controller";
 import { raiseOsNotification } from "./osNotification";
 import { createPlacer, type Placer } from "./placement";
@@ -22,10 +23,10 @@ const quietly = (what: string) => (error: unknown) =>
 
 export function createNotificationSession(): NotificationSession {
   const s = shell();
-  let send: (m: Message) => boolean = () => false;
+  let send: Send = () => false;
   const controller = createNotificationController({
     send: (m) => send(m),
-    requestStop: () => void s.emitTo("main", REQUEST_STOP_EVENT).catch(quietly("stop request failed")),
+    requestStop: () => void sendEvent(s, REQUEST_STOP_EVENT, null, quietly("stop request failed")),
     notify: (card) => void raiseOsNotification(s.facilities, card, (key, values) => i18n.t(key, values)),
     showWindow: () => void s.window.show().catch(quietly("window show failed")),
     hideWindow: () => void s.window.hide().catch(quietly("window hide failed")),

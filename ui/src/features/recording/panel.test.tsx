@@ -1,0 +1,70 @@
+// @vitest-environment jsdom
+import { act, fireEvent, screen } from "@testing-library/react";
+import { useLocation } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createMockShellHost, createShell } from "../../shell";
+import { createAppStore, useAppStore } from "../../stores/appStore";
+import { frameStore } from "../../stores/frameStore";
+import { renderScreen } from "../../test/renderScreen";
+import { createRecordingController, type RecordingController } from "./controller";
+import { PROCESSING_MS, RecordingPanel } from "./RecordingPanel";
+
+// A running recording whose stop ends the session, as the capture's "stopped" does.
+function runningRecording(): RecordingController {
+  const real = createRecordingController({
+    shell: createShell(createMockShellHost().window("main")),
+    store: createAppStore((cb) => cb()),
+    toast: { success: () => undefined, error: () => undefined, warning: () => undefined },
+    t: (key) => key,
+    scope: () => ({ orgName: "acme", projectName: "main" }),
+    wsOrigin: "ws://127.0.0.1:1",
+    report: () => undefined,
+    upload: async () => undefined,
+  });
+  let snapshot = { ...real.getSnapshot(), hasSession: true, isRecording: true, title: "Standup" };
+  const listeners = new Set<() => void>();
+  return {
+    ...real,
+    getSnapshot: () => snapshot,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    async stop() {
+      snapshot = { ...snapshot, hasSession: false, isRecording: false };
+      frameStore.update("recording", { instantMeetingRecording: false });
+      for (const l of [...listeners]) l();
+    },
+  };
+}
+
+// The shell's slot: the panel is there while it is open or a recording runs.
+function Slot({ controller }: { controller: RecordingController }) {
+  const open = useAppStore((s) => s.instantMeetingOpen);
+  const recording = useAppStore((s) => s.instantMeetingRecording);
+  const { pathname } = useLocation();
+  return (
+    <>
+      <output data-testid="path">{pathname}</output>
+      {(open || recording) && <RecordingPanel controller={controller} />}
+    </>
+  );
+}
+
+describe("the recording panel", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it("does not navigate once it is gone: a stop from the slim bar removes it before the move to the meetings", async () => {
+    const controller = runningRecording();
+    renderScreen(<Slot controller={controller} />, { path: "/deals", app: { instantMeetingRecording: true, instantMeetingOpen: false }, daemon: false });
+    expect(document.querySelector('[data-recording-view="slim"]')).toBeTruthy();
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Stop" }));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(document.querySelector("[data-instant-meeting], [data-recording-view]")).toBeNull();
+    await act(async () => void (await vi.advanceTimersByTimeAsync(PROCESSING_MS * 2)));
+    expect(screen.getByTestId("path").textContent).toBe("/deals");
+  });
+});

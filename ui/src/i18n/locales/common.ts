@@ -1,0 +1,71 @@
+// The "common" texts in the six languages; en-US is the reference, every other language has exactly its keys.
+
+const enUS = {
+  loading: "Loading...",
+  routeLoading: "Loading…",
+  copied: "Copied!",
+  retry: "Retry",
+  logOut: "Log Out",
+  copyDetails: "Copy details",
+  saveFailed: "Couldn't save your changes. Please try again.",
+  somethingWrong: "Something went wrong. Please try again.",
+};
+
+export type CommonTexts = typeof enUS;
+
+const es: CommonTexts = {
+  loading: "Cargando...",
+  routeLoading: "Cargando…",
+  copied: "¡Copiado!",
+  retry: "Reintentar",
+  logOut: "Cerrar sesión",
+  copyDetails: "Copiar detalles",
+  saveFailed: "No se pudieron guardar los cambios. Inténtalo de nuevo.",
+  somethingWrong: "Algo salió mal. Inténtalo de nuevo.",
+};
+
+const fr: CommonTexts = {
+  loading: "Chargement...",
+  routeLoading: "Chargement…",
+  copied: "Copié !",
+  retry: "Réessayer",
+  logOut: "Se déconnecter",
+  copyDetails: "Copier les détails",
+  saveFailed: "Impossible d'enregistrer vos modifications. Veuillez réessayer.",
+  somethingWrong: "Un problème est survenu. Veuillez réessayer.",
+};
+
+const de: CommonTexts = {
+  loading: "Wird geladen...",
+  routeLoading: "Wird geladen…",
+  copied: "Kopiert!",
+  retry: "Erneut versuchen",
+  logOut: "Abmelden",
+  copyDetails: "Details kopieren",
+  saveFailed: "Deine Änderungen konnten nicht gespeichert werden. Bitte versuche es erneut.",
+  somethingWrong: "Etwas ist schiefgelaufen. Bitte versuche es erneut.",
+};
+
+const ptBR: CommonTexts = {
+  loading: "Carregando...",
+  routeLoading: "Carregando…",
+  copied: "Copiado!",
+  retry: "Tentar novamente",
+  logOut: "Sair",
+  copyDetails: "Copiar detalhes",
+  saveFailed: "Não foi possível salvar suas alterações. Tente novamente.",
+  somethingWrong: "Algo deu errado. Tente novamente.",
+};
+
+const hi: CommonTexts = {
+  loading: "लोड हो रहा है...",
+  routeLoading: "लोड हो रहा है…",
+  copied: "कॉपी हो गया!",
+  retry: "फिर से कोशिश करें",
+  logOut: "लॉग आउट",
+  copyDetails: "विवरण कॉपी करें",
+  saveFailed: "आपके बदलाव सहेजे नहीं जा सके। कृपया फिर से कोशिश करें।",
+  somethingWrong: "कुछ गलत हो गया। कृपया फिर से कोशिश करें।",
+};
+
+export const commonTexts = { "en-US": enUS, es, fr, de, "pt-BR": ptBR, hi };
