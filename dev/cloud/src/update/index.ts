@@ -8,6 +8,7 @@
 
 import { filesOf, tarGz, type PackageFile } from "./tar.js";
 import { signatureFile } from "./minisign.js";
+import { publicKeySetting } from "./testKey.js";
 
 export type UpdateMode = "newer" | "same" | "error" | "bad-signature";
 const MODES: readonly UpdateMode[] = ["newer", "same", "error", "bad-signature"];
@@ -157,6 +158,6 @@ export class DesktopUpdates {
 
   private describe() {
     const { mode, version, notes, packageDir, packageUrl } = this.state;
-    return { mode, version, notes, packageDir, packageUrl, runningVersion: RUNNING_VERSION };
+    return { mode, version, notes, packageDir, packageUrl, runningVersion: RUNNING_VERSION, publicKey: publicKeySetting };
   }
 }
