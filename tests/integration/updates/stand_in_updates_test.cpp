@@ -23,6 +23,8 @@ using corvane::testing::CloudStandIn;
 class StandInUpdates : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A release build takes no plain HTTP at all: its updates come from the product's host.
+        if (!kLoopbackHttpUpdates) GTEST_SKIP() << "a release build fetches no update over plain HTTP";
         ASSERT_TRUE(cloud_.up()) << cloud_.log();
         install_ = dir_ / "opt" / "corvane-hud";
         fs::create_directories(install_);
@@ -54,7 +56,6 @@ protected:
 };
 
 TEST_F(StandInUpdates, TheStandInSignsWithTheKeyThisBuildTrusts) {
-    ASSERT_TRUE(kLoopbackHttpUpdates) << "this test runs in development and test builds";
     EXPECT_EQ(cloud_.control("GET", "update")["publicKey"], config::build::updater_pubkey);
     EXPECT_EQ(std::string(config::build::updater_manifest_url), "http://127.0.0.1:8791/desktop/latest.json");
 }
