@@ -71,7 +71,7 @@ export interface WindowOps {
   theme(): Promise<"light" | "dark">;
   // The page decides its own window's close requests while at least one handler is registered
   // (resolved once the shell asks the page); without one, a close request closes the window.
-  // Only for the page's own window.
+  // Only for the page's own window (`shell.window`); elsewhere both reject.
   onCloseRequested(handler: CloseRequestedHandler): Promise<Unlisten>;
   // Closes the page's own window for real, asking nobody.
   destroy(): Promise<void>;
