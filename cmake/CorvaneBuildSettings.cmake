@@ -16,12 +16,39 @@ string(REGEX REPLACE "^http" "ws" CORVANE_API_WS_ORIGIN "${CORVANE_API_ORIGIN}")
 set(CORVANE_API_STAGING_HOST "api.staging.corvane.com" CACHE STRING "cloud API host (staging)")
 set(CORVANE_CONTENT_HOST "content.corvane.com" CACHE STRING "content host, also serves the update manifest")
 set(CORVANE_CRASH_INGEST_HOST "ingest.corvane-crash.com" CACHE STRING "crash-report ingest host (its subdomains are allowed)")
+# The crash-report endpoint, the update manifest and the key that verifies update packages. The
+# defaults are the product's (the ingest, the content host over HTTPS, the product key); the
+# presets point development and test builds at the cloud stand-in (dev/cloud) on loopback, with
+# a test key whose secret half only dev/cloud holds, to sign its packages.
 set(CORVANE_CRASH_ENDPOINT
   "https://5c1f0e8a9b2d4c7e8f6a1b3c5d7e9f02@o4508123456789.ingest.corvane-crash.com/45081234567901"
   CACHE STRING "crash-report endpoint in connection-string form")
+set(CORVANE_UPDATER_MANIFEST_URL "https://${CORVANE_CONTENT_HOST}/desktop/latest.json"
+  CACHE STRING "update manifest URL (updates and installation repair)")
 set(CORVANE_UPDATER_PUBKEY
   "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEU2NjM4NUYzNTc1RkE1RkYKUldUL3BWOVg4NFZqNXVMR25pajRtUjdzMkd4S0VjRTgwNzg1M0YrMVFPOGVYRGdha0VLSnlYUmwK"
   CACHE STRING "base64 of the minisign public-key file that verifies update packages")
+# Plain HTTP for the manifest and the packages only from loopback, and never in a release build:
+# what arrives that way is installed.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(CORVANE_LOOPBACK_HTTP_UPDATES OFF)
+else()
+  set(CORVANE_LOOPBACK_HTTP_UPDATES ON)
+endif()
+set(corvane_loopback_http "^http://(127\\.[0-9]+\\.[0-9]+\\.[0-9]+|\\[::1\\])(:[0-9]+)?/")
+if(NOT CORVANE_UPDATER_MANIFEST_URL MATCHES "^https://[^/:]"
+   AND NOT (CORVANE_LOOPBACK_HTTP_UPDATES AND CORVANE_UPDATER_MANIFEST_URL MATCHES "${corvane_loopback_http}"))
+  message(FATAL_ERROR "The update manifest is fetched over https (plain http from loopback only, and not in a "
+                      "release build): ${CORVANE_UPDATER_MANIFEST_URL}")
+endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CORVANE_CRASH_ENDPOINT MATCHES "^https://")
+  message(FATAL_ERROR "A release build reports crashes over https only: ${CORVANE_CRASH_ENDPOINT}")
+endif()
+if(CORVANE_LOOPBACK_HTTP_UPDATES)
+  set(CORVANE_LOOPBACK_HTTP_UPDATES_CPP true)
+else()
+  set(CORVANE_LOOPBACK_HTTP_UPDATES_CPP false)
+endif()
 
 set(CORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/config/build_settings.hpp.in

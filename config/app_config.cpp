@@ -64,7 +64,7 @@ AppConfig make_config() {
     c.facility_settings = Json::object();
     c.facility_settings["deep-link"] = Json{{"desktop", Json{{"schemes", Json::array({"corvane"})}}}};
     c.facility_settings["updater"] =
-        Json{{"endpoints", Json::array({fmt::format("https://{}/desktop/latest.json", build::content_host)})},
+        Json{{"endpoints", Json::array({build::updater_manifest_url})},
              {"pubkey", build::updater_pubkey}};
     return c;
 }

@@ -88,11 +88,15 @@ const std::vector<FacilityGrant>& table() {
             {"process", {"exit", "restart"}, {}},
             {"resources", {"close"}, {"close"}},
             {"store", store, store},
-            {"tray", tray, tray},
+            // Besides the eleven icon operations: whether anything on the desktop shows icons now.
+            {"tray", concat(tray, {"host_available"}), concat(tray, {"host_available"})},
             {"updater", {"check", "download", "download_and_install", "install"}, {}},
             {"webview", webviews, webviews},
             {"window-state", {"filename", "restore_state", "save_window_state"}, {}},
-            {"window", concat(concat(window_queries, window_shared), {"minimize", "set_title"}),
+            // "main" decides its own close requests: it takes them (`take_close_requests`), is told
+            // of each ("window:close-requested") and closes for real with `destroy`.
+            {"window",
+             concat(concat(window_queries, window_shared), {"minimize", "set_title", "take_close_requests", "destroy"}),
              concat(concat(window_queries, window_shared), {"set_position", "set_size", "start_dragging"})},
         };
     }();

@@ -21,6 +21,9 @@
 namespace corvane::lib {
 namespace {
 
+static_assert(config::build::loopback_http_updates == plugins::daemon_spawner::kLoopbackHttpUpdates,
+              "the configuration and the downloads follow one build setting for plain HTTP from loopback");
+
 // The page's updates, through the same signed download and install as installation repair.
 class SignedUpdateSource final : public shell::facilities::UpdateSource {
 public:
@@ -67,7 +70,8 @@ SetupParts default_setup_parts() {
                 auto settings = plugins::daemon_spawner::program_repair_settings(s.endpoints.front(), s.pubkey);
                 if (!settings) return nullptr;
                 return std::make_shared<SignedUpdateSource>(std::move(*settings), version);
-            });
+            },
+            plugins::daemon_spawner::kLoopbackHttpUpdates);
     };
     p.window_state = [](shell::App&) {
         return deny_overlay_window_state(shell::facilities::WindowStateBuilder(shell::app_config_dir)).build();

@@ -26,6 +26,10 @@ public:
     virtual ~TraySystem() = default;
     // A new, visible icon. Fails where there is no display to show it on. Main thread.
     [[nodiscard]] virtual Result<std::unique_ptr<TrayIcon>> create(const std::string& id, const Image& image) = 0;
+    // Whether something on the desktop shows tray icons now: an icon made where nothing does is
+    // never seen, and a window hidden "to the tray" there could not be brought back. Asks the
+    // desktop each time (it may block for up to a second); any thread.
+    [[nodiscard]] virtual bool host_available() = 0;
 };
 
 // libayatana-appindicator3. Icons are written as PNG files into a private folder (0700) under

@@ -50,6 +50,9 @@ public:
     // delivered now (only on the page's first listen of it).
     [[nodiscard]] std::vector<Event> page_listens(std::string_view name, Clock::time_point now);
 
+    // Whether the current page has listened for `name`.
+    [[nodiscard]] bool page_has_listened(std::string_view name) const { return listened_.contains(name); }
+
     // The window shows a new document (a load, a reload, a web process that ended).
     void page_replaced() { listened_.clear(); }
 

@@ -11,6 +11,8 @@ import { route } from "./routes.js";
 import { readSettings } from "./settings.js";
 import { defaultWorld, worldFrom, type Json, type World } from "./world.js";
 import { SpeechToText } from "./stt/index.js";
+import { CrashIngest } from "./crash.js";
+import { DesktopUpdates } from "./update/index.js";
 
 const MAX_BODY = 1 << 20;
 
@@ -51,6 +53,8 @@ function main(): void {
     return w;
   };
   const stt = new SpeechToText({ tokens, faults, recorder, worldOf, uploadDir: settings.uploadDir, log });
+  const updates = new DesktopUpdates();
+  const crashes = new CrashIngest();
 
   const cors = (req: http.IncomingMessage): Record<string, string> => ({
     // Pages load from the program's own scheme or the test server; any of them may call.
@@ -74,6 +78,17 @@ function main(): void {
   function control(req: http.IncomingMessage, res: http.ServerResponse, path: string, body: unknown, query: URLSearchParams): void {
     const b = (body ?? {}) as Json;
     const user = typeof b.user === "string" ? b.user : query.get("user") ?? undefined;
+    if (path === "/__dev/update") {
+      const r = updates.control(req.method ?? "GET", b);
+      return send(req, res, r.status, r.body);
+    }
+    if (path === "/__dev/crash") {
+      if (req.method === "DELETE") {
+        crashes.clear();
+        return send(req, res, 204);
+      }
+      return send(req, res, 200, crashes.reports);
+    }
     if (path === "/__dev/stt") {
       const r = stt.control(req.method ?? "GET", b, user);
       return send(req, res, r.status, r.body);
@@ -120,6 +135,8 @@ function main(): void {
           faults.clear();
           recorder.clear();
           stt.reset();
+          updates.reset();
+          crashes.clear();
           tokens.revoked.clear();
           tokens.added.clear();
         }
@@ -140,6 +157,17 @@ function main(): void {
         text = await readBody(req);
       } catch {
         return send(req, res, 413, { errors: [{ message: "Body too large" }] });
+      }
+      // The update service and the crash ingest know no bearer and are no REST requests.
+      if (updates.isUpdatePath(method, url.pathname)) {
+        const a = updates.answer(url.pathname, req.headers.host ?? `${settings.host}:${settings.port}`);
+        res.writeHead(a.status, { ...a.headers, "Content-Length": String(Buffer.byteLength(a.body)) }).end(a.body);
+        return;
+      }
+      if (crashes.isIngestPath(url.pathname)) {
+        if (method === "OPTIONS") return send(req, res, 204);
+        const r = crashes.receive(req, url.pathname, url.searchParams, text);
+        return send(req, res, r.status, r.body);
       }
       const body = parse(text);
       if (url.pathname.startsWith("/__dev/")) return control(req, res, url.pathname, body, url.searchParams);

@@ -35,7 +35,9 @@ private:
 class FakeTray final : public TraySystem {
 public:
     Result<std::unique_ptr<TrayIcon>> create(const std::string& id, const Image& image) override;
+    bool host_available() override { return host; }
 
+    bool host = true;                // what host_available answers
     bool display = true;             // false: creating fails as it does without one
     FakeTrayIcon* last = nullptr;    // the icon made last (owned by its caller)
     std::string last_id;

@@ -7,6 +7,7 @@
 #include "common/files.hpp"
 #include "common/text.hpp"
 #include "platform/linux/gtk_menu.hpp"
+#include "platform/linux/tray_host.hpp"
 #include "platform/tray.hpp"
 
 namespace corvane::platform {
@@ -116,6 +117,12 @@ public:
         icon->set_menu({}, nullptr);
         icon->set_visible(true);
         return std::unique_ptr<TrayIcon>(std::move(icon));
+    }
+
+    // The indicator registers with a status-notifier host where there is one and falls back to
+    // the X11 system tray otherwise: either shows the icon.
+    bool host_available() override {
+        return linux_desktop::x11_tray_owned() || linux_desktop::status_notifier_host_registered();
     }
 
 private:

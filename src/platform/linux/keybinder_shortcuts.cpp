@@ -22,6 +22,11 @@ public:
         }
         if (!initialised_) {
             keybinder_init();
+            // The page names the keys it wants held, "Shift+Control+G" among them. keybinder's
+            // default matches the symbol a press produces with the modifiers it did not use up:
+            // Shift turns g into G and is used up, so the press arrives as Control+G and never
+            // equals a binding that asks for Shift. Matched as key and modifiers, as pressed.
+            keybinder_set_use_cooked_accelerators(FALSE);
             initialised_ = true;
         }
         if (bound_.contains(accelerator)) return fail("shortcut {} is already registered", accelerator);

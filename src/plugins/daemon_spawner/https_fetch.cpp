@@ -7,7 +7,9 @@
 #include <memory>
 #include <mutex>
 
+#include "common/download_url.hpp"
 #include "common/files.hpp"
+#include "common/text.hpp"
 
 namespace corvane::plugins::daemon_spawner {
 namespace {
@@ -46,15 +48,22 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 Result<long> run(const std::string& url, const FetchLimits& limits, Sink& sink) {
+    if (!download_url::allowed(url, limits.loopback_http)) {
+        return fail("{} is {}", text::url_for_log(url),
+                    limits.loopback_http ? "neither an https URL nor plain http on a loopback address" : "not an https URL");
+    }
+    const bool plain = !url.starts_with("https://");
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return fail("cannot start an HTTP transfer");
     CURL* c = curl.get();
     char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    // Repair installs what it downloads: nothing but verified HTTPS, whatever else is configured.
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    // What is downloaded here gets installed: verified HTTPS, whatever else is configured; a
+    // loopback address over plain HTTP (checked above) goes straight there, never to a proxy.
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, plain ? "http" : "https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    if (plain) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (limits.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, limits.ca_file->c_str());

@@ -1,5 +1,6 @@
 #pragma once
-// Downloads for installation repair: HTTPS only, certificates always checked, time-outs on
+// Downloads for installation repair and updates: HTTPS with certificates always checked (plain
+// HTTP only from loopback, where the build allows it: common/download_url.hpp), time-outs on
 // connecting and on a stalled transfer, and a cap on the size.
 
 #include <chrono>
@@ -19,6 +20,10 @@ struct FetchLimits {
     std::size_t max_bytes = 1024 * 1024;
     // Trust roots other than the system's (tests); none: the system's.
     std::optional<std::filesystem::path> ca_file;
+    // Plain HTTP from a loopback address is fetched too (development and test builds only; see
+    // program_repair_settings). Redirects are followed to HTTPS only, and not at all from
+    // such a plain fetch.
+    bool loopback_http = false;
 };
 
 [[nodiscard]] inline FetchLimits limits_of(std::size_t max_bytes) {

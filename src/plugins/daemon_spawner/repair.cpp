@@ -61,6 +61,9 @@ Result<RepairSettings> program_repair_settings(const std::string& manifest_url, 
     s.manifest_url = manifest_url;
     s.public_key = public_key;
     s.install_dir = *exe;
+    // Development and test builds fetch from the stand-in update service on loopback.
+    s.manifest_limits.loopback_http = kLoopbackHttpUpdates;
+    s.package_limits.loopback_http = kLoopbackHttpUpdates;
     return s;
 }
 

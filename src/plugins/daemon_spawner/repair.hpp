@@ -24,7 +24,14 @@ struct RepairSettings {
 
 inline constexpr std::string_view kNoRepairPackage = "No update package available to repair from.";
 
-// The endpoint and key of the configuration, and the folder this program runs from.
+// Whether this build fetches updates over plain HTTP from loopback (never a release build).
+#ifndef CORVANE_LOOPBACK_HTTP_UPDATES
+#define CORVANE_LOOPBACK_HTTP_UPDATES 0
+#endif
+inline constexpr bool kLoopbackHttpUpdates = CORVANE_LOOPBACK_HTTP_UPDATES != 0;
+
+// The endpoint and key of the configuration, and the folder this program runs from; plain HTTP
+// from loopback as the build allows (kLoopbackHttpUpdates).
 [[nodiscard]] Result<RepairSettings> program_repair_settings(const std::string& manifest_url,
                                                              const std::string& public_key);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <boost/asio/post.hpp>
+
 #include "shell/app.hpp"
 #include "shell/facilities/image_arg.hpp"
 #include "shell/facilities/menu_facility.hpp"
@@ -72,6 +74,11 @@ bool TrayFacility::handle(std::string_view op, Invocation& inv, App& app) {
         }
         icons_.emplace(id, std::move(shown));
         inv.resolve(Json(id));
+        return true;
+    }
+    if (op == "host_available") {
+        // The answer comes from the session bus and the X server: off the main thread.
+        boost::asio::post(app.runtime(), [system = system_, inv = inv] { inv.resolve(Json(system->host_available())); });
         return true;
     }
     if (op == "set_temp_dir_path") {

@@ -4,6 +4,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include "common/download_url.hpp"
 #include "shell/app.hpp"
 
 namespace corvane::shell::facilities {
@@ -32,14 +33,15 @@ bool is_base64(std::string_view s) {
 
 }  // namespace
 
-Result<UpdaterSettings> read_updater_settings(const Json& v) {
+Result<UpdaterSettings> read_updater_settings(const Json& v, bool loopback_http) {
     UpdaterSettings s;
     if (!v.is_object() || !v.contains("endpoints") || !v["endpoints"].is_array() || v["endpoints"].empty()) {
         return fail("updater settings need at least one endpoint");
     }
     for (const auto& e : v["endpoints"]) {
-        if (!e.is_string() || !e.get<std::string>().starts_with("https://")) {
-            return fail("updater endpoint {} is not an https URL", e.dump());
+        if (!e.is_string() || !download_url::allowed(e.get<std::string>(), loopback_http)) {
+            return fail("updater endpoint {} is {}", e.dump(),
+                        loopback_http ? "neither an https URL nor plain http on a loopback address" : "not an https URL");
         }
         s.endpoints.push_back(e.get<std::string>());
     }
@@ -60,7 +62,7 @@ Result<UpdaterSettings> read_updater_settings(const Json& v) {
 }
 
 Result<void> UpdaterFacility::init(App&) {
-    auto s = read_updater_settings(raw_);
+    auto s = read_updater_settings(raw_, loopback_http_);
     if (!s) return std::unexpected(s.error());
     settings_ = std::move(*s);
     if (make_source_) source_ = make_source_(settings_);

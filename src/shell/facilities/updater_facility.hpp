@@ -1,6 +1,7 @@
 #pragma once
 // Self-update: registered with the configuration's manifest endpoint and public key, both
-// checked when it is registered (an https endpoint; a minisign public key). The page may
+// checked when it is registered (an https endpoint, or plain http from loopback where the build
+// allows it: common/download_url.hpp; a minisign public key). The page may
 //   check -> {"version", "currentVersion", "body"} or null when nothing newer is offered,
 //   download (the release found by the last check; its signature checked), install (that
 //   download), download_and_install;
@@ -23,8 +24,9 @@ struct UpdaterSettings {
     std::string pubkey;  // base64 of a minisign public-key file (comment line, key line)
 };
 
-// Reads and checks {"endpoints": [https URL, ...], "pubkey": text}.
-[[nodiscard]] Result<UpdaterSettings> read_updater_settings(const Json& settings);
+// Reads and checks {"endpoints": [https URL, ...], "pubkey": text}; with `loopback_http`, a plain
+// http endpoint on a loopback address is accepted too.
+[[nodiscard]] Result<UpdaterSettings> read_updater_settings(const Json& settings, bool loopback_http = false);
 
 struct UpdateRelease {
     std::string version;
@@ -45,8 +47,8 @@ using UpdateSourceFactory = std::function<std::shared_ptr<UpdateSource>(const Up
 
 class UpdaterFacility final : public Facility {
 public:
-    UpdaterFacility(Json settings, UpdateSourceFactory make_source)
-        : raw_(std::move(settings)), make_source_(std::move(make_source)) {}
+    UpdaterFacility(Json settings, UpdateSourceFactory make_source, bool loopback_http = false)
+        : raw_(std::move(settings)), make_source_(std::move(make_source)), loopback_http_(loopback_http) {}
     [[nodiscard]] std::string_view name() const override { return "updater"; }
     Result<void> init(App&) override;
     bool handle(std::string_view operation, Invocation& invocation, App& app) override;
@@ -55,6 +57,7 @@ public:
 private:
     Json raw_;
     UpdateSourceFactory make_source_;
+    bool loopback_http_ = false;
     UpdaterSettings settings_;
     std::shared_ptr<UpdateSource> source_;
     std::shared_ptr<std::atomic<bool>> busy_ = std::make_shared<std::atomic<bool>>(false);

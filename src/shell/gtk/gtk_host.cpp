@@ -306,10 +306,11 @@ void GtkHost::on_window_closed(WebWindow* closed) {
         hidden_gate_->shown_closed();
         update_hidden_load();
     }
+    const bool main_closed = closed->label() == options_.main_window;
     // The object goes after the current signal emission has finished with it.
-    post_main([this, closed] {
+    post_main([this, closed, main_closed] {
         std::erase_if(windows_, [closed](const auto& w) { return w.get() == closed; });
-        if (windows_.empty()) request_exit(0);
+        if (windows_.empty() || main_closed) request_exit(0);
     });
 }
 

@@ -31,6 +31,10 @@ struct GtkHostOptions {
     // process of the windows has started.
     bool drop_gdk_gl_after_start = false;
     bool drop_dmabuf_switch_after_start = false;
+    // The window whose closing ends the program: the others are overlays of it, and a program
+    // left running without it has nothing to show and keeps its single-instance lock, so a new
+    // launch would only hand over to it.
+    std::string main_window = "main";
 };
 
 class GtkHost final : public Host {

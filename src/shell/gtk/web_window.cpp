@@ -396,22 +396,42 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
     // A load replaces the page: what the old document listened for no longer counts from the
     // load's start (events sent meanwhile wait for the new document), and again at the commit,
     // since the old document runs until then and may still have asked.
-    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) static_cast<WebWindow*>(data)->hold_.page_replaced();
+    // The same goes for deciding the window's close requests.
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) {
+        auto* self = static_cast<WebWindow*>(data);
+        self->hold_.page_replaced();
+        self->take_close_requests_ = false;
+    }
 }
 
 void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* self = static_cast<WebWindow*>(data);
     self->hold_.page_replaced();
+    self->take_close_requests_ = false;
     log::error(kTarget, "web process of window `{}` ended ({}); reloading", self->label_, static_cast<int>(reason));
     webkit_web_view_reload(view);
 }
 
+bool WebWindow::takes_close_requests() const {
+    return take_close_requests_ && !destroyed_ && view_ != nullptr && hold_.page_has_listened(kCloseRequestedEvent);
+}
+
+void WebWindow::close() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+    if (on_closed_) on_closed_(this);
+}
+
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<WebWindow*>(data);
-    self->destroyed_ = true;
-    g_signal_handlers_disconnect_by_data(self->window_, self);
-    gtk_widget_destroy(self->window_);
-    if (self->on_closed_) self->on_closed_(self);
+    if (self->takes_close_requests()) {
+        // Straight to the page, never held: a request the page hears of later is no request.
+        self->evaluate(event_delivery_script(kCloseRequestedEvent, to_compact(Json{{"label", self->label_}})));
+        return TRUE;
+    }
+    self->close();
     return TRUE;
 }
 
@@ -424,9 +444,8 @@ void WebWindow::on_first_paint_message(WebKitUserContentManager*, WebKitJavascri
 }
 
 void WebWindow::on_view_close(WebKitWebView*, gpointer data) {
-    auto* self = static_cast<WebWindow*>(data);
-    if (self->destroyed_) return;
-    on_delete(nullptr, nullptr, self);
+    // The page's own `window.close()`, or the automation session closing it: no request to ask.
+    static_cast<WebWindow*>(data)->close();
 }
 
 }  // namespace corvane::shell::gtk

@@ -19,6 +19,9 @@ class App;
 
 namespace corvane::shell::gtk {
 
+// Told to a page that takes its window's close requests, with {"label"}.
+inline constexpr std::string_view kCloseRequestedEvent = "window:close-requested";
+
 struct WebWindowSetup {
     WebKitWebContext* context = nullptr;
     WebKitWebView* related = nullptr;  // shares this view's web process when set
@@ -72,6 +75,16 @@ public:
     // The window's page has asked to listen for `event`.
     void page_listens(std::string_view event);
 
+    // Whether the page decides this window's close requests (the user's close button, the
+    // window manager's close). While it does, and has listened for kCloseRequestedEvent, a close
+    // request is only told to the page, which may keep the window or `close` it; otherwise the
+    // window closes. Every new document starts without: a page that crashed or reloaded before
+    // it asked again never keeps the window open.
+    void take_close_requests(bool take) { take_close_requests_ = take; }
+    [[nodiscard]] bool takes_close_requests() const;
+    // Closes the window for real (the page's decision, the page's own `window.close()`).
+    void close();
+
 private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer self);
@@ -101,6 +114,7 @@ private:
     bool always_on_top_ = false;
     bool guard_navigation_ = true;
     bool destroyed_ = false;
+    bool take_close_requests_ = false;
     PageEventHold hold_;
     std::size_t dropped_logged_ = 0;
 };

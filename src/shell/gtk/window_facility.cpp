@@ -64,6 +64,14 @@ const std::unordered_map<std::string_view, Op>& operations() {
              }
              return done(inv);
          }},
+        {"take_close_requests",
+         [](WebWindow& w, Invocation& inv) {
+             CORVANE_FACILITY_ARG(take, bool, inv, "take");
+             w.take_close_requests(take);
+             return done(inv);
+         }},
+        // Answered first: the page may go with its window.
+        {"destroy", [](WebWindow& w, Invocation& inv) { done(inv); w.close(); return true; }},
         {"set_title",
          [](WebWindow& w, Invocation& inv) {
              CORVANE_FACILITY_ARG(title, std::string, inv, "title");
@@ -212,6 +220,11 @@ bool WindowFacility::handle(std::string_view operation, Invocation& inv, App&) {
     if (it == ops.end()) return false;
     CORVANE_FACILITY_ARG(label, std::optional<std::string>, inv, "label");
     const std::string target = label.value_or(inv.window);
+    // A page decides the closing of its own window only.
+    if ((operation == "take_close_requests" || operation == "destroy") && target != inv.window) {
+        inv.reject(Json("a page may decide the closing of its own window only"));
+        return true;
+    }
     WebWindow* w = host_.window(target);
     if (w == nullptr) {
         inv.reject(Json("window not found"));

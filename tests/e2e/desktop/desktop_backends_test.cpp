@@ -91,6 +91,39 @@ TEST_F(Desktop, AGrabbedShortcutFiresOnAKeyPressAndAKeyHeldByAnotherProgramIsAnE
     XCloseDisplay(rival);
 }
 
+// Shift is a modifier like the others: the page's "Shift+Control+G" fires on Ctrl+Shift+G and
+// only there, and a binding without Shift does not take the shifted press.
+TEST_F(Desktop, ShortcutsWithShiftFireOnTheShiftedPressAndOnlyThere) {
+    struct Case {
+        std::string page;        // as the page registers it
+        std::string fires;       // xdotool's name of the press that must fire it
+        std::string stays_quiet;  // a press of the same key that must not
+    };
+    const std::vector<Case> cases{
+        {"Shift+Control+G", "ctrl+shift+g", "ctrl+g"},
+        {"Control+H", "ctrl+h", "ctrl+shift+h"},
+        {"Shift+Alt+Control+R", "ctrl+alt+shift+r", "ctrl+alt+r"},
+        {"Shift+Control+7", "ctrl+shift+7", "ctrl+7"},
+    };
+    auto shortcuts = keybinder_shortcuts();
+    const auto env = testing::environment_with({{"DISPLAY", display_name}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        auto accel = gtk_accelerator(c.page);
+        ASSERT_TRUE(accel) << accel.error().full();
+        std::atomic<int> presses{0};
+        ASSERT_TRUE(shortcuts->grab(*accel, [&] { ++presses; }));
+        // The quiet press first: a press that fired wrongly would show before the right one.
+        (void)testing::run_capture({"xdotool", "key", c.stays_quiet, c.fires}, env);
+        ASSERT_TRUE(pump_until([&] { return presses.load() >= 1; }));
+        // Whatever the quiet press caused has arrived by the time a second right press has.
+        (void)testing::run_capture({"xdotool", "key", c.fires}, env);
+        ASSERT_TRUE(pump_until([&] { return presses.load() >= 2; }));
+        EXPECT_EQ(presses.load(), 2);
+        shortcuts->ungrab(*accel);
+    }
+}
+
 TEST_F(Desktop, NotificationsReachTheServerOnTheBusAndASilentOrMissingServerFailsInsteadOfHanging) {
     auto notifier = dbus_notifier("Corvane");
     // No server yet: the bus answers at once that nobody owns the name.

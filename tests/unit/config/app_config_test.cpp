@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/download_url.hpp"
 #include "config/app_config.hpp"
 #include "config/build_settings.hpp"
 
@@ -76,7 +77,14 @@ TEST(AppConfig, IdentityFacilitiesAndIcon) {
     EXPECT_EQ(to_compact(c.facility_settings.at("deep-link")), R"({"desktop":{"schemes":["corvane"]}})");
     const auto& updater = c.facility_settings.at("updater");
     ASSERT_EQ(updater.at("endpoints").size(), 1U);
-    EXPECT_EQ(updater.at("endpoints")[0], std::string("https://") + build::content_host + "/desktop/latest.json");
+    EXPECT_EQ(updater.at("endpoints")[0], build::updater_manifest_url);
+    EXPECT_TRUE(std::string(build::updater_manifest_url).ends_with("/desktop/latest.json"));
+    // The product's manifest is on its content host over HTTPS; other builds may use the
+    // stand-in on loopback, over plain HTTP only there.
+    EXPECT_TRUE(download_url::allowed(build::updater_manifest_url, build::loopback_http_updates));
+    if (!build::loopback_http_updates) {
+        EXPECT_EQ(updater.at("endpoints")[0], std::string("https://") + build::content_host + "/desktop/latest.json");
+    }
     EXPECT_EQ(updater.at("pubkey").get<std::string>().size(), 152U);
     EXPECT_EQ(default_window_icon().rgba.size(), 4096U);
     EXPECT_EQ(c.external_binaries, std::vector<std::string>{"binaries/corvane-daemon"});

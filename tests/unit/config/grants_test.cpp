@@ -30,6 +30,9 @@ TEST(Grants, WindowGroupsAndOperations) {
         {"hud", "event", "emit_to", true},          {"main", "fs", "write_file", false},
         {"settings", "event", "emit", false},       {"", "event", "emit", false},
         {"main", "no-such-facility", "x", false},
+        {"main", "tray", "host_available", true},   {"hud", "tray", "host_available", true},
+        {"main", "window", "take_close_requests", true}, {"hud", "window", "take_close_requests", false},
+        {"main", "window", "destroy", true},        {"pill", "window", "destroy", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_allowed(c.window, c.facility, c.op), c.allowed) << c.window << " " << c.facility << "|" << c.op;
@@ -48,7 +51,7 @@ TEST(Grants, CountedOperationGroups) {
     EXPECT_EQ(count("menu"), 22U);
     EXPECT_EQ(count("notification"), 16U);
     EXPECT_EQ(count("store"), 14U);
-    EXPECT_EQ(count("tray"), 11U);
+    EXPECT_EQ(count("tray"), 12U);  // the eleven icon operations and the host query
 }
 
 TEST(Grants, OpenerScopes) {

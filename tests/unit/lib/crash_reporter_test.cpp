@@ -12,12 +12,17 @@ namespace {
 
 TEST(CrashEndpoint, BuiltInEndpointParses) {
     const std::string builtin = config::build::crash_endpoint;
-    EXPECT_EQ(builtin.size(), 95U);
     auto e = parse_crash_endpoint(builtin);
     ASSERT_TRUE(e) << e.error().message();
-    EXPECT_EQ(e->scheme, "https");
+    // The product's ingest over HTTPS; development and test builds report to the cloud stand-in.
+    if (config::build::loopback_http_updates) {
+        EXPECT_TRUE(e->scheme == "https" || e->host.starts_with("127.0.0.1:")) << builtin;
+    } else {
+        EXPECT_EQ(e->scheme, "https");
+        EXPECT_TRUE(e->host.ends_with(std::string(".") + config::build::crash_ingest_host)) << builtin;
+    }
     EXPECT_EQ(e->public_key.size(), 32U);
-    EXPECT_EQ(e->store_url(), fmt::format("https://{}/api/{}/store/", e->host, e->project_id));
+    EXPECT_EQ(e->store_url(), fmt::format("{}://{}/api/{}/store/", e->scheme, e->host, e->project_id));
 }
 
 TEST(CrashEndpoint, MalformedEndpointsAreRefused) {

@@ -276,6 +276,11 @@ TEST(Tray, AnIconNeedsADisplayOnlyWhenMadeAndTakesOnlyWellFormedImages) {
 
     m.tray->display = false;
     EXPECT_EQ(m.t.call("plugin:tray|new"), Reply(std::unexpected(Json("the tray needs a display"))));
+    // Whether anything shows icons is asked anew each time, from either window group.
+    m.tray->host = true;
+    EXPECT_EQ(m.t.call("plugin:tray|host_available"), Reply(Json(true)));
+    m.tray->host = false;
+    EXPECT_EQ(m.t.call("plugin:tray|host_available", Json::object(), "hud"), Reply(Json(false)));
 }
 
 TEST(Notifications, ASendWaitsOffTheMainThreadAndAFailureRejectsTheCall) {

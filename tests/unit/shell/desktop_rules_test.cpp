@@ -61,6 +61,25 @@ TEST(UpdaterSettings, TheEndpointMustBeHttpsAndTheKeyAMinisignKey) {
         {"one line", Json{{"endpoints", {endpoint}}, {"pubkey", "b25lIGxpbmUgb25seQ=="}}},
     };
     for (const auto& c : refused) EXPECT_FALSE(read_updater_settings(c.settings)) << c.why;
+
+    // Plain HTTP only on a loopback address, and only when the build allows it.
+    struct Plain {
+        const char* endpoint;
+        bool with_loopback_http;
+    };
+    const Plain plain[] = {
+        {"http://127.0.0.1:8791/desktop/latest.json", true},
+        {"http://[::1]:8791/desktop/latest.json", true},
+        {"http://content.example/desktop/latest.json", false},
+        {"http://localhost:8791/desktop/latest.json", false},
+        {"http://127.0.0.1.example/desktop/latest.json", false},
+        {"http://user@127.0.0.1/desktop/latest.json", false},
+    };
+    for (const auto& c : plain) {
+        const Json settings{{"endpoints", {c.endpoint}}, {"pubkey", key}};
+        EXPECT_FALSE(read_updater_settings(settings)) << c.endpoint;
+        EXPECT_EQ(read_updater_settings(settings, true).has_value(), c.with_loopback_http) << c.endpoint;
+    }
 }
 
 TEST(WindowStateFile, WhatThisProgramDidNotWriteReadsAsNothingRemembered) {

@@ -2,7 +2,9 @@
 // command handlers the test supplies. It behaves like the native side where the application can
 // tell: payloads are copied through JSON, events to a label reach only that window (held until
 // that window has listened for their name once, as the native shell holds them for a page that is
-// not ready yet), and a command without a handler is rejected with the native text.
+// not ready yet), and a command without a handler is rejected with the native text. Like the
+// native shell it answers, unless the test handles them itself, a page taking its window's close
+// requests and destroying its window, and the tray-host query.
 
 import type { RawBridge } from "./raw";
 
@@ -17,7 +19,16 @@ export interface MockShellHost {
   emitNative(event: string, payload: unknown, target?: string): void;
   // Every invocation seen, in order.
   readonly calls: { label: string; cmd: string; args: Record<string, unknown> }[];
+  // What "plugin:tray|host_available" answers (false, as on a desktop without a tray).
+  trayHost: boolean;
+  // A close request for the window, as the user's close button makes it: "asked" when its page
+  // takes close requests and listens for them (it then decides), else "closed".
+  requestClose(label: string): "asked" | "closed";
+  // Whether the window has been closed for real (a close nobody took, or its page's `destroy`).
+  isClosed(label: string): boolean;
 }
+
+const CLOSE_REQUESTED = "window:close-requested";
 
 const copy = <T>(value: T): T => (value === undefined ? (null as T) : JSON.parse(JSON.stringify(value)));
 
@@ -27,6 +38,8 @@ export function createMockShellHost(): MockShellHost {
   const calls: MockShellHost["calls"] = [];
   const listened = new Map<string, Set<string>>();
   const held = new Map<string, { event: string; text: string }[]>();
+  const takesClose = new Set<string>();
+  const closed = new Set<string>();
   let nextId = 1;
 
   const deliverText = (event: string, text: string, target?: string) => {
@@ -56,9 +69,46 @@ export function createMockShellHost(): MockShellHost {
     if (due.length > 0) queueMicrotask(() => due.forEach((e) => deliverText(e.event, e.text, label)));
   };
 
+  // The page decides only its own window's closing.
+  const ownWindow = (args: Record<string, unknown>, label: string) => {
+    if (args.label !== undefined && args.label !== label) throw "a page may decide the closing of its own window only";
+    return label;
+  };
+  const builtIn = new Map<string, MockHandler>([
+    [
+      "plugin:window|take_close_requests",
+      (args, label) => {
+        if (typeof args.take !== "boolean") throw "invalid args `take` for command `take_close_requests`";
+        if (args.take) takesClose.add(ownWindow(args, label));
+        else takesClose.delete(ownWindow(args, label));
+        return null;
+      },
+    ],
+    [
+      "plugin:window|destroy",
+      (args, label) => {
+        closed.add(ownWindow(args, label));
+        takesClose.delete(label);
+        return null;
+      },
+    ],
+    ["plugin:tray|host_available", () => host.trayHost],
+  ]);
+
   const windows = new Map<string, RawBridge>();
   const host: MockShellHost = {
     calls,
+    trayHost: false,
+    requestClose(label) {
+      if (closed.has(label)) return "closed";
+      if (takesClose.has(label) && listened.get(label)?.has(CLOSE_REQUESTED)) {
+        deliverText(CLOSE_REQUESTED, JSON.stringify({ label }), label);
+        return "asked";
+      }
+      closed.add(label);
+      return "closed";
+    },
+    isClosed: (label) => closed.has(label),
     handle: (cmd, handler) => void handlers.set(cmd, handler),
     emitNative: (event, payload, target) => queueMicrotask(() => deliver(event, payload, target)),
     window(label) {
@@ -69,7 +119,7 @@ export function createMockShellHost(): MockShellHost {
         label,
         async invoke(cmd, args = {}) {
           calls.push({ label, cmd, args: copy(args) });
-          const handler = handlers.get(cmd);
+          const handler = handlers.get(cmd) ?? builtIn.get(cmd);
           if (!handler) throw `Command ${cmd} not found`;
           return copy(await handler(copy(args), label));
         },

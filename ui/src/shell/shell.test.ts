@@ -101,4 +101,94 @@ describe("shell over the mock host", () => {
     await store.setAt("prefs", ["geometry", "pill"], { x: 1 });
     expect(host.calls.at(-1)?.args).toEqual({ path: "settings.json", key: "prefs", at: ["geometry", "pill"], value: { x: 1 } });
   });
+
+  describe("close requests of the page's own window", () => {
+    const takes = () => host.calls.filter((c) => c.cmd === "plugin:window|take_close_requests").map((c) => c.args.take);
+
+    it("close the window when no handler takes them, and ask the page while one does", async () => {
+      const main = createShell(host.window("main"));
+      expect(host.requestClose("main")).toBe("closed");
+
+      const other = createMockShellHost();
+      const page = createShell(other.window("main"));
+      const seen: string[] = [];
+      const stop = await page.window.onCloseRequested((e) => {
+        seen.push(e.label);
+        e.preventDefault();
+      });
+      expect(other.requestClose("main")).toBe("asked");
+      await vi.waitFor(() => expect(seen).toEqual(["main"]));
+      expect(other.isClosed("main")).toBe(false);
+
+      // The last handler gone, the shell closes the window again without asking.
+      stop();
+      stop();
+      await vi.waitFor(() => expect(other.calls.at(-1)?.args.take).toBe(false));
+      expect(other.requestClose("main")).toBe("closed");
+      expect(seen).toEqual(["main"]);
+      expect(main.label).toBe("main");
+    });
+
+    it.each([
+      ["no handler prevents it", [false, false], true],
+      ["one of two prevents it", [false, true], false],
+      ["a handler fails before preventing", ["throw", false], true],
+      ["a handler prevents, then fails", ["prevent-throw"], false],
+      ["an async handler prevents after a wait", ["async"], false],
+    ] as const)("when %s the window closed is %s", async (_why, behaviours, closes) => {
+      const page = createShell(host.window("main"));
+      for (const b of behaviours) {
+        await page.window.onCloseRequested(async (e) => {
+          if (b === "throw") throw new Error("handler failed");
+          if (b === "prevent-throw") {
+            e.preventDefault();
+            throw new Error("handler failed");
+          }
+          if (b === "async") await new Promise((r) => setTimeout(r, 5));
+          if (b === true || b === "async") e.preventDefault();
+        });
+      }
+      expect(takes()).toEqual([true]);
+      expect(host.requestClose("main")).toBe("asked");
+      if (closes) {
+        await vi.waitFor(() => expect(host.isClosed("main")).toBe(true));
+      } else {
+        await new Promise((r) => setTimeout(r, 20));
+        expect(host.isClosed("main")).toBe(false);
+        expect(host.calls.some((c) => c.cmd === "plugin:window|destroy")).toBe(false);
+      }
+    });
+
+    it("are only for the page's own window; destroy closes it without asking", async () => {
+      const main = createShell(host.window("main"));
+      await expect(main.windowByLabel("hud").onCloseRequested(() => {})).rejects.toThrow("own window");
+      await expect(main.windowByLabel("hud").destroy()).rejects.toThrow("own window");
+      await expect(host.window("main").invoke("plugin:window|destroy", { label: "hud" })).rejects.toMatch("own window");
+      await main.window.onCloseRequested((e) => e.preventDefault());
+      await main.window.destroy();
+      expect(host.isClosed("main")).toBe(true);
+      expect(host.isClosed("hud")).toBe(false);
+    });
+
+    it("a failed take leaves no handler behind, and a later one takes them again", async () => {
+      let refuse = true;
+      host.handle("plugin:window|take_close_requests", () => {
+        if (refuse) throw "window not found";
+        return null;
+      });
+      const main = createShell(host.window("main"));
+      await expect(main.window.onCloseRequested(() => {})).rejects.toBe("window not found");
+      refuse = false;
+      await expect(main.window.onCloseRequested(() => {})).resolves.toBeTypeOf("function");
+      expect(takes()).toEqual([true, true]);
+    });
+  });
+
+  it("asks the tray facility whether a host shows icons", async () => {
+    const main = createShell(host.window("main"));
+    await expect(main.facilities.trayHostAvailable()).resolves.toBe(false);
+    host.trayHost = true;
+    await expect(main.facilities.trayHostAvailable()).resolves.toBe(true);
+    expect(host.calls.at(-1)?.cmd).toBe("plugin:tray|host_available");
+  });
 });

@@ -1,14 +1,83 @@
 import { decodeBase64, readInRanges, type FileRange } from "./fileRanges";
 import type { RawBridge } from "./raw";
-import type { Facilities, Shell, Store, WindowOps } from "./types";
+import type { CloseRequestedEvent, CloseRequestedHandler, Facilities, Shell, Store, Unlisten, WindowOps } from "./types";
+
+// The shell's event to a page that takes its window's close requests.
+export const CLOSE_REQUESTED_EVENT = "window:close-requested";
 
 function plugin<T>(raw: RawBridge, facility: string, op: string, args: Record<string, unknown> = {}): Promise<T> {
   return raw.invoke(`plugin:${facility}|${op}`, args) as Promise<T>;
 }
 
-function windowOps(raw: RawBridge, label: string): WindowOps {
+// The page's close-request handlers for its own window. The shell tells the page of a request
+// only while the page takes them and has listened for the event; the native listener therefore
+// comes first, and taking them follows the handlers: from the first one, until the last one goes.
+// A request that finds no handler, or none that prevents it, closes the window.
+function closeRequests(raw: RawBridge): (handler: CloseRequestedHandler) => Promise<Unlisten> {
+  const handlers = new Set<CloseRequestedHandler>();
+  let listening: Promise<unknown> | undefined;
+  // Taking and giving up go out in the order the handlers came and went.
+  let taking = Promise.resolve();
+  const setTaking = (take: boolean) => {
+    const next = taking.then(() => plugin<void>(raw, "window", "take_close_requests", { label: raw.label, take }));
+    taking = next.catch(() => undefined);
+    return next;
+  };
+  const decide = async () => {
+    let prevented = false;
+    const event: CloseRequestedEvent = {
+      label: raw.label,
+      get defaultPrevented() {
+        return prevented;
+      },
+      preventDefault() {
+        prevented = true;
+      },
+    };
+    for (const handler of [...handlers]) {
+      try {
+        await handler(event);
+      } catch {
+        // A failing handler decides nothing; what it prevented before failing stands.
+      }
+    }
+    if (!prevented) await plugin(raw, "window", "destroy", { label: raw.label });
+  };
+  let taken: Promise<void> | undefined;
+  return async (handler) => {
+    handlers.add(handler);
+    try {
+      listening ??= raw.listen(CLOSE_REQUESTED_EVENT, () => void decide()).catch((e: unknown) => {
+        listening = undefined;
+        throw e;
+      });
+      await listening;
+      taken ??= setTaking(true).catch((e: unknown) => {
+        taken = undefined;
+        throw e;
+      });
+      await taken;
+    } catch (e) {
+      handlers.delete(handler);
+      throw e;
+    }
+    let removed = false;
+    return () => {
+      if (removed) return;
+      removed = true;
+      handlers.delete(handler);
+      if (handlers.size === 0 && taken) {
+        taken = undefined;
+        void setTaking(false).catch(() => undefined);
+      }
+    };
+  };
+}
+
+function windowOps(raw: RawBridge, label: string, own?: (handler: CloseRequestedHandler) => Promise<Unlisten>): WindowOps {
   const call = <T = void>(op: string, args: Record<string, unknown> = {}) =>
     plugin<T>(raw, "window", op, { label, ...args });
+  const notOwn = () => Promise.reject(new Error("only a page's own window decides its closing"));
   return {
     label,
     show: () => call("show"),
@@ -37,6 +106,8 @@ function windowOps(raw: RawBridge, label: string): WindowOps {
     isMinimized: () => call("is_minimized"),
     isMaximized: () => call("is_maximized"),
     theme: () => call("theme"),
+    onCloseRequested: (handler) => (own ? own(handler) : notOwn()),
+    destroy: () => (own ? call("destroy") : notOwn()),
   };
 }
 
@@ -72,6 +143,7 @@ function facilities(raw: RawBridge): Facilities {
     notificationPermissionGranted: () => plugin(raw, "notification", "is_permission_granted"),
     requestNotificationPermission: () => plugin(raw, "notification", "request_permission"),
     notify: (notification) => plugin(raw, "notification", "notify", { options: { ...notification } }),
+    trayHostAvailable: () => plugin(raw, "tray", "host_available"),
   };
 }
 
@@ -108,7 +180,7 @@ export function createShell(raw: RawBridge): Shell {
     },
     emit: (event, payload = null) => raw.emit(event, payload),
     emitTo: (label, event, payload = null) => raw.emitTo(label, event, payload),
-    window: windowOps(raw, raw.label),
+    window: windowOps(raw, raw.label, closeRequests(raw)),
     windowByLabel: (label) => windowOps(raw, label),
     allWindows: () => plugin(raw, "window", "get_all_windows"),
     facilities: facilities(raw),

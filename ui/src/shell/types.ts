@@ -28,6 +28,17 @@ export interface Monitor {
   scaleFactor: number;
 }
 
+// A request to close the page's own window (its close button, the window manager). Unless a
+// handler calls `preventDefault`, the window closes once every handler has run; closing the
+// program's main window ends the program.
+export interface CloseRequestedEvent {
+  readonly label: string;
+  readonly defaultPrevented: boolean;
+  preventDefault(): void;
+}
+
+export type CloseRequestedHandler = (event: CloseRequestedEvent) => void | Promise<void>;
+
 // Operations on a window, the caller's own by default. The shell decides per window group which
 // of them it answers.
 export interface WindowOps {
@@ -58,6 +69,12 @@ export interface WindowOps {
   isMinimized(): Promise<boolean>;
   isMaximized(): Promise<boolean>;
   theme(): Promise<"light" | "dark">;
+  // The page decides its own window's close requests while at least one handler is registered
+  // (resolved once the shell asks the page); without one, a close request closes the window.
+  // Only for the page's own window (`shell.window`); elsewhere both reject.
+  onCloseRequested(handler: CloseRequestedHandler): Promise<Unlisten>;
+  // Closes the page's own window for real, asking nobody.
+  destroy(): Promise<void>;
 }
 
 export interface DialogFilter {
@@ -98,6 +115,10 @@ export interface Facilities {
   notificationPermissionGranted(): Promise<boolean>;
   requestNotificationPermission(): Promise<string>;
   notify(notification: { title: string; body?: string; sound?: string }): Promise<number>;
+  // Whether something on the desktop shows tray icons now (a status-notifier host, an X11
+  // system tray). Where nothing does, an icon is never seen and a window hidden to the tray
+  // could not be brought back.
+  trayHostAvailable(): Promise<boolean>;
 }
 
 export interface Store {
