@@ -61,11 +61,15 @@ for (const theme of ["dark", "light"] as const) {
       await page.screenshot({ path: `${artefacts}gallery-${theme}.png`, fullPage: true });
 
       expect(await seriousViolations(page)).toEqual([]);
-      const found = await layout(page);
-      expect(found.count).toBeGreaterThan(30);
-      expect(found.overlaps).toEqual([]);
-      expect(found.small).toEqual([]);
-      expect(found.overflow).toBeLessThanOrEqual(0);
+      // A small main window, the gallery's own size and a large one.
+      for (const size of [{ width: 1024, height: 720 }, { width: 1280, height: 900 }, { width: 1600, height: 1000 }]) {
+        await page.setViewportSize(size);
+        const found = await layout(page);
+        expect(found.count).toBeGreaterThan(30);
+        expect(found.overlaps, `${size.width}x${size.height}`).toEqual([]);
+        expect(found.small, `${size.width}x${size.height}`).toEqual([]);
+        expect(found.overflow, `${size.width}x${size.height}`).toBeLessThanOrEqual(0);
+      }
     });
 
     test("rings the focused control, for every kind of control", async ({ page }) => {
