@@ -150,6 +150,17 @@ std::optional<Rid> MenuModel::rid_of(std::string_view id) const {
     return it->second;
 }
 
+bool MenuModel::close(std::string_view id) {
+    auto it = ids_.find(id);
+    if (it == ids_.end()) return false;
+    const Rid rid = it->second;
+    ids_.erase(it);
+    nodes_.erase(rid);
+    for (auto& [_, n] : nodes_) std::erase(n.items, rid);
+    changed();
+    return true;
+}
+
 Result<void> MenuModel::set_text(Rid rid, std::string text) {
     auto n = node(rid);
     if (!n) return std::unexpected(n.error());

@@ -14,6 +14,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { desktopTexts } from "./desktop";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -33,6 +34,7 @@ const de: Texts = {
   overlay: overlayTexts.de,
   languages: languagesTexts.de,
   recording: recordingTexts.de,
+  desktop: desktopTexts.de,
 };
 
 export default de;

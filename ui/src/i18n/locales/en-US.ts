@@ -16,6 +16,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { desktopTexts } from "./desktop";
 
 const enUS = {
   common: commonTexts["en-US"],
@@ -34,6 +35,7 @@ const enUS = {
   overlay: overlayTexts["en-US"],
   languages: languagesTexts["en-US"],
   recording: recordingTexts["en-US"],
+  desktop: desktopTexts["en-US"],
 };
 
 export type Texts = typeof enUS;
