@@ -3,7 +3,7 @@
 
 import { Command } from "cmdk";
 import { Dialog as RadixDialog } from "radix-ui";
-import { useNavigate } from "react-router";
+import { useLocation, useNavigate } from "react-router";
 import { useTranslation } from "react-i18next";
 import type { TextKey } from "../../i18n";
 import { commandPalette, useCommandPaletteOpen } from "../../features/desktop/palette";
@@ -22,15 +22,24 @@ export function CommandPalette() {
   const { t } = useTranslation();
   const open = useCommandPaletteOpen();
   const navigate = useNavigate();
+  const { pathname } = useLocation();
   const choose = (id: InAppActionId) => {
-    runAction(id, { navigate: (path) => void navigate(path) });
+    runAction(id, { navigate: (path) => void navigate(path), pathname });
     commandPalette.close();
   };
   return (
     <RadixDialog.Root open={open} onOpenChange={(next) => (next ? commandPalette.open() : commandPalette.close())}>
       <RadixDialog.Portal>
         <RadixDialog.Overlay className="command-palette-overlay" />
-        <RadixDialog.Content className="command-palette" aria-describedby={undefined} data-command-palette>
+        <RadixDialog.Content
+          className="command-palette"
+          aria-describedby={undefined}
+          data-command-palette
+          // Opened by a key, not a trigger: focus goes back to what had it.
+          onCloseAutoFocus={(e) => {
+            if (commandPalette.returnFocus()) e.preventDefault();
+          }}
+        >
           <RadixDialog.Title className="sr-only">{t("desktop.palette.title")}</RadixDialog.Title>
           <Command label={t("desktop.palette.title")} loop>
             <Command.Input className="command-palette-input" placeholder={t("desktop.palette.search")} aria-label={t("desktop.palette.search")} autoFocus />

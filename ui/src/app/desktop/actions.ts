@@ -11,6 +11,7 @@ export type InAppActionId = Exclude<ActionId, "note" | "record">;
 
 export interface ActionContext {
   navigate(path: string): void;
+  pathname: string;
 }
 
 function openSettingsPanel(ctx: ActionContext) {
@@ -30,7 +31,8 @@ export function runAction(id: InAppActionId, ctx: ActionContext): void {
       appStore.update("chat", (s) => ({ chatOpen: !s.chatOpen }));
       return;
     case "openSettings":
-      if (displayedView(appStore.getSnapshot()) === "settings") {
+      // The settings route shows beneath an open recording panel too.
+      if (ctx.pathname === "/settings" || displayedView(appStore.getSnapshot()) === "settings") {
         ctx.navigate("/");
         appStore.setActivePanel(null);
       } else {

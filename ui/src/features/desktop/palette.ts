@@ -4,9 +4,14 @@ import { useSyncExternalStore } from "react";
 import { onPageReset } from "../../lib/pageReset";
 
 let open = false;
+// What had the focus when the palette opened; it gets it back when the palette closes.
+let returnFocusTo: HTMLElement | null = null;
 const listeners = new Set<() => void>();
 const set = (next: boolean) => {
   if (open === next) return;
+  if (next && typeof document !== "undefined") {
+    returnFocusTo = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+  }
   open = next;
   for (const l of [...listeners]) l();
 };
@@ -17,6 +22,14 @@ export const commandPalette = {
   open: () => set(true),
   close: () => set(false),
   toggle: () => set(!open),
+  // Gives the focus back, once; false when there is nowhere to give it.
+  returnFocus(): boolean {
+    const target = returnFocusTo;
+    returnFocusTo = null;
+    if (!target?.isConnected) return false;
+    target.focus();
+    return true;
+  },
   subscribe(listener: () => void) {
     listeners.add(listener);
     return () => void listeners.delete(listener);
