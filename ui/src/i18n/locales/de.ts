@@ -15,6 +15,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -35,6 +36,7 @@ const de: Texts = {
   languages: languagesTexts.de,
   recording: recordingTexts.de,
   desktop: desktopTexts.de,
+  kit: kitTexts.de,
 };
 
 export default de;

@@ -17,6 +17,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { kitTexts } from "./kit";
 
 const enUS = {
   common: commonTexts["en-US"],
@@ -36,6 +37,7 @@ const enUS = {
   languages: languagesTexts["en-US"],
   recording: recordingTexts["en-US"],
   desktop: desktopTexts["en-US"],
+  kit: kitTexts["en-US"],
 };
 
 export type Texts = typeof enUS;

@@ -15,6 +15,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
 const es: Texts = {
@@ -35,6 +36,7 @@ const es: Texts = {
   languages: languagesTexts.es,
   recording: recordingTexts.es,
   desktop: desktopTexts.es,
+  kit: kitTexts.es,
 };
 
 export default es;

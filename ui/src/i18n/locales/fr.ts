@@ -15,6 +15,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
 const fr: Texts = {
@@ -35,6 +36,7 @@ const fr: Texts = {
   languages: languagesTexts.fr,
   recording: recordingTexts.fr,
   desktop: desktopTexts.fr,
+  kit: kitTexts.fr,
 };
 
 export default fr;

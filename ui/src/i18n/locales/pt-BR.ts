@@ -15,6 +15,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
 const ptBR: Texts = {
@@ -35,6 +36,7 @@ const ptBR: Texts = {
   languages: languagesTexts["pt-BR"],
   recording: recordingTexts["pt-BR"],
   desktop: desktopTexts["pt-BR"],
+  kit: kitTexts["pt-BR"],
 };
 
 export default ptBR;
