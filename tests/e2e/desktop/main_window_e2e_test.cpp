@@ -226,7 +226,7 @@ TEST_F(MainWindowWithCloud, ANewerReleaseIsOfferedAndABadSignatureShowsAnErrorAn
     ASSERT_EQ(driver.execute(R"JS(const b = [...document.querySelectorAll('[data-sonner-toast] button')]
         .find(e => e.textContent === 'Install & Restart'); if (b) b.click(); return !!b;)JS"),
               true);
-    const failed = driver.poll(kToasts, [](const Json& v) { return any_toast(v, "signature", "error"); });
+    const auto failed = driver.poll(kToasts, [](const Json& v) { return any_toast(v, "signature", "error"); });
     EXPECT_TRUE(any_toast(failed, "signature", "error")) << failed.dump();
     // No restart: the same process still shows main, and the manifest was asked for once.
     EXPECT_TRUE(::kill(*pid, 0) == 0);

@@ -1,3 +1,4 @@
+import AxeBuilder from "@axe-core/playwright";
 import { expect, test, type Page } from "@playwright/test";
 import { installBridge, signedIn, type Reply } from "./bridge";
 import { desktopReplies } from "./desktopBridge";
@@ -52,7 +53,7 @@ test.describe("the main window on the desktop", () => {
     await page.keyboard.press("Control+k");
     const field = page.getByPlaceholder("Search commands…");
     await expect(field).toBeFocused();
-    await page.keyboard.type("tas");
+    await page.keyboard.type("tasks");
     await expect(page.locator("[cmdk-item]")).toHaveText(["Go to Tasks"]);
     await expect(page.locator("[cmdk-item][data-selected=true]")).toHaveText("Go to Tasks");
     await page.keyboard.press("Enter");
@@ -84,4 +85,19 @@ test.describe("the main window on the desktop", () => {
     expect(await calls(page, "plugin:process|restart")).toHaveLength(0);
     await expect(offer).toBeVisible();
   });
+
+  for (const theme of ["dark", "light"]) {
+    test(`the open palette has no serious accessibility fault and fits the window (${theme})`, async ({ page }) => {
+      await page.addInitScript((t) => localStorage.setItem("corvane-ui-theme", t), theme);
+      await open(page);
+      await expect(page.locator("html")).toHaveClass(theme);
+      await page.keyboard.press("Control+k");
+      await expect(page.getByPlaceholder("Search commands…")).toBeFocused();
+      const { violations } = await new AxeBuilder({ page }).include("[data-command-palette]").analyze();
+      expect(violations.filter((v) => v.impact === "serious" || v.impact === "critical").map((v) => v.id)).toEqual([]);
+      const box = await page.locator("[data-command-palette]").boundingBox();
+      const width = page.viewportSize()!.width;
+      expect(box && box.x >= 0 && box.x + box.width <= width).toBe(true);
+    });
+  }
 });
