@@ -41,7 +41,16 @@ export function createBindingsStore(prefs: PreferencesStore, platform: Platform)
       return prefs.set("shortcuts", next);
     },
     resetAll: () => prefs.set("shortcuts", {}),
-    subscribe: (listener) => prefs.subscribe(listener),
+    // The stored overrides may arrive after the first read (the file loads once per page).
+    subscribe(listener) {
+      let live = true;
+      void prefs.initialize().then(() => live && listener());
+      const off = prefs.subscribe(listener);
+      return () => {
+        live = false;
+        off();
+      };
+    },
   };
 }
 

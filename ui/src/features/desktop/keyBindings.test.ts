@@ -138,6 +138,18 @@ describe("overrides", () => {
     ["Ctrl+M", null],
   ])("%j reads as %j", (stored, want) => expect(readOverride(stored)).toEqual(want));
 
+  it("take effect once the preferences have loaded, for a reader that came first", async () => {
+    const host = createMockShellHost();
+    fakeStoreFile(host, { preferences: { shortcuts: { note: { modifiers: ["alt", "shift"], key: "Q" } } } });
+    const shell = createShell(host.window("main"));
+    const prefs = createPreferencesStore(() => shell.store("app-preferences.json"));
+    const store = createBindingsStore(prefs, "other");
+    expect(acceleratorOf(store.read().note)).toBe("Shift+Control+N");
+    const heard = new Promise<void>((resolve) => store.subscribe(resolve));
+    await heard;
+    expect(acceleratorOf(store.read().note)).toBe("Shift+Alt+Q");
+  });
+
   it("are read, updated, reset one at a time and all at once, through the preferences", async () => {
     const host = createMockShellHost();
     const file = fakeStoreFile(host, {
