@@ -16,6 +16,7 @@
 //                          Needs a build whose cloud origin is the local stand-in (its port taken
 //                          from CORVANE_API_ORIGIN); a build for the product's own host skips it
 //
+//   bench_web palette          the palette figure alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
 //                          each figure is the median, followed by the smallest and largest run
@@ -230,13 +231,21 @@ struct PaletteTimes {
 constexpr const char* kPaletteProbe = R"JS(
   window.__paletteOpens = [];
   let keyAt = null;
-  window.addEventListener("keydown", (e) => { if (e.ctrlKey && e.key.toLowerCase() === "k") keyAt = e.timeStamp; }, true);
-  new MutationObserver(() => {
+  // The application's own key listener came first and its render may already have run when this
+  // one sees the key: measuring starts once both the key and the palette are there.
+  const check = () => {
     if (keyAt === null || !document.querySelector("[data-command-palette]")) return;
     const from = keyAt;
     keyAt = null;
     requestAnimationFrame(() => requestAnimationFrame(() => window.__paletteOpens.push(performance.now() - from)));
-  }).observe(document.body, { childList: true, subtree: true });
+  };
+  window.addEventListener("keydown", (e) => {
+    if (e.ctrlKey && e.key.toLowerCase() === "k") {
+      keyAt = e.timeStamp;
+      check();
+    }
+  }, true);
+  new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
   return true;)JS";
 
 std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string& port) {
@@ -285,11 +294,13 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
     PaletteTimes out;
     const std::string control = "\uE009";
     for (int i = 0; i < 20; ++i) {
-        driver.press_keys({control}, "k");
+        const auto pressed = driver.press_keys({control}, "k");
         const auto n = driver.poll("return window.__paletteOpens.length;", [&](const Json& v) { return v == i + 1; },
                                    std::chrono::seconds(30));
         if (n != i + 1) {
-            std::fprintf(stderr, "bench_web: the palette did not open (open %d)\n", i + 1);
+            const auto shown = driver.execute("return !!document.querySelector('[data-command-palette]');");
+            std::fprintf(stderr, "bench_web: the palette did not open (open %d; keys %s; shown %s)\n", i + 1,
+                         pressed.dump().c_str(), shown.dump().c_str());
             return std::nullopt;
         }
         driver.press_keys({}, "\uE00C");  // Escape
@@ -317,6 +328,20 @@ Spread spread(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "bench_web palette" takes the palette figure alone.
+    if (argc > 1 && std::string(argv[1]) == "palette") {
+        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+        const fs::path dir = ::mkdtemp(tmpl);
+        const auto port = origin_port(CORVANE_API_ORIGIN);
+        const auto palette = port ? palette_opens(dir / "palette", *port) : std::nullopt;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        if (!palette) return 1;
+        const auto p = spread(palette->opens);
+        std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette->opens.size(),
+                    palette->opens.front(), p.low, p.high);
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
