@@ -61,7 +61,9 @@ function useCloseToHide(s: Shell) {
 }
 
 function useTray(s: Shell) {
-  const { t } = useTranslation();
+  // Made again only when the language changes: the texts are the menu's.
+  const { i18n } = useTranslation();
+  const language = i18n.resolvedLanguage ?? i18n.language;
   // The router's navigate changes with the location; the tray stays as it is.
   const navigate = useNavigate();
   const go = useRef(navigate);
@@ -69,7 +71,7 @@ function useTray(s: Shell) {
     go.current = navigate;
   }, [navigate]);
   useEffect(() => {
-    void buildTray(s, traySpec(t)).catch((e: unknown) => captureError(e, { source: "tray" }));
+    void buildTray(s, traySpec(i18n.getFixedT(language))).catch((e: unknown) => captureError(e, { source: "tray" }));
     const unlisteners = [
       s.tray.onMenuClick((id) => void chooseTrayItem(s, id).catch((e: unknown) => captureError(e, { source: "tray" }))),
       s.listen(TRAY_START_RECORDING, () => openInstantMeeting()),
@@ -86,7 +88,7 @@ function useTray(s: Shell) {
       for (const u of unlisteners) void u.then((off) => off()).catch(() => undefined);
       void removeTray(s).catch(() => undefined);
     };
-  }, [s, t]);
+  }, [s, i18n, language]);
 }
 
 function useGlobalShortcuts(s: Shell) {
