@@ -9,7 +9,7 @@ import { addBreadcrumb, captureError } from "../../lib/reporting";
 import { appStore } from "../../stores/appStore";
 import { openInstantMeeting } from "../../features/recording/page";
 import { exit, isRestarting } from "../../features/desktop/process";
-import { useKeyBindings } from "../../features/desktop/bindingsStore";
+import { pagePlatform, useKeyBindings } from "../../features/desktop/bindingsStore";
 import { acceleratorOf } from "../../features/desktop/keyBindings";
 import { createShortcutRegistrar, type ShortcutRegistrar } from "../../features/desktop/globalShortcuts";
 import { checkForUpdatesAtStart } from "../../features/desktop/pageUpdater";
@@ -71,6 +71,8 @@ function useTray(s: Shell) {
     go.current = navigate;
   }, [navigate]);
   useEffect(() => {
+    // macOS has no tray of this kind.
+    if (pagePlatform() === "mac") return;
     void buildTray(s, traySpec(i18n.getFixedT(language))).catch((e: unknown) => captureError(e, { source: "tray" }));
     const unlisteners = [
       s.tray.onMenuClick((id) => void chooseTrayItem(s, id).catch((e: unknown) => captureError(e, { source: "tray" }))),
