@@ -80,7 +80,9 @@ const std::vector<FacilityGrant>& table() {
             {"global-shortcut", {"is_registered", "register", "unregister"}, {}},
             {"image", images, images},
             {"log", {"log"}, {"log"}},
-            {"menu", menus, menus},
+            // Besides the 22 menu operations: freeing an item by its id, for a page that reloaded
+            // (or crashed) and knows its items only by the ids it gave them.
+            {"menu", concat(menus, {"close_by_id"}), concat(menus, {"close_by_id"})},
             {"notification", notifications, notifications},
             {"opener", {"open_url", "open_path", "reveal_item_in_dir"}, {}},
             {"os", {"arch", "exe_extension", "family", "locale", "os_type", "platform", "version"}, {"locale"}},

@@ -10,7 +10,13 @@
 //                          through WebDriver in a run of its own
 //   web.initial_js         bytes of script the page loads before anything lazy, as embedded in
 //                          the program
+//   web.palette.open_ms    from the Ctrl+K key event (its time stamp in the page) to the first
+//                          frame that shows the command palette, in the application shell of a
+//                          user signed in at the stand-ins: median of 20 opens and the first one.
+//                          Needs a build whose cloud origin is the local stand-in (its port taken
+//                          from CORVANE_API_ORIGIN); a build for the product's own host skips it
 //
+//   bench_web palette          the palette figure alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
 //                          each figure is the median, followed by the smallest and largest run
@@ -33,6 +39,7 @@
 #include "build_binary.hpp"
 #include "config/embedded_assets.hpp"
 #include "process.hpp"
+#include "signed_in_stand_ins.hpp"
 #include "webdriver.hpp"
 #include "xvfb.hpp"
 
@@ -215,6 +222,98 @@ std::optional<double> round_trip(const fs::path& dir) {
     return trip.get<double>();
 }
 
+struct PaletteTimes {
+    std::vector<double> opens;  // in order, the first one first
+};
+
+// Records, for each Ctrl+K, the key event's time stamp and the first frame after the palette is in
+// the page (the frame callback after the one in which it appeared: that frame has been drawn).
+constexpr const char* kPaletteProbe = R"JS(
+  window.__paletteOpens = [];
+  let keyAt = null;
+  // The application's own key listener came first and its render may already have run when this
+  // one sees the key: measuring starts once both the key and the palette are there.
+  const check = () => {
+    if (keyAt === null || !document.querySelector("[data-command-palette]")) return;
+    const from = keyAt;
+    keyAt = null;
+    requestAnimationFrame(() => requestAnimationFrame(() => window.__paletteOpens.push(performance.now() - from)));
+  };
+  window.addEventListener("keydown", (e) => {
+    if (e.ctrlKey && e.key.toLowerCase() === "k") {
+      keyAt = e.timeStamp;
+      check();
+    }
+  }, true);
+  new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
+  return true;)JS";
+
+std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string& port) {
+    fs::create_directories(dir);
+    Xvfb xvfb;
+    const auto env = program_environment(dir.string(), xvfb.display());
+    SignedInStandIns stand_ins(dir, env, port, "bench@example.com");
+    if (auto missing = stand_ins.not_ready()) {
+        std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
+        return std::nullopt;
+    }
+    const int driver_port = free_port();
+    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
+                         (dir / "webdriver.log").string());
+    WebDriver driver(driver_port);
+    const Json caps{{"alwaysMatch",
+                     {{"webkitgtk:browserOptions",
+                       {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
+    std::string error;
+    if (!driver.start_session(caps, error)) {
+        std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    for (int i = 0; i < 200 && driver.window_handles().size() < 4; ++i) ::usleep(50'000);
+    bool found = false;
+    for (const auto& h : driver.window_handles()) {
+        driver.switch_to(h);
+        const auto role = driver.poll(
+            "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
+            [](const Json& v) { return v.is_string(); }, std::chrono::seconds(60));
+        if (role == "main") {
+            found = true;
+            break;
+        }
+    }
+    const auto shell = found ? driver.poll("return !!document.querySelector('.app-shell');", [](const Json& v) { return v == true; },
+                                           std::chrono::seconds(120))
+                             : Json(false);
+    if (shell != true) {
+        std::fprintf(stderr, "bench_web: the application shell did not show\n%s\n", stand_ins.context().c_str());
+        return std::nullopt;
+    }
+    // Settled: the start-up work of the shell (queries, lazy screens) is behind it.
+    ::sleep(2);
+    driver.execute(kPaletteProbe);
+    PaletteTimes out;
+    const std::string control = "\uE009";
+    for (int i = 0; i < 20; ++i) {
+        const auto pressed = driver.press_keys({control}, "k");
+        const auto n = driver.poll("return window.__paletteOpens.length;", [&](const Json& v) { return v == i + 1; },
+                                   std::chrono::seconds(30));
+        if (n != i + 1) {
+            const auto shown = driver.execute("return !!document.querySelector('[data-command-palette]');");
+            std::fprintf(stderr, "bench_web: the palette did not open (open %d; keys %s; shown %s)\n", i + 1,
+                         pressed.dump().c_str(), shown.dump().c_str());
+            return std::nullopt;
+        }
+        driver.press_keys({}, "\uE00C");  // Escape
+        driver.poll("return !document.querySelector('[data-command-palette]');", [](const Json& v) { return v == true; },
+                    std::chrono::seconds(30));
+        ::usleep(100'000);
+    }
+    for (const auto& v : driver.execute("return window.__paletteOpens;")) out.opens.push_back(v.get<double>());
+    driver.end_session();
+    driver_process.stop();
+    return out;
+}
+
 struct Spread {
     double median, low, high;
 };
@@ -229,6 +328,20 @@ Spread spread(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "bench_web palette" takes the palette figure alone.
+    if (argc > 1 && std::string(argv[1]) == "palette") {
+        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+        const fs::path dir = ::mkdtemp(tmpl);
+        const auto port = origin_port(CORVANE_API_ORIGIN);
+        const auto palette = port ? palette_opens(dir / "palette", *port) : std::nullopt;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        if (!palette) return 1;
+        const auto p = spread(palette->opens);
+        std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette->opens.size(),
+                    palette->opens.front(), p.low, p.high);
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
@@ -239,6 +352,9 @@ int main(int argc, char** argv) {
         if (auto r = start_once(dir / ("start-" + std::to_string(i)), args)) done.push_back(std::move(*r));
     }
     const auto trip = round_trip(dir / "round-trip");
+    const auto palette_port = origin_port(CORVANE_API_ORIGIN);
+    const bool local_cloud = std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:") && palette_port;
+    const auto palette = local_cloud ? palette_opens(dir / "palette", *palette_port) : std::nullopt;
     std::error_code ec;
     fs::remove_all(dir, ec);
 
@@ -274,5 +390,12 @@ int main(int argc, char** argv) {
     }
     if (trip) std::printf("web.bridge.round_trip %.3f ms\n", *trip);
     std::printf("web.initial_js %.1f KiB\n", static_cast<double>(initial_script_bytes()) / 1024.0);
-    return static_cast<int>(done.size()) == runs && trip ? 0 : 1;
+    if (palette) {
+        const auto p = spread(palette->opens);
+        std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette->opens.size(),
+                    palette->opens.front(), p.low, p.high);
+    } else if (!local_cloud) {
+        std::printf("web.palette.open_ms skipped: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
+    }
+    return static_cast<int>(done.size()) == runs && trip && (palette || !local_cloud) ? 0 : 1;
 }

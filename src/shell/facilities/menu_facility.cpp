@@ -122,6 +122,13 @@ bool MenuFacility::handle(std::string_view op, Invocation& inv, App& app) {
         return true;
     }
 
+    // By the page's id rather than a rid: a page that crashed or reloaded knows only the ids.
+    if (op == "close_by_id") {
+        CORVANE_FACILITY_ARG(id, std::string, inv, "id");
+        inv.resolve(Json(model_->close(id)));
+        return true;
+    }
+
     static constexpr std::string_view kMenuBarRoles[] = {"set_as_app_menu", "set_as_window_menu",
                                                          "set_as_windows_menu", "set_as_help_menu"};
     if (std::find(std::begin(kMenuBarRoles), std::end(kMenuBarRoles), op) != std::end(kMenuBarRoles)) {

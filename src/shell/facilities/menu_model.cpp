@@ -264,6 +264,26 @@ std::optional<Rid> MenuModel::rid_of(std::string_view id) const {
     return it->second;
 }
 
+bool MenuModel::close(std::string_view id) {
+    auto it = ids_.find(id);
+    if (it == ids_.end()) return false;
+    const Rid rid = it->second;
+    ids_.erase(it);
+    // Out of every container holding it, and its own items no longer held by it.
+    if (auto held = holders_.find(rid); held != holders_.end()) {
+        for (const auto& [container, _] : held->second) {
+            if (auto c = nodes_.find(container); c != nodes_.end()) std::erase(c->second.items, rid);
+        }
+        holders_.erase(held);
+    }
+    if (auto own = nodes_.find(rid); own != nodes_.end()) {
+        for (Rid item : own->second.items) unlink(rid, item);
+        nodes_.erase(own);
+    }
+    changed();
+    return true;
+}
+
 Result<void> MenuModel::set_text(Rid rid, std::string text) {
     auto n = node(rid);
     if (!n) return std::unexpected(n.error());

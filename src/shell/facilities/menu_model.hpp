@@ -70,6 +70,9 @@ public:
     [[nodiscard]] std::optional<Rid> find_by_id(Rid menu, std::string_view id) const;
     // The item whose id is `id`, anywhere.
     [[nodiscard]] std::optional<Rid> rid_of(std::string_view id) const;
+    // Frees the item whose id is `id`: it leaves every menu holding it, and its id is free again
+    // (a reloaded page makes its items anew under the same ids). False when there is none.
+    bool close(std::string_view id);
 
     // Changes one property of an item; an error when the item has no such property.
     [[nodiscard]] Result<void> set_text(Rid rid, std::string text);

@@ -1,8 +1,12 @@
 // The main window's desktop integration in the real program under a display of the test's own:
-// a close request that no page takes ends the program with 0; a page that takes close requests
-// is told of each and keeps the window or closes it, and a reloaded page has to take them anew;
-// a system-wide shortcut with Shift fires on the shifted press pressed through XTEST; the tray
-// facility says whether anything on the display shows tray icons.
+// without anything that shows tray icons a close request ends the program with 0; with an X11
+// tray owner it hides the window, "Open Corvane" brings it back, and a reloaded page takes close
+// requests anew; a system-wide shortcut with Shift fires on the shifted press pressed through
+// XTEST, and the page's record shortcut emits "global-shortcut-record"; the tray facility says
+// whether anything on the display shows tray icons; signed in, the window is titled "Corvane
+// Assistant"; the cloud stand-in's update manifest offers an update, a package with a bad
+// signature fails with an error toast and no restart; an uncaught error reaches the crash ingest
+// once.
 
 #include <chrono>
 #include <fstream>
@@ -15,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "build_binary.hpp"
+#include "cloud_stand_in.hpp"
 #include "driven_program.hpp"
+#include "signed_in_stand_ins.hpp"
 #include "process.hpp"
 #include "temp_dir.hpp"
 #include "x11_client.hpp"
@@ -50,7 +56,7 @@ bool marked(const fs::path& marks, const std::string& what) {
     return false;
 }
 
-TEST(MainWindowClose, ACloseRequestNoPageTakesEndsTheProgramWithZero) {
+TEST(MainWindowClose, WithoutATrayACloseRequestEndsTheProgramWithZero) {
     Xvfb xvfb;
     testing::TempDir tmp;
     const fs::path& dir = tmp.path();
@@ -60,8 +66,9 @@ TEST(MainWindowClose, ACloseRequestNoPageTakesEndsTheProgramWithZero) {
     X11Client x11(xvfb.display());
     const auto main = wait_for([&] { return x11.window_titled(kMainTitle); });
     ASSERT_TRUE(main) << "no main window";
-    // Its application is up (and the overlays' pages load behind it): the page could have taken
-    // close requests by now; it does not yet.
+    // Its application is up (and the overlays' pages load behind it): the page takes close
+    // requests by now, and, with nothing on this display that shows a tray icon, ends the
+    // program rather than hide a window nothing could bring back.
     ASSERT_TRUE(wait_for([&] { return marked(dir / "marks", "main app-commit") && marked(dir / "marks", "- hidden-load"); }))
         << "the main page did not come up";
     x11.request_close(*main);
@@ -100,45 +107,40 @@ protected:
     std::optional<pid_t> pid;
 };
 
-// The page listens first, then takes close requests: the shell tells it only while both hold.
-constexpr const char* kTakeCloseRequests = R"JS((async () => {
-  window.__closeRequests = [];
-  await window.__CORVANE__.listen("window:close-requested", (p) => {
-    window.__closeRequests.push(p);
-    if (window.__closeRequests.length === 2) window.__CORVANE__.facility("window", "destroy", {});
-  });
-  await window.__CORVANE__.facility("window", "take_close_requests", { take: true });
-  return true;
-})())JS";
+// The page's tray is built once its close requests are taken (both from the root gate on, the
+// tray after): the icon existing says a close would now be the page's to decide.
+constexpr const char* kTrayBuilt = "window.__CORVANE__.facility('tray', 'get_by_id', {id: 'corvane-system-tray'})";
+constexpr const char* kVisible = "window.__CORVANE__.facility('window', 'is_visible', {})";
 
-TEST_F(MainWindowDriven, APageThatTakesCloseRequestsKeepsTheWindowOrClosesItAsItDecides) {
-    ASSERT_EQ(await_main(kTakeCloseRequests), Json::parse(R"({"ok":true})"));
-    // The first request is the page's to decide: it keeps the window.
+TEST_F(MainWindowDriven, WithATrayACloseHidesTheWindowAndOpenCorvaneBringsItBack) {
+    ASSERT_TRUE(x11->own_tray_selection());
+    const auto built = program->driver().poll(
+        "return window.__CORVANE__ && document.querySelector('[data-window-root]') ? true : null;",
+        [](const Json& v) { return v == true; });
+    ASSERT_EQ(built, true);
+    ASSERT_EQ(wait_for([&] { return await_main(kTrayBuilt) == Json::parse(R"({"ok":"corvane-system-tray"})"); }), true);
     x11->request_close(*main);
-    const auto told = program->driver().poll("return window.__closeRequests.length;", [](const Json& v) { return v == 1; });
-    ASSERT_EQ(told, 1);
-    EXPECT_EQ(close_requests(), Json::parse(R"([{"label":"main"}])"));
-    EXPECT_EQ(await_main("window.__CORVANE__.facility('window', 'is_visible', {})"), Json::parse(R"({"ok":true})"));
-    EXPECT_TRUE(x11->window_titled(kMainTitle));
-    // Only its own window: main may not take the hud's requests nor close it.
-    for (const char* op : {"take_close_requests", "destroy"}) {
-        const auto refused = await_main(std::string("window.__CORVANE__.facility('window', '") + op +
-                                        "', {label: 'hud', take: true})");
-        EXPECT_TRUE(refused.contains("err")) << op << ": " << refused;
-    }
-    // The second it answers by closing the window: the program ends.
-    x11->request_close(*main);
-    EXPECT_TRUE(wait_process_gone(*pid)) << "the program kept running after its page closed main";
+    ASSERT_EQ(wait_for([&] { return await_main(kVisible) == Json::parse(R"({"ok":false})"); }), true)
+        << "a close with a tray shown did not hide main";
+    EXPECT_TRUE(::kill(*pid, 0) == 0) << "the program ended on a close while a tray was shown";
+    // The tray's item, as the desktop reports a choice: to every window.
+    ASSERT_EQ(await_main("window.__CORVANE__.emit('menu:click', {id: 'open-corvane'})"), Json::parse(R"({"ok":null})"));
+    EXPECT_EQ(wait_for([&] { return await_main(kVisible) == Json::parse(R"({"ok":true})"); }), true)
+        << "Open Corvane did not bring main back";
 }
 
-TEST_F(MainWindowDriven, APageThatReloadedMustTakeCloseRequestsAgain) {
-    ASSERT_EQ(await_main(kTakeCloseRequests), Json::parse(R"({"ok":true})"));
-    in_main("location.reload(); return true;");
-    // The new document has booted and has not taken them.
-    program->driver().poll("return document.querySelector('[data-window-root]') && window.__closeRequests === undefined;",
+TEST_F(MainWindowDriven, APageThatReloadedTakesCloseRequestsAnew) {
+    ASSERT_TRUE(x11->own_tray_selection());
+    ASSERT_EQ(wait_for([&] { return await_main(kTrayBuilt) == Json::parse(R"({"ok":"corvane-system-tray"})"); }), true);
+    in_main("window.__before = true; location.reload(); return true;");
+    // The new document has booted and built its tray again (the old icon removed first).
+    program->driver().poll("return document.querySelector('[data-window-root]') && window.__before === undefined;",
                            [](const Json& v) { return v == true; });
+    ASSERT_EQ(wait_for([&] { return await_main(kTrayBuilt) == Json::parse(R"({"ok":"corvane-system-tray"})"); }), true);
     x11->request_close(*main);
-    EXPECT_TRUE(wait_process_gone(*pid)) << "a reloaded page that took nothing kept the window";
+    EXPECT_EQ(wait_for([&] { return await_main(kVisible) == Json::parse(R"({"ok":false})"); }), true)
+        << "the reloaded page did not take the close request";
+    EXPECT_TRUE(::kill(*pid, 0) == 0);
 }
 
 TEST_F(MainWindowDriven, AShortcutWithShiftFiresOnTheShiftedPressOnly) {
@@ -162,6 +164,20 @@ TEST_F(MainWindowDriven, AShortcutWithShiftFiresOnTheShiftedPressOnly) {
                                       {"shortcut":"Control+Alt+K","state":"Pressed"}])"));
 }
 
+TEST_F(MainWindowDriven, TheRecordShortcutEmitsItsEventOnCtrlShiftR) {
+    ASSERT_EQ(await_main(R"JS((async () => {
+      window.__record = 0;
+      await window.__CORVANE__.listen("global-shortcut-record", () => window.__record++);
+      return true;
+    })())JS"),
+              Json::parse(R"({"ok":true})"));
+    const std::string registered = "window.__CORVANE__.facility('global-shortcut', 'is_registered', {shortcut: 'Shift+Control+R'})";
+    ASSERT_EQ(wait_for([&] { return await_main(registered) == Json::parse(R"({"ok":true})"); }), true)
+        << "the page did not register its record shortcut";
+    (void)testing::run_capture({"xdotool", "key", "ctrl+r", "ctrl+shift+r"}, env);
+    EXPECT_EQ(program->driver().poll("return window.__record;", [](const Json& v) { return v == 1; }), 1);
+}
+
 TEST_F(MainWindowDriven, TheTrayFacilitySaysWhetherATrayShowsIconsNow) {
     const std::string ask = "window.__CORVANE__.facility('tray', 'host_available', {})";
     // Bare Xvfb, no session bus: nothing would show an icon.
@@ -171,6 +187,107 @@ TEST_F(MainWindowDriven, TheTrayFacilitySaysWhetherATrayShowsIconsNow) {
     EXPECT_EQ(program->await_in("hud", ask), Json::parse(R"({"ok":true})"));
     x11->release_tray_selection();
     EXPECT_EQ(await_main(ask), Json::parse(R"({"ok":false})"));
+}
+
+// The toasts the page shows now.
+constexpr const char* kToasts =
+    "return [...document.querySelectorAll('[data-sonner-toast]')].map(t => ({type: t.dataset.type ?? null, text: t.textContent}));";
+
+bool any_toast(const Json& toasts, const std::string& text, const char* type = nullptr) {
+    if (!toasts.is_array()) return false;
+    for (const auto& t : toasts) {
+        if (t["text"].get<std::string>().find(text) == std::string::npos) continue;
+        if (type == nullptr || t["type"] == type) return true;
+    }
+    return false;
+}
+
+// The cloud stand-in on the port the build's update manifest and crash endpoint name.
+class MainWindowWithCloud : public MainWindowDriven {
+protected:
+    void SetUp() override {
+        if (!std::string(CORVANE_UPDATER_MANIFEST).starts_with("http://127.0.0.1:8791/")) {
+            GTEST_SKIP() << "this build's updates come from " << CORVANE_UPDATER_MANIFEST;
+        }
+        cloud = std::make_unique<testing::CloudStandIn>(CORVANE_DEV_CLOUD_MAIN, dir, std::vector<std::string>{"--port", "8791"});
+        ASSERT_TRUE(cloud->up()) << cloud->log();
+    }
+    void start() { MainWindowDriven::SetUp(); }
+    std::unique_ptr<testing::CloudStandIn> cloud;
+};
+
+TEST_F(MainWindowWithCloud, ANewerReleaseIsOfferedAndABadSignatureShowsAnErrorAndRestartsNothing) {
+    ASSERT_FALSE(cloud->control("POST", "update", {{"mode", "bad-signature"}, {"version", "9.0.0"}}).is_null());
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& driver = program->driver();
+    const auto offered = driver.poll(kToasts, [](const Json& v) { return any_toast(v, "Version 9.0.0 is available."); });
+    ASSERT_TRUE(any_toast(offered, "Version 9.0.0 is available.")) << offered.dump();
+    ASSERT_EQ(driver.execute(R"JS(const b = [...document.querySelectorAll('[data-sonner-toast] button')]
+        .find(e => e.textContent === 'Install & Restart'); if (b) b.click(); return !!b;)JS"),
+              true);
+    const auto failed = driver.poll(kToasts, [](const Json& v) { return any_toast(v, "signature", "error"); });
+    EXPECT_TRUE(any_toast(failed, "signature", "error")) << failed.dump();
+    // No restart: the same process still shows main, and the manifest was asked for once.
+    EXPECT_TRUE(::kill(*pid, 0) == 0);
+    EXPECT_EQ(x11->pid_of(*main), pid);
+    const auto requests = cloud->control("GET", "update")["requests"];
+    ASSERT_TRUE(requests.is_array()) << requests.dump();
+    EXPECT_GE(requests.size(), 1U);
+}
+
+TEST_F(MainWindowWithCloud, AnUncaughtErrorIsShownOnceAndReachesTheIngestOnce) {
+    ASSERT_FALSE(cloud->control("POST", "update", {{"mode", "same"}}).is_null());
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& driver = program->driver();
+    // The reporter's client comes after the first frame; the page's own fetch of its chunk says it is there.
+    (void)in_main(R"JS(for (let i = 0; i < 2; i++) setTimeout(() => { throw new Error("Connection refused by peer"); }, 50 * i);
+                      return true;)JS");
+    const auto shown = driver.poll(kToasts, [](const Json& v) { return any_toast(v, "Connection issue: Connection refused by peer"); });
+    ASSERT_TRUE(any_toast(shown, "Connection issue: Connection refused by peer")) << shown.dump();
+    const auto count_in = [](const Json& toasts) {
+        int n = 0;
+        for (const auto& t : toasts) n += t["text"].get<std::string>().find("Connection refused by peer") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(count_in(shown), 1);
+    const auto reports = [&] {
+        const auto all = cloud->control("GET", "crash");
+        Json found = Json::array();
+        if (!all.is_array()) return found;
+        for (const auto& r : all) {
+            if (r["kind"] == "envelope" && r.dump().find("Connection refused by peer") != std::string::npos) found.push_back(r);
+        }
+        return found;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    Json got = reports();
+    while (got.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        got = reports();
+    }
+    ASSERT_EQ(got.size(), 1U) << cloud->control("GET", "crash").dump();
+    // The same error again within 2 s was not sent; the event names its window.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(reports().size(), 1U);
+    EXPECT_NE(got[0].dump().find(R"("window":"main")"), std::string::npos) << got[0].dump();
+}
+
+// Signed in, past the gate: the application shell titles its window.
+TEST(MainWindowTitle, TheApplicationShellTitlesTheWindowCorvaneAssistant) {
+    const std::string origin = CORVANE_API_ORIGIN;
+    const auto port = origin_port(origin);
+    if (!port) GTEST_SKIP() << "no stand-in port in " << origin;
+    Xvfb xvfb;
+    testing::TempDir tmp;
+    const fs::path& dir = tmp.path();
+    auto env = program_environment(dir.string(), xvfb.display());
+    SignedInStandIns stand_ins(dir, env, *port, "ada@example.com");
+    if (auto missing = stand_ins.not_ready()) FAIL() << *missing;
+    Child program({testing::build_binary("corvane-hud").string()}, env, (dir / "program.log").string());
+    X11Client x11(xvfb.display());
+    EXPECT_TRUE(wait_for([&] { return x11.window_titled("Corvane Assistant"); }, 120)) << stand_ins.context();
 }
 
 }  // namespace

@@ -104,4 +104,16 @@ Json WebDriver::execute_async(const std::string& script, const Json& args) {
     return request("POST", "/session/" + session_ + "/execute/async", &body);
 }
 
+Json WebDriver::press_keys(const std::vector<std::string>& modifiers, const std::string& key) {
+    Json actions = Json::array();
+    for (const auto& m : modifiers) actions.push_back({{"type", "keyDown"}, {"value", m}});
+    actions.push_back({{"type", "keyDown"}, {"value", key}});
+    actions.push_back({{"type", "keyUp"}, {"value", key}});
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) actions.push_back({{"type", "keyUp"}, {"value", *it}});
+    const Json body{{"actions", Json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", actions}}})}};
+    auto answer = request("POST", "/session/" + session_ + "/actions", &body);
+    (void)request("DELETE", "/session/" + session_ + "/actions", nullptr);
+    return answer;
+}
+
 }  // namespace corvane::e2e

@@ -27,6 +27,9 @@ public:
     Json execute(const std::string& script, const Json& args = Json::array());
     // An async script: its last argument is the callback that delivers the value.
     Json execute_async(const std::string& script, const Json& args = Json::array());
+    // Presses `key` with the modifier keys held (WebDriver key values, e.g. "\uE009" for Control),
+    // through the driver's input actions, then lets everything go.
+    Json press_keys(const std::vector<std::string>& modifiers, const std::string& key);
 
     // Runs `script` until it returns a value `done` accepts or `limit` passes; returns the last.
     template <class Done>

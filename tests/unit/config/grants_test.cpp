@@ -30,6 +30,7 @@ TEST(Grants, WindowGroupsAndOperations) {
         {"hud", "event", "emit_to", true},          {"main", "fs", "write_file", false},
         {"settings", "event", "emit", false},       {"", "event", "emit", false},
         {"main", "no-such-facility", "x", false},
+        {"main", "menu", "close_by_id", true},     {"hud", "menu", "close_by_id", true},
         {"main", "tray", "host_available", true},   {"hud", "tray", "host_available", true},
         {"main", "window", "take_close_requests", true}, {"hud", "window", "take_close_requests", false},
         {"main", "window", "destroy", true},        {"pill", "window", "destroy", false},
@@ -48,7 +49,7 @@ TEST(Grants, CountedOperationGroups) {
         }
         return std::size_t{0};
     };
-    EXPECT_EQ(count("menu"), 22U);
+    EXPECT_EQ(count("menu"), 23U);  // the 22 menu operations and freeing an item by its id
     EXPECT_EQ(count("notification"), 16U);
     EXPECT_EQ(count("store"), 14U);
     EXPECT_EQ(count("tray"), 12U);  // the eleven icon operations and the host query

@@ -177,6 +177,25 @@ TEST(Menus, TheTrayShowsAPageBuiltMenuKeepsItCurrentAndReportsChoices) {
     EXPECT_EQ(icon.menu.size(), 1u);
 }
 
+TEST(Menus, AnItemFreedByItsIdLeavesItsMenusAndItsIdCanBeMadeAgain) {
+    MenuApp m;
+    const auto open = m.make("MenuItem", {{"id", "open-corvane"}, {"text", "Open Corvane"}});
+    const auto quit = m.make("MenuItem", {{"id", "quit-corvane"}, {"text", "Quit Corvane"}});
+    const auto menu = m.make("Menu", {{"id", "tray-menu"}, {"items", {open, quit}}});
+    ASSERT_EQ(m.t.call("plugin:tray|new", Json{{"id", "corvane-system-tray"}, {"menu", menu}}),
+              Reply(Json("corvane-system-tray")));
+    auto& icon = *m.tray->last;
+    // A reloaded page that makes its items again under the same ids is refused until it frees them.
+    EXPECT_FALSE(m.t.call("plugin:menu|new", Json{{"kind", "MenuItem"}, {"options", {{"id", "open-corvane"}}}}));
+    EXPECT_EQ(m.t.call("plugin:menu|close_by_id", Json{{"id", "open-corvane"}}), Reply(Json(true)));
+    EXPECT_EQ(m.t.call("plugin:menu|close_by_id", Json{{"id", "open-corvane"}}), Reply(Json(false)));
+    EXPECT_FALSE(m.t.call("plugin:menu|text", Json{{"rid", open}}));
+    // The tray showing the menu lost the item at once.
+    ASSERT_EQ(icon.menu.size(), 1u);
+    EXPECT_EQ(icon.menu[0].id, "quit-corvane");
+    EXPECT_TRUE(m.t.call("plugin:menu|new", Json{{"kind", "MenuItem"}, {"options", {{"id", "open-corvane"}}}}));
+}
+
 TEST(Menus, ItemsAreArrangedByPositionAndFoundByIdInSubmenus) {
     MenuApp m;
     const auto a = m.make("MenuItem", {{"id", "a"}, {"text", "A"}});

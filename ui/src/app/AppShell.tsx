@@ -10,6 +10,7 @@ import { AppRoutes } from "./routes";
 import { useScope } from "../api/scope";
 import { RecordingPanel } from "../features/recording/RecordingPanel";
 import { HudController } from "../features/overlays/HudController";
+import { CommandPaletteSlot, useShellDesktop } from "./desktop";
 
 const ICONS: Record<Panel, typeof Home> = {
   home: Home,
@@ -99,6 +100,7 @@ export function AppShell() {
   const { t } = useTranslation();
   const { pathname } = useLocation();
   usePanelSync();
+  useShellDesktop();
   const view = useAppStore(selectView);
   const recording = useAppStore(selectRecording);
   const paused = useAppStore(selectPaused);
@@ -125,7 +127,7 @@ export function AppShell() {
         <AppRoutes />
       </main>
       <div className="sr-only" aria-live="assertive" id="live-region" />
-      <div data-slot="command-palette" hidden />
+      <CommandPaletteSlot />
       <HudController />
     </div>
   );

@@ -11,6 +11,7 @@ import { SignInScreen } from "../screens/signin/SignInScreen";
 import { SignInDeepLinks } from "../screens/signin/SignInDeepLinks";
 import { relayMeetingEvents } from "../features/recording/relay";
 import { shell } from "../shell";
+import { DesktopIntegration } from "./desktop";
 
 export type GateState = "starting" | "daemon-error" | "signed-out" | "bootstrapping";
 
@@ -47,6 +48,7 @@ export function RootGate({ link }: { link: DaemonLink }) {
   return (
     <SocketSendContext.Provider value={link}>
       <SignInDeepLinks />
+      <DesktopIntegration />
       {gate === "starting" && <Splash text={t("splash.starting")} />}
       {gate === "daemon-error" && <DaemonErrorScreen link={link} repair={repair} />}
       {gate === "signed-out" && <SignInScreen mode={state.connected ? "login" : "offline"} />}

@@ -3,7 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { nativeLabel, shell } from "../shell";
 import { FALLBACK_LANGUAGE, i18n, initializeLanguage } from "../i18n";
 import { configureFormatters, type RegionalPreferences } from "../lib/format";
-import { startReporter } from "../lib/reporting";
+import { setReportedWindow, startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";
 import { startupMark } from "../lib/startupMarks";
 import { frameStore } from "../stores/frameStore";
@@ -55,7 +55,10 @@ export function boot(): void {
       i18n.on("languageChanged", rememberSplashText);
     });
   }
-  if (role) startPerformanceReporting(role);
+  if (role) {
+    setReportedWindow(role);
+    startPerformanceReporting(role);
+  }
   configureFormatters(() => ({ ...DEFAULT_REGIONAL, ...(prefs.get("regional") ?? {}) }));
   const seeded = applyHarnessSeed(frameStore);
 

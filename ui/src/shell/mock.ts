@@ -4,7 +4,8 @@
 // that window has listened for their name once, as the native shell holds them for a page that is
 // not ready yet), and a command without a handler is rejected with the native text. Like the
 // native shell it answers, unless the test handles them itself, a page taking its window's close
-// requests and destroying its window, and the tray-host query.
+// requests and destroying its window, the tray-host query, menus and tray icons, and system-wide
+// shortcuts.
 
 import type { RawBridge } from "./raw";
 
@@ -26,9 +27,24 @@ export interface MockShellHost {
   requestClose(label: string): "asked" | "closed";
   // Whether the window has been closed for real (a close nobody took, or its page's `destroy`).
   isClosed(label: string): boolean;
+  // The tray icons that exist, with the items of their menus in order.
+  trays(): Map<string, { tooltip: string | null; items: { id: string; text: string }[] }>;
+  // The user choosing a menu item: "menu:click" {id} to every window, as the native side does.
+  chooseMenuItem(id: string): boolean;
+  // The accelerators registered now.
+  readonly registeredShortcuts: Set<string>;
+  // A system-wide shortcut pressed: "global-shortcut:pressed" when it is registered.
+  pressShortcut(accelerator: string): boolean;
 }
 
 const CLOSE_REQUESTED = "window:close-requested";
+
+interface MockMenuNode {
+  id: string;
+  kind: string;
+  text: string;
+  items: number[];
+}
 
 const copy = <T>(value: T): T => (value === undefined ? (null as T) : JSON.parse(JSON.stringify(value)));
 
@@ -40,7 +56,11 @@ export function createMockShellHost(): MockShellHost {
   const held = new Map<string, { event: string; text: string }[]>();
   const takesClose = new Set<string>();
   const closed = new Set<string>();
+  const menus = new Map<number, MockMenuNode>();
+  const trays = new Map<string, { menu: number | null; tooltip: string | null }>();
+  const registeredShortcuts = new Set<string>();
   let nextId = 1;
+  let nextRid = 1;
 
   const deliverText = (event: string, text: string, target?: string) => {
     for (const [label, byId] of listeners) {
@@ -93,6 +113,65 @@ export function createMockShellHost(): MockShellHost {
       },
     ],
     ["plugin:tray|host_available", () => host.trayHost],
+    [
+      "plugin:menu|new",
+      (args) => {
+        const options = (args.options ?? {}) as { id?: string; text?: string; items?: number[] };
+        const id = options.id ?? `menu-${nextRid}`;
+        if ([...menus.values()].some((n) => n.id === id)) throw `a menu item with the id \`${id}\` exists already`;
+        for (const item of options.items ?? []) if (!menus.has(item)) throw `no menu item ${item}`;
+        const rid = nextRid++;
+        menus.set(rid, { id, kind: String(args.kind), text: options.text ?? "", items: [...(options.items ?? [])] });
+        return { rid, id, kind: args.kind };
+      },
+    ],
+    [
+      "plugin:menu|close_by_id",
+      (args) => {
+        const found = [...menus.entries()].find(([, n]) => n.id === args.id);
+        if (!found) return false;
+        menus.delete(found[0]);
+        for (const n of menus.values()) n.items = n.items.filter((i) => i !== found[0]);
+        return true;
+      },
+    ],
+    [
+      "plugin:tray|new",
+      (args) => {
+        const id = String(args.id);
+        if (trays.has(id)) throw `tray icon \`${id}\` exists already`;
+        const menu = typeof args.menu === "number" ? args.menu : null;
+        if (menu !== null && !menus.has(menu)) throw `no menu ${menu}`;
+        trays.set(id, { menu, tooltip: typeof args.tooltip === "string" ? args.tooltip : null });
+        return id;
+      },
+    ],
+    ["plugin:tray|get_by_id", (args) => (trays.has(String(args.id)) ? args.id : null)],
+    [
+      "plugin:tray|remove_by_id",
+      (args) => {
+        if (!trays.delete(String(args.id))) throw `no tray icon \`${String(args.id)}\``;
+        return null;
+      },
+    ],
+    ["plugin:global-shortcut|is_registered", (args) => registeredShortcuts.has(String(args.shortcut))],
+    [
+      "plugin:global-shortcut|register",
+      (args) => {
+        const list = args.shortcuts as string[];
+        const taken = list.find((s) => registeredShortcuts.has(s));
+        if (taken) throw `cannot register shortcut \`${taken}\`: already registered`;
+        list.forEach((s) => registeredShortcuts.add(s));
+        return null;
+      },
+    ],
+    [
+      "plugin:global-shortcut|unregister",
+      (args) => {
+        (args.shortcuts as string[]).forEach((s) => registeredShortcuts.delete(s));
+        return null;
+      },
+    ],
   ]);
 
   const windows = new Map<string, RawBridge>();
@@ -109,6 +188,28 @@ export function createMockShellHost(): MockShellHost {
       return "closed";
     },
     isClosed: (label) => closed.has(label),
+    trays() {
+      const view: ReturnType<MockShellHost["trays"]> = new Map();
+      for (const [id, t] of trays) {
+        const items = (t.menu !== null ? menus.get(t.menu)?.items ?? [] : [])
+          .map((rid) => menus.get(rid))
+          .filter((n): n is MockMenuNode => n !== undefined)
+          .map((n) => ({ id: n.id, text: n.text }));
+        view.set(id, { tooltip: t.tooltip, items });
+      }
+      return view;
+    },
+    chooseMenuItem(id) {
+      if (![...menus.values()].some((n) => n.id === id)) return false;
+      queueMicrotask(() => deliver("menu:click", { id }));
+      return true;
+    },
+    registeredShortcuts,
+    pressShortcut(accelerator) {
+      if (!registeredShortcuts.has(accelerator)) return false;
+      queueMicrotask(() => deliver("global-shortcut:pressed", { shortcut: accelerator, state: "Pressed" }));
+      return true;
+    },
     handle: (cmd, handler) => void handlers.set(cmd, handler),
     emitNative: (event, payload, target) => queueMicrotask(() => deliver(event, payload, target)),
     window(label) {

@@ -1,9 +1,24 @@
 import { decodeBase64, readInRanges, type FileRange } from "./fileRanges";
 import type { RawBridge } from "./raw";
-import type { CloseRequestedEvent, CloseRequestedHandler, Facilities, Shell, Store, Unlisten, WindowOps } from "./types";
+import type {
+  CloseRequestedEvent,
+  CloseRequestedHandler,
+  Facilities,
+  GlobalShortcuts,
+  Shell,
+  Store,
+  Tray,
+  Unlisten,
+  Updater,
+  WindowOps,
+} from "./types";
 
 // The shell's event to a page that takes its window's close requests.
 export const CLOSE_REQUESTED_EVENT = "window:close-requested";
+// A chosen menu item, to every window: {id}.
+export const MENU_CLICK_EVENT = "menu:click";
+// A pressed system-wide shortcut, to every window: {shortcut, state}.
+export const SHORTCUT_PRESSED_EVENT = "global-shortcut:pressed";
 
 function plugin<T>(raw: RawBridge, facility: string, op: string, args: Record<string, unknown> = {}): Promise<T> {
   return raw.invoke(`plugin:${facility}|${op}`, args) as Promise<T>;
@@ -147,6 +162,81 @@ function facilities(raw: RawBridge): Facilities {
   };
 }
 
+function tray(raw: RawBridge): Tray {
+  return {
+    async create(spec) {
+      const rids: number[] = [];
+      for (const item of spec.items) {
+        const made = await plugin<{ rid: number }>(raw, "menu", "new", {
+          kind: "MenuItem",
+          options: { id: item.id, text: item.text, enabled: item.enabled ?? true },
+        });
+        rids.push(made.rid);
+      }
+      const menu = await plugin<{ rid: number }>(raw, "menu", "new", { kind: "Menu", options: { id: spec.menuId, items: rids } });
+      // No icon given: the program's default window icon.
+      await plugin(raw, "tray", "new", {
+        id: spec.id,
+        menu: menu.rid,
+        ...(spec.tooltip !== undefined ? { tooltip: spec.tooltip } : {}),
+        menuOnLeftClick: spec.menuOnLeftClick ?? true,
+      });
+    },
+    exists: async (id) => (await plugin<string | null>(raw, "tray", "get_by_id", { id })) !== null,
+    async remove(id, menuIds = []) {
+      if ((await plugin<string | null>(raw, "tray", "get_by_id", { id })) !== null) {
+        await plugin(raw, "tray", "remove_by_id", { id });
+      }
+      for (const menuId of menuIds) await plugin(raw, "menu", "close_by_id", { id: menuId });
+    },
+    onMenuClick: async (handler) => {
+      const id = await raw.listen(MENU_CLICK_EVENT, (payload) => {
+        const chosen = (payload as { id?: unknown } | null)?.id;
+        if (typeof chosen === "string") handler(chosen);
+      });
+      return () => raw.unlisten(MENU_CLICK_EVENT, id);
+    },
+  };
+}
+
+// One native listener serves every registered shortcut; each press goes to its accelerator's handler.
+function globalShortcuts(raw: RawBridge): GlobalShortcuts {
+  type Handler = Parameters<GlobalShortcuts["register"]>[1];
+  const handlers = new Map<string, Handler>();
+  let listening: Promise<unknown> | undefined;
+  const listen = () =>
+    (listening ??= raw
+      .listen(SHORTCUT_PRESSED_EVENT, (payload) => {
+        const p = payload as { shortcut?: unknown; state?: unknown } | null;
+        if (typeof p?.shortcut !== "string") return;
+        const state = p.state === "Released" ? "Released" : "Pressed";
+        handlers.get(p.shortcut)?.({ shortcut: p.shortcut, state });
+      })
+      .catch((e: unknown) => {
+        listening = undefined;
+        throw e;
+      }));
+  return {
+    isRegistered: (accelerator) => plugin<boolean>(raw, "global-shortcut", "is_registered", { shortcut: accelerator }),
+    async register(accelerator, handler) {
+      await listen();
+      await plugin(raw, "global-shortcut", "register", { shortcuts: [accelerator] });
+      handlers.set(accelerator, handler);
+    },
+    async unregister(accelerator) {
+      handlers.delete(accelerator);
+      await plugin(raw, "global-shortcut", "unregister", { shortcuts: [accelerator] });
+    },
+  };
+}
+
+function updater(raw: RawBridge): Updater {
+  return {
+    check: async () => (await plugin<Awaited<ReturnType<Updater["check"]>>>(raw, "updater", "check")) ?? null,
+    downloadAndInstall: () => plugin(raw, "updater", "download_and_install"),
+  };
+}
+
 async function openStore(raw: RawBridge, path: string, defaults?: Record<string, unknown>): Promise<Store> {
   await plugin(raw, "store", "load", defaults ? { path, defaults } : { path });
   const call = <T>(op: string, args: Record<string, unknown> = {}) => plugin<T>(raw, "store", op, { path, ...args });
@@ -184,6 +274,9 @@ export function createShell(raw: RawBridge): Shell {
     windowByLabel: (label) => windowOps(raw, label),
     allWindows: () => plugin(raw, "window", "get_all_windows"),
     facilities: facilities(raw),
+    tray: tray(raw),
+    shortcuts: globalShortcuts(raw),
+    updater: updater(raw),
     store: (path, options = {}) => openStore(raw, path, options.defaults),
   };
 }

@@ -121,6 +121,54 @@ export interface Facilities {
   trayHostAvailable(): Promise<boolean>;
 }
 
+// The tray icon and its menu. Menu items are the shell's resources, named by the page's ids; a
+// chosen item arrives as "menu:click" {id} (`onMenuClick`).
+export interface MenuItemSpec {
+  id: string;
+  text: string;
+  enabled?: boolean;
+}
+
+export interface TraySpec {
+  id: string;
+  // The menu's own id; its items in order.
+  menuId: string;
+  items: MenuItemSpec[];
+  tooltip?: string;
+  // Shown on a left click too (where the desktop tells the clicks apart).
+  menuOnLeftClick?: boolean;
+}
+
+export interface Tray {
+  // Builds the items, the menu holding them and the icon (the program's default icon).
+  create(spec: TraySpec): Promise<void>;
+  exists(id: string): Promise<boolean>;
+  // Removes the icon, and the menu and items it was made with when named.
+  remove(id: string, menuIds?: readonly string[]): Promise<void>;
+  onMenuClick(handler: (id: string) => void): Promise<Unlisten>;
+}
+
+// System-wide shortcuts by accelerator text ("Shift+Control+N").
+export interface GlobalShortcuts {
+  isRegistered(accelerator: string): Promise<boolean>;
+  register(accelerator: string, handler: (event: { shortcut: string; state: "Pressed" | "Released" }) => void): Promise<void>;
+  unregister(accelerator: string): Promise<void>;
+}
+
+// An update newer than the running version, as the shell found it.
+export interface UpdateInfo {
+  version: string;
+  currentVersion: string;
+  body?: string | null;
+}
+
+export interface Updater {
+  // Null when nothing newer is offered.
+  check(): Promise<UpdateInfo | null>;
+  // Downloads, verifies and installs the release the last check found.
+  downloadAndInstall(): Promise<void>;
+}
+
 export interface Store {
   readonly path: string;
   get<T>(key: string): Promise<T | undefined>;
@@ -150,5 +198,8 @@ export interface Shell {
   windowByLabel(label: string): WindowOps;
   allWindows(): Promise<string[]>;
   readonly facilities: Facilities;
+  readonly tray: Tray;
+  readonly shortcuts: GlobalShortcuts;
+  readonly updater: Updater;
   store(path: string, options?: { defaults?: Record<string, unknown> }): Promise<Store>;
 }

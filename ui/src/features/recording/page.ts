@@ -39,7 +39,50 @@ export async function uploadAfterStop(
 }
 
 let current: RecordingController | undefined;
-onPageReset(() => (current = undefined));
+// Uploads that have not settled yet; a restart waits for them.
+const uploads = new Set<Promise<unknown>>();
+onPageReset(() => {
+  current = undefined;
+  uploads.clear();
+});
+
+function tracked(upload: Promise<unknown>): Promise<unknown> {
+  uploads.add(upload);
+  const done = () => void uploads.delete(upload);
+  upload.then(done, done);
+  return upload;
+}
+
+const recordingRuns = () => (current?.getSnapshot().hasSession ?? false) || appStore.getSnapshot().instantMeetingRecording;
+
+// Null when no recording runs and no upload is pending; otherwise resolves once the recording has
+// stopped and every upload it left has settled (succeeded or failed).
+export function recordingSettled(): Promise<void> | null {
+  if (!recordingRuns() && uploads.size === 0) return null;
+  return new Promise<void>((resolve) => {
+    let waiting = false;
+    const check = () => {
+      if (recordingRuns() || waiting) return;
+      if (uploads.size > 0) {
+        waiting = true;
+        void Promise.allSettled([...uploads]).then(() => {
+          waiting = false;
+          check();
+        });
+        return;
+      }
+      stop();
+      resolve();
+    };
+    const unsubscribe = appStore.subscribe(check);
+    const unsubscribePanel = current?.subscribe(check);
+    const stop = () => {
+      unsubscribe();
+      unsubscribePanel?.();
+    };
+    check();
+  });
+}
 
 export function recordingController(): RecordingController {
   return (current ??= createRecordingController({
@@ -54,7 +97,7 @@ export function recordingController(): RecordingController {
     wsOrigin: PLATFORM_WS_BASE_URL,
     report: (error, stage) => captureError(error, { source: "instant-meeting", stage }),
     breadcrumb: (category, message, level) => addBreadcrumb(category, message, level),
-    upload: (recording) => uploadAfterStop(recording),
+    upload: (recording) => tracked(uploadAfterStop(recording)),
     saveNotes: (scope, meetingId, notes) => saveMeetingNotes(pageQueryClient, scope, meetingId, notes),
     renameMeeting: (scope, meetingId, title) => renameMeeting(pageQueryClient, scope, meetingId, title),
     meetingsChanged: () => void markMeetingsStale(pageQueryClient),

@@ -16,6 +16,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { desktopTexts } from "./desktop";
 import { kitTexts } from "./kit";
 
 const enUS = {
@@ -35,6 +36,7 @@ const enUS = {
   overlay: overlayTexts["en-US"],
   languages: languagesTexts["en-US"],
   recording: recordingTexts["en-US"],
+  desktop: desktopTexts["en-US"],
   kit: kitTexts["en-US"],
 };
 

@@ -14,6 +14,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { desktopTexts } from "./desktop";
 import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
@@ -34,6 +35,7 @@ const fr: Texts = {
   overlay: overlayTexts.fr,
   languages: languagesTexts.fr,
   recording: recordingTexts.fr,
+  desktop: desktopTexts.fr,
   kit: kitTexts.fr,
 };
 

@@ -27,6 +27,7 @@ async function reporterCrumbs() {
     captureException: () => undefined,
     addBreadcrumb: (c) => void crumbs.push(c),
     setUser: () => undefined,
+    setTag: () => undefined,
   }));
   return crumbs;
 }

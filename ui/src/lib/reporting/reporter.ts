@@ -20,6 +20,8 @@ export interface ReportClient {
   captureException(error: unknown, context: { tags?: Record<string, string>; extra?: Record<string, unknown> }): void;
   addBreadcrumb(crumb: Breadcrumb): void;
   setUser(user: { email: string } | null): void;
+  // A tag every later event of the page carries.
+  setTag(name: string, value: string): void;
 }
 
 export interface ReporterSettings {
@@ -35,6 +37,8 @@ let client: ReportClient | undefined;
 let enabled = false;
 let pending: ((c: ReportClient) => void)[] = [];
 let last: { signature: string; at: number } | undefined;
+// The page's window role, on every event it sends.
+let windowTag: string | undefined;
 
 function send(action: (c: ReportClient) => void): void {
   if (!enabled) return;
@@ -84,6 +88,7 @@ export function isRepeat(signature: string, now = Date.now()): boolean {
 
 export function forgetLastSignature(): void {
   last = undefined;
+  windowTag = undefined;
 }
 
 export function reportError(error: unknown, source?: string, fallback?: string): ClassifiedError {
@@ -98,13 +103,19 @@ export function capture(classified: ClassifiedError): void {
 
 export function captureError(error: unknown, tags: Record<string, string> = {}, extra: Record<string, unknown> = {}): void {
   const safe = scrub(extra);
-  const safeTags = scrub(tags);
+  const safeTags = scrub(windowTag ? { window: windowTag, ...tags } : tags);
   send((c) => c.captureException(error, { tags: safeTags, extra: safe }));
 }
 
 export function addBreadcrumb(category: string, message: string, level: Level = "info", data?: Record<string, unknown>): void {
   const crumb: Breadcrumb = { category, message: redactSecrets(message), level, ...(data ? { data: scrub(data) } : {}) };
   send((c) => c.addBreadcrumb(crumb));
+}
+
+// Tags every event of the page with its window role ("main", "hud", ...).
+export function setReportedWindow(role: string): void {
+  windowTag = role;
+  send((c) => c.setTag("window", role));
 }
 
 export function setReportedUser(user: { email?: string | null } | null | undefined): void {
@@ -118,4 +129,5 @@ export function resetReporter(): void {
   enabled = false;
   pending = [];
   last = undefined;
+  windowTag = undefined;
 }

@@ -8,6 +8,7 @@ import {
   reportError,
   resetReporter,
   setReportedUser,
+  setReportedWindow,
   startReporter,
   toastText,
   type ReportClient,
@@ -19,6 +20,7 @@ function fakeClient() {
     captureException: (...args) => void seen.push({ op: "capture", args }),
     addBreadcrumb: (...args) => void seen.push({ op: "crumb", args }),
     setUser: (...args) => void seen.push({ op: "user", args }),
+    setTag: (...args) => void seen.push({ op: "tag", args }),
   };
   return { client, seen };
 }
@@ -151,6 +153,22 @@ describe("reporter", () => {
       ["user", { email: "ada@example.com" }],
       ["crumb", { category: "a", message: "first", level: "info" }],
       ["user", null],
+    ]);
+  });
+
+  it("tags every capture with the page's window, set before the client has loaded", async () => {
+    const { client, seen } = fakeClient();
+    let loaded!: (c: ReportClient) => void;
+    const started = startReporter(settings, () => new Promise((r) => (loaded = r)));
+    setReportedWindow("hud");
+    reportError(new Error("early"), "websocket");
+    loaded(client);
+    await started;
+    reportError(new Error("late"), "boundary");
+    expect(seen[0]).toEqual({ op: "tag", args: ["window", "hud"] });
+    expect(seen.filter((s) => s.op === "capture").map((s) => (s.args[1] as { tags: unknown }).tags)).toEqual([
+      { window: "hud", source: "websocket", kind: "unknown" },
+      { window: "hud", source: "boundary", kind: "unknown" },
     ]);
   });
 

@@ -44,5 +44,6 @@ export function createClient(settings: ReporterSettings): ReportClient {
     captureException: (error, context) => void Sdk.captureException(error, context),
     addBreadcrumb: (crumb) => Sdk.addBreadcrumb(crumb),
     setUser: (user) => Sdk.setUser(user),
+    setTag: (name, value) => Sdk.setTag(name, value),
   };
 }
