@@ -6,6 +6,8 @@ import { forgetLastSignature, reportError } from "../lib/reporting";
 import { shell } from "../shell";
 import { appStore } from "../stores/appStore";
 import { useCopy } from "../lib/clipboard";
+import { AlertTriangle, ChevronDown, ChevronUp, Copy, LogOut, RotateCw } from "lucide-react";
+import { Button } from "./Button";
 
 interface Props {
   // The window's name for the per-window boundary; absent around single routes.
@@ -77,29 +79,34 @@ function ErrorPanel(props: { error: Error; componentStack: string; onTryAgain():
   const [copied, copy] = useCopy();
   return (
     <section className="error-panel" role="alert" data-testid="error-boundary">
-      <h1>{t("errorBoundary.title")}</h1>
-      <p className="error-message">{props.error.message}</p>
-      <div className="actions">
-        <button type="button" onClick={props.onTryAgain}>
-          {t("errorBoundary.tryAgain")}
-        </button>
-        <button type="button" onClick={() => props.onLogOut(queries)}>
-          {t("errorBoundary.logOut")}
-        </button>
-        <button type="button" onClick={() => setDetails((d) => !d)} aria-expanded={details}>
-          {details ? t("errorBoundary.hideDetails") : t("errorBoundary.showDetails")}
-        </button>
-        <button type="button" onClick={() => void copy(errorCopyText(props.error, props.componentStack))}>
-          {copied ? t("common.copied") : t("errorBoundary.copyError")}
-        </button>
+      <div className="error-card">
+        <span className="error-icon" aria-hidden>
+          <AlertTriangle />
+        </span>
+        <h1>{t("errorBoundary.title")}</h1>
+        <p className="error-message">{props.error.message}</p>
+        <div className="actions">
+          <Button variant="primary" icon={<RotateCw />} onClick={props.onTryAgain}>
+            {t("errorBoundary.tryAgain")}
+          </Button>
+          <Button icon={<LogOut />} onClick={() => props.onLogOut(queries)}>
+            {t("errorBoundary.logOut")}
+          </Button>
+          <Button variant="ghost" icon={details ? <ChevronUp /> : <ChevronDown />} onClick={() => setDetails((d) => !d)} aria-expanded={details}>
+            {details ? t("errorBoundary.hideDetails") : t("errorBoundary.showDetails")}
+          </Button>
+          <Button variant="ghost" icon={<Copy />} onClick={() => void copy(errorCopyText(props.error, props.componentStack))}>
+            {copied ? t("common.copied") : t("errorBoundary.copyError")}
+          </Button>
+        </div>
+        {details && (
+          <pre className="error-details">
+            {props.error.stack}
+            {"\n"}
+            {props.componentStack}
+          </pre>
+        )}
       </div>
-      {details && (
-        <pre className="error-details">
-          {props.error.stack}
-          {"\n"}
-          {props.componentStack}
-        </pre>
-      )}
     </section>
   );
 }
