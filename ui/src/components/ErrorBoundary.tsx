@@ -6,8 +6,7 @@ import { forgetLastSignature, reportError } from "../lib/reporting";
 import { shell } from "../shell";
 import { appStore } from "../stores/appStore";
 import { useCopy } from "../lib/clipboard";
-import { AlertTriangle, ChevronDown, ChevronUp, Copy, LogOut, RotateCw } from "lucide-react";
-import { Button } from "./Button";
+import { AlertTriangle } from "lucide-react";
 
 interface Props {
   // The window's name for the per-window boundary; absent around single routes.
@@ -72,6 +71,12 @@ function RenderAgain({ children }: { children: ReactNode }) {
   return <>{children}</>;
 }
 
+// Buttons drawn like the kit's (styles.css), not the kit's own: the panel is in every window's first
+// chunk, and a kit module used there would bring all of itself into that chunk.
+function PanelButton({ variant = "secondary", ...rest }: { variant?: "primary" | "secondary" | "ghost" } & React.ButtonHTMLAttributes<HTMLButtonElement>) {
+  return <button type="button" className="error-action" data-variant={variant} {...rest} />;
+}
+
 function ErrorPanel(props: { error: Error; componentStack: string; onTryAgain(): void; onLogOut(queries: QueryClient): void }) {
   const { t } = useTranslation();
   const queries = useQueryClient();
@@ -86,18 +91,16 @@ function ErrorPanel(props: { error: Error; componentStack: string; onTryAgain():
         <h1>{t("errorBoundary.title")}</h1>
         <p className="error-message">{props.error.message}</p>
         <div className="actions">
-          <Button variant="primary" icon={<RotateCw />} onClick={props.onTryAgain}>
+          <PanelButton variant="primary" onClick={props.onTryAgain}>
             {t("errorBoundary.tryAgain")}
-          </Button>
-          <Button icon={<LogOut />} onClick={() => props.onLogOut(queries)}>
-            {t("errorBoundary.logOut")}
-          </Button>
-          <Button variant="ghost" icon={details ? <ChevronUp /> : <ChevronDown />} onClick={() => setDetails((d) => !d)} aria-expanded={details}>
+          </PanelButton>
+          <PanelButton onClick={() => props.onLogOut(queries)}>{t("errorBoundary.logOut")}</PanelButton>
+          <PanelButton variant="ghost" onClick={() => setDetails((d) => !d)} aria-expanded={details}>
             {details ? t("errorBoundary.hideDetails") : t("errorBoundary.showDetails")}
-          </Button>
-          <Button variant="ghost" icon={<Copy />} onClick={() => void copy(errorCopyText(props.error, props.componentStack))}>
+          </PanelButton>
+          <PanelButton variant="ghost" onClick={() => void copy(errorCopyText(props.error, props.componentStack))}>
             {copied ? t("common.copied") : t("errorBoundary.copyError")}
-          </Button>
+          </PanelButton>
         </div>
         {details && (
           <pre className="error-details">
