@@ -41,7 +41,8 @@ const VIEWS: Record<string, (page: Page) => Promise<void>> = {
   },
   async "instant-meeting"(page) {
     await installBridge(page, { label: "main", replies: freshInstall, seed: signedIn });
-    await page.goto("/meetings");
+    await page.goto("/");
+    await page.locator('.sidebar [data-panel="meetings"]').click();
     await page.getByRole("button", { name: "Start Recording", exact: true }).click();
     await expect(page.getByRole("heading", { name: "Ready to record?" })).toBeVisible();
   },
@@ -144,7 +145,7 @@ test.describe("the main window's look", () => {
             document.documentElement.classList.remove("dark", "light");
             document.documentElement.classList.add(t);
           }, theme);
-          await page.screenshot({ path: `${artefacts}${view}-${size.name}-${theme}.png` });
+          await page.screenshot({ path: `${artefacts}${view}-${size.name}-${theme}.png`, animations: "disabled" });
         }
       });
     }
