@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useController, useForm, useWatch, type Control } from "react-hook-form";
-import { zodResolver } from "@hookform/resolvers/zod";
+import { useController, useWatch, type Control } from "react-hook-form";
 import { Mail, Moon, Sparkles, Sun } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
@@ -12,7 +11,7 @@ import { openExternal } from "../../lib/links";
 import { resolveTheme, useTheme } from "../../components/theme";
 import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
-import { Field } from "../../components/Field";
+import { FormField, useZodForm } from "../../components/form";
 import { IconButton } from "../../components/IconButton";
 import { TextInput } from "../../components/TextInput";
 import {
@@ -25,7 +24,6 @@ import {
   timeRemaining,
   type AuthFlowMode,
   type CodeForm,
-  type EmailForm,
   type EmailStep,
 } from "./rules";
 import "./signin.css";
@@ -38,44 +36,43 @@ const selectOtpSent = (s: AppState) => s.authOtpSent;
 const selectMfaRequired = (s: AppState) => s.authMfaRequired;
 const selectAuthError = (s: AppState) => s.authError;
 
-// A schema's message is a text key; the field shows its text.
-function useFieldError(message: string | undefined): string | undefined {
-  const { t } = useTranslation();
-  return message ? t(message as TextKey) : undefined;
-}
-
 // Six digits in six boxes. The one input lies over the boxes, so typing, pasting and the
 // browser's one-time-code autofill all reach it.
 function CodeField({ id, label, control, inputRef }: { id: string; label: string; control: Control<CodeForm>; inputRef: React.RefObject<HTMLInputElement | null> }) {
+  return (
+    <FormField control={control} name="otp" id={id} label={label}>
+      <CodeBoxes id={id} control={control} inputRef={inputRef} />
+    </FormField>
+  );
+}
+
+function CodeBoxes({ id, control, inputRef }: { id: string; control: Control<CodeForm>; inputRef: React.RefObject<HTMLInputElement | null> }) {
   const { field, fieldState } = useController({ control, name: "otp" });
-  const error = useFieldError(fieldState.error?.message);
   const value = field.value;
   return (
-    <Field id={id} label={label} error={error} className="code-field-wrap">
-      <div className="code-field" data-invalid={error ? true : undefined}>
-        <TextInput
-          ref={(el) => {
-            field.ref(el);
-            inputRef.current = el;
-          }}
-          name={id}
-          className="code-input"
-          inputMode="numeric"
-          autoComplete="one-time-code"
-          maxLength={6}
-          value={value}
-          onBlur={field.onBlur}
-          onChange={(e) => field.onChange(codeInput(e.target.value))}
-        />
-        <div className="code-boxes" aria-hidden>
-          {Array.from({ length: 6 }, (_, i) => (
-            <span key={i} className={i < value.length ? "filled" : undefined} data-active={i === Math.min(value.length, 5) || undefined}>
-              {value[i] ?? ""}
-            </span>
-          ))}
-        </div>
+    <div className="code-field" data-invalid={fieldState.invalid || undefined}>
+      <TextInput
+        ref={(el) => {
+          field.ref(el);
+          inputRef.current = el;
+        }}
+        name={id}
+        className="code-input"
+        inputMode="numeric"
+        autoComplete="one-time-code"
+        maxLength={6}
+        value={value}
+        onBlur={field.onBlur}
+        onChange={(e) => field.onChange(codeInput(e.target.value))}
+      />
+      <div className="code-boxes" aria-hidden>
+        {Array.from({ length: 6 }, (_, i) => (
+          <span key={i} className={i < value.length ? "filled" : undefined} data-active={i === Math.min(value.length, 5) || undefined}>
+            {value[i] ?? ""}
+          </span>
+        ))}
       </div>
-    </Field>
+    </div>
   );
 }
 
@@ -114,13 +111,12 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
   const [clock, setClock] = useState(now);
   // Each form is checked only when it is submitted.
   const formOptions = { mode: "onSubmit", reValidateMode: "onSubmit" } as const;
-  const emailForm = useForm<EmailForm>({ ...formOptions, resolver: zodResolver(emailFormSchema), defaultValues: { email: "" } });
-  const otpForm = useForm<CodeForm>({ ...formOptions, resolver: zodResolver(codeFormSchema), defaultValues: { otp: "" } });
-  const mfaForm = useForm<CodeForm>({ ...formOptions, resolver: zodResolver(codeFormSchema), defaultValues: { otp: "" } });
+  const emailForm = useZodForm(emailFormSchema, { ...formOptions, defaultValues: { email: "" } });
+  const otpForm = useZodForm(codeFormSchema, { ...formOptions, defaultValues: { otp: "" } });
+  const mfaForm = useZodForm(codeFormSchema, { ...formOptions, defaultValues: { otp: "" } });
   const email = useWatch({ control: emailForm.control, name: "email" });
   const otp = useWatch({ control: otpForm.control, name: "otp" });
   const mfa = useWatch({ control: mfaForm.control, name: "otp" });
-  const emailError = useFieldError(emailForm.formState.errors.email?.message);
   const emailRef = useRef<HTMLInputElement | null>(null);
   const otpRef = useRef<HTMLInputElement | null>(null);
   const mfaRef = useRef<HTMLInputElement | null>(null);
@@ -261,7 +257,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
               </div>
               <p className="divider">{t(wording.divider)}</p>
               <form onSubmit={(e) => void submitEmail(e)} noValidate>
-                <Field id="sign-in-email" label={t("signIn.emailLabel")} error={emailError}>
+                <FormField control={emailForm.control} name="email" id="sign-in-email" label={t("signIn.emailLabel")}>
                   <TextInput
                     {...emailField}
                     ref={(el) => {
@@ -273,7 +269,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
                     leading={<Mail />}
                     disabled={offline}
                   />
-                </Field>
+                </FormField>
                 <Button type="submit" variant="primary" size="lg" disabled={!g.canSendEmail}>
                   {t("signIn.continue")}
                 </Button>
