@@ -151,6 +151,27 @@ test.describe("the main window's look", () => {
     }
   }
 
+  for (const theme of THEMES) {
+    test(`toasts are drawn in the ${theme} theme's colours`, async ({ page }) => {
+      await withTheme(page, theme);
+      await installBridge(page, { label: "main", replies: freshInstall, seed: { ...signedIn, app: { ...signedIn.app, authError: "Sign-in expired" } } });
+      await page.goto("/");
+      const toast = page.locator("[data-sonner-toast]").filter({ hasText: "Sign-in expired" });
+      await expect(toast).toBeVisible();
+      const [drawn, token] = await toast.evaluate((el) => {
+        const probe = document.createElement("div");
+        probe.style.background = "var(--color-surface-overlay)";
+        document.body.append(probe);
+        const want = getComputedStyle(probe).backgroundColor;
+        probe.remove();
+        return [getComputedStyle(el).backgroundColor, want];
+      });
+      expect(drawn).toBe(token);
+      const results = await new AxeBuilder({ page }).include("[data-sonner-toaster]").analyze();
+      expect(results.violations.filter((v) => v.impact === "serious" || v.impact === "critical").map((v) => v.id)).toEqual([]);
+    });
+  }
+
   test("the instant-meeting panel's fields wrap onto lines of their own rather than overflow", async ({ page }) => {
     await page.setViewportSize({ width: 1024, height: 720 });
     await VIEWS["instant-meeting"]!(page);
