@@ -46,6 +46,21 @@ const VIEWS: Record<string, (page: Page) => Promise<void>> = {
     await page.getByRole("button", { name: "Start Recording", exact: true }).click();
     await expect(page.getByRole("heading", { name: "Ready to record?" })).toBeVisible();
   },
+  async "recording-live"(page) {
+    const replies = { ...freshInstall, audio_get_recording_path: { value: "/tmp/meeting.wav" }, audio_start: { value: null } };
+    await installBridge(page, { label: "main", replies, seed: signedIn });
+    await page.goto("/");
+    await page.locator('.sidebar [data-panel="meetings"]').click();
+    await page.getByRole("button", { name: "Start Recording", exact: true }).click();
+    await page.getByRole("button", { name: "Start recording", exact: true }).click();
+    await expect(page.locator('[data-recording-view="live"]')).toHaveAttribute("data-recording", "true");
+    const say = (e: Record<string, unknown>) => page.evaluate((x) => window.__emitNative("audio_event", x), e);
+    await say({ kind: "loopback_failed", message: "The speaker output could not be opened." });
+    await say({ kind: "confirmed", text: "Good morning, everyone.", source: "speaker", speaker: "loop:1", confidence: 0.9, start_ms: 1200 });
+    await say({ kind: "confirmed", text: "Morning! Shall we start with the roadmap?", source: "microphone", speaker: "mic:0", confidence: 0.9, start_ms: 6100 });
+    await expect(page.locator(".transcript-line")).toHaveCount(2);
+    await expect(page.getByText("System audio not captured")).toBeVisible();
+  },
   async "daemon-error"(page) {
     await page.clock.install();
     await installBridge(page, { label: "main", replies: { ...freshInstall, get_daemon_repair_status: { value: 3 } } });
@@ -119,7 +134,7 @@ async function tooWide(page: Page): Promise<string[]> {
 
 test.describe("the main window's look", () => {
   for (const theme of THEMES) {
-    for (const view of ["shell", "sign-in", "instant-meeting"]) {
+    for (const view of ["shell", "sign-in", "instant-meeting", "recording-live"]) {
       test(`${view} in the ${theme} theme has no serious accessibility violation`, async ({ page }) => {
         await withTheme(page, theme);
         await VIEWS[view]!(page);
