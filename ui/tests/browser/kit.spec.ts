@@ -72,6 +72,17 @@ for (const theme of ["dark", "light"] as const) {
       }
     });
 
+    test("a button keeps its size and place while it is busy", async ({ page }) => {
+      for (const name of ["Send code", "Send link"]) {
+        const button = page.getByRole("button", { name });
+        const before = await button.boundingBox();
+        await button.click();
+        await expect(button).toHaveAttribute("aria-busy", "true");
+        expect(await button.boundingBox(), name).toEqual(before);
+        await expect(button).not.toHaveAttribute("aria-busy", "true");
+      }
+    });
+
     test("rings the focused control, for every kind of control", async ({ page }) => {
       const kinds = [
         page.getByRole("button", { name: "Primary" }),
