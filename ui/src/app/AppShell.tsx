@@ -11,6 +11,7 @@ import { useScope } from "../api/scope";
 import { RecordingPanel } from "../features/recording/RecordingPanel";
 import { HudController } from "../features/overlays/HudController";
 import { CommandPaletteSlot, useShellDesktop } from "./desktop";
+import "./shell.css";
 
 const ICONS: Record<Panel, typeof Home> = {
   home: Home,
@@ -51,7 +52,17 @@ function choose(panel: Panel) {
 // The organization the user works in, from the profile.
 function WorkspaceName() {
   const { orgTitle } = useScope();
-  return orgTitle ? <p className="workspace-name" data-workspace>{orgTitle}</p> : null;
+  return orgTitle ? <p className="workspace-name" data-workspace title={orgTitle}>{orgTitle}</p> : <span className="workspace-name" />;
+}
+
+function RecMark({ paused }: { paused: boolean }) {
+  const { t } = useTranslation();
+  return (
+    <span className="rec-mark" data-paused={paused}>
+      {paused ? <Pause aria-hidden size={12} /> : <span className="rec-dot" aria-hidden />}
+      {t("shell.rec")}
+    </span>
+  );
 }
 
 function Sidebar({ view, recording, paused }: { view: string; recording: boolean; paused: boolean }) {
@@ -70,13 +81,11 @@ function Sidebar({ view, recording, paused }: { view: string; recording: boolean
   }
   return (
     <nav className="sidebar" aria-label={t("shell.navigation")}>
-      <WorkspaceName />
-      {recording && (
-        <span className="rec-mark" data-paused={paused}>
-          {paused ? <Pause aria-hidden size={12} /> : <span className="rec-dot" aria-hidden />}
-          {t("shell.rec")}
-        </span>
-      )}
+      <div className="sidebar-head">
+        <span className="brand-mark" aria-hidden />
+        <WorkspaceName />
+        {recording && <RecMark paused={paused} />}
+      </div>
       {SIDEBAR_PANELS.map((panel) => {
         const Icon = ICONS[panel];
         return (
@@ -115,7 +124,8 @@ export function AppShell() {
       <Sidebar view={view} recording={recording} paused={paused} />
       <main id="main-content" className="main-area" tabIndex={-1}>
         {recording && (
-          <div className="recording-banner" role="status">
+          <div className="recording-banner" role="status" data-paused={paused}>
+            {paused ? <Pause aria-hidden size={14} /> : <span className="rec-dot" aria-hidden />}
             {paused ? t("shell.paused") : t("shell.recording")}
           </div>
         )}

@@ -8,10 +8,10 @@ import { Toaster } from "sonner";
 import type { WindowLabel } from "../shell";
 import { i18n } from "../i18n";
 import { ErrorBoundary } from "../components/ErrorBoundary";
-import { ThemeProvider } from "../components/theme";
+import { ThemeProvider, useTheme } from "../components/theme";
 import { DEFAULT_THEME, THEME_KEY } from "../components/themeRule";
 import { GlobalErrorHandlers, ReportedUserSync } from "./globalErrors";
-import { Splash } from "./screens";
+import { Splash } from "./Splash";
 import { startupMark } from "../lib/startupMarks";
 import "./animations.css";
 
@@ -50,6 +50,12 @@ function Content({ role }: { role: WindowLabel }) {
   }
 }
 
+// The toaster in the window's theme; its colours are the tokens' (styles.css).
+function ThemedToaster() {
+  const { theme } = useTheme();
+  return <Toaster position="top-center" visibleToasts={6} closeButton theme={theme} />;
+}
+
 export function Providers({ role, children }: { role: WindowLabel; children: ReactNode }) {
   return (
     <QueryClientProvider client={queryClient}>
@@ -60,7 +66,7 @@ export function Providers({ role, children }: { role: WindowLabel; children: Rea
             <ReportedUserSync />
             <MotionConfig reducedMotion="user">
               <ErrorBoundary window={role}>{children}</ErrorBoundary>
-              {role === "main" && <Toaster position="top-center" visibleToasts={6} closeButton />}
+              {role === "main" && <ThemedToaster />}
             </MotionConfig>
           </ThemeProvider>
         </I18nextProvider>

@@ -1,25 +1,16 @@
-import { useLayoutEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { useLogOut } from "../daemon/logOut";
 import type { useRepair } from "../daemon/repair";
 import { useCopy } from "../lib/clipboard";
-import { continueBootSpinner } from "./bootSplash";
 import type { DaemonLink } from "../daemon/link";
+import { CloudOff, Copy, LogOut, RotateCw, ServerCrash, Wrench } from "lucide-react";
+import { Button } from "../components/Button";
+import type { ReactNode } from "react";
+import "./shell.css";
+
+export { Splash } from "./Splash";
 
 export const DAEMON_LOG_PATH = "~/.corvane/daemon.log";
-
-// The start-up splash; the same as the static one index.html shows before React runs. `gate` is
-// false while the page itself is still loading, before the root gate exists.
-export function Splash({ text, gate = true }: { text: string; gate?: boolean }) {
-  const spinner = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => continueBootSpinner(spinner.current), []);
-  return (
-    <div className="splash" role="status" data-gate={gate ? "splash" : undefined}>
-      <div className="spinner" aria-hidden ref={spinner} />
-      <p>{text}</p>
-    </div>
-  );
-}
 
 // "Log Out" and "Copy details", shared by the gate's error screens.
 function CommonActions({ logOutFailure, details }: { logOutFailure: string; details: () => string[] }) {
@@ -28,40 +19,52 @@ function CommonActions({ logOutFailure, details }: { logOutFailure: string; deta
   const logOut = useLogOut(logOutFailure);
   return (
     <>
-      <button type="button" onClick={() => void logOut()}>
+      <Button variant="ghost" icon={<LogOut />} onClick={() => void logOut()}>
         {t("common.logOut")}
-      </button>
-      <button type="button" onClick={() => void copy(details().join("\n"))}>
+      </Button>
+      <Button variant="ghost" icon={<Copy />} onClick={() => void copy(details().join("\n"))}>
         {copied ? t("common.copied") : t("common.copyDetails")}
-      </button>
+      </Button>
     </>
   );
 }
 
 const now = () => new Date().toISOString();
 
+// A card in the middle of the window: what went wrong, what it means, what the user can do.
+function GateError({ gate, icon, title, body, children }: { gate: string; icon: ReactNode; title: string; body: ReactNode; children: ReactNode }) {
+  return (
+    <section className="gate-error" data-gate={gate} role="alert">
+      <div className="gate-card">
+        <span className="gate-icon" aria-hidden>
+          {icon}
+        </span>
+        <h1>{title}</h1>
+        <p>{body}</p>
+        <div className="actions">{children}</div>
+      </div>
+    </section>
+  );
+}
+
 export function DaemonErrorScreen({ link, repair }: { link: DaemonLink; repair: ReturnType<typeof useRepair> }) {
   const { t } = useTranslation();
   const title = t("status.daemonConnectionError");
   return (
-    <section className="gate-error" data-gate="daemon-error" role="alert">
-      <h1>{title}</h1>
-      <p>{t("status.daemonConnectionErrorBody", { path: DAEMON_LOG_PATH })}</p>
-      <div className="actions">
-        {repair.available && (
-          <button type="button" disabled={repair.running} onClick={() => void repair.repair()}>
-            {repair.running ? t("status.repairing") : t("status.repairInstallation")}
-          </button>
-        )}
-        <button type="button" onClick={() => link.retry()}>
-          {t("common.retry")}
-        </button>
-        <CommonActions
-          logOutFailure="[DaemonConnectionError] request_daemon_logout failed"
-          details={() => [`Error: ${title}`, `Time: ${now()}`, `Log: ${DAEMON_LOG_PATH}`]}
-        />
-      </div>
-    </section>
+    <GateError gate="daemon-error" icon={<ServerCrash />} title={title} body={t("status.daemonConnectionErrorBody", { path: DAEMON_LOG_PATH })}>
+      {repair.available && (
+        <Button variant="primary" icon={<Wrench />} disabled={repair.running} onClick={() => void repair.repair()}>
+          {repair.running ? t("status.repairing") : t("status.repairInstallation")}
+        </Button>
+      )}
+      <Button variant={repair.available ? "secondary" : "primary"} icon={<RotateCw />} onClick={() => link.retry()}>
+        {t("common.retry")}
+      </Button>
+      <CommonActions
+        logOutFailure="[DaemonConnectionError] request_daemon_logout failed"
+        details={() => [`Error: ${title}`, `Time: ${now()}`, `Log: ${DAEMON_LOG_PATH}`]}
+      />
+    </GateError>
   );
 }
 
@@ -69,18 +72,14 @@ export function BootstrapErrorScreen({ onRetry }: { onRetry(): void }) {
   const { t } = useTranslation();
   const title = t("bootstrap.title");
   return (
-    <section className="gate-error" data-gate="bootstrap-error" role="alert">
-      <h1>{title}</h1>
-      <p>{t("bootstrap.body")}</p>
-      <div className="actions">
-        <button type="button" onClick={onRetry}>
-          {t("common.retry")}
-        </button>
-        <CommonActions
-          logOutFailure="[BootstrapDataError] request_daemon_logout failed"
-          details={() => [`Error: ${title}`, `Time: ${now()}`]}
-        />
-      </div>
-    </section>
+    <GateError gate="bootstrap-error" icon={<CloudOff />} title={title} body={t("bootstrap.body")}>
+      <Button variant="primary" icon={<RotateCw />} onClick={onRetry}>
+        {t("common.retry")}
+      </Button>
+      <CommonActions
+        logOutFailure="[BootstrapDataError] request_daemon_logout failed"
+        details={() => [`Error: ${title}`, `Time: ${now()}`]}
+      />
+    </GateError>
   );
 }

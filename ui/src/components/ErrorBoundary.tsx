@@ -6,6 +6,7 @@ import { forgetLastSignature, reportError } from "../lib/reporting";
 import { shell } from "../shell";
 import { appStore } from "../stores/appStore";
 import { useCopy } from "../lib/clipboard";
+import { AlertTriangle } from "lucide-react";
 
 interface Props {
   // The window's name for the per-window boundary; absent around single routes.
@@ -70,6 +71,12 @@ function RenderAgain({ children }: { children: ReactNode }) {
   return <>{children}</>;
 }
 
+// Buttons drawn like the kit's (styles.css), not the kit's own: the panel is in every window's first
+// chunk, and a kit module used there would bring all of itself into that chunk.
+function PanelButton({ variant = "secondary", ...rest }: { variant?: "primary" | "secondary" | "ghost" } & React.ButtonHTMLAttributes<HTMLButtonElement>) {
+  return <button type="button" className="error-action" data-variant={variant} {...rest} />;
+}
+
 function ErrorPanel(props: { error: Error; componentStack: string; onTryAgain(): void; onLogOut(queries: QueryClient): void }) {
   const { t } = useTranslation();
   const queries = useQueryClient();
@@ -77,29 +84,32 @@ function ErrorPanel(props: { error: Error; componentStack: string; onTryAgain():
   const [copied, copy] = useCopy();
   return (
     <section className="error-panel" role="alert" data-testid="error-boundary">
-      <h1>{t("errorBoundary.title")}</h1>
-      <p className="error-message">{props.error.message}</p>
-      <div className="actions">
-        <button type="button" onClick={props.onTryAgain}>
-          {t("errorBoundary.tryAgain")}
-        </button>
-        <button type="button" onClick={() => props.onLogOut(queries)}>
-          {t("errorBoundary.logOut")}
-        </button>
-        <button type="button" onClick={() => setDetails((d) => !d)} aria-expanded={details}>
-          {details ? t("errorBoundary.hideDetails") : t("errorBoundary.showDetails")}
-        </button>
-        <button type="button" onClick={() => void copy(errorCopyText(props.error, props.componentStack))}>
-          {copied ? t("common.copied") : t("errorBoundary.copyError")}
-        </button>
+      <div className="error-card">
+        <span className="error-icon" aria-hidden>
+          <AlertTriangle />
+        </span>
+        <h1>{t("errorBoundary.title")}</h1>
+        <p className="error-message">{props.error.message}</p>
+        <div className="actions">
+          <PanelButton variant="primary" onClick={props.onTryAgain}>
+            {t("errorBoundary.tryAgain")}
+          </PanelButton>
+          <PanelButton onClick={() => props.onLogOut(queries)}>{t("errorBoundary.logOut")}</PanelButton>
+          <PanelButton variant="ghost" onClick={() => setDetails((d) => !d)} aria-expanded={details}>
+            {details ? t("errorBoundary.hideDetails") : t("errorBoundary.showDetails")}
+          </PanelButton>
+          <PanelButton variant="ghost" onClick={() => void copy(errorCopyText(props.error, props.componentStack))}>
+            {copied ? t("common.copied") : t("errorBoundary.copyError")}
+          </PanelButton>
+        </div>
+        {details && (
+          <pre className="error-details">
+            {props.error.stack}
+            {"\n"}
+            {props.componentStack}
+          </pre>
+        )}
       </div>
-      {details && (
-        <pre className="error-details">
-          {props.error.stack}
-          {"\n"}
-          {props.componentStack}
-        </pre>
-      )}
     </section>
   );
 }

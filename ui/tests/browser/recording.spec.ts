@@ -57,8 +57,10 @@ async function startRecording(page: Page) {
 test.describe("recording a meeting", () => {
   test("asks for the recording path, then starts the capture with the panel's choices", async ({ page }) => {
     await openRecordingPanel(page);
-    await page.getByLabel("Provider").selectOption("speechmatics");
-    await expect(page.getByLabel("Language")).toHaveValue("en");
+    await page.getByLabel("Provider").click();
+    await page.getByRole("option", { name: "Speechmatics" }).click();
+    // Speechmatics has no automatic detection: the language becomes English.
+    await expect(page.getByLabel("Language")).toHaveText("English");
     await page.getByLabel("Title").fill("  Weekly sync  ");
     await startRecording(page);
     const seen = await calls(page);

@@ -4,6 +4,9 @@ import { Pencil, Plus, Trash2 } from "lucide-react";
 import type { RecordingController } from "./controller";
 import type { Note } from "./notes";
 import { formatElapsed } from "./transcript";
+import { Button } from "../../components/Button";
+import { IconButton } from "../../components/IconButton";
+import { TextArea } from "../../components/TextArea";
 
 function NoteEditor({ note, controller }: { note: Note; controller: RecordingController }) {
   const { t } = useTranslation();
@@ -16,7 +19,7 @@ function NoteEditor({ note, controller }: { note: Note; controller: RecordingCon
         controller.saveNote(note.localKey, text);
       }}
     >
-      <textarea
+      <TextArea
         aria-label={t("recording.notePlaceholder")}
         placeholder={t("recording.notePlaceholder")}
         value={text}
@@ -30,12 +33,12 @@ function NoteEditor({ note, controller }: { note: Note; controller: RecordingCon
         }}
       />
       <div className="note-actions">
-        <button type="submit" className="primary" disabled={text.trim() === ""}>
-          {t("recording.saveNote")}
-        </button>
-        <button type="button" onClick={() => controller.cancelNoteEdit(note.localKey)}>
+        <Button variant="ghost" size="sm" onClick={() => controller.cancelNoteEdit(note.localKey)}>
           {t("recording.cancelNote")}
-        </button>
+        </Button>
+        <Button type="submit" variant="primary" size="sm" disabled={text.trim() === ""}>
+          {t("recording.saveNote")}
+        </Button>
       </div>
     </form>
   );
@@ -48,9 +51,9 @@ export function NotesPanel({ controller, notes, editingKey }: { controller: Reco
     <section className="recording-notes" aria-label={t("recording.notes")} data-slot="recording-notes">
       <header className="recording-notes-header">
         <h3>{t("recording.notes")}</h3>
-        <button type="button" onClick={() => controller.addNote()} disabled={editingKey !== null}>
-          <Plus aria-hidden size={14} /> {t("recording.addNote")}
-        </button>
+        <Button size="sm" icon={<Plus />} onClick={() => controller.addNote()} disabled={editingKey !== null}>
+          {t("recording.addNote")}
+        </Button>
       </header>
       {notes.length === 0 && <p className="recording-notes-empty">{t("recording.noNotes")}</p>}
       <ol className="recording-notes-list">
@@ -62,12 +65,14 @@ export function NotesPanel({ controller, notes, editingKey }: { controller: Reco
             ) : (
               <>
                 <p className="recording-note-text">{note.text}</p>
-                <button type="button" aria-label={t("recording.editNote")} disabled={editingKey !== null} onClick={() => controller.editNote(note.localKey)}>
-                  <Pencil aria-hidden size={12} />
-                </button>
-                <button type="button" aria-label={t("recording.deleteNote")} onClick={() => controller.deleteNote(note.localKey)}>
-                  <Trash2 aria-hidden size={12} />
-                </button>
+                <IconButton
+                  size="sm"
+                  label={t("recording.editNote")}
+                  icon={<Pencil />}
+                  disabled={editingKey !== null}
+                  onClick={() => controller.editNote(note.localKey)}
+                />
+                <IconButton size="sm" label={t("recording.deleteNote")} icon={<Trash2 />} onClick={() => controller.deleteNote(note.localKey)} />
               </>
             )}
           </li>

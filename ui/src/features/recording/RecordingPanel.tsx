@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { useQueryClient } from "@tanstack/react-query";
-import { Pause, Play, Square, X } from "lucide-react";
+import { Mic, Pause, Play, Square, X } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
 import { shell } from "../../shell";
 import { on } from "../../shell/events";
@@ -13,6 +13,14 @@ import { isProvider, PROVIDER_LABELS, PROVIDERS, STREAMING_LANGUAGES } from "./p
 import { formatElapsed } from "./transcript";
 import { TranscriptView } from "./TranscriptView";
 import { NotesPanel } from "./NotesPanel";
+import { Button } from "../../components/Button";
+import { IconButton } from "../../components/IconButton";
+import { Field } from "../../components/Field";
+import { TextInput } from "../../components/TextInput";
+import { Select } from "../../components/Select";
+import { Spinner } from "../../components/Spinner";
+import { languageName } from "./languageNames";
+import "./recording.css";
 
 // How long the processing overlay stays before the meetings list is shown.
 export const PROCESSING_MS = 5000;
@@ -37,50 +45,61 @@ function Controls({ controller, onStop }: { controller: RecordingController; onS
   const s = useController(controller);
   return (
     <>
-      <button type="button" onClick={() => controller.togglePause()} aria-label={s.isPaused ? t("recording.resume") : t("recording.pause")}>
-        {s.isPaused ? <Play aria-hidden size={14} /> : <Pause aria-hidden size={14} />}
-      </button>
-      <button type="button" onClick={onStop} aria-label={t("recording.stop")}>
-        <Square aria-hidden size={14} />
-      </button>
+      <IconButton
+        variant="secondary"
+        label={s.isPaused ? t("recording.resume") : t("recording.pause")}
+        icon={s.isPaused ? <Play /> : <Pause />}
+        onClick={() => controller.togglePause()}
+      />
+      <IconButton variant="danger" label={t("recording.stop")} icon={<Square />} onClick={onStop} />
     </>
   );
 }
 
-function PreMeeting({ controller }: { controller: RecordingController }) {
+function PanelHead({ title }: { title: string }) {
   const { t } = useTranslation();
+  return (
+    <header className="recording-panel-head">
+      <span className="recording-panel-mark" aria-hidden>
+        <Mic size={16} />
+      </span>
+      <h2>{title}</h2>
+      <IconButton label={t("recording.close")} icon={<X />} onClick={() => appStore.closeInstantMeeting()} />
+    </header>
+  );
+}
+
+function PreMeeting({ controller }: { controller: RecordingController }) {
+  const { t, i18n } = useTranslation();
   const s = useController(controller);
+  const languages = STREAMING_LANGUAGES[s.provider].map((l) => ({
+    value: l,
+    label: l === "multi" ? t("recording.autoDetect") : languageName(l, i18n.language),
+  }));
   return (
     <div className="recording-pre" data-recording-view="pre-meeting">
-      <h2>{t("recording.readyTitle")}</h2>
-      <label>
-        {t("recording.titleLabel")}
-        <input value={s.title} onChange={(e) => controller.setTitle(e.currentTarget.value)} />
-      </label>
-      <label>
-        {t("recording.providerLabel")}
-        <select value={s.provider} onChange={(e) => isProvider(e.currentTarget.value) && controller.setProvider(e.currentTarget.value)}>
-          {PROVIDERS.map((p) => (
-            <option key={p} value={p}>
-              {PROVIDER_LABELS[p]}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label>
-        {t("recording.languageLabel")}
-        <select value={s.sourceLang} onChange={(e) => controller.setLanguage(e.currentTarget.value)}>
-          {STREAMING_LANGUAGES[s.provider].map((l) => (
-            <option key={l} value={l}>
-              {l === "multi" ? t("recording.autoDetect") : l}
-            </option>
-          ))}
-        </select>
-      </label>
-      <button type="button" className="primary" disabled={s.starting} aria-busy={s.starting} onClick={() => void controller.start()}>
-        {t("recording.start")}
-      </button>
-      <p className="hint">{t("recording.startHint")}</p>
+      <PanelHead title={t("recording.readyTitle")} />
+      <div className="recording-fields">
+        <Field label={t("recording.titleLabel")} className="recording-title-field">
+          <TextInput value={s.title} onChange={(e) => controller.setTitle(e.currentTarget.value)} />
+        </Field>
+        <Field label={t("recording.providerLabel")}>
+          <Select
+            value={s.provider}
+            options={PROVIDERS.map((p) => ({ value: p, label: PROVIDER_LABELS[p] }))}
+            onValueChange={(v) => isProvider(v) && controller.setProvider(v)}
+          />
+        </Field>
+        <Field label={t("recording.languageLabel")}>
+          <Select value={s.sourceLang} options={languages} onValueChange={(v) => controller.setLanguage(v)} />
+        </Field>
+      </div>
+      <div className="recording-start">
+        <Button variant="primary" size="lg" icon={<Mic />} busy={s.starting} onClick={() => void controller.start()}>
+          {t("recording.start")}
+        </Button>
+        <p className="hint">{t("recording.startHint")}</p>
+      </div>
       <NotesPanel controller={controller} notes={s.notes} editingKey={s.editingNoteKey} />
     </div>
   );
@@ -92,31 +111,34 @@ function Live({ controller, onStop }: { controller: RecordingController; onStop(
   return (
     <div className="recording-live" data-recording-view="live" data-recording={s.isRecording} data-paused={s.isPaused}>
       <header className="recording-header">
-        <button type="button" onClick={() => appStore.closeInstantMeeting()} aria-label={t("recording.close")}>
-          <X aria-hidden size={14} />
-        </button>
-        <input aria-label={t("recording.titleLabel")} value={s.title} onChange={(e) => controller.setTitle(e.currentTarget.value)} />
+        <IconButton label={t("recording.close")} icon={<X />} onClick={() => appStore.closeInstantMeeting()} />
+        <TextInput
+          className="recording-title-input"
+          aria-label={t("recording.titleLabel")}
+          value={s.title}
+          onChange={(e) => controller.setTitle(e.currentTarget.value)}
+        />
         <Clock controller={controller} />
         <Controls controller={controller} onStop={onStop} />
       </header>
       {s.showHeadphonesHint && (
         <div className="recording-hint" role="note">
-          <strong>{t("recording.headphonesTitle")}</strong> <span>{t("recording.headphonesBody")}</span>
-          <button type="button" onClick={() => controller.dismissHeadphonesHint()} aria-label={t("recording.dismiss")}>
-            <X aria-hidden size={12} />
-          </button>
+          <div>
+            <strong>{t("recording.headphonesTitle")}</strong> <span>{t("recording.headphonesBody")}</span>
+          </div>
+          <IconButton size="sm" label={t("recording.dismiss")} icon={<X />} onClick={() => controller.dismissHeadphonesHint()} />
         </div>
       )}
       {s.loopbackError && (
         <div className="recording-banner-error" role="alert">
-          <strong>{t("recording.loopbackTitle")}</strong> <span>{s.loopbackError}</span>
-          <button type="button" onClick={() => controller.dismissLoopbackError()} aria-label={t("recording.dismiss")}>
-            <X aria-hidden size={12} />
-          </button>
+          <div>
+            <strong>{t("recording.loopbackTitle")}</strong> <span>{s.loopbackError}</span>
+          </div>
+          <IconButton size="sm" label={t("recording.dismiss")} icon={<X />} onClick={() => controller.dismissLoopbackError()} />
         </div>
       )}
-      <div className="recording-split" style={{ display: "flex", gap: 12 }}>
-        <div style={{ flexBasis: "55%", minWidth: "40%" }}>
+      <div className="recording-split">
+        <div className="recording-transcript-pane">
           <TranscriptView
             lines={s.transcript.lines}
             labels={s.speakerLabels}
@@ -127,7 +149,7 @@ function Live({ controller, onStop }: { controller: RecordingController; onStop(
             onRename={(id, name) => void controller.rename(id, name)}
           />
         </div>
-        <div style={{ minWidth: "40%" }}>
+        <div className="recording-notes-pane">
           <NotesPanel controller={controller} notes={s.notes} editingKey={s.editingNoteKey} />
         </div>
       </div>
@@ -139,9 +161,12 @@ function SlimBar({ controller, onStop }: { controller: RecordingController; onSt
   const s = useController(controller);
   return (
     <div className="recording-slim" data-recording-view="slim">
-      <button type="button" className="link" onClick={() => appStore.update("recording", { instantMeetingOpen: true })}>
-        {s.title}
-      </button>
+      <span className="rec-dot" aria-hidden />
+      <span className="recording-slim-title">
+        <Button variant="ghost" size="sm" onClick={() => appStore.update("recording", { instantMeetingOpen: true })}>
+          {s.title}
+        </Button>
+      </span>
       <Clock controller={controller} />
       <Controls controller={controller} onStop={onStop} />
     </div>
@@ -194,6 +219,7 @@ export function RecordingPanel({ controller = recordingController() }: { control
   if (processing) {
     return (
       <div className="recording-processing" data-recording-view="processing" role="status">
+        <Spinner size="lg" />
         <h2>{t("recording.processingTitle")}</h2>
         <p>{t("recording.processingBody")}</p>
       </div>

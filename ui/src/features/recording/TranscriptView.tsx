@@ -3,6 +3,9 @@ import { useTranslation } from "react-i18next";
 import { useFollowedList } from "./followedList";
 import { formatElapsed, lineLabel, type TranscriptLine } from "./transcript";
 import type { TextSize } from "./controller";
+import { ArrowDown, CaseSensitive } from "lucide-react";
+import { Button } from "../../components/Button";
+import { IconButton } from "../../components/IconButton";
 
 function Line({ line, labels, onRename }: { line: TranscriptLine; labels: Record<string, string>; onRename(id: string, name: string): void }) {
   const { t } = useTranslation();
@@ -68,9 +71,7 @@ export function TranscriptView(props: {
           <input type="checkbox" role="switch" checked={props.enabled} onChange={(e) => props.onToggle(e.currentTarget.checked)} />
           <span className="sr-only">{t("recording.showTranscript")}</span>
         </label>
-        <button type="button" onClick={props.onCycleSize} aria-label={t("recording.textSize")}>
-          Aa
-        </button>
+        <IconButton size="sm" label={t("recording.textSize")} icon={<CaseSensitive />} onClick={props.onCycleSize} />
       </header>
       {!props.enabled ? (
         <p className="transcript-empty">{t("recording.transcriptionPaused")}</p>
@@ -93,9 +94,9 @@ export function TranscriptView(props: {
         </div>
       )}
       {props.enabled && !follow && (
-        <button type="button" className="scroll-to-bottom" onClick={() => setFollow(true)}>
+        <Button size="sm" className="scroll-to-bottom" icon={<ArrowDown />} onClick={() => setFollow(true)}>
           {t("recording.scrollToBottom")}
-        </button>
+        </Button>
       )}
     </section>
   );

@@ -1,17 +1,24 @@
+import type { ReactNode } from "react";
 import type { TextKey } from "../../i18n";
 import { useTranslation } from "react-i18next";
 import { useParams } from "react-router";
+import { Construction, Sparkles } from "lucide-react";
+import { EmptyState } from "../../components/EmptyState";
+import { PageHeader } from "../../components/PageHeader";
+import "./placeholder.css";
 
-// Stands where a screen of a later release will be, and says so.
-export function NotBuilt({ titleKey, title }: { titleKey?: TextKey; title?: string }) {
+// Stands where a screen of a later release will be, and says so. `actions` are the screen's own
+// buttons that already work (the Meetings screen's "Start Recording").
+export function NotBuilt({ titleKey, title, actions }: { titleKey?: TextKey; title?: string; actions?: ReactNode }) {
   const { t } = useTranslation();
   const { id } = useParams();
   const name = title ?? (titleKey ? t(titleKey) : "");
   return (
     <section className="screen not-built" data-screen={titleKey ?? title}>
-      <h1>{name}</h1>
-      {id !== undefined && <p className="record-id">{id}</p>}
-      <p>{t("screens.notBuilt", { screen: name })}</p>
+      <PageHeader title={name} description={id !== undefined ? <span className="record-id">{id}</span> : undefined} actions={actions} />
+      <div className="screen-body">
+        <EmptyState icon={<Construction />} title={t("screens.notBuilt", { screen: name })} />
+      </div>
     </section>
   );
 }
@@ -21,8 +28,10 @@ export function ComingSoonView({ titleKey }: { titleKey: TextKey }) {
   const title = t(titleKey);
   return (
     <section className="screen coming-soon" data-screen="coming-soon">
-      <h1>{title}</h1>
-      <p>{t("screens.comingSoon")}</p>
+      <PageHeader title={title} />
+      <div className="screen-body">
+        <EmptyState icon={<Sparkles />} title={t("screens.comingSoon")} />
+      </div>
     </section>
   );
 }

@@ -1,14 +1,32 @@
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Moon, Sun } from "lucide-react";
+import { useController, useWatch, type Control } from "react-hook-form";
+import { Mail, Moon, Sparkles, Sun } from "lucide-react";
 import { appStore, useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
 import { useSocketSend } from "../../daemon/SocketSendContext";
 import type { TextKey } from "../../i18n";
 import type { Outgoing } from "../../daemon/messages";
 import { openExternal } from "../../lib/links";
-import { useTheme } from "../../components/theme";
-import { codeInput, codeProblem, CODE_LIFETIME_MS, emailProblem, gates, normaliseEmail, timeRemaining, type AuthFlowMode, type EmailStep } from "./rules";
+import { resolveTheme, useTheme } from "../../components/theme";
+import { Badge } from "../../components/Badge";
+import { Button } from "../../components/Button";
+import { FormField, useZodForm } from "../../components/form";
+import { IconButton } from "../../components/IconButton";
+import { TextInput } from "../../components/TextInput";
+import {
+  codeFormSchema,
+  codeInput,
+  CODE_LIFETIME_MS,
+  emailFormSchema,
+  gates,
+  normaliseEmail,
+  timeRemaining,
+  type AuthFlowMode,
+  type CodeForm,
+  type EmailStep,
+} from "./rules";
+import "./signin.css";
 
 export const TERMS_URL = "https://corvane.com/terms";
 export const PRIVACY_URL = "https://corvane.com/privacy";
@@ -18,41 +36,42 @@ const selectOtpSent = (s: AppState) => s.authOtpSent;
 const selectMfaRequired = (s: AppState) => s.authMfaRequired;
 const selectAuthError = (s: AppState) => s.authError;
 
-function CodeField({ id, label, value, onChange, error, inputRef }: {
-  id: string;
-  label: string;
-  value: string;
-  onChange(v: string): void;
-  error: string | null;
-  inputRef: React.RefObject<HTMLInputElement | null>;
-}) {
+// Six digits in six boxes. The one input lies over the boxes, so typing, pasting and the
+// browser's one-time-code autofill all reach it.
+function CodeField({ id, label, control, inputRef }: { id: string; label: string; control: Control<CodeForm>; inputRef: React.RefObject<HTMLInputElement | null> }) {
   return (
-    <div className="field code-field">
-      <label htmlFor={id}>{label}</label>
-      <input
-        ref={inputRef}
-        id={id}
+    <FormField control={control} name="otp" id={id} label={label}>
+      <CodeBoxes id={id} control={control} inputRef={inputRef} />
+    </FormField>
+  );
+}
+
+function CodeBoxes({ id, control, inputRef }: { id: string; control: Control<CodeForm>; inputRef: React.RefObject<HTMLInputElement | null> }) {
+  const { field, fieldState } = useController({ control, name: "otp" });
+  const value = field.value;
+  return (
+    <div className="code-field" data-invalid={fieldState.invalid || undefined}>
+      <TextInput
+        ref={(el) => {
+          field.ref(el);
+          inputRef.current = el;
+        }}
         name={id}
+        className="code-input"
         inputMode="numeric"
         autoComplete="one-time-code"
         maxLength={6}
         value={value}
-        aria-invalid={error ? true : undefined}
-        aria-describedby={error ? `${id}-error` : undefined}
-        onChange={(e) => onChange(codeInput(e.target.value))}
+        onBlur={field.onBlur}
+        onChange={(e) => field.onChange(codeInput(e.target.value))}
       />
       <div className="code-boxes" aria-hidden>
         {Array.from({ length: 6 }, (_, i) => (
-          <span key={i} className={i < value.length ? "filled" : undefined}>
+          <span key={i} className={i < value.length ? "filled" : undefined} data-active={i === Math.min(value.length, 5) || undefined}>
             {value[i] ?? ""}
           </span>
         ))}
       </div>
-      {error && (
-        <p id={`${id}-error`} className="field-error" role="alert">
-          {error}
-        </p>
-      )}
     </div>
   );
 }
@@ -87,16 +106,21 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
 
   const [step, setStep] = useState<EmailStep>("email");
   const [flow, setFlow] = useState<AuthFlowMode>("signUp");
-  const [email, setEmail] = useState("");
-  const [otp, setOtp] = useState("");
-  const [mfa, setMfa] = useState("");
   const [mfaSubmitting, setMfaSubmitting] = useState(false);
   const [deadline, setDeadline] = useState(() => now() + CODE_LIFETIME_MS);
   const [clock, setClock] = useState(now);
-  const [errors, setErrors] = useState<{ email: string | null; otp: string | null; mfa: string | null }>({ email: null, otp: null, mfa: null });
-  const emailRef = useRef<HTMLInputElement>(null);
-  const otpRef = useRef<HTMLInputElement>(null);
-  const mfaRef = useRef<HTMLInputElement>(null);
+  // Each form is checked only when it is submitted.
+  const formOptions = { mode: "onSubmit", reValidateMode: "onSubmit" } as const;
+  const emailForm = useZodForm(emailFormSchema, { ...formOptions, defaultValues: { email: "" } });
+  const otpForm = useZodForm(codeFormSchema, { ...formOptions, defaultValues: { otp: "" } });
+  const mfaForm = useZodForm(codeFormSchema, { ...formOptions, defaultValues: { otp: "" } });
+  const email = useWatch({ control: emailForm.control, name: "email" });
+  const otp = useWatch({ control: otpForm.control, name: "otp" });
+  const mfa = useWatch({ control: mfaForm.control, name: "otp" });
+  const emailRef = useRef<HTMLInputElement | null>(null);
+  const otpRef = useRef<HTMLInputElement | null>(null);
+  const mfaRef = useRef<HTMLInputElement | null>(null);
+  const emailField = emailForm.register("email");
 
   const g = gates({ connected: mode === "login", email, otp, mfa, mfaSubmitting });
   // The clock moves with the deadline: left at its last tick, up to a second old, it would show
@@ -118,7 +142,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
   useEffect(() => {
     if (otpSent && step === "email") {
       setStep("otp");
-      setOtp("");
+      otpForm.reset();
     }
     // Only the arrival of the answer moves the step, not the step change itself.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -127,7 +151,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
   useEffect(() => {
     if (mfaRequired && step !== "mfa") {
       setStep("mfa");
-      setMfa("");
+      mfaForm.reset();
       setMfaSubmitting(false);
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -144,39 +168,37 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
 
   const sendCode = () => {
     appStore.update("signIn", { authOtpSent: false });
-    sendIfAllowed({ type: "auth:otp-send", email: normaliseEmail(email) });
+    sendIfAllowed({ type: "auth:otp-send", email: normaliseEmail(emailForm.getValues("email")) });
     restartDeadline();
   };
 
-  const submitEmail = (e: FormEvent) => {
-    e.preventDefault();
-    const problem = emailProblem(email);
-    setErrors((x) => ({ ...x, email: problem && t(problem) }));
-    if (problem || !g.canSendEmail) return;
+  const submitEmail = emailForm.handleSubmit(() => {
+    if (!g.canSendEmail) return;
     sendCode();
-  };
+  });
 
-  const submitOtp = (e: FormEvent) => {
-    e.preventDefault();
-    const problem = codeProblem(otp);
-    setErrors((x) => ({ ...x, otp: problem && t(problem) }));
-    if (problem || !g.canVerifyOtp) return;
-    sendIfAllowed({ type: "auth:otp-verify", email: normaliseEmail(email), code: otp });
-  };
+  const submitOtp = otpForm.handleSubmit(({ otp: code }) => {
+    if (!g.canVerifyOtp) return;
+    sendIfAllowed({ type: "auth:otp-verify", email: normaliseEmail(emailForm.getValues("email")), code });
+  });
 
-  const submitMfa = (e: FormEvent) => {
-    e.preventDefault();
-    const problem = codeProblem(mfa);
-    setErrors((x) => ({ ...x, mfa: problem && t(problem) }));
-    if (problem || !g.canVerifyMfa) return;
+  // Submitting is checked asynchronously: two presses in a row both get here before either one's
+  // render, so the first one's mark is kept outside the render too.
+  const submittingMfa = useRef(false);
+  useEffect(() => {
+    submittingMfa.current = mfaSubmitting;
+  }, [mfaSubmitting]);
+  const submitMfa = mfaForm.handleSubmit(({ otp: code }) => {
+    if (!g.canVerifyMfa || submittingMfa.current) return;
+    submittingMfa.current = true;
     setMfaSubmitting(true);
-    sendIfAllowed({ type: "auth:mfa-verify", code: mfa });
-  };
+    sendIfAllowed({ type: "auth:mfa-verify", code });
+  });
 
   const resend = () => {
     if (!g.canSendEmail) return;
     sendCode();
-    setOtp("");
+    otpForm.reset();
     otpRef.current?.focus();
   };
 
@@ -185,127 +207,130 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
     setStep("email");
     if (restart) restartDeadline();
     setMfaSubmitting(false);
-    setOtp("");
-    setMfa("");
-    setErrors({ email: null, otp: null, mfa: null });
+    otpForm.reset();
+    mfaForm.reset();
+    emailForm.clearErrors();
   };
 
+  // "system" shows one of the two; the switch goes to the other one.
+  const shown = resolveTheme(theme, typeof matchMedia === "function" && matchMedia("(prefers-color-scheme: dark)").matches);
   const wording = WORDING[flow];
   const remaining = timeRemaining(step, deadline, clock);
   const offline = mode === "offline";
 
   return (
     <section className="sign-in" data-gate="sign-in" data-mode={mode} data-step={step}>
-      <button
-        type="button"
-        className="theme-toggle"
-        aria-label={t("signIn.theme")}
-        onClick={() => setTheme(theme === "light" ? "dark" : "light")}
-      >
-        {theme === "light" ? <Moon size={16} /> : <Sun size={16} />}
-      </button>
       <aside className="sign-in-side">
         <div className="mascot" aria-hidden>
-          ◆
+          <Sparkles size={24} />
         </div>
         <p className="assistant-name">Corvane</p>
         <p className="pitch">{t("signIn.pitch")}</p>
         <ul className="badges">
           {FEATURES.map((f) => (
-            <li key={f}>{f}</li>
+            <li key={f}>
+              <Badge tone="accent">{f}</Badge>
+            </li>
           ))}
         </ul>
       </aside>
       <div className="sign-in-main">
-        {offline && <p className="offline-note">{t("signIn.offline")}</p>}
-        {step === "email" && (
-          <>
-            <h1>{t(wording.heading)}</h1>
-            <p className="subtitle">{t(wording.subtitle)}</p>
-            <div className="providers">
-              <button type="button" disabled={!g.canStartAuth} onClick={() => sendIfAllowed({ type: "auth:google-initiate" })}>
-                {t("signIn.google")}
-              </button>
-              <button type="button" disabled={!g.canStartAuth} onClick={() => sendIfAllowed({ type: "auth:apple-initiate" })}>
-                {t("signIn.apple")}
-              </button>
-            </div>
-            <p className="divider">{t(wording.divider)}</p>
-            <form onSubmit={submitEmail} noValidate>
-              <div className="field">
-                <label htmlFor="sign-in-email">{t("signIn.emailLabel")}</label>
-                <input
-                  ref={emailRef}
-                  id="sign-in-email"
-                  type="email"
-                  autoComplete="email"
-                  value={email}
-                  disabled={offline}
-                  aria-invalid={errors.email ? true : undefined}
-                  onChange={(e) => setEmail(e.target.value)}
-                />
-                {errors.email && (
-                  <p className="field-error" role="alert">
-                    {errors.email}
-                  </p>
-                )}
+        <IconButton
+          className="theme-toggle"
+          label={t("signIn.theme")}
+          icon={shown === "light" ? <Moon /> : <Sun />}
+          onClick={() => setTheme(shown === "light" ? "dark" : "light")}
+        />
+        <div className="sign-in-card">
+          {offline && <p className="offline-note">{t("signIn.offline")}</p>}
+          {step === "email" && (
+            <>
+              <h1>{t(wording.heading)}</h1>
+              <p className="subtitle">{t(wording.subtitle)}</p>
+              <div className="providers">
+                <Button size="lg" disabled={!g.canStartAuth} onClick={() => sendIfAllowed({ type: "auth:google-initiate" })}>
+                  {t("signIn.google")}
+                </Button>
+                <Button size="lg" disabled={!g.canStartAuth} onClick={() => sendIfAllowed({ type: "auth:apple-initiate" })}>
+                  {t("signIn.apple")}
+                </Button>
               </div>
-              <button type="submit" disabled={!g.canSendEmail}>
-                {t("signIn.continue")}
-              </button>
-            </form>
-            <p className="toggle">
-              {t(wording.togglePrompt)}{" "}
-              <button type="button" className="link" onClick={() => setFlow(flow === "signUp" ? "signIn" : "signUp")}>
-                {t(wording.toggleLink)}
-              </button>
-            </p>
-            {flow === "signUp" && (
-              <p className="agreement">
-                {t("signIn.agreement")}{" "}
-                <button type="button" className="link" onClick={() => void openExternal(TERMS_URL)}>
-                  {t("signIn.terms")}
-                </button>{" "}
-                {t("signIn.and")}{" "}
-                <button type="button" className="link" onClick={() => void openExternal(PRIVACY_URL)}>
-                  {t("signIn.privacy")}
+              <p className="divider">{t(wording.divider)}</p>
+              <form onSubmit={(e) => void submitEmail(e)} noValidate>
+                <FormField control={emailForm.control} name="email" id="sign-in-email" label={t("signIn.emailLabel")}>
+                  <TextInput
+                    {...emailField}
+                    ref={(el) => {
+                      emailField.ref(el);
+                      emailRef.current = el;
+                    }}
+                    type="email"
+                    autoComplete="email"
+                    leading={<Mail />}
+                    disabled={offline}
+                  />
+                </FormField>
+                <Button type="submit" variant="primary" size="lg" disabled={!g.canSendEmail}>
+                  {t("signIn.continue")}
+                </Button>
+              </form>
+              <p className="toggle">
+                {t(wording.togglePrompt)}{" "}
+                <button type="button" className="link" onClick={() => setFlow(flow === "signUp" ? "signIn" : "signUp")}>
+                  {t(wording.toggleLink)}
                 </button>
               </p>
-            )}
-          </>
-        )}
-        {step === "otp" && (
-          <form onSubmit={submitOtp} noValidate>
-            <h1>{t("signIn.checkEmail")}</h1>
-            <p>{t("signIn.codeSentTo", { email: normaliseEmail(email) })}</p>
-            <p className="expiry" data-remaining={remaining}>
-              {t("signIn.codeExpires", { timeRemaining: remaining })}
-            </p>
-            <CodeField id="sign-in-otp" label={t("signIn.codeLabel")} value={otp} onChange={setOtp} error={errors.otp} inputRef={otpRef} />
-            <button type="submit" disabled={!g.canVerifyOtp}>
-              {t("signIn.verifyCode")}
-            </button>
-            <button type="button" disabled={!g.canSendEmail} onClick={resend}>
-              {t("signIn.resendCode")}
-            </button>
-            <button type="button" className="link" onClick={() => backToEmail(true)}>
-              {t("signIn.differentEmail")}
-            </button>
-          </form>
-        )}
-        {step === "mfa" && (
-          <form onSubmit={submitMfa} noValidate>
-            <h1>{t("signIn.mfaTitle")}</h1>
-            <p>{t("signIn.mfaBody")}</p>
-            <CodeField id="sign-in-mfa" label={t("signIn.codeLabel")} value={mfa} onChange={setMfa} error={errors.mfa} inputRef={mfaRef} />
-            <button type="submit" disabled={!g.canVerifyMfa}>
-              {t("signIn.verify")}
-            </button>
-            <button type="button" className="link" onClick={() => backToEmail(false)}>
-              {t("signIn.backToSignIn")}
-            </button>
-          </form>
-        )}
+              {flow === "signUp" && (
+                <p className="agreement">
+                  {t("signIn.agreement")}{" "}
+                  <button type="button" className="link" onClick={() => void openExternal(TERMS_URL)}>
+                    {t("signIn.terms")}
+                  </button>{" "}
+                  {t("signIn.and")}{" "}
+                  <button type="button" className="link" onClick={() => void openExternal(PRIVACY_URL)}>
+                    {t("signIn.privacy")}
+                  </button>
+                </p>
+              )}
+            </>
+          )}
+          {step === "otp" && (
+            <form onSubmit={(e) => void submitOtp(e)} noValidate>
+              <h1>{t("signIn.checkEmail")}</h1>
+              <p className="step-body">{t("signIn.codeSentTo", { email: normaliseEmail(email) })}</p>
+              <p className="expiry" data-remaining={remaining}>
+                {t("signIn.codeExpires", { timeRemaining: remaining })}
+              </p>
+              <CodeField id="sign-in-otp" label={t("signIn.codeLabel")} control={otpForm.control} inputRef={otpRef} />
+              <Button type="submit" variant="primary" size="lg" disabled={!g.canVerifyOtp}>
+                {t("signIn.verifyCode")}
+              </Button>
+              <Button size="lg" disabled={!g.canSendEmail} onClick={resend}>
+                {t("signIn.resendCode")}
+              </Button>
+              <div className="step-links">
+                <button type="button" className="link" onClick={() => backToEmail(true)}>
+                  {t("signIn.differentEmail")}
+                </button>
+              </div>
+            </form>
+          )}
+          {step === "mfa" && (
+            <form onSubmit={(e) => void submitMfa(e)} noValidate>
+              <h1>{t("signIn.mfaTitle")}</h1>
+              <p className="step-body">{t("signIn.mfaBody")}</p>
+              <CodeField id="sign-in-mfa" label={t("signIn.codeLabel")} control={mfaForm.control} inputRef={mfaRef} />
+              <Button type="submit" variant="primary" size="lg" disabled={!g.canVerifyMfa}>
+                {t("signIn.verify")}
+              </Button>
+              <div className="step-links">
+                <button type="button" className="link" onClick={() => backToEmail(false)}>
+                  {t("signIn.backToSignIn")}
+                </button>
+              </div>
+            </form>
+          )}
+        </div>
       </div>
     </section>
   );

@@ -1,5 +1,7 @@
 // The sign-in screen's rules, apart from the screen so that they can be checked on their own.
 
+import { z } from "zod";
+
 export type EmailStep = "email" | "otp" | "mfa";
 export type AuthFlowMode = "signUp" | "signIn";
 
@@ -50,3 +52,16 @@ export function timeRemaining(step: EmailStep, deadline: number, now: number): s
   const s = total % 60;
   return h > 0 ? `${two(h)}:${two(m)}:${two(s)}` : `${two(m)}:${two(s)}`;
 }
+
+// The three forms' schemas, on the rules above; their messages are text keys.
+export const emailFormSchema = z.object({
+  email: z.string().superRefine((typed, ctx) => {
+    const problem = emailProblem(typed);
+    if (problem) ctx.addIssue({ code: "custom", message: problem });
+  }),
+});
+export const codeFormSchema = z.object({
+  otp: z.string().refine((code) => codeProblem(code) === null, { message: "signIn.codeInvalid" }),
+});
+export type EmailForm = z.infer<typeof emailFormSchema>;
+export type CodeForm = z.infer<typeof codeFormSchema>;

@@ -109,6 +109,12 @@ describe("the sign-in screen", () => {
     return view;
   };
   const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
+  // A form checks what was typed before it acts on it: the press is done once that is over.
+  const press = (button: HTMLElement) =>
+    act(async () => {
+      fireEvent.click(button);
+      await vi.advanceTimersByTimeAsync(0);
+    });
   const step = () => document.querySelector("[data-step]")!.getAttribute("data-step");
   const remaining = () => document.querySelector("[data-remaining]")?.getAttribute("data-remaining");
   const tick = (ms: number) =>
@@ -126,10 +132,10 @@ describe("the sign-in screen", () => {
   });
   afterEach(() => vi.useRealTimers());
 
-  it("sends the address trimmed and lower-case, then the code with it", () => {
+  it("sends the address trimmed and lower-case, then the code with it", async () => {
     show();
     type("Email address", "  Ada@Example.COM ");
-    fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+    await press(screen.getByRole("button", { name: "Continue" }));
     expect(sent).toEqual([{ type: "auth:otp-send", email: "ada@example.com" }]);
     deliver({ type: "auth:otp-sent", email: "ada@example.com" });
     expect(step()).toBe("otp");
@@ -138,15 +144,15 @@ describe("the sign-in screen", () => {
     type("Verification code", "12345");
     expect(verify).toHaveProperty("disabled", true);
     type("Verification code", "123456");
-    fireEvent.click(verify);
+    await press(verify);
     expect(sent[1]).toEqual({ type: "auth:otp-verify", email: "ada@example.com", code: "123456" });
   });
 
-  it("shows a fresh code's time as 10:00 whenever between two ticks it was asked for", () => {
+  it("shows a fresh code's time as 10:00 whenever between two ticks it was asked for", async () => {
     show();
     tick(400);
     type("Email address", "ada@example.com");
-    fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+    await press(screen.getByRole("button", { name: "Continue" }));
     deliver({ type: "auth:otp-sent", email: "ada@example.com" });
     expect(remaining()).toBe("10:00");
     tick(600);
@@ -154,22 +160,47 @@ describe("the sign-in screen", () => {
     tick(1000);
     expect(remaining()).toBe("09:59");
     tick(700);
-    fireEvent.click(screen.getByRole("button", { name: "Resend code" }));
+    await press(screen.getByRole("button", { name: "Resend code" }));
     expect(remaining()).toBe("10:00");
   });
 
-  it("refuses a malformed address on submit and sends nothing", () => {
+  it("refuses a malformed address on submit and sends nothing", async () => {
     show();
     type("Email address", "ada@nowhere");
-    fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+    await press(screen.getByRole("button", { name: "Continue" }));
     expect(screen.getByRole("alert").textContent).toBe("Please enter a valid email address.");
     expect(sent).toEqual([]);
   });
 
-  it("keeps the typed code when the code is sent again, and counts down from 10:00", () => {
+  it.each([
+    ["Email address", "   ", "Email is required."],
+    ["Email address", "ada@nowhere", "Please enter a valid email address."],
+    ["Verification code", "12345", "Code must be exactly 6 digits."],
+  ])("a %s of %j submitted with Enter shows %j, tied to its field, and sends nothing new", async (label, typed, message) => {
+    show();
+    if (label === "Verification code") {
+      type("Email address", "ada@example.com");
+      await press(screen.getByRole("button", { name: "Continue" }));
+      deliver({ type: "auth:otp-sent", email: "ada@example.com" });
+    }
+    const before = sent.length;
+    type(label, typed);
+    await act(async () => {
+      fireEvent.submit(screen.getByLabelText(label).closest("form")!);
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    const field = screen.getByLabelText(label);
+    expect(field.getAttribute("aria-invalid")).toBe("true");
+    const described = (field.getAttribute("aria-describedby") ?? "").split(" ").map((id) => document.getElementById(id)?.textContent);
+    expect(described).toContain(message);
+    expect(screen.getByRole("alert").textContent).toBe(message);
+    expect(sent.length).toBe(before);
+  });
+
+  it("keeps the typed code when the code is sent again, and counts down from 10:00", async () => {
     show();
     type("Email address", "ada@example.com");
-    fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+    await press(screen.getByRole("button", { name: "Continue" }));
     deliver({ type: "auth:otp-sent", email: "ada@example.com" });
     expect(remaining()).toBe("10:00");
     type("Verification code", "123");
@@ -181,28 +212,33 @@ describe("the sign-in screen", () => {
     expect(remaining()).toBe("00:00");
   });
 
-  it("moves to the second factor from the code step and sends one answer at a time", () => {
+  it("moves to the second factor from the code step and sends one answer at a time", async () => {
     show();
     type("Email address", "ada@example.com");
-    fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+    await press(screen.getByRole("button", { name: "Continue" }));
     deliver({ type: "auth:otp-sent", email: "ada@example.com" });
     deliver({ type: "auth:mfa-required" });
     expect(step()).toBe("mfa");
     type("Verification code", "654321");
     const verify = screen.getByRole("button", { name: "Verify" });
-    fireEvent.click(verify);
-    fireEvent.click(verify);
+    // Twice in a row, before the first press has been answered or even rendered.
+    await act(async () => {
+      fireEvent.click(verify);
+      fireEvent.click(verify);
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    await press(verify);
     expect(sent.filter((m) => m.type === "auth:mfa-verify")).toEqual([{ type: "auth:mfa-verify", code: "654321" }]);
     deliver({ type: "auth:error", error: "Invalid code" });
     expect(appStore.getSnapshot().authError).toBe("Invalid code");
-    fireEvent.click(verify);
+    await press(verify);
     expect(sent.filter((m) => m.type === "auth:mfa-verify")).toHaveLength(2);
   });
 
-  it("restarts the countdown after a different address, but not after going back from the second factor", () => {
+  it("restarts the countdown after a different address, but not after going back from the second factor", async () => {
     show();
     type("Email address", "ada@example.com");
-    fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+    await press(screen.getByRole("button", { name: "Continue" }));
     deliver({ type: "auth:otp-sent", email: "ada@example.com" });
     tick(120_000);
     expect(remaining()).toBe("08:00");
@@ -218,12 +254,15 @@ describe("the sign-in screen", () => {
     expect(remaining()).toBe("08:00");
   });
 
-  it("sends nothing and offers nothing while the daemon is not reachable", () => {
+  it("sends nothing and offers nothing while the daemon is not reachable", async () => {
     show("offline");
     for (const name of ["Continue with Google", "Continue with Apple", "Continue"]) {
       expect(screen.getByRole("button", { name })).toHaveProperty("disabled", true);
     }
-    fireEvent.submit(screen.getByLabelText("Email address").closest("form")!);
+    await act(async () => {
+      fireEvent.submit(screen.getByLabelText("Email address").closest("form")!);
+      await vi.advanceTimersByTimeAsync(0);
+    });
     expect(sent).toEqual([]);
   });
 
