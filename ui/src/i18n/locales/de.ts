@@ -14,6 +14,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -33,6 +34,7 @@ const de: Texts = {
   overlay: overlayTexts.de,
   languages: languagesTexts.de,
   recording: recordingTexts.de,
+  kit: kitTexts.de,
 };
 
 export default de;

@@ -16,6 +16,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { kitTexts } from "./kit";
 
 const enUS = {
   common: commonTexts["en-US"],
@@ -34,6 +35,7 @@ const enUS = {
   overlay: overlayTexts["en-US"],
   languages: languagesTexts["en-US"],
   recording: recordingTexts["en-US"],
+  kit: kitTexts["en-US"],
 };
 
 export type Texts = typeof enUS;

@@ -14,6 +14,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
 const es: Texts = {
@@ -33,6 +34,7 @@ const es: Texts = {
   overlay: overlayTexts.es,
   languages: languagesTexts.es,
   recording: recordingTexts.es,
+  kit: kitTexts.es,
 };
 
 export default es;

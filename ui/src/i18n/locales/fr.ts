@@ -14,6 +14,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
 const fr: Texts = {
@@ -33,6 +34,7 @@ const fr: Texts = {
   overlay: overlayTexts.fr,
   languages: languagesTexts.fr,
   recording: recordingTexts.fr,
+  kit: kitTexts.fr,
 };
 
 export default fr;

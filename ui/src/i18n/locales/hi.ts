@@ -14,6 +14,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
 const hi: Texts = {
@@ -33,6 +34,7 @@ const hi: Texts = {
   overlay: overlayTexts.hi,
   languages: languagesTexts.hi,
   recording: recordingTexts.hi,
+  kit: kitTexts.hi,
 };
 
 export default hi;

@@ -14,6 +14,7 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
 const ptBR: Texts = {
@@ -33,6 +34,7 @@ const ptBR: Texts = {
   overlay: overlayTexts["pt-BR"],
   languages: languagesTexts["pt-BR"],
   recording: recordingTexts["pt-BR"],
+  kit: kitTexts["pt-BR"],
 };
 
 export default ptBR;

@@ -1,0 +1,18 @@
+// The UI kit: every screen and window builds on these. Their looks read the design tokens
+// (tokens.css, which the page entry loads first).
+export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from "./Button";
+export { IconButton, type IconButtonProps } from "./IconButton";
+export { Field, type FieldProps } from "./Field";
+export { useFieldControl, type FieldControl } from "./fieldContext";
+export { TextInput, type TextInputProps } from "./TextInput";
+export { TextArea, type TextAreaProps } from "./TextArea";
+export { Select, type SelectOption, type SelectProps } from "./Select";
+export { Dialog, DialogClose, type DialogProps } from "./Dialog";
+export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
+export { EmptyState, type EmptyStateProps } from "./EmptyState";
+export { ErrorState, type ErrorStateProps } from "./ErrorState";
+export { Skeleton, type SkeletonProps } from "./Skeleton";
+export { Spinner, type SpinnerProps } from "./Spinner";
+export { PageHeader, type PageHeaderProps } from "./PageHeader";
+export { Tabs, type TabItem, type TabsProps } from "./Tabs";
+export { Badge, type BadgeProps, type BadgeTone } from "./Badge";
