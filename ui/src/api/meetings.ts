@@ -1,6 +1,6 @@
 // The meeting writes the recording panel makes, and the keys of the meeting queries.
 
-import { queryOptions, type QueryClient } from "@tanstack/react-query";
+import { infiniteQueryOptions, queryOptions, type QueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
 import { keys } from "./keys";
 import { familyOptions, invalidateKey } from "./query";
@@ -126,3 +126,25 @@ export const relabelSpeakers = (scope: MeetingScope, meetingId: string, nameMap:
 // the cache itself and refreshes the lists later.
 export const putMeetingTitle = (scope: MeetingScope, meetingId: string, title: string) =>
   unwrap<unknown>(platformClient.put({ url: meetingPath, path: { ...scoped(scope), meetingId }, body: { attributesValues: { title } } }));
+
+// The same search page by page: `nextPage` says from the pages so far whether there is another.
+export const meetingsListPages = <P>(scope: Scope, options: MeetingListOptions, read: (answer: unknown) => P, nextPage: (pages: P[]) => number | undefined) =>
+  infiniteQueryOptions({
+    queryKey: keys.meetings.list(scope.orgName, scope.projectName, options.timezone, options.body),
+    queryFn: async ({ signal, pageParam }) =>
+      read(
+        await unwrap<unknown>(
+          platformClient.post({
+            url: `${meetingsBase}/list`,
+            path: scoped(scope),
+            query: { timezone: options.timezone },
+            body: { ...options.body, pageNumber: pageParam },
+            signal,
+          }),
+        ),
+      ),
+    initialPageParam: 1,
+    getNextPageParam: (_last, pages) => nextPage(pages),
+    enabled: scope.ready,
+    ...familyOptions.meetingList,
+  });

@@ -16,6 +16,8 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { meetingsTexts } from "./meetings";
+import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 
 const enUS = {
@@ -35,6 +37,8 @@ const enUS = {
   overlay: overlayTexts["en-US"],
   languages: languagesTexts["en-US"],
   recording: recordingTexts["en-US"],
+  meetings: meetingsTexts["en-US"],
+  scheduling: schedulingTexts["en-US"],
   kit: kitTexts["en-US"],
 };
 

@@ -14,6 +14,8 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { meetingsTexts } from "./meetings";
+import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
@@ -34,6 +36,8 @@ const es: Texts = {
   overlay: overlayTexts.es,
   languages: languagesTexts.es,
   recording: recordingTexts.es,
+  meetings: meetingsTexts.es,
+  scheduling: schedulingTexts.es,
   kit: kitTexts.es,
 };
 

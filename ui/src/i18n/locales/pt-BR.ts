@@ -14,6 +14,8 @@ import { windowsTexts } from "./windows";
 import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
+import { meetingsTexts } from "./meetings";
+import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
@@ -34,6 +36,8 @@ const ptBR: Texts = {
   overlay: overlayTexts["pt-BR"],
   languages: languagesTexts["pt-BR"],
   recording: recordingTexts["pt-BR"],
+  meetings: meetingsTexts["pt-BR"],
+  scheduling: schedulingTexts["pt-BR"],
   kit: kitTexts["pt-BR"],
 };
 

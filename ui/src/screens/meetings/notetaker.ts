@@ -23,10 +23,10 @@ export const notetakerSchema = z.object({
   url: z
     .string()
     .trim()
-    .min(1, "meetings.notetaker.urlRequired")
-    .refine(isMeetingLink, "meetings.notetaker.urlInvalid"),
-  title: z.string().trim().max(TITLE_MAX, "meetings.notetaker.titleTooLong"),
-  language: z.string().min(1, "meetings.notetaker.languageRequired"),
+    .min(1, "meetings.urlRequired")
+    .refine(isMeetingLink, "meetings.urlInvalid"),
+  title: z.string().trim().max(TITLE_MAX, "meetings.titleTooLong"),
+  language: z.string().min(1, "meetings.languageRequired"),
 });
 export type NotetakerForm = z.input<typeof notetakerSchema>;
 export const NOTETAKER_DEFAULTS: NotetakerForm = { url: "", title: "", language: "en" };

@@ -101,7 +101,7 @@ const day = z.object({ dayKey: z.enum(DAY_KEYS), enabled: z.boolean(), ranges: z
 // Messages are text keys, translated where they show.
 export const bookingTypeSchema = z
   .object({
-    name: z.string().trim().min(1, "scheduling.form.nameRequired"),
+    name: z.string().trim().min(1, "scheduling.nameRequired"),
     bookingScope: z.enum(["individual", "team"]),
     teamId: z.string().nullable(),
     assignmentType: z.enum(["collective", "round-robin"]),
@@ -115,7 +115,7 @@ export const bookingTypeSchema = z
     isVisible: z.boolean(),
   })
   .superRefine((v, ctx) => {
-    if (v.bookingScope === "team" && !v.teamId) ctx.addIssue({ code: "custom", path: ["teamId"], message: "scheduling.form.teamRequired" });
+    if (v.bookingScope === "team" && !v.teamId) ctx.addIssue({ code: "custom", path: ["teamId"], message: "scheduling.teamRequired" });
   });
 export type BookingTypeForm = z.input<typeof bookingTypeSchema>;
 export type DayHours = BookingTypeForm["meetingHours"][number];

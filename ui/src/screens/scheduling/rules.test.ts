@@ -29,7 +29,7 @@ describe("booking types", () => {
   it("refuses a team booking without a team", () => {
     const r = bookingTypeSchema.safeParse({ ...defaultBookingForm(), name: "T", bookingScope: "team" });
     expect(r.success).toBe(false);
-    expect(r.error?.issues.map((i) => [i.path.join("."), i.message])).toEqual([["teamId", "scheduling.form.teamRequired"]]);
+    expect(r.error?.issues.map((i) => [i.path.join("."), i.message])).toEqual([["teamId", "scheduling.teamRequired"]]);
     expect(bookingTypeSchema.safeParse({ ...defaultBookingForm(), name: "   " }).success).toBe(false);
   });
 

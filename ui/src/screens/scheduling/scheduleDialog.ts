@@ -14,9 +14,9 @@ export const SCHEDULE_DURATIONS = ["15m", "30m", "45m", "60m", "90m", "120m"] as
 export const scheduleSchema = z.object({
   mode: z.enum(["quick", "type"]),
   kind: z.string(),
-  title: z.string().trim().min(1, "scheduling.schedule.titleRequired"),
-  date: z.string().min(1, "scheduling.schedule.dateRequired"),
-  time: z.string().min(1, "scheduling.schedule.timeRequired"),
+  title: z.string().trim().min(1, "scheduling.titleRequired"),
+  date: z.string().min(1, "scheduling.dateRequired"),
+  time: z.string().min(1, "scheduling.timeRequired"),
   duration: z.string(),
   participants: z.string(),
 });
