@@ -1,0 +1,37 @@
+// @vitest-environment jsdom
+import { fireEvent, screen } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { renderKit } from "../test/renderKit";
+import { Avatar, initials } from "./Avatar";
+
+const picture = (avatar: HTMLElement) => avatar.querySelector("img");
+
+describe("Avatar", () => {
+  it("falls back to the initials when the picture fails to load, and tries a new picture", () => {
+    const { rerender } = renderKit(<Avatar name="Ada Lovelace" src="https://content.example/ada.png" />);
+    const avatar = screen.getByRole("img", { name: "Ada Lovelace" });
+    expect(picture(avatar)?.getAttribute("src")).toBe("https://content.example/ada.png");
+    fireEvent.error(picture(avatar)!);
+    expect(picture(avatar)).toBeNull();
+    expect(avatar.textContent).toBe("AL");
+    rerender(<Avatar name="Ada Lovelace" src="https://content.example/ada-2.png" />);
+    expect(picture(screen.getByRole("img", { name: "Ada Lovelace" }))?.getAttribute("src")).toBe("https://content.example/ada-2.png");
+  });
+
+  it("shows the initials when there is no picture", () => {
+    renderKit(<Avatar name="Grace Brewster Hopper" />);
+    expect(screen.getByRole("img", { name: "Grace Brewster Hopper" }).textContent).toBe("GH");
+  });
+
+  it.each([
+    ["Ada Lovelace", "AL"],
+    ["ada", "A"],
+    ["ada.lovelace@example.com", "AL"],
+    ["  Émile   zola ", "ÉZ"],
+    ["राज कुमार", "रक"],
+    ["", "?"],
+    ["@@@", "?"],
+  ])("initials of %j are %j", (name, expected) => {
+    expect(initials(name)).toBe(expected);
+  });
+});

@@ -1,0 +1,38 @@
+import { useState } from "react";
+import "./Avatar.css";
+
+export interface AvatarProps {
+  name: string;
+  // The picture; pictures come only from the content host, and one that fails to load (refused,
+  // gone, offline) gives way to the initials.
+  src?: string | null;
+  size?: "sm" | "md" | "lg";
+  className?: string;
+}
+
+// "Ada Lovelace" -> "AL", "ada" -> "A", "ada@example.com" -> "A"; nothing usable -> "?".
+export function initials(name: string): string {
+  const words = name
+    .replace(/@.*$/, "")
+    .split(/[\s._-]+/)
+    .filter((w) => /\p{L}|\p{N}/u.test(w));
+  if (words.length === 0) return "?";
+  const first = [...words[0]].find((c) => /\p{L}|\p{N}/u.test(c)) ?? "";
+  const last = words.length > 1 ? ([...words[words.length - 1]].find((c) => /\p{L}|\p{N}/u.test(c)) ?? "") : "";
+  return (first + last).toLocaleUpperCase();
+}
+
+export function Avatar({ name, src, size = "md", className }: AvatarProps) {
+  // Keyed by the picture, so a new picture gets its own try after an old one failed.
+  const [failed, setFailed] = useState<string | null>(null);
+  const showPicture = !!src && failed !== src;
+  return (
+    <span role="img" aria-label={name} className={["kit-avatar", `kit-avatar-${size}`, className].filter(Boolean).join(" ")}>
+      {/* Under the picture while it loads, and in its place when it fails. */}
+      <span className="kit-avatar-initials" aria-hidden="true">
+        {initials(name)}
+      </span>
+      {showPicture && <img src={src} alt="" className="kit-avatar-picture" onError={() => setFailed(src)} draggable={false} />}
+    </span>
+  );
+}

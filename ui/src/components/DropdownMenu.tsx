@@ -1,0 +1,45 @@
+import { DropdownMenu as RadixMenu } from "radix-ui";
+import type { ReactElement, ReactNode } from "react";
+import "./Menu.css";
+
+export type MenuEntry =
+  | { label: string; onSelect(): void; icon?: ReactNode; shortcut?: string; danger?: boolean; disabled?: boolean }
+  | { separator: true }
+  | { heading: string };
+
+export interface DropdownMenuProps {
+  // The element that opens it, usually an IconButton ("More actions") or a Button.
+  trigger: ReactElement;
+  items: MenuEntry[];
+  align?: "start" | "center" | "end";
+  side?: "top" | "right" | "bottom" | "left";
+}
+
+// Opens on the trigger's press or Enter/Space/ArrowDown; the arrow keys move through the items,
+// typing a letter jumps to an item, Escape closes it and gives the focus back to the trigger.
+export function DropdownMenu({ trigger, items, align = "end", side = "bottom" }: DropdownMenuProps) {
+  return (
+    <RadixMenu.Root>
+      <RadixMenu.Trigger asChild>{trigger}</RadixMenu.Trigger>
+      <RadixMenu.Portal>
+        <RadixMenu.Content className="kit-menu" align={align} side={side} sideOffset={4} collisionPadding={8}>
+          {items.map((item, i) =>
+            "separator" in item ? (
+              <RadixMenu.Separator key={i} className="kit-menu-separator" />
+            ) : "heading" in item ? (
+              <RadixMenu.Label key={i} className="kit-menu-label">
+                {item.heading}
+              </RadixMenu.Label>
+            ) : (
+              <RadixMenu.Item key={i} className={item.danger ? "kit-menu-item kit-menu-item-danger" : "kit-menu-item"} disabled={item.disabled} onSelect={item.onSelect}>
+                {item.icon && <span className="kit-menu-icon" aria-hidden="true">{item.icon}</span>}
+                {item.label}
+                {item.shortcut && <span className="kit-menu-shortcut">{item.shortcut}</span>}
+              </RadixMenu.Item>
+            ),
+          )}
+        </RadixMenu.Content>
+      </RadixMenu.Portal>
+    </RadixMenu.Root>
+  );
+}
