@@ -25,3 +25,4 @@ export { Popover, PopoverClose, type PopoverProps } from "./Popover";
 export { Tooltip, type TooltipProps } from "./Tooltip";
 export { Avatar, initials, type AvatarProps } from "./Avatar";
 export { VirtualList, type VirtualListProps } from "./VirtualList";
+export { FormField, textKey, useZodForm, type FormFieldProps } from "./form";
