@@ -29,7 +29,6 @@ export function NotesTab({ notes, write }: { notes: MeetingNote[]; write(notes: 
     shown.current = notes;
     setItems(keyed(notes));
     setEditing(null);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [notes]);
 
   const save = async (list: EditableNote[]) => {
