@@ -41,7 +41,7 @@ function decodeId(raw: string | undefined): string {
 function DetailSkeleton() {
   const { t } = useTranslation();
   return (
-    <div className="meeting-detail" aria-busy="true" aria-label={t("common.loading")} role="status" data-query-state="loading">
+    <div className="meeting-detail" data-screen="screens.meetingDetail" aria-busy="true" aria-label={t("common.loading")} role="status" data-query-state="loading">
       <Skeleton width="40%" height="2rem" />
       <Skeleton lines={6} />
     </div>
@@ -72,7 +72,7 @@ export default function MeetingDetail() {
     if (query.isError) {
       const missing = httpStatusOf(query.error) === 404;
       return (
-        <div className="meeting-detail">
+        <div className="meeting-detail" data-screen="screens.meetingDetail">
           <PageHeader title="" leading={back} />
           {missing ? (
             <EmptyState title={t("meetings.notFound")} />
@@ -144,7 +144,7 @@ export default function MeetingDetail() {
   }
 
   return (
-    <div className="meeting-detail" data-meeting-id={meeting.id}>
+    <div className="meeting-detail" data-screen="screens.meetingDetail" data-meeting-id={meeting.id}>
       <PageHeader
         leading={back}
         title={meeting.title || t("meetings.untitled")}

@@ -79,7 +79,8 @@ export default function MeetingsScreen() {
   }, [liveRows, upcomingRows, groups, t]);
 
   const menu: MenuEntry[] = [
-    { label: t("meetings.menuRecord"), icon: <Mic />, onSelect: () => openInstantMeeting() },
+    // The item the end-to-end drivers press ("new-meeting"), by its icon's mark.
+    { label: t("meetings.menuRecord"), icon: <span data-action="new-meeting"><Mic /></span>, onSelect: () => openInstantMeeting() },
     { label: t("meetings.menuJoin"), icon: <Link2 />, disabled: !calendarOk, onSelect: () => setDialog("notetaker") },
     { label: t("meetings.menuSchedule"), icon: <CalendarPlus />, disabled: !calendarOk, onSelect: () => setDialog("schedule") },
     { label: t("meetings.menuUpload"), icon: <Upload />, onSelect: () => setDialog("upload") },
@@ -119,14 +120,14 @@ export default function MeetingsScreen() {
   }
 
   return (
-    <div className="meetings-screen">
+    <div className="meetings-screen" data-screen="nav.meetings">
       <PageHeader
         title={t("meetings.title")}
         description={t("meetings.subtitle")}
         actions={
           <DropdownMenu
             trigger={
-              <Button variant="primary" icon={<Plus />} data-action="new-meeting">
+              <Button variant="primary" icon={<Plus />} data-action="new-meeting-menu">
                 {t("meetings.newMeeting")}
                 <ChevronDown aria-hidden="true" />
               </Button>

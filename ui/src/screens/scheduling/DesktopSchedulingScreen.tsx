@@ -41,7 +41,7 @@ export default function DesktopSchedulingScreen() {
 
   if (!calendar.loading && !calendar.connected) {
     return (
-      <div className="scheduling-screen">
+      <div className="scheduling-screen" data-screen="nav.scheduling">
         <PageHeader title={t("scheduling.title")} description={t("scheduling.subtitle")} />
         <EmptyState
           icon={<Link2 />}
@@ -100,7 +100,7 @@ export default function DesktopSchedulingScreen() {
     );
 
   return (
-    <div className="scheduling-screen">
+    <div className="scheduling-screen" data-screen="nav.scheduling">
       <section className="scheduling-banner" aria-label={t("scheduling.autoSchedulerTitle")}>
         <div>
           <h2 className="meeting-card-title">{t("scheduling.autoSchedulerTitle")}</h2>
