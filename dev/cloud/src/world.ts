@@ -75,9 +75,16 @@ export function worldFrom(email: string, seed: Json): World {
       members: [{ personId: world.me.personId, name: world.me.name, email, avatarUrl: null, roleId: "preset:org:owner" }],
     }));
   }
-  // Integrations whose `projectId` is "current" belong to the first project.
+  // Integrations whose `projectId` is "current" belong to the first project; the default calendar
+  // and the profile's last project follow the organizations given (its last organization stays
+  // none of them, which the page mends).
+  const firstProject = world.organizations[0]?.projects[0];
+  const first = firstProject?.id;
+  if (Array.isArray(seed.organizations) && firstProject) {
+    world.me.config = { ...(world.me.config as Json), lastProject: { name: firstProject.name, id: firstProject.id } };
+  }
+  world.integrations = world.integrations.map((i) => (i.id === "int-calendar" ? { ...i, projectId: first } : i));
   if (Array.isArray(seed.integrations)) {
-    const first = world.organizations[0]?.projects[0]?.id;
     world.integrations = seed.integrations
       .filter((i): i is Json => !!i && typeof i === "object")
       .map((i) => (i.projectId === "current" ? { ...i, projectId: first } : i));
