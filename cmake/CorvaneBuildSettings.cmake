@@ -15,6 +15,19 @@ endif()
 string(REGEX REPLACE "^http" "ws" CORVANE_API_WS_ORIGIN "${CORVANE_API_ORIGIN}")
 set(CORVANE_API_STAGING_HOST "api.staging.corvane.com" CACHE STRING "cloud API host (staging)")
 set(CORVANE_CONTENT_HOST "content.corvane.com" CACHE STRING "content host, also serves the update manifest")
+# Where meeting recordings are played from (scheme, host, optional port): the content host, or
+# in development and test builds the cloud stand-in, which serves the seeded recordings.
+set(CORVANE_CONTENT_ORIGIN "https://${CORVANE_CONTENT_HOST}" CACHE STRING "origin meeting recordings play from")
+if(NOT CORVANE_CONTENT_ORIGIN MATCHES "^(https?)://([a-z0-9.-]+|\\[[0-9a-f:]+\\])(:[0-9]+)?$")
+  message(FATAL_ERROR "CORVANE_CONTENT_ORIGIN must be scheme://host[:port] with no path: ${CORVANE_CONTENT_ORIGIN}")
+endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CMAKE_MATCH_1 STREQUAL "https")
+  message(FATAL_ERROR "A release build plays recordings over https only: ${CORVANE_CONTENT_ORIGIN}")
+endif()
+# The public booking site (a booking link is this address, "/" and the type's link) and the
+# assistant's scheduling address that meetings can be forwarded to.
+set(CORVANE_BOOKING_SITE "https://book.corvane.com" CACHE STRING "booking site address")
+set(CORVANE_SCHEDULING_EMAIL "schedule@corvane.com" CACHE STRING "the assistant's scheduling e-mail address")
 set(CORVANE_CRASH_INGEST_HOST "ingest.corvane-crash.com" CACHE STRING "crash-report ingest host (its subdomains are allowed)")
 # The crash-report endpoint, the update manifest and the key that verifies update packages. The
 # defaults are the product's (the ingest, the content host over HTTPS, the product key); the

@@ -104,7 +104,7 @@ std::vector<CspDirective> csp_directives() {
           "ws://127.0.0.1:8779", api, api_ws, "https://" + staging, "wss://" + staging,
           fmt::format("https://*.{}", build::crash_ingest_host)}},
         {"img-src", {"'self'", "data:", "https://" + content}},
-        {"media-src", {"'self'", "https://" + content}},
+        {"media-src", {"'self'", build::content_origin}},
         {"font-src", {"'self'", "data:"}},
         {"object-src", {"'none'"}},
         {"base-uri", {"'self'"}},

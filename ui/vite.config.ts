@@ -17,6 +17,11 @@ export default defineConfig({
     // The cloud origin comes from the native build's setting, so the page and the program's
     // security policy always name the same one; a bare web build talks to the local stand-in.
     __API_ORIGIN__: JSON.stringify(process.env.CORVANE_API_ORIGIN ?? "http://127.0.0.1:8791"),
+    // Build settings beside the cloud origin: where recordings play from, the booking site, and
+    // the assistant's scheduling address.
+    __CONTENT_ORIGIN__: JSON.stringify(process.env.CORVANE_CONTENT_ORIGIN ?? "http://127.0.0.1:8791"),
+    __BOOKING_SITE__: JSON.stringify(process.env.CORVANE_BOOKING_SITE ?? "https://book.corvane.com"),
+    __SCHEDULING_EMAIL__: JSON.stringify(process.env.CORVANE_SCHEDULING_EMAIL ?? "schedule@corvane.com"),
   },
   build: {
     outDir: "dist",

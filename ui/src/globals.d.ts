@@ -2,3 +2,6 @@
 declare const __CRASH_ENDPOINT__: string;
 declare const __RELEASE__: string;
 declare const __API_ORIGIN__: string;
+declare const __CONTENT_ORIGIN__: string;
+declare const __BOOKING_SITE__: string;
+declare const __SCHEDULING_EMAIL__: string;

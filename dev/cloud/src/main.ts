@@ -13,6 +13,8 @@ import { defaultWorld, worldFrom, type Json, type World } from "./world.js";
 import { SpeechToText } from "./stt/index.js";
 import { CrashIngest } from "./crash.js";
 import { DesktopUpdates } from "./update/index.js";
+import { createTranscriptionSockets } from "./transcription.js";
+import { seededWav } from "./meetingSeed.js";
 
 const MAX_BODY = 1 << 20;
 
@@ -40,11 +42,30 @@ function parse(text: string): unknown {
   }
 }
 
+// Whole or by one byte range, as media players ask.
+function serveRecording(req: http.IncomingMessage, res: http.ServerResponse, bytes: Buffer): void {
+  const headers = { "Content-Type": "audio/wav", "Accept-Ranges": "bytes", "Access-Control-Allow-Origin": req.headers.origin ?? "*" };
+  const range = /^bytes=(\d*)-(\d*)$/.exec(req.headers.range ?? "");
+  if (!range || (range[1] === "" && range[2] === "")) {
+    res.writeHead(200, { ...headers, "Content-Length": String(bytes.length) }).end(bytes);
+    return;
+  }
+  const start = range[1] === "" ? Math.max(0, bytes.length - Number(range[2])) : Number(range[1]);
+  const end = range[1] === "" || range[2] === "" ? bytes.length - 1 : Math.min(Number(range[2]), bytes.length - 1);
+  if (start > end || start >= bytes.length) {
+    res.writeHead(416, { ...headers, "Content-Range": `bytes */${bytes.length}` }).end();
+    return;
+  }
+  res.writeHead(206, { ...headers, "Content-Range": `bytes ${start}-${end}/${bytes.length}`, "Content-Length": String(end - start + 1) }).end(bytes.subarray(start, end + 1));
+}
+
 function main(): void {
   const settings = readSettings();
   const tokens = new TokenCheck(settings.secret, settings.tokens, settings.tokensFile);
   const faults = new Faults();
   const assistant = createAssistantSockets(tokens, log);
+  const transcription = createTranscriptionSockets(tokens, log);
+  const recording = seededWav();
   const recorder = new Recorder(settings.recordPath);
   const worlds = new Map<string, World>();
   const worldOf = (user: string) => {
@@ -93,6 +114,8 @@ function main(): void {
       const r = stt.control(req.method ?? "GET", b, user);
       return send(req, res, r.status, r.body);
     }
+    const live = transcription.control(req.method ?? "GET", path, b, query);
+    if (live) return send(req, res, live.status, live.body);
     const sockets = assistant.control(req.method ?? "GET", path, b, query);
     if (sockets) return send(req, res, sockets.status, sockets.body);
     switch (`${req.method} ${path}`) {
@@ -135,6 +158,7 @@ function main(): void {
           faults.clear();
           recorder.clear();
           stt.reset();
+          transcription.reset();
           updates.reset();
           crashes.clear();
           tokens.revoked.clear();
@@ -169,6 +193,8 @@ function main(): void {
         const r = crashes.receive(req, url.pathname, url.searchParams, text);
         return send(req, res, r.status, r.body);
       }
+      // The seeded recordings, at the content origin: a media element sends no bearer.
+      if (method === "GET" && /^\/content\/recordings\/[\w.-]+\.wav$/.test(url.pathname)) return serveRecording(req, res, recording);
       const body = parse(text);
       if (url.pathname.startsWith("/__dev/")) return control(req, res, url.pathname, body, url.searchParams);
 
@@ -208,7 +234,7 @@ function main(): void {
             return answer(fault.status ?? 500, fault.body);
         }
       }
-      const result = route(worldOf(id.user), method, url.pathname, body);
+      const result = route(worldOf(id.user), method, url.pathname, body, url.searchParams, `http://${req.headers.host ?? `${settings.host}:${settings.port}`}`);
       answer(result.status, result.body);
     })().catch((e: unknown) => {
       log(`request failed: ${e instanceof Error ? e.message : String(e)}`);
@@ -219,6 +245,7 @@ function main(): void {
   // which answers 404 to anything that is not its own.
   server.on("upgrade", (req, socket, head) => {
     if (assistant.upgrade(req, socket, head)) return;
+    if (transcription.upgrade(req, socket, head)) return;
     stt.upgrade(req, socket, head);
   });
   server.listen(settings.port, settings.host, () => {

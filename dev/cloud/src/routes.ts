@@ -1,7 +1,8 @@
 // The REST paths the desktop application uses, answered from the user's in-memory account.
 
 import { newId, permissions, type Json, type Org, type World } from "./world.js";
-import { meetingRoute } from "./meetings.js";
+import { meetingRoute, type MeetingContext } from "./meetings.js";
+import { schedulingRoute } from "./scheduling.js";
 
 export interface Answer {
   status: number;
@@ -23,7 +24,8 @@ function projectOf(org: Org, key: string): Json | undefined {
   return org.projects.find((p) => p.name === key || String(p.id) === key);
 }
 
-export function route(world: World, method: string, path: string, body: unknown): Answer {
+// `origin` is the stand-in's own address as the request named it (where recordings are served).
+export function route(world: World, method: string, path: string, body: unknown, query: URLSearchParams = new URLSearchParams(), origin = ""): Answer {
   const parts = path.split("/").filter(Boolean).map(decodeURIComponent);
   if (parts[0] !== "v1") return notFound();
   const rest = parts.slice(1);
@@ -39,7 +41,8 @@ export function route(world: World, method: string, path: string, body: unknown)
   }
   if (a === "me" && b === "settings" && rest.length === 2) {
     if (method === "GET") return ok(world.settings);
-    if (method === "PUT" && isObject(body)) {
+    if (method === "PUT") {
+      if (!isObject(body)) return { status: 400, body: { errors: [{ message: "A settings change is an object" }] } };
       world.settings = { ...world.settings, ...body };
       return ok(world.settings);
     }
@@ -86,18 +89,17 @@ export function route(world: World, method: string, path: string, body: unknown)
         return ok({ members: org.members });
       case "integrations":
         return ok({ _embedded: { integrations: world.integrations } });
-      case "schedule":
-        return ok({ timezone: "UTC", weekly: [] });
       case "configuration":
         return ok({ project: project.name });
       case "agent-chats":
         return ok({ chats: world.agentChats });
-      case "meeting-types":
-        return ok({ _embedded: { meetingTypes: [] } });
-      case "teams":
-        return ok([]);
     }
   }
   void e;
-  return meetingRoute(project, method, rest.slice(3), body) ?? notFound();
+  const ctx: MeetingContext = {
+    me: { personId: String(world.me.personId), name: String(world.me.name ?? ""), email: String(world.me.emailId ?? "") },
+    contentOrigin: origin,
+    seed: world.seedMeetings,
+  };
+  return meetingRoute(project, method, rest.slice(3), body, query, ctx) ?? schedulingRoute(project, org, method, rest.slice(3), body, ctx) ?? notFound();
 }

@@ -18,6 +18,10 @@ export interface World {
   integrations: Json[];
   // The assistant chats, the same in every project.
   agentChats: Json[];
+  // Whether projects start with the seeded meetings and booking types.
+  seedMeetings: boolean;
+  // The user's role in every project (the permission answer).
+  projectRole: string;
 }
 
 let nextId = 1000;
@@ -47,8 +51,14 @@ export function defaultWorld(email: string): World {
     },
     settings: {},
     organizations: [org],
-    integrations: [],
+    // The calendar of this project, and one of a project the user is not in.
+    integrations: [
+      { id: "int-calendar", type: "google", status: "active", labels: ["CALENDAR", "EMAIL"], projectId: org.projects[0]!.id },
+      { id: "int-elsewhere", type: "google", status: "active", labels: ["CALENDAR"], projectId: 999_999 },
+    ],
     agentChats: [],
+    seedMeetings: true,
+    projectRole: "preset:project:owner",
   };
 }
 
@@ -65,6 +75,22 @@ export function worldFrom(email: string, seed: Json): World {
       members: [{ personId: world.me.personId, name: world.me.name, email, avatarUrl: null, roleId: "preset:org:owner" }],
     }));
   }
+  // Integrations whose `projectId` is "current" belong to the first project; the default calendar
+  // and the profile's last project follow the organizations given (its last organization stays
+  // none of them, which the page mends).
+  const firstProject = world.organizations[0]?.projects[0];
+  const first = firstProject?.id;
+  if (Array.isArray(seed.organizations) && firstProject) {
+    world.me.config = { ...(world.me.config as Json), lastProject: { name: firstProject.name, id: firstProject.id } };
+  }
+  world.integrations = world.integrations.map((i) => (i.id === "int-calendar" ? { ...i, projectId: first } : i));
+  if (Array.isArray(seed.integrations)) {
+    world.integrations = seed.integrations
+      .filter((i): i is Json => !!i && typeof i === "object")
+      .map((i) => (i.projectId === "current" ? { ...i, projectId: first } : i));
+  }
+  if (seed.meetings === false) world.seedMeetings = false;
+  if (typeof seed.projectRole === "string") world.projectRole = seed.projectRole;
   if (Array.isArray(seed.agentChats)) world.agentChats = seed.agentChats.filter((c): c is Json => !!c && typeof c === "object");
   if (seed.me && typeof seed.me === "object") {
     const me = seed.me as Json;
@@ -77,7 +103,7 @@ export function permissions(world: World): Json {
   return {
     orgPermissions: world.organizations.map((o) => ({ orgName: o.name, roleId: "preset:org:owner" })),
     projectPermissions: world.organizations.flatMap((o) =>
-      o.projects.map((p) => ({ orgName: o.name, projectName: p.name, roleId: "preset:project:owner" })),
+      o.projects.map((p) => ({ orgName: o.name, projectName: p.name, roleId: world.projectRole })),
     ),
   };
 }

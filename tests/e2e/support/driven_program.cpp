@@ -71,6 +71,15 @@ std::string click_script(const std::string& selector) {
     if (driver.poll(click_script(".sidebar [data-panel=\"meetings\"]"), is_true) != true) {
         return ::testing::AssertionFailure() << "no Meetings entry in the sidebar";
     }
+    // The New Meeting menu opens on a press of its button (a pointer down); its first item,
+    // "Record this device", carries the action.
+    if (driver.poll("if (document.querySelector('[data-action=\"new-meeting\"]')) return true;"
+                    " const b = document.querySelector('[data-action=\"new-meeting-menu\"]');"
+                    " if (b) b.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, cancelable: true, button: 0, pointerType: 'mouse'}));"
+                    " return false;",
+                    is_true) != true) {
+        return ::testing::AssertionFailure() << "no New Meeting menu";
+    }
     if (driver.poll(click_script("[data-action=\"new-meeting\"]"), is_true) != true) {
         return ::testing::AssertionFailure() << "no new-meeting action";
     }

@@ -16,8 +16,8 @@ TEST(AppConfig, ContentSecurityPolicyInDirectiveOrder) {
         "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
         "connect-src 'self' ipc: http://localhost:1420 ws://localhost:1420 ws://127.0.0.1:8769 ws://127.0.0.1:8779 " +
         api + " " + api_ws + " https://" + staging + " wss://" + staging + " https://*." +
-        build::crash_ingest_host + "; img-src 'self' data: https://" + content + "; media-src 'self' https://" +
-        content + "; font-src 'self' data:; object-src 'none'; base-uri 'self'; form-action 'none'";
+        build::crash_ingest_host + "; img-src 'self' data: https://" + content + "; media-src 'self' " +
+        build::content_origin + "; font-src 'self' data:; object-src 'none'; base-uri 'self'; form-action 'none'";
     EXPECT_EQ(app_config().content_security_policy, expected);
 }
 

@@ -53,6 +53,16 @@ export const keys = {
     list: (orgName: string, projectName: string, timezone: string, options: unknown) =>
       ["desktop", "meetings", "list", orgName, projectName, timezone, options] as const,
     detail: (orgName: string, projectName: string, meetingId: string) => ["desktop", "meetings", "details", orgName, projectName, meetingId] as const,
+    // The live and upcoming summaries; `scope` is the screen's "all", "my" or "team".
+    summary: (kind: "ongoing" | "upcoming", orgName: string, projectName: string, scope: string, timezone: string) =>
+      ["desktop", "meetings", kind, orgName, projectName, scope, timezone] as const,
+    attributes: (orgName: string, projectName: string) => ["desktop", "meetings", "attributes", orgName, projectName] as const,
+    // Booking types: the list, and one of them.
+    types: (orgName: string, projectName: string) => ["desktop", "meetings", "types", orgName, projectName] as const,
+    type: (orgName: string, projectName: string, id: string) => ["desktop", "meetings", "type", orgName, projectName, id] as const,
+    teams: (orgName: string, projectName: string) => ["desktop", "meetings", "teams", orgName, projectName] as const,
+    availability: (orgName: string, projectName: string, duration: string) =>
+      ["desktop", "meetings", "availability", orgName, projectName, duration] as const,
   },
   deals: (orgName: string, projectName: string) => ["deals", orgName, projectName] as const,
   tasks: (filter: unknown, orgName: string, projectName: string) => ["tasks", filter, orgName, projectName] as const,

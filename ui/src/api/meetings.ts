@@ -1,6 +1,6 @@
 // The meeting writes the recording panel makes, and the keys of the meeting queries.
 
-import { queryOptions, type QueryClient } from "@tanstack/react-query";
+import { infiniteQueryOptions, queryOptions, type QueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
 import { keys } from "./keys";
 import { familyOptions, invalidateKey } from "./query";
@@ -57,6 +57,94 @@ export const meetingsList = (scope: Scope, options: MeetingListOptions) =>
           signal,
         }),
       ),
+    enabled: scope.ready,
+    ...familyOptions.meetingList,
+  });
+
+const meetingsBase = "/v1/{orgName}/projects/{projectName}/meetings";
+const scoped = (scope: MeetingScope) => ({ orgName: scope.orgName, projectName: scope.projectName });
+
+// The live and upcoming summaries: the list path with fixed filters; `kind` names the key.
+export interface SummaryOptions {
+  kind: "ongoing" | "upcoming";
+  // The screen's "all", "my" or "team", part of the key.
+  scope: string;
+  timezone: string;
+  body: Record<string, unknown>;
+}
+export const meetingSummary = (scope: Scope, options: SummaryOptions) =>
+  queryOptions({
+    queryKey: keys.meetings.summary(options.kind, scope.orgName, scope.projectName, options.scope, options.timezone),
+    queryFn: ({ signal }) =>
+      unwrap<unknown>(
+        platformClient.post({ url: `${meetingsBase}/list`, path: scoped(scope), query: { timezone: options.timezone }, body: options.body, signal }),
+      ),
+    enabled: scope.ready,
+    ...familyOptions.meetingSummaries,
+  });
+
+export const meetingAttributes = (scope: Scope) =>
+  queryOptions({
+    queryKey: keys.meetings.attributes(scope.orgName, scope.projectName),
+    queryFn: ({ signal }) => unwrap<unknown>(platformClient.get({ url: `${meetingsBase}/attributes`, path: scoped(scope), signal })),
+    enabled: scope.ready,
+    ...familyOptions.meetingTypes,
+  });
+
+// One meeting; the cloud answers {meeting} or the record itself.
+export const meetingDetail = (scope: Scope, meetingId: string) =>
+  queryOptions({
+    queryKey: keys.meetings.detail(scope.orgName, scope.projectName, meetingId),
+    queryFn: async ({ signal }) => {
+      const answer = await unwrap<unknown>(platformClient.get({ url: meetingPath, path: { ...scoped(scope), meetingId }, signal }));
+      const inner = answer !== null && typeof answer === "object" ? (answer as { meeting?: unknown }).meeting : undefined;
+      return (inner !== null && typeof inner === "object" ? inner : answer) as Record<string, unknown>;
+    },
+    enabled: scope.ready && meetingId !== "",
+    ...familyOptions.meetingDetail,
+  });
+
+export const NO_MEETINGS_SELECTED = "No meetings selected";
+
+export async function deleteMeetings(scope: MeetingScope, ids: readonly string[]): Promise<void> {
+  if (ids.length === 0) throw new Error(NO_MEETINGS_SELECTED);
+  await unwrap(platformClient.delete({ url: meetingsBase, path: scoped(scope), query: { "ids[]": [...ids] } }));
+}
+
+export interface JoinRequest {
+  meeting_url: string;
+  meeting_name: string;
+  language: string;
+}
+export const sendNotetaker = (scope: MeetingScope, body: JoinRequest) =>
+  unwrap<unknown>(platformClient.post({ url: `${meetingsBase}/join`, path: scoped(scope), body }));
+
+export const relabelSpeakers = (scope: MeetingScope, meetingId: string, nameMap: Record<string, string>) =>
+  unwrap<unknown>(platformClient.post({ url: `${meetingPath}/transcript/relabel`, path: { ...scoped(scope), meetingId }, body: { nameMap } }));
+
+// Only the title, without the invalidation of `renameMeeting`: the detail screen writes it into
+// the cache itself and refreshes the lists later.
+export const putMeetingTitle = (scope: MeetingScope, meetingId: string, title: string) =>
+  unwrap<unknown>(platformClient.put({ url: meetingPath, path: { ...scoped(scope), meetingId }, body: { attributesValues: { title } } }));
+
+// The same search page by page: `nextPage` says from the pages so far whether there is another.
+export const meetingsListPages = <P>(scope: Scope, options: MeetingListOptions, read: (answer: unknown) => P, nextPage: (pages: P[]) => number | undefined) =>
+  infiniteQueryOptions({
+    queryKey: keys.meetings.list(scope.orgName, scope.projectName, options.timezone, options.body),
+    queryFn: async ({ signal, pageParam }) =>
+      read(
+        await unwrap<unknown>(
+          platformClient.post({
+            url: `${meetingsBase}/list`,
+            path: scoped(scope),
+            query: { timezone: options.timezone },
+            body: { ...options.body, pageNumber: pageParam },
+            signal,
+          }),
+        ),
+      ),
+    initialPageParam: 1,
+    getNextPageParam: (_last, pages) => nextPage(pages),
     enabled: scope.ready,
     ...familyOptions.meetingList,
   });

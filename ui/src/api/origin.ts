@@ -19,3 +19,8 @@ export function webSocketOrigin(origin: string): string {
   return url.origin;
 }
 export const PLATFORM_WS_BASE_URL = webSocketOrigin(API_ORIGIN);
+
+// Where recordings play from, the booking site, and the assistant's scheduling address.
+export const CONTENT_ORIGIN = trimSlash(__CONTENT_ORIGIN__);
+export const BOOKING_SITE = trimSlash(__BOOKING_SITE__);
+export const SCHEDULING_EMAIL = __SCHEDULING_EMAIL__;

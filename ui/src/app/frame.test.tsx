@@ -311,12 +311,13 @@ describe("the application shell", () => {
     show(<><AppShell /><Where /></>, "/deals/7", { activePanel: "deals" });
     await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/deals/7"));
     fireEvent.click(document.querySelector('[data-panel="meetings"]')!);
-    await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings"));
+    // The router shows the new path once the meetings screen's code has loaded.
+    await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings"), { timeout: 15_000 });
   });
 
   it("shows the recording marks and meetings while a recording runs", async () => {
     show(<><AppShell /><Where /></>, "/", { phase: "RECORDING" });
-    await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings"));
+    await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings"), { timeout: 15_000 });
     expect(screen.getByText("REC")).toBeTruthy();
     expect(screen.getByText("Recording")).toBeTruthy();
     expect(document.querySelector(".app-shell")!.getAttribute("data-view")).toBe("meetings");

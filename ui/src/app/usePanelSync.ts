@@ -28,7 +28,9 @@ export function usePanelSync(): void {
   }, [pathname]);
 
   useEffect(() => {
-    const target = syncTarget({ path: pathname, previousPath: previous.current, activePanel, phase, pending: pending.current });
+    // The store's panel, not this render's: the layout effect above may have just set it for this
+    // path, and the render's older value would send the page back to the panel it left.
+    const target = syncTarget({ path: pathname, previousPath: previous.current, activePanel: appStore.getSnapshot().activePanel, phase, pending: pending.current });
     previous.current = pathname;
     if (target === null) return;
     pending.current = target;

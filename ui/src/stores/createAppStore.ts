@@ -75,6 +75,12 @@ export interface AppStore {
   openInstantMeeting(meetingUrl: string | null): void;
   closeInstantMeeting(): void;
   addChatMessage(message: ChatMessage): void;
+  // A meeting's own assistant thread (the meeting screen's Ask tab): a question waits for its
+  // answer; an answer or an error ends the wait.
+  addMeetingQuestion(text: string, timestamp?: number): void;
+  addMeetingAnswer(message: ChatMessage): void;
+  setMeetingChatError(error: string | null): void;
+  clearMeetingChat(): void;
   // The daemon link: connected means the daemon's state is "ok", disconnected "offline".
   setConnected(connected: boolean): void;
   // Signed out this way also counts as a resolved sign-in state without a token.
@@ -147,6 +153,11 @@ export function createAppStore(frame: FrameScheduler = nextFrame): FrameStore {
       })),
     closeInstantMeeting: () => setState({ instantMeetingOpen: false }),
     addChatMessage: (message) => setState((s) => ({ chatThread: [...s.chatThread, message] })),
+    addMeetingQuestion: (text, timestamp = Date.now()) =>
+      setState((s) => ({ meetingChatThread: [...s.meetingChatThread, { role: "rep", text, timestamp }], meetingChatLoading: true })),
+    addMeetingAnswer: (message) => setState((s) => ({ meetingChatThread: [...s.meetingChatThread, message], meetingChatLoading: false })),
+    setMeetingChatError: (error) => setState({ meetingChatConnectionError: error, meetingChatLoading: false }),
+    clearMeetingChat: () => setState({ meetingChatThread: [], meetingChatLoading: false, meetingChatConnectionError: null }),
     // A back-off closes many times while the daemon is away: only a change notifies.
     setConnected: (connected) => {
       const statusState = connected ? "ok" : "offline";

@@ -166,7 +166,8 @@ test.describe("the main window, the hud and the pill together", () => {
     await main.goto("/");
     await expect(main.locator("[data-workspace]")).toHaveText("Ada's");
     await main.locator('.sidebar [data-panel="meetings"]').click();
-    await main.getByRole("button", { name: "Start Recording", exact: true }).click();
+    await main.getByRole("button", { name: "New Meeting" }).click();
+    await main.getByRole("menuitem", { name: "Record this device" }).click();
     await main.getByRole("button", { name: "Start recording", exact: true }).click();
     await expect(main.locator('[data-recording-view="live"]')).toHaveAttribute("data-recording", "true");
 

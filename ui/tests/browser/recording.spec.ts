@@ -44,7 +44,8 @@ async function openRecordingPanel(page: Page): Promise<{ user: string; token: st
   await page.goto("/");
   await expect(page.locator("[data-workspace]")).toHaveText("Ada's");
   await page.locator('.sidebar [data-panel="meetings"]').click();
-  await page.getByRole("button", { name: "Start Recording", exact: true }).click();
+  await page.getByRole("button", { name: "New Meeting" }).click();
+  await page.getByRole("menuitem", { name: "Record this device" }).click();
   await expect(page.getByRole("heading", { name: "Ready to record?" })).toBeVisible();
   return { user, token, readsAt };
 }

@@ -17,6 +17,8 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { meetingsTexts } from "./meetings";
+import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 
 const enUS = {
@@ -37,6 +39,8 @@ const enUS = {
   languages: languagesTexts["en-US"],
   recording: recordingTexts["en-US"],
   desktop: desktopTexts["en-US"],
+  meetings: meetingsTexts["en-US"],
+  scheduling: schedulingTexts["en-US"],
   kit: kitTexts["en-US"],
 };
 

@@ -15,6 +15,8 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { meetingsTexts } from "./meetings";
+import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
@@ -36,6 +38,8 @@ const es: Texts = {
   languages: languagesTexts.es,
   recording: recordingTexts.es,
   desktop: desktopTexts.es,
+  meetings: meetingsTexts.es,
+  scheduling: schedulingTexts.es,
   kit: kitTexts.es,
 };
 

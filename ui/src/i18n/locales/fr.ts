@@ -15,6 +15,8 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { meetingsTexts } from "./meetings";
+import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
@@ -36,6 +38,8 @@ const fr: Texts = {
   languages: languagesTexts.fr,
   recording: recordingTexts.fr,
   desktop: desktopTexts.fr,
+  meetings: meetingsTexts.fr,
+  scheduling: schedulingTexts.fr,
   kit: kitTexts.fr,
 };
 

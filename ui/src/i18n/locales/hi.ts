@@ -15,6 +15,8 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { meetingsTexts } from "./meetings";
+import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
@@ -36,6 +38,8 @@ const hi: Texts = {
   languages: languagesTexts.hi,
   recording: recordingTexts.hi,
   desktop: desktopTexts.hi,
+  meetings: meetingsTexts.hi,
+  scheduling: schedulingTexts.hi,
   kit: kitTexts.hi,
 };
 

@@ -15,6 +15,8 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { desktopTexts } from "./desktop";
+import { meetingsTexts } from "./meetings";
+import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import type { Texts } from "./en-US";
 
@@ -36,6 +38,8 @@ const ptBR: Texts = {
   languages: languagesTexts["pt-BR"],
   recording: recordingTexts["pt-BR"],
   desktop: desktopTexts["pt-BR"],
+  meetings: meetingsTexts["pt-BR"],
+  scheduling: schedulingTexts["pt-BR"],
   kit: kitTexts["pt-BR"],
 };
 

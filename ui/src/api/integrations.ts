@@ -1,0 +1,50 @@
+// The user's connected integrations in every project, and the calendar rule screens gate on.
+
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { listFrom, useMe } from "./account";
+import { platformClient } from "./clients";
+import { useApiToken } from "./hooks";
+import { keys } from "./keys";
+import { familyOptions } from "./query";
+
+export interface Integration {
+  id?: string | number;
+  type?: string;
+  status?: string;
+  labels?: string[];
+  projectId?: string | number;
+  [k: string]: unknown;
+}
+
+export const fetchAllIntegrations = async (signal?: AbortSignal) =>
+  listFrom<Integration>(await platformClient.unwrap(platformClient.get({ url: "/v1/integrations", signal })));
+
+export const allIntegrationsQuery = () =>
+  queryOptions({ queryKey: keys.allIntegrations(), queryFn: ({ signal }) => fetchAllIntegrations(signal), ...familyOptions.account });
+
+export function useAllIntegrations() {
+  const token = useApiToken();
+  return useQuery({ ...allIntegrationsQuery(), enabled: token !== null });
+}
+
+// A Google integration, active, labelled for the calendar, of the current project.
+export function hasConnectedCalendar(integrations: readonly Integration[], projectId: string | number | undefined | null): boolean {
+  if (projectId === undefined || projectId === null || projectId === "") return false;
+  return integrations.some(
+    (i) =>
+      i.type === "google" &&
+      (i.status === "active" || i.status === "connected") &&
+      Array.isArray(i.labels) &&
+      i.labels.includes("CALENDAR") &&
+      i.projectId !== undefined &&
+      String(i.projectId) === String(projectId),
+  );
+}
+
+// `loading` while either the profile or the integrations are not known yet; menus stay enabled then.
+export function useCalendarConnected(): { connected: boolean; loading: boolean } {
+  const me = useMe();
+  const integrations = useAllIntegrations();
+  if (me.data === undefined || integrations.data === undefined) return { connected: false, loading: !integrations.isError && !me.isError };
+  return { connected: hasConnectedCalendar(integrations.data, me.data.config?.lastProject?.id), loading: false };
+}

@@ -1,0 +1,45 @@
+// The user's rights (GET /v1/myself) and the rules screens read from them.
+
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { platformClient } from "./clients";
+import { useApiToken } from "./hooks";
+import { keys } from "./keys";
+import { familyOptions, permissionsRefetchOnMount } from "./query";
+import type { Permissions } from "./scope";
+
+export const fetchPermissions = (signal?: AbortSignal) => platformClient.unwrap<Permissions>(platformClient.get({ url: "/v1/myself", signal }));
+
+export const permissionsQuery = () =>
+  queryOptions({
+    queryKey: keys.permissions(),
+    queryFn: ({ signal }) => fetchPermissions(signal),
+    ...familyOptions.permissions,
+    refetchOnMount: permissionsRefetchOnMount,
+  });
+
+export function usePermissions() {
+  const token = useApiToken();
+  return useQuery({ ...permissionsQuery(), enabled: token !== null });
+}
+
+export const MANAGE_ROLES = [
+  "preset:project:superadmin",
+  "preset:project:owner",
+  "preset:project:admin",
+  "preset:project:member",
+  "preset:project:inbox_manager",
+] as const;
+export const EDIT_PROJECT_ROLES = ["preset:project:owner", "preset:project:admin"] as const;
+
+export function projectRole(permissions: Permissions | undefined, orgName: string, projectName: string): string | null {
+  const entry = permissions?.projectPermissions?.find((p) => p.projectName === projectName && (!p.orgName || p.orgName === orgName));
+  return entry?.roleId ?? null;
+}
+
+// Whether the user may change the project's meetings (delete, rename, edit).
+export const canManage = (permissions: Permissions | undefined, orgName: string, projectName: string) =>
+  (MANAGE_ROLES as readonly string[]).includes(projectRole(permissions, orgName, projectName) ?? "");
+
+// Whether the user may edit the project itself (its scheduling defaults among them).
+export const canEditProject = (permissions: Permissions | undefined, orgName: string, projectName: string) =>
+  (EDIT_PROJECT_ROLES as readonly string[]).includes(projectRole(permissions, orgName, projectName) ?? "");

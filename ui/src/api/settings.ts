@@ -1,0 +1,53 @@
+// The user's settings record with its optimistic update, and the project's schedule.
+
+import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { platformClient } from "./clients";
+import { useApiToken } from "./hooks";
+import { keys, mutationKeys } from "./keys";
+import { familyOptions, invalidateKey } from "./query";
+
+export type SettingsRecord = Record<string, unknown>;
+
+export const fetchMeSettings = (signal?: AbortSignal) => platformClient.unwrap<SettingsRecord>(platformClient.get({ url: "/v1/me/settings", signal }));
+
+export const meSettingsQuery = () =>
+  queryOptions({ queryKey: keys.meSettings(), queryFn: ({ signal }) => fetchMeSettings(signal), ...familyOptions.account });
+
+export function useMeSettings() {
+  const token = useApiToken();
+  return useQuery({ ...meSettingsQuery(), enabled: token !== null });
+}
+
+export const scheduleQuery = (orgName: string, projectName: string) =>
+  queryOptions({
+    queryKey: keys.schedule(orgName, projectName),
+    queryFn: ({ signal }) =>
+      platformClient.unwrap<Record<string, unknown>>(
+        platformClient.get({ url: "/v1/{orgName}/projects/{projectName}/schedule", path: { orgName, projectName }, signal }),
+      ),
+    ...familyOptions.account,
+  });
+
+export function useProjectSchedule(orgName: string, projectName: string) {
+  const token = useApiToken();
+  return useQuery({ ...scheduleQuery(orgName, projectName), enabled: token !== null && orgName !== "" && projectName !== "" });
+}
+
+// A partial settings change, merged into the cached record at once and put back if refused.
+export function useUpdateMeSettings() {
+  const client = useQueryClient();
+  return useMutation({
+    mutationKey: mutationKeys.updateMeSettings,
+    mutationFn: (patch: SettingsRecord) => platformClient.unwrap<SettingsRecord>(platformClient.put({ url: "/v1/me/settings", body: patch })),
+    onMutate: async (patch) => {
+      await client.cancelQueries({ queryKey: keys.meSettings() });
+      const before = client.getQueryData<SettingsRecord>(keys.meSettings());
+      client.setQueryData<SettingsRecord>(keys.meSettings(), { ...(before ?? {}), ...patch });
+      return { before };
+    },
+    onError: (_e, _patch, context) => {
+      client.setQueryData(keys.meSettings(), context?.before);
+    },
+    onSettled: () => invalidateKey(client, keys.meSettings()),
+  });
+}

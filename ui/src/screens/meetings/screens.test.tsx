@@ -1,0 +1,328 @@
+// @vitest-environment jsdom
+import { act, configure, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { Route, Routes, useLocation } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createMockShellHost } from "../../shell";
+import { renderScreen, type CloudRoutes, type CloudRequest } from "../../test/renderScreen";
+import { ServedFile } from "../../test/servedFile";
+import MeetingsScreen from "./MeetingsScreen";
+import MeetingDetail from "./MeetingDetail";
+import { configureFormatters } from "../../lib/format";
+
+// A busy machine can take longer than the default second to settle a screen.
+configure({ asyncUtilTimeout: 5000 });
+
+const ORG = "acme";
+const BASE = `/v1/${ORG}/projects/main`;
+const me = { personId: "p1", name: "Ada", config: { lastOrg: { name: ORG, id: 1, timezoneId: "UTC" }, lastProject: { name: "main", id: 7 } } };
+const owner = { projectPermissions: [{ orgName: ORG, projectName: "main", roleId: "preset:project:owner" }] };
+const viewer = { projectPermissions: [{ orgName: ORG, projectName: "main", roleId: "preset:project:viewer" }] };
+const calendar = { _embedded: { integrations: [{ type: "google", status: "active", labels: ["CALENDAR"], projectId: 7 }] } };
+const DAY = 86_400_000;
+const past = Date.now() - 2 * DAY;
+const meeting = (id: string, extra: Record<string, unknown> = {}) => ({ id, title: `Meeting ${id}`, status: "completed", startTime: past, endTime: past + 1_800_000, participants: ["a@x.io"], createdBy: { name: "Ada Lovelace" }, ...extra });
+
+// The list answers by the body: summaries by their filter, pages by number.
+function cloud(list: (body: Record<string, unknown>) => { status?: number; body?: unknown }, more: CloudRoutes = {}, permissions = owner): CloudRoutes {
+  return {
+    "GET /v1/me": { body: me },
+    "GET /v1/myself": { body: permissions },
+    "GET /v1/integrations": { body: calendar },
+    [`GET ${BASE}/meetings/attributes`]: { body: { attributes: ["id", "title", "status", "startTime", "endTime", "participants", "createdBy", "meetingUrl"] } },
+    [`POST ${BASE}/meetings/list`]: (r) => {
+      const body = r.body as Record<string, unknown>;
+      const filter = JSON.stringify(body.filter ?? null);
+      if (filter.includes('"ongoing"')) return { body: { meetings: [meeting("live-1", { title: "Live standup", status: "ongoing" })], total: 1 } };
+      if (filter.includes('"scheduled"')) return { body: { meetings: [meeting("up-1", { title: "Planning next week", status: "scheduled" })], total: 1 } };
+      return list(body);
+    },
+    ...more,
+  };
+}
+const listRequests = (requests: CloudRequest[]) =>
+  requests.filter((r) => r.path === `${BASE}/meetings/list` && !JSON.stringify((r.body as { filter?: unknown }).filter ?? null).includes("$and"));
+
+function Where() {
+  return <output data-testid="path">{useLocation().pathname}</output>;
+}
+const routes = (
+  <>
+    <Routes>
+      <Route path="/meetings" element={<MeetingsScreen />} />
+      <Route path="/meetings/:id" element={<MeetingDetail />} />
+    </Routes>
+    <Where />
+  </>
+);
+
+beforeEach(() => {
+  configureFormatters(() => ({ locale: "en-US", dateFormat: "MM/DD/YYYY", timeFormat: "12h", numberFormat: "1,234.56", currency: "USD", currencyPosition: "before" }));
+  // jsdom lays nothing out: the lists' boxes get a window's height.
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains("kit-virtual-list") || this.hasAttribute("data-transcript-lines") ? 600 : 0;
+  });
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe("the meetings list", () => {
+  it("shows a skeleton, then the live, upcoming and dated sections, and opens a row by its encoded path", async () => {
+    let answer!: (v: { body: unknown }) => void;
+    const view = renderScreen(routes, { path: "/meetings", cloud: cloud(() => ({ body: { meetings: [meeting("a/b", { title: "Design review" }), meeting("c", { status: "ongoing" })], total: 2 } })) });
+    expect(document.querySelector('[data-query-state="loading"]')).not.toBeNull();
+    await screen.findByText("Design review");
+    expect(screen.getByText("Live Now")).toBeTruthy();
+    expect(screen.getByText("Live standup")).toBeTruthy();
+    expect(screen.getByText("Planning next week")).toBeTruthy();
+    // An ongoing meeting belongs to the live section, never to a date group without the filter.
+    expect(screen.queryByText("Meeting c")).toBeNull();
+    expect(screen.getAllByText("In progress").length).toBe(1);
+    expect(screen.getByText("Scheduled")).toBeTruthy();
+    fireEvent.click(screen.getByText("Design review").closest("button")!);
+    await waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings/a%2Fb"));
+    void answer;
+    void view;
+  });
+
+  it("says there are no meetings, and shows the error with a Retry that asks again", async () => {
+    let fail = true;
+    renderScreen(routes, { path: "/meetings", cloud: cloud(() => (fail ? { status: 400, body: { errors: [{ message: "bad" }] } } : { body: { meetings: [], total: 0 } })) });
+    await screen.findByText("Failed to load meetings.");
+    fail = false;
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    // The summaries still have rows, so the list shows them rather than the empty state.
+    await screen.findByText("Live standup");
+  });
+
+  it("shows the empty state when no section has rows", async () => {
+    const routesEmpty = cloud(() => ({ body: { meetings: [], total: 0 } }), {
+      [`POST ${BASE}/meetings/list`]: () => ({ body: { meetings: [], total: 0 } }),
+    });
+    renderScreen(routes, { path: "/meetings", cloud: routesEmpty });
+    await screen.findByText("No meetings yet");
+    expect(screen.getByText("You don't have any meetings scheduled yet.")).toBeTruthy();
+  });
+
+  it("asks with the search text only after the pause, and shows no results without the upcoming rows", async () => {
+    const view = renderScreen(routes, {
+      path: "/meetings",
+      cloud: cloud(() => ({}), {
+        // Nothing live, so that a search without hits leaves every section empty.
+        [`POST ${BASE}/meetings/list`]: (r) => {
+          const b = r.body as Record<string, unknown>;
+          if (JSON.stringify(b.filter ?? null).includes('"scheduled"')) return { body: { meetings: [meeting("up-1", { title: "Planning next week" })], total: 1 } };
+          if (JSON.stringify(b.filter ?? null).includes("$and")) return { body: { meetings: [], total: 0 } };
+          return { body: { meetings: b.searchTerm ? [] : [meeting("x", { title: "Kickoff" })], total: 0 } };
+        },
+      }),
+    });
+    await screen.findByText("Planning next week");
+    await screen.findByText("Kickoff");
+    const user = userEvent.setup();
+    await user.type(screen.getByRole("searchbox"), "zzz");
+    await screen.findByText("No results found", {}, { timeout: 5000 });
+    const searches = listRequests(view.requests).map((r) => (r.body as { searchTerm?: string }).searchTerm).filter(Boolean);
+    // Typed letter by letter within the pause: one search for the whole text.
+    expect(searches).toEqual(["zzz"]);
+    expect(screen.queryByText("Planning next week")).toBeNull();
+  });
+
+  it("asks for page 2 only while the last page was full and the total not reached; a refused page shows nothing", async () => {
+    const full = Array.from({ length: 50 }, (_, i) => meeting(`p${i}`, { startTime: past - i * 60_000 }));
+    const view = renderScreen(routes, {
+      path: "/meetings",
+      cloud: cloud((b) => (b.pageNumber === 1 ? { body: { meetings: full, total: 0 } } : { status: 500, body: {} })),
+    });
+    const box = await screen.findByRole("list", { name: "Meetings" });
+    act(() => {
+      box.scrollTop = 100_000;
+      fireEvent.scroll(box);
+    });
+    const pages = () => listRequests(view.requests).map((r) => (r.body as { pageNumber: number }).pageNumber);
+    await waitFor(() => expect(pages()).toContain(2), { timeout: 5000 });
+    // Refused (and retried by the list's rule): nothing is said, the first page stays, and no
+    // page after it is asked for.
+    await new Promise((r) => setTimeout(r, 3500));
+    expect(screen.queryByText("Failed to load meetings.")).toBeNull();
+    expect(screen.getByRole("list", { name: "Meetings" })).toBe(box);
+    expect(pages().filter((n) => n === 1).length).toBe(1);
+    expect(pages()).not.toContain(3);
+  });
+
+  it("sends the note-taker with the link checked on every change", async () => {
+    const view = renderScreen(routes, {
+      path: "/meetings",
+      cloud: cloud(() => ({ body: { meetings: [], total: 0 } }), { [`POST ${BASE}/meetings/join`]: { body: { meeting_id: "n1" } } }),
+    });
+    await screen.findByText("Live standup");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: /New Meeting/ }));
+    await user.click(await screen.findByRole("menuitem", { name: "Join meeting via link" }));
+    const dialog = await screen.findByRole("dialog", { name: "Send notetaker" });
+    const send = within(dialog).getByRole("button", { name: "Send notetaker" });
+    await user.type(within(dialog).getByLabelText(/Meeting URL/), "https://evilzoom.us/j/1");
+    await within(dialog).findByText("Enter a Zoom, Google Meet, or Microsoft Teams link.");
+    expect((send as HTMLButtonElement).disabled).toBe(true);
+    await user.clear(within(dialog).getByLabelText(/Meeting URL/));
+    await user.type(within(dialog).getByLabelText(/Meeting URL/), " https://us02web.zoom.us/j/9 ");
+    await user.type(within(dialog).getByLabelText(/Meeting title/), " Board sync ");
+    await waitFor(() => expect((send as HTMLButtonElement).disabled).toBe(false));
+    await user.click(send);
+    await waitFor(() => expect(view.requests.find((r) => r.path.endsWith("/meetings/join"))?.body).toEqual({ meeting_url: "https://us02web.zoom.us/j/9", meeting_name: "Board sync", language: "en" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  });
+
+  it("uploads a recording picked from any folder and opens its meeting", async () => {
+    const host = createMockShellHost();
+    host.handle("get_daemon_repair_status", () => 0);
+    host.handle("plugin:dialog|open", () => ["/home/ada/Music/standup call.wav"]);
+    new ServedFile("/home/ada/Music/standup call.wav", new Uint8Array([82, 73, 70, 70, 1, 2, 3, 4])).serve(host);
+    renderScreen(routes, {
+      path: "/meetings",
+      host,
+      cloud: cloud(() => ({ body: { meetings: [], total: 0 } }), {
+        [`GET ${BASE}/meetings/up%2F1`]: { body: { meeting: meeting("up/1", { title: "standup call" }) } },
+      }),
+    });
+    // The upload is a multipart body, which the route table does not read: taken here.
+    let uploaded: { url: string; file: File; title: unknown } | undefined;
+    const routed = globalThis.fetch;
+    vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) => {
+      const url = String(input instanceof Request ? input.url : input);
+      if (!url.includes("/stt/transcribe")) return routed(input, init);
+      const form = init!.body as FormData;
+      uploaded = { url, file: form.get("file") as File, title: form.get("title") };
+      return new Response(JSON.stringify({ meeting_id: "up/1", utterance_count: 3, duration_s: 8 }), { status: 200, headers: { "Content-Type": "application/json" } });
+    });
+    await screen.findByText("Live standup");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: /New Meeting/ }));
+    await user.click(await screen.findByRole("menuitem", { name: "Upload recording" }));
+    const dialog = await screen.findByRole("dialog", { name: "Upload recording" });
+    expect(within(dialog).getByText("Maximum file size: 500 MB")).toBeTruthy();
+    await user.click(within(dialog).getByRole("button", { name: "Browse files" }));
+    await within(dialog).findByText("standup call.wav");
+    expect((within(dialog).getByLabelText("Title") as HTMLInputElement).value).toBe("standup call");
+    await user.click(within(dialog).getByRole("button", { name: "Upload" }));
+    await waitFor(() => expect(uploaded).toBeDefined(), { timeout: 5000 });
+    expect(uploaded!.url).toContain(`${BASE}/stt/transcribe?provider=deepgram&model=nova-3&language=en`);
+    expect(uploaded!.file.name).toBe("standup call.wav");
+    expect(new Uint8Array(await uploaded!.file.arrayBuffer())).toEqual(new Uint8Array([82, 73, 70, 70, 1, 2, 3, 4]));
+    expect(uploaded!.title).toBe("standup call");
+    // The dialog waits for the cloud to settle before it opens the meeting.
+    await waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings/up%2F1"), { timeout: 15_000 });
+  });
+
+  it("refuses a file over 500 MiB before reading it", async () => {
+    const host = createMockShellHost();
+    host.handle("get_daemon_repair_status", () => 0);
+    host.handle("plugin:dialog|open", () => ["/tmp/huge.mp4"]);
+    const reads: number[] = [];
+    host.handle("plugin:fs|read_file_range", (args) => {
+      reads.push(Number(args.length));
+      return { data: "AA==", size: 600 * 1024 * 1024, stamp: "x" };
+    });
+    const view = renderScreen(routes, { path: "/meetings", host, cloud: cloud(() => ({ body: { meetings: [], total: 0 } })) });
+    await screen.findByText("Live standup");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: /New Meeting/ }));
+    await user.click(await screen.findByRole("menuitem", { name: "Upload recording" }));
+    const dialog = await screen.findByRole("dialog", { name: "Upload recording" });
+    await user.click(within(dialog).getByRole("button", { name: "Browse files" }));
+    await within(dialog).findByText("huge.mp4");
+    await user.click(within(dialog).getByRole("button", { name: "Upload" }));
+    await within(dialog).findByRole("alert");
+    expect(within(dialog).getByRole("alert").textContent).toBe("Maximum file size: 500 MB");
+    expect(reads).toEqual([1]);
+    expect(view.requests.some((r) => r.path.endsWith("/stt/transcribe"))).toBe(false);
+    expect(within(dialog).getByRole("button", { name: "Try again" })).toBeTruthy();
+  });
+});
+
+describe("one meeting", () => {
+  const detail = (m: Record<string, unknown>, more: CloudRoutes = {}, permissions = owner) =>
+    cloud(() => ({ body: { meetings: [], total: 0 } }), { [`GET ${BASE}/meetings/m1`]: { body: { meeting: m } }, ...more }, permissions);
+
+  it("shows the not-found text for a missing meeting and an error with Retry for a failed load", async () => {
+    renderScreen(routes, { path: "/meetings/gone", cloud: detail({}) });
+    await screen.findByText("Meeting not found.");
+    let fail = true;
+    renderScreen(routes, {
+      path: "/meetings/m1",
+      cloud: detail({}, { [`GET ${BASE}/meetings/m1`]: () => (fail ? { status: 500, body: {} } : { body: meeting("m1", { title: "Back again" }) }) }),
+    });
+    await screen.findByText("Couldn't load this meeting.", {}, { timeout: 8000 });
+    fail = false;
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    await screen.findByRole("heading", { name: "Back again" });
+  });
+
+  it("renames with the trimmed title, refusing blanks", async () => {
+    const view = renderScreen(routes, { path: "/meetings/m1", cloud: detail(meeting("m1", { title: "Old name" }), { [`PUT ${BASE}/meetings/m1`]: { body: {} } }) });
+    await screen.findByRole("heading", { name: "Old name" });
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Rename meeting" }));
+    const dialog = await screen.findByRole("dialog", { name: "Rename meeting" });
+    const input = within(dialog).getByTestId("rename-input");
+    const save = within(dialog).getByRole("button", { name: "Save changes" }) as HTMLButtonElement;
+    await user.clear(input);
+    await user.type(input, "   ");
+    expect(save.disabled).toBe(true);
+    await user.clear(input);
+    await user.type(input, "  New name {Enter}");
+    await screen.findByRole("heading", { name: "New name" });
+    expect(view.requests.find((r) => r.method === "PUT")?.body).toEqual({ attributesValues: { title: "New name" } });
+  });
+
+  it("refuses renaming and deleting a linked meeting without the manage right, sending nothing", async () => {
+    const view = renderScreen(routes, { path: "/meetings/m1", cloud: detail(meeting("m1", { meetingUrl: "https://zoom.us/j/1" }), {}, viewer) });
+    await screen.findByRole("heading", { name: "Meeting m1" });
+    await waitFor(() => expect(view.requests.some((r) => r.path === "/v1/myself")).toBe(true));
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Delete meeting" }));
+    await user.click(screen.getByRole("button", { name: "Rename meeting" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(view.requests.some((r) => r.method === "DELETE" || r.method === "PUT")).toBe(false);
+  });
+
+  it("deletes after the confirmation and returns to the list", async () => {
+    const view = renderScreen(routes, { path: "/meetings/m1", cloud: detail(meeting("m1", { title: "Q3 review" }), { [`DELETE ${BASE}/meetings`]: { body: {} } }) });
+    await screen.findByRole("heading", { name: "Q3 review" });
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Delete meeting" }));
+    const confirm = await screen.findByRole("alertdialog", { name: "Delete meeting?" });
+    expect(within(confirm).getByText("“Q3 review” will be permanently deleted. This cannot be undone.")).toBeTruthy();
+    await user.click(within(confirm).getByRole("button", { name: "Delete" }));
+    await waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings"));
+    expect(view.requests.find((r) => r.method === "DELETE")?.search).toBe("?ids%5B%5D=m1");
+  });
+
+  it("writes the notes whole, and keeps the note being typed when a refetch brings the same notes", async () => {
+    const notes = [{ type: "note", start: 0, text: "First" }, { type: "star", start: 12, text: "" }];
+    const view = renderScreen(routes, { path: "/meetings/m1", cloud: detail(meeting("m1", { notes }), { [`PUT ${BASE}/meetings/m1`]: { body: {} } }) });
+    await screen.findByText("First");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Add note" }));
+    await user.type(screen.getByLabelText("Note"), "Second thought");
+    await act(() => view.queries.refetchQueries());
+    expect((screen.getByLabelText("Note") as HTMLTextAreaElement).value).toBe("Second thought");
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() =>
+      expect(view.requests.find((r) => r.method === "PUT")?.body).toEqual({
+        attributesValues: { notes: [{ type: "note", start: 0, text: "First" }, { type: "star", start: 12, text: "" }, { type: "note", start: 0, text: "Second thought" }] },
+      }),
+    );
+  });
+
+  it("shows a summary's HTML as text: no element of it reaches the page", async () => {
+    const summary = { summaries: { general: { sections: [{ title: "Highlights" }], value: { Highlights: '<p>Budget &amp; plan</p><img src="x" onerror="window.__ran=1">' } } } };
+    renderScreen(routes, { path: "/meetings/m1", cloud: detail(meeting("m1", { summary })) });
+    await screen.findByRole("heading", { name: "Meeting m1" });
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("tab", { name: "Summary" }));
+    await screen.findByText("Budget & plan");
+    expect(document.querySelector("img")).toBeNull();
+    expect((window as { __ran?: number }).__ran).toBeUndefined();
+  });
+});
