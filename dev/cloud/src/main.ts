@@ -208,7 +208,7 @@ function main(): void {
             return answer(fault.status ?? 500, fault.body);
         }
       }
-      const result = route(worldOf(id.user), method, url.pathname, body);
+      const result = route(worldOf(id.user), method, url.pathname, body, url.searchParams, `http://${req.headers.host ?? `${settings.host}:${settings.port}`}`);
       answer(result.status, result.body);
     })().catch((e: unknown) => {
       log(`request failed: ${e instanceof Error ? e.message : String(e)}`);

@@ -2,6 +2,7 @@
 
 import { newId, permissions, type Json, type Org, type World } from "./world.js";
 import { meetingRoute } from "./meetings.js";
+import { crmRoute } from "./crm/routes.js";
 
 export interface Answer {
   status: number;
@@ -23,7 +24,8 @@ function projectOf(org: Org, key: string): Json | undefined {
   return org.projects.find((p) => p.name === key || String(p.id) === key);
 }
 
-export function route(world: World, method: string, path: string, body: unknown): Answer {
+// `origin` is the stand-in's own address as the request named it (where recordings are served).
+export function route(world: World, method: string, path: string, body: unknown, query: URLSearchParams = new URLSearchParams(), origin = ""): Answer {
   const parts = path.split("/").filter(Boolean).map(decodeURIComponent);
   if (parts[0] !== "v1") return notFound();
   const rest = parts.slice(1);
@@ -73,6 +75,8 @@ export function route(world: World, method: string, path: string, body: unknown)
   }
   const project = c === undefined ? undefined : projectOf(org, c);
   if (!project) return notFound("No such project");
+  const crm = crmRoute(project, org.members, method, rest.slice(3), body, query);
+  if (crm) return crm;
   if (rest.length === 3) {
     if (method === "GET") return ok(project);
     if (method === "PUT" && isObject(body)) {
