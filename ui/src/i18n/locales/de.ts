@@ -15,6 +15,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -35,6 +36,7 @@ const de: Texts = {
   languages: languagesTexts.de,
   recording: recordingTexts.de,
   kit: kitTexts.de,
+  crm: crmTexts.de,
 };
 
 export default de;

@@ -17,6 +17,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 
 const enUS = {
   common: commonTexts["en-US"],
@@ -36,6 +37,7 @@ const enUS = {
   languages: languagesTexts["en-US"],
   recording: recordingTexts["en-US"],
   kit: kitTexts["en-US"],
+  crm: crmTexts["en-US"],
 };
 
 export type Texts = typeof enUS;

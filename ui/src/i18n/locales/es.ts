@@ -15,6 +15,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const es: Texts = {
@@ -35,6 +36,7 @@ const es: Texts = {
   languages: languagesTexts.es,
   recording: recordingTexts.es,
   kit: kitTexts.es,
+  crm: crmTexts.es,
 };
 
 export default es;

@@ -15,6 +15,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const fr: Texts = {
@@ -35,6 +36,7 @@ const fr: Texts = {
   languages: languagesTexts.fr,
   recording: recordingTexts.fr,
   kit: kitTexts.fr,
+  crm: crmTexts.fr,
 };
 
 export default fr;

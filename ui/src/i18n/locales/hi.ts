@@ -15,6 +15,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const hi: Texts = {
@@ -35,6 +36,7 @@ const hi: Texts = {
   languages: languagesTexts.hi,
   recording: recordingTexts.hi,
   kit: kitTexts.hi,
+  crm: crmTexts.hi,
 };
 
 export default hi;

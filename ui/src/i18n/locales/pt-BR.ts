@@ -15,6 +15,7 @@ import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
 import { recordingTexts } from "./recording";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const ptBR: Texts = {
@@ -35,6 +36,7 @@ const ptBR: Texts = {
   languages: languagesTexts["pt-BR"],
   recording: recordingTexts["pt-BR"],
   kit: kitTexts["pt-BR"],
+  crm: crmTexts["pt-BR"],
 };
 
 export default ptBR;
