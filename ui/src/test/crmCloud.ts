@@ -2,12 +2,15 @@
 // "main", a role with the manage right, and the project's attribute columns.
 
 import { onTestFinished } from "vitest";
+import { configureFormatters } from "../lib/format";
 import { telemetry } from "../lib/reporting";
 import type { CloudRoutes } from "./renderScreen";
 
 export const CRM = "/v1/acme/projects/main";
 
 export function crmCloud(routes: CloudRoutes = {}, { role = "preset:project:owner", pipeline }: { role?: string; pipeline?: unknown } = {}): CloudRoutes {
+  // As the page's boot does: amounts and dates in en-US with the dollar.
+  configureFormatters(() => ({ locale: "en-US", currency: "USD" }));
   return {
     "GET /v1/me": {
       body: {
