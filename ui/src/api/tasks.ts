@@ -79,7 +79,8 @@ export async function createTask(scope: Scope, t: NewTask): Promise<{ id: string
   requireScope(scope);
   const body: Record<string, unknown> = { title: t.title.trim(), taskType: t.taskType, priority: t.priority, assignedTo: Number(t.assignedTo), dueTo: t.dueTo };
   if (t.taskType === "linkedin" && t.linkedinTaskType) body.linkedinTaskType = t.linkedinTaskType;
-  if (t.masterId) body.masterId = Number(t.masterId);
+  // Contact ids are numbers; one that is not is sent as it came rather than lost.
+  if (t.masterId) body.masterId = Number.isFinite(Number(t.masterId)) ? Number(t.masterId) : t.masterId;
   if (t.dealId) body.dealId = t.dealId;
   if (t.notes?.trim()) body.notes = t.notes.trim();
   const answer = await unwrap<unknown>(platformClient.post({ url: `${base}/tasks`, path: scoped(scope), body }));

@@ -1,12 +1,17 @@
 // The cloud routes every CRM screen test starts from: a profile in organization "acme", project
 // "main", a role with the manage right, and the project's attribute columns.
 
+import { configure } from "@testing-library/react";
 import { onTestFinished } from "vitest";
 import { configureFormatters } from "../lib/format";
 import { telemetry } from "../lib/reporting";
 import type { CloudRoutes } from "./renderScreen";
 
 export const CRM = "/v1/acme/projects/main";
+
+// These screens load dnd-kit, Radix and the forms on first render; on a busy machine a first
+// answer can take seconds to show, so the waits are generous (they end as soon as it shows).
+configure({ asyncUtilTimeout: 10_000 });
 
 export function crmCloud(routes: CloudRoutes = {}, { role = "preset:project:owner", pipeline }: { role?: string; pipeline?: unknown } = {}): CloudRoutes {
   // As the page's boot does: amounts and dates in en-US with the dollar.

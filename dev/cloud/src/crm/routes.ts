@@ -102,7 +102,7 @@ export function crmRoute(project: Json, members: Json[], method: string, rest: s
     case "POST users/create": {
       if (!isObject(body) || typeof body.name !== "string" || !body.name.trim()) return bad("name is required");
       if (typeof body.email !== "string" || !EMAIL.test(body.email)) return bad("email is not valid");
-      const id = `usr-new-${s.nextId++}`;
+      const id = String(90_000 + s.nextId++);
       s.contacts.unshift({ id, name: body.name, email: body.email, phone: body.phone_number ?? "", job_title: body.job_title ?? "", accountId: null, last_seen: "", total_events: "0" });
       return { status: 201, body: { id } };
     }
@@ -182,7 +182,7 @@ export function crmRoute(project: Json, members: Json[], method: string, rest: s
       if (typeof body.assignedTo !== "number" || typeof body.dueTo !== "number") return bad("assignedTo and dueTo must be numbers");
       const id = `task-new-${s.nextId++}`;
       const assignee = s.members.find((m) => m.personId === body.assignedTo);
-      const contact = s.contacts.find((x) => String(x.id) === String(body.masterId) || Number(String(x.id).replace(/\D/g, "")) === body.masterId);
+      const contact = s.contacts.find((x) => String(x.id) === String(body.masterId));
       s.tasks.set(id, {
         "task-title": { value: body.title },
         "task-type": { value: body.taskType },

@@ -47,7 +47,8 @@ export function seedCrm(now = Date.now()): CrmState {
       const first = FIRST[n % FIRST.length]!;
       const last = LAST[Math.floor(n / 10) % LAST.length]!;
       contacts.push({
-        id: `usr-${n + 1}`,
+        // Contact ids are numbers as text: the task drawer sends the chosen one as a number.
+        id: String(50_001 + n),
         name: `${first} ${last} ${n + 1}`,
         email: `${first.toLowerCase()}.${n + 1}@${domain}`,
         job_title: ["CTO", "champion", "VP Sales", "detractor", "Engineer"][n % 5],

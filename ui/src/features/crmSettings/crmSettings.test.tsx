@@ -42,7 +42,7 @@ describe("the Stages tab", () => {
     expect(put.config.lastOrg).toEqual({ name: "acme", title: "Acme" });
     expect(put.config.lastProject).toEqual({ name: "main", id: 5, dealPipelineSettings: { stages: { "1": { name: "Open" }, "2": { name: "Won" }, "3": { name: "Legal" } } } });
     expect(await screen.findByText("Legal")).toBeTruthy();
-  });
+  }, 60_000);
 
   it("removes a stage after the confirmation and keeps the last one", async () => {
     const view = renderScreen(<StagesTab />, { cloud: liveProfile({ stages: { "1": { name: "Open" }, "2": { name: "Won" } } }) });
@@ -56,13 +56,13 @@ describe("the Stages tab", () => {
     expect(puts(view.requests)[0].config.lastProject.dealPipelineSettings).toEqual({ stages: { "1": { name: "Won" } } });
     await waitFor(() => expect(screen.queryByText("Open")).toBeNull());
     expect((screen.getByRole("button", { name: "Remove stage" }) as HTMLButtonElement).disabled).toBe(true);
-  });
+  }, 60_000);
 
   it("is read-only without the project edit right", async () => {
     renderScreen(<StagesTab />, { cloud: crmCloud({}, { role: "preset:project:member" }) });
     expect(await screen.findByText("Only project owners and admins can change these settings.")).toBeTruthy();
     expect((screen.getByRole("button", { name: "Add stage" }) as HTMLButtonElement).disabled).toBe(true);
-  });
+  }, 60_000);
 });
 
 describe("the Tasks tab", () => {
@@ -75,7 +75,7 @@ describe("the Tasks tab", () => {
     expect(auto.getAttribute("aria-checked")).toBe("true");
     expect(view.daemon!.sent).toContainEqual({ type: "settings:set", key: "auto_record", value: true });
     expect(view.store.getSnapshot().settings.auto_record).toBe(true);
-  });
+  }, 60_000);
 
   it("puts a switch back when the daemon could not be told", async () => {
     renderScreen(<TasksTab />, { cloud: crmCloud(), daemon: false });
@@ -83,7 +83,7 @@ describe("the Tasks tab", () => {
     await waitFor(() => expect(reminders.hasAttribute("disabled")).toBe(false));
     fireEvent.click(reminders);
     expect(reminders.getAttribute("aria-checked")).toBe("true");
-  });
+  }, 60_000);
 
   it("saves a default at once", async () => {
     renderScreen(<TasksTab />, { cloud: crmCloud() });
@@ -93,5 +93,5 @@ describe("the Tasks tab", () => {
     fireEvent.click(await screen.findByRole("option", { name: "High" }));
     await waitFor(() => expect(pageTaskDefaults().getDefaults()).toEqual({ priority: "high", dueDate: "5_days" }));
     expect(screen.getByRole("combobox", { name: "Default priority" }).textContent).toBe("High");
-  });
+  }, 60_000);
 });

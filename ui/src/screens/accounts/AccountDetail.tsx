@@ -37,13 +37,13 @@ export default function AccountDetail() {
   if (!cached && overview.data === undefined) {
     if (overview.isError || !scope.ready) {
       return (
-        <section className="crm-screen" data-screen="account-detail">
+        <section className="crm-screen" data-screen="screens.accountDetail">
           <EmptyState title={t("crm.accounts.emptyTitle")} action={back} />
         </section>
       );
     }
     return (
-      <section className="crm-screen" data-screen="account-detail">
+      <section className="crm-screen" data-screen="screens.accountDetail">
         <div role="status" aria-label={t("kit.loading")} className="crm-stack">
           <Skeleton shape="block" height="64px" />
           <Skeleton lines={4} />
@@ -54,7 +54,7 @@ export default function AccountDetail() {
   const account = accountFromOverview(overview.data, cached, id);
   const name = account.name;
   return (
-    <section className="crm-screen" data-screen="account-detail">
+    <section className="crm-screen" data-screen="screens.accountDetail">
       {back}
       <PageHeader
         leading={<Avatar name={name} src={account.logo || null} size="lg" />}

@@ -81,7 +81,7 @@ export default function AccountsScreen() {
   }
 
   return (
-    <section className="crm-screen" data-screen="accounts">
+    <section className="crm-screen" data-screen="nav.accounts">
       <PageHeader
         title={t("crm.accounts.title")}
         actions={

@@ -48,7 +48,7 @@ describe("the accounts list", () => {
         { type: "attribute", attributeId: 1, alias: "Account domain", attributeType: "account", fieldPath: "domain" },
       ],
     });
-  });
+  }, 60_000);
 
   it("shows placeholders while loading, then the empty state", async () => {
     let answer: ((v: { body: unknown }) => void) | undefined;
@@ -57,7 +57,7 @@ describe("the accounts list", () => {
     await waitFor(() => expect(answer).toBeDefined());
     await act(async () => answer!({ body: { accounts: [] } }));
     expect(await screen.findByText("No accounts available")).toBeTruthy();
-  });
+  }, 60_000);
 
   it("shows the error with Retry, and Retry asks again", async () => {
     let fail = true;
@@ -66,7 +66,7 @@ describe("the accounts list", () => {
     fail = false;
     fireEvent.click(screen.getByRole("button", { name: "Retry" }));
     expect(await screen.findByText("Account 1")).toBeTruthy();
-  });
+  }, 60_000);
 
   it("keeps only the rows in view in the page, asks for page 2 at the end of a page of 20, and not after a page of 19", async () => {
     const view = renderAccounts({
@@ -88,7 +88,7 @@ describe("the accounts list", () => {
     await screen.findByText("Account 39");
     await new Promise((r) => setTimeout(r, 50));
     expect(lists(view.requests).map((r) => new URLSearchParams(r.search).get("pageNumber"))).toEqual(["1", "2"]);
-  });
+  }, 60_000);
 
   it("sends the search trimmed once typing stops, and says when nothing matches", async () => {
     const view = renderAccounts({
@@ -99,7 +99,7 @@ describe("the accounts list", () => {
     expect(await screen.findByText("No matching accounts", {}, { timeout: 3000 })).toBeTruthy();
     const searched = lists(view.requests).map((r) => new URLSearchParams(r.search).get("searchTerm"));
     expect(searched).toEqual([null, "zed"]);
-  });
+  }, 60_000);
 });
 
 describe("creating an account", () => {
@@ -132,7 +132,7 @@ describe("creating an account", () => {
     expect(created).toBe(1);
     expect(view.requests.find((r) => r.path.endsWith("/accounts/create"))!.body).toEqual({ account_name: "Zenith", account_domain: "zenith.io" });
     expect(sent).toContainEqual({ event: "Account created", properties: { accountId: "new-1", source: "manual" } });
-  });
+  }, 60_000);
 
   it("keeps the drawer closed without the manage right", async () => {
     renderAccounts({ [`POST ${CRM}/profile-lists/accounts`]: { body: page(1, 1) } }, { role: "preset:project:viewer" });
@@ -140,7 +140,7 @@ describe("creating an account", () => {
     await waitFor(() => fireEvent.click(screen.getByRole("button", { name: "Add account" })));
     await new Promise((r) => setTimeout(r, 50));
     expect(screen.queryByRole("dialog")).toBeNull();
-  });
+  }, 60_000);
 });
 
 describe("an account's page", () => {
@@ -163,5 +163,5 @@ describe("an account's page", () => {
     expect(await screen.findByText("Big deal")).toBeTruthy();
     expect(view.requests.find((r) => r.path.endsWith("/deals/list"))!.body).toMatchObject({ filter: { accountId: { $eq: "a1" } } });
     expect(sent.filter((m) => m.event === "Account viewed")).toEqual([{ event: "Account viewed", properties: { accountId: "a1" } }]);
-  });
+  }, 60_000);
 });

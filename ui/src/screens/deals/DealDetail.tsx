@@ -38,7 +38,7 @@ export default function DealDetail() {
   );
   if (!base) {
     return (
-      <section className="crm-screen" data-screen="deal-detail">
+      <section className="crm-screen" data-screen="screens.dealDetail">
         {back}
         {detail.isPending && scope.ready ? <Skeleton lines={4} /> : <EmptyState title={t("crm.deals.notFound")} />}
       </section>
@@ -46,7 +46,7 @@ export default function DealDetail() {
   }
   const [deal] = shown([base]);
   return (
-    <section className="crm-screen" data-screen="deal-detail">
+    <section className="crm-screen" data-screen="screens.dealDetail">
       {back}
       <PageHeader title={deal.name} description={`${deal.stage} · ${deal.value === null ? t("crm.deals.noValue") : formatMoney(deal.value)}`} />
       <RadioGroup

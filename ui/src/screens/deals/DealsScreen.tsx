@@ -48,7 +48,7 @@ export default function DealsScreen() {
   }
 
   return (
-    <section className="crm-screen" data-screen="deals">
+    <section className="crm-screen" data-screen="nav.deals">
       <PageHeader
         title={t("crm.deals.title")}
         actions={

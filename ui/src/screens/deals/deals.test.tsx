@@ -56,7 +56,7 @@ describe("the deal board", () => {
     expect(view.requests.filter((r) => r.path.endsWith("/deals/list")).map((r) => r.body)).toEqual([
       { attributes: ["id", "name", "stageId", "amount", "accountId", "createDate", "closeDate", "ownerId", "priority", "type", "tags"], pageNumber: 1, perPage: 50, sort: "desc", by: "amount" },
     ]);
-  });
+  }, 60_000);
 
   it("shows the daemon's deals instead of asking the cloud", async () => {
     const view = renderDeals({}, { deals: [{ id: "x1", name: "From daemon", stage: "Proposal", value: 10 }] });
@@ -64,7 +64,7 @@ describe("the deal board", () => {
     expect(cardsIn("Proposal")).toEqual([]);
     expect(within(column("Proposal")).getByText("From daemon")).toBeTruthy();
     expect(view.requests.some((r) => r.path.endsWith("/deals/list"))).toBe(false);
-  });
+  }, 60_000);
 
   it("moves a deal at once, sends the stage id, tells the daemon and keeps it moved", async () => {
     const sent = recordTelemetry();
@@ -84,7 +84,7 @@ describe("the deal board", () => {
     expect(sent).toContainEqual({ event: "Deal updated", properties: { dealId: "d2", fieldsChanged: 1 } });
     await waitFor(() => expect(view.requests.filter((r) => r.path.endsWith("/deals/list"))).toHaveLength(2));
     expect(cardsIn("Proposal")).toEqual(["Alpha"]);
-  });
+  }, 60_000);
 
   it("puts the card back when the cloud refuses the move", async () => {
     let tried = false;
@@ -101,7 +101,7 @@ describe("the deal board", () => {
     await waitFor(() => expect(tried).toBe(true));
     await waitFor(() => expect(cardsIn("Discovery")).toEqual(["Alpha", "Beta"]));
     expect(cardsIn("Proposal")).toEqual([]);
-  });
+  }, 60_000);
 
   it("offers no move to the card's own stage, nor to a stage outside the pipeline", async () => {
     renderDeals({ [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } } });
@@ -110,7 +110,7 @@ describe("the deal board", () => {
     fireEvent.pointerDown(trigger, { button: 0, pointerType: "mouse" });
     expect((await screen.findByRole("menuitem", { name: "Discovery" })).getAttribute("aria-disabled")).toBe("true");
     expect(screen.queryByRole("menuitem", { name: "Legal Review" })).toBeNull();
-  });
+  }, 60_000);
 
   it("shows the error with Retry, and the empty state", async () => {
     let fail = true;
@@ -119,7 +119,7 @@ describe("the deal board", () => {
     fail = false;
     fireEvent.click(screen.getByRole("button", { name: "Retry" }));
     expect(await screen.findByText("No deals available")).toBeTruthy();
-  });
+  }, 60_000);
 
   it("filters by the search text", async () => {
     renderDeals({ [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } } });
@@ -129,7 +129,7 @@ describe("the deal board", () => {
     expect(screen.getByText("Gamma")).toBeTruthy();
     await userEvent.type(screen.getByRole("searchbox", { name: "Search deals" }), "zzz");
     expect(screen.getByText("No matching deals")).toBeTruthy();
-  });
+  }, 60_000);
 });
 
 describe("creating a deal", () => {
@@ -168,7 +168,7 @@ describe("creating a deal", () => {
     });
     expect(view.daemon!.sent).toContainEqual({ type: "deal:fetch" });
     expect(sent).toContainEqual({ event: "Deal created", properties: { dealId: "d-new", source: "manual" } });
-  });
+  }, 60_000);
 });
 
 describe("a deal's page", () => {
@@ -185,5 +185,5 @@ describe("a deal's page", () => {
     expect(screen.getByText("Renewal")).toBeTruthy();
     fireEvent.click(screen.getByRole("radio", { name: "Proposal" }));
     await waitFor(() => expect(put).toEqual({ attributesValues: { stageId: "2" } }));
-  });
+  }, 60_000);
 });

@@ -29,14 +29,14 @@ export default function TaskDetail() {
   );
   if (detail.data === undefined && !detail.isError && scope.ready) {
     return (
-      <section className="crm-screen" data-screen="task-detail">
+      <section className="crm-screen" data-screen="screens.taskDetail">
         <Spinner label={t("crm.tasks.loading")} />
       </section>
     );
   }
   if (!detail.data) {
     return (
-      <section className="crm-screen" data-screen="task-detail">
+      <section className="crm-screen" data-screen="screens.taskDetail">
         <EmptyState title={t("crm.tasks.notFound")} action={back} />
       </section>
     );
@@ -46,7 +46,7 @@ export default function TaskDetail() {
   const open = task.status === "open";
   const go = (path: string) => void navigate(path);
   return (
-    <section className="crm-screen" data-screen="task-detail">
+    <section className="crm-screen" data-screen="screens.taskDetail">
       {back}
       <PageHeader
         leading={<Icon aria-hidden="true" />}

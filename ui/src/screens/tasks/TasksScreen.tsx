@@ -70,7 +70,7 @@ export default function TasksScreen() {
   }
 
   return (
-    <section className="crm-screen" data-screen="tasks">
+    <section className="crm-screen" data-screen="nav.tasks">
       <PageHeader
         title={t("crm.tasks.title")}
         actions={

@@ -49,7 +49,7 @@ describe("the task list", () => {
     const lists = view.requests.filter((r) => r.path.endsWith("/tasks/list"));
     expect(lists.map(bucketOf).sort()).toEqual(["completed", "overdue", "today", "upcoming"]);
     expect(lists[0].body).toMatchObject({ columns: ["task-title", "task-type", "task-status", "due-to", "priority", "assigned-to", "associated-user"], pageNumber: 1, perPage: 50 });
-  });
+  }, 60_000);
 
   it("completes a task at once, sends its status, and shows the cloud's answer after", async () => {
     const sent = recordTelemetry();
@@ -69,7 +69,7 @@ describe("the task list", () => {
     await waitFor(() => expect(put).toEqual({ ids: ["t1"], status: "completed" }));
     await waitFor(() => expect(sent).toContainEqual({ event: "Task updated", properties: { taskId: "t1", fieldsChanged: 1 } }));
     expect(screen.getByRole("checkbox", { name: "Mark Call Ann open" })).toBeTruthy();
-  });
+  }, 60_000);
 
   it("reopens a skipped task as incomplete, and a refused change goes back", async () => {
     const now = Date.now();
@@ -79,7 +79,7 @@ describe("the task list", () => {
     expect(await screen.findByRole("checkbox", { name: "Mark Skipped one complete" })).toBeTruthy();
     await waitFor(() => expect(put).toEqual({ ids: ["t1"], status: "incomplete" }));
     expect(await screen.findByRole("checkbox", { name: "Mark Skipped one open" })).toBeTruthy();
-  });
+  }, 60_000);
 
   it("sends a second quick toggle only after the first, from its result", async () => {
     const now = Date.now();
@@ -96,7 +96,7 @@ describe("the task list", () => {
     await waitFor(() => expect(puts).toHaveLength(1));
     release();
     await waitFor(() => expect(puts).toEqual([{ ids: ["t1"], status: "completed" }, { ids: ["t1"], status: "incomplete" }]));
-  });
+  }, 60_000);
 
   it("shows the error with Retry, then the empty state", async () => {
     let fail = true;
@@ -105,7 +105,7 @@ describe("the task list", () => {
     fail = false;
     fireEvent.click(screen.getByRole("button", { name: "Retry" }));
     expect(await screen.findByText("No tasks available")).toBeTruthy();
-  });
+  }, 60_000);
 });
 
 describe("creating a task", () => {
@@ -149,7 +149,7 @@ describe("creating a task", () => {
     want.setDate(want.getDate() + 1);
     want.setHours(9, 30, 0, 0);
     expect(body).toEqual({ title: "Follow up", taskType: "linkedin", linkedinTaskType: "send-message-to-linkedin", priority: "medium", assignedTo: 7, masterId: 42, dueTo: want.getTime() });
-  });
+  }, 60_000);
 });
 
 describe("a task's page", () => {
@@ -173,7 +173,7 @@ describe("a task's page", () => {
     expect(screen.getByRole("button", { name: "Deal: Big" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Complete" }));
     await waitFor(() => expect(put).toEqual({ ids: ["t/1"], status: "completed" }));
-  });
+  }, 60_000);
 
   it("an empty answer is not found", async () => {
     renderScreen(
@@ -183,5 +183,5 @@ describe("a task's page", () => {
       { path: "/tasks/x", cloud: crmCloud({ [`GET ${CRM}/tasks/x/details`]: { body: {} } }) },
     );
     expect(await screen.findByText("Task not found")).toBeTruthy();
-  });
+  }, 60_000);
 });

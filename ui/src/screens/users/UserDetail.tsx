@@ -36,7 +36,7 @@ export default function UserDetail() {
   );
   if (!cached && overview.data === undefined) {
     return (
-      <section className="crm-screen" data-screen="user-detail">
+      <section className="crm-screen" data-screen="screens.userDetail">
         {overview.isError || !scope.ready ? (
           <EmptyState title={t("crm.users.emptyTitle")} action={back} />
         ) : (
@@ -52,7 +52,7 @@ export default function UserDetail() {
   const name = contact.name || t("crm.users.emptyTitle");
   const role = roleLabel(contact.role, "detail");
   return (
-    <section className="crm-screen" data-screen="user-detail">
+    <section className="crm-screen" data-screen="screens.userDetail">
       {back}
       <PageHeader
         leading={<Avatar name={name} src={contact.pictureUrl || null} size="lg" />}

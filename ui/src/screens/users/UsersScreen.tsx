@@ -92,7 +92,7 @@ export default function UsersScreen() {
   }
 
   return (
-    <section className="crm-screen" data-screen="users">
+    <section className="crm-screen" data-screen="nav.users">
       <PageHeader
         title={t("crm.users.title")}
         description={list.data ? t("crm.users.total", { count: total }) : undefined}

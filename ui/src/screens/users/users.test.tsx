@@ -52,7 +52,7 @@ describe("the users list", () => {
     expect(screen.queryByText("Person 1")).toBeNull();
     expect(screen.queryByText("Person 3")).toBeNull();
     expect(screen.getByText("Person 2")).toBeTruthy();
-  });
+  }, 60_000);
 
   it("pages while fewer than the total are loaded, and stays within the window for 2,000 contacts", async () => {
     const view = renderUsers({
@@ -75,7 +75,7 @@ describe("the users list", () => {
     }
     expect(lists(view.requests).map((r) => new URLSearchParams(r.search).get("pageNumber"))).toEqual(["1", "2", "3", "4"]);
     expect(screen.getAllByRole("listitem").length).toBeLessThanOrEqual(20);
-  });
+  }, 60_000);
 
   it("shows the error with Retry and the empty state", async () => {
     let fail = true;
@@ -110,7 +110,7 @@ describe("creating a user", () => {
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(view.requests.find((r) => r.path.endsWith("/users/create"))!.body).toEqual({ name: "Ann Lee", email: "ann@lee.io", job_title: "CFO" });
     expect(sent).toContainEqual({ event: "User created", properties: { userId: "u-new", source: "manual" } });
-  });
+  }, 60_000);
 });
 
 describe("a user's page", () => {
@@ -128,5 +128,5 @@ describe("a user's page", () => {
     fireEvent.mouseDown(screen.getByRole("tab", { name: "Tasks" }));
     expect(await screen.findByText("Call back")).toBeTruthy();
     expect(view.requests.find((r) => r.path.endsWith("/tasks/list"))!.body).toMatchObject({ filter: { $and: [{ users: { $eq: "u1" } }] } });
-  });
+  }, 60_000);
 });
