@@ -79,9 +79,11 @@ public:
     virtual ~WsConnection() = default;
 
     // Connects and runs the opening handshake; the response is discarded. The error text is
-    // the client's ("Connection refused", a TLS or handshake failure, ...).
+    // the client's ("Connection refused", a TLS or handshake failure, ...). The options have no
+    // default: gcc 12 destroys a default `{}` of a type that owns something twice when the call
+    // is awaited.
     [[nodiscard]] static boost::asio::awaitable<Result<std::shared_ptr<WsConnection>>> connect(
-        AudioRequest request, boost::asio::any_io_executor executor, ConnectOptions options = {});
+        AudioRequest request, boost::asio::any_io_executor executor, ConnectOptions options);
 
     virtual boost::asio::awaitable<boost::system::error_code> send_text(std::string text) = 0;
     virtual boost::asio::awaitable<boost::system::error_code> send_binary(std::span<const std::uint8_t> bytes) = 0;

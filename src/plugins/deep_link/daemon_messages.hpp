@@ -30,8 +30,10 @@ struct OneShotSettings {
 
 // The error's message is the whole text the page gets: "IPC token unavailable: {}",
 // "Daemon unreachable: {}", "Failed to authenticate to daemon: {}", "Failed to send to daemon: {}".
+// The settings have no default: gcc 12 destroys a default `{}` of a type that owns something
+// twice when the call is awaited.
 [[nodiscard]] boost::asio::awaitable<Result<void>> send_to_daemon(boost::asio::any_io_executor executor, Json message,
-                                                                  OneShotSettings settings = {});
+                                                                  OneShotSettings settings);
 
 [[nodiscard]] Json logout_message();                              // {"type":"logout"}
 [[nodiscard]] Json oauth_callback_message(const std::string& url);  // {"type":"auth:oauth-callback","url":U}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <utility>
 
 #include "platform/global_shortcuts.hpp"
@@ -19,6 +20,15 @@ constexpr std::array<std::pair<MenuKind, std::string_view>, 6> kKinds{{
 }};
 
 bool is_container(MenuKind k) { return k == MenuKind::Menu || k == MenuKind::Submenu; }
+
+// Counts stop just past the bound, so that no sum overflows however often an item is held.
+std::size_t capped_add(std::size_t a, std::size_t b) { return std::min(a + b, kMaxMenuEntries + 1); }
+
+Result<void> within_bounds(std::size_t depth, std::size_t entries) {
+    if (depth > kMaxMenuDepth) return fail("menus nest at most {} levels deep", kMaxMenuDepth);
+    if (entries > kMaxMenuEntries) return fail("a menu shows at most {} entries, its submenus' included", kMaxMenuEntries);
+    return {};
+}
 
 Result<void> check_accelerator(const std::string& accelerator) {
     if (accelerator.empty()) return {};
@@ -58,7 +68,14 @@ Result<Rid> MenuModel::create(MenuNode n) {
         if (child == nullptr) return fail("no menu item {}", item);
         if (child->kind == MenuKind::Menu) return fail("a menu cannot be put inside another");
     }
+    if (is_container(n.kind)) {
+        // Nothing holds a new node yet: its own shape is all there is to check.
+        std::map<Rid, Shape> known;
+        const Shape shape = shape_holding(n.items, known);
+        if (auto r = within_bounds(shape.depth, shape.entries); !r) return std::unexpected(r.error());
+    }
     const Rid rid = next_rid_++;
+    for (Rid item : n.items) link(rid, item);
     ids_.emplace(n.id, rid);
     nodes_.emplace(rid, std::move(n));
     return rid;
@@ -83,10 +100,97 @@ Result<MenuNode*> MenuModel::container(Rid rid) {
 }
 
 bool MenuModel::contains(Rid outer, Rid inner) const {
-    if (outer == inner) return true;
-    const MenuNode* n = find(outer);
-    if (n == nullptr) return false;
-    return std::any_of(n->items.begin(), n->items.end(), [&](Rid child) { return contains(child, inner); });
+    // Each node once, without recursion: an item held in several places is looked into once.
+    std::vector<Rid> pending{outer};
+    std::set<Rid> seen{outer};
+    while (!pending.empty()) {
+        const Rid rid = pending.back();
+        pending.pop_back();
+        if (rid == inner) return true;
+        const MenuNode* n = find(rid);
+        if (n == nullptr) continue;
+        for (Rid child : n->items) {
+            if (seen.insert(child).second) pending.push_back(child);
+        }
+    }
+    return false;
+}
+
+MenuModel::Shape MenuModel::shape_of(Rid rid, std::map<Rid, Shape>& known) const {
+    // Depth first without recursion; a node's shape is worked out once its items' are known.
+    std::vector<std::pair<Rid, bool>> pending{{rid, false}};
+    while (!pending.empty()) {
+        auto& [at, items_pushed] = pending.back();
+        if (known.contains(at)) {
+            pending.pop_back();
+            continue;
+        }
+        const MenuNode* n = find(at);
+        if (n == nullptr || !is_container(n->kind)) {
+            known.emplace(at, Shape{});
+            pending.pop_back();
+            continue;
+        }
+        if (!items_pushed) {
+            items_pushed = true;
+            const Rid parent = at;  // `at` refers into `pending`, which the pushes below may move
+            for (Rid child : find(parent)->items) {
+                if (!known.contains(child)) pending.emplace_back(child, false);
+            }
+            continue;
+        }
+        const Rid done = at;
+        pending.pop_back();
+        known.emplace(done, shape_holding(n->items, known));
+    }
+    return known.at(rid);
+}
+
+MenuModel::Shape MenuModel::shape_holding(const std::vector<Rid>& items, std::map<Rid, Shape>& known) const {
+    Shape out{1, 0};
+    for (Rid item : items) {
+        const Shape s = known.contains(item) ? known.at(item) : shape_of(item, known);
+        out.depth = std::max(out.depth, s.depth + 1);
+        out.entries = capped_add(out.entries, capped_add(1, s.entries));
+    }
+    return out;
+}
+
+Result<void> MenuModel::check_bounds_above(Rid rid) const {
+    // Every container that holds `rid` at some level, and among them the outermost ones: a
+    // change below shows in each of those.
+    std::vector<Rid> pending{rid};
+    std::set<Rid> seen{rid};
+    std::vector<Rid> outermost;
+    while (!pending.empty()) {
+        const Rid at = pending.back();
+        pending.pop_back();
+        auto holders = holders_.find(at);
+        if (holders == holders_.end() || holders->second.empty()) {
+            outermost.push_back(at);
+            continue;
+        }
+        for (const auto& [holder, count] : holders->second) {
+            if (seen.insert(holder).second) pending.push_back(holder);
+        }
+    }
+    std::map<Rid, Shape> known;
+    for (Rid top : outermost) {
+        const Shape s = shape_of(top, known);
+        if (auto r = within_bounds(s.depth, s.entries); !r) return r;
+    }
+    return {};
+}
+
+void MenuModel::link(Rid container, Rid item) { ++holders_[item][container]; }
+
+void MenuModel::unlink(Rid container, Rid item) {
+    auto holders = holders_.find(item);
+    if (holders == holders_.end()) return;
+    auto it = holders->second.find(container);
+    if (it == holders->second.end()) return;
+    if (--it->second == 0) holders->second.erase(it);
+    if (holders->second.empty()) holders_.erase(holders);
 }
 
 void MenuModel::changed() {
@@ -105,7 +209,15 @@ Result<void> MenuModel::insert(Rid menu, const std::vector<Rid>& items, std::opt
     auto& list = (*target)->items;
     const std::size_t at = position.value_or(list.size());
     if (at > list.size()) return fail("position {} is past the end of a menu of {} items", at, list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
+    const auto first = list.begin() + static_cast<std::ptrdiff_t>(at);
+    list.insert(first, items.begin(), items.end());
+    for (Rid item : items) link(menu, item);
+    if (auto r = check_bounds_above(menu); !r) {
+        const auto from = list.begin() + static_cast<std::ptrdiff_t>(at);
+        list.erase(from, from + static_cast<std::ptrdiff_t>(items.size()));
+        for (Rid item : items) unlink(menu, item);
+        return r;
+    }
     changed();
     return {};
 }
@@ -116,6 +228,7 @@ Result<void> MenuModel::remove(Rid menu, Rid item) {
     auto& list = (*target)->items;
     if (auto it = std::find(list.begin(), list.end(), item); it != list.end()) {
         list.erase(it);
+        unlink(menu, item);
         changed();
     }
     return {};
@@ -128,6 +241,7 @@ Result<std::optional<Rid>> MenuModel::remove_at(Rid menu, std::size_t position) 
     if (position >= list.size()) return std::optional<Rid>{};
     const Rid removed = list[position];
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+    unlink(menu, removed);
     changed();
     return std::optional<Rid>{removed};
 }

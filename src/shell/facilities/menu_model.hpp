@@ -2,6 +2,10 @@
 // The menus a page builds: menus, submenus and their items, each a resource with a number of
 // its own ("rid"). An item may sit in several menus; a menu never inside itself. Drawn by
 // taking a snapshot of one menu.
+//
+// Menus nest at most `kMaxMenuDepth` levels and show at most `kMaxMenuEntries` entries, so that
+// drawing one, searching it or telling whether it holds another never goes deeper or further
+// than the program chooses, whatever the page built.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +21,12 @@
 namespace corvane::shell::facilities {
 
 using Rid = std::uint32_t;
+
+// A menu and the submenus inside it, counted as levels: a menu of plain items is one level, and
+// a person can find their way through a few at most.
+inline constexpr std::size_t kMaxMenuDepth = 8;
+// The entries a menu shows when drawn, its submenus' included (an item held twice counts twice).
+inline constexpr std::size_t kMaxMenuEntries = 10000;
 
 enum class MenuKind { Menu, Submenu, Item, Check, Icon, Predefined };
 
@@ -41,14 +51,16 @@ struct MenuNode {
 class MenuModel {
 public:
     // Adds `node` and answers its rid. An empty id is replaced by one of the model's own; an id
-    // already in use, or an accelerator the desktop cannot read, is an error.
+    // already in use, an accelerator the desktop cannot read, or items that would nest too deep
+    // or show too many entries, is an error.
     [[nodiscard]] Result<Rid> create(MenuNode node);
 
     [[nodiscard]] const MenuNode* find(Rid rid) const;
 
     // Puts `items` into the menu or submenu `menu` at `position` (the end when none); fails
     // without changing anything when an item is unknown, is a top-level menu, would put a menu
-    // inside itself, or the position is past the end.
+    // inside itself, the position is past the end, or a menu would nest too deep or show too
+    // many entries.
     [[nodiscard]] Result<void> insert(Rid menu, const std::vector<Rid>& items, std::optional<std::size_t> position);
     // Takes the first occurrence of `item` out of `menu`; nothing when it is not there.
     [[nodiscard]] Result<void> remove(Rid menu, Rid item);
@@ -73,12 +85,28 @@ public:
     void on_change(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
 
 private:
+    // How deep a node nests and how many entries it shows: 0 and 0 for an item.
+    struct Shape {
+        std::size_t depth = 0;
+        std::size_t entries = 0;
+    };
+
     [[nodiscard]] Result<MenuNode*> node(Rid rid);
     [[nodiscard]] Result<MenuNode*> container(Rid rid);
     [[nodiscard]] bool contains(Rid outer, Rid inner) const;
+    // The shape of `rid`, with the shapes found on the way kept in `known`.
+    [[nodiscard]] Shape shape_of(Rid rid, std::map<Rid, Shape>& known) const;
+    // The shape of a container holding `items`.
+    [[nodiscard]] Shape shape_holding(const std::vector<Rid>& items, std::map<Rid, Shape>& known) const;
+    // Whether every menu that holds `rid`, or is it, keeps within the bounds.
+    [[nodiscard]] Result<void> check_bounds_above(Rid rid) const;
+    void link(Rid container, Rid item);
+    void unlink(Rid container, Rid item);
     void changed();
 
     std::map<Rid, MenuNode> nodes_;
+    // For each item, the containers that hold it and how many times.
+    std::map<Rid, std::map<Rid, std::size_t>> holders_;
     std::map<std::string, Rid, std::less<>> ids_;
     Rid next_rid_ = 1;
     unsigned next_id_ = 1;

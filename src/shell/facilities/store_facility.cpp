@@ -1,17 +1,68 @@
 #include "shell/facilities/store_facility.hpp"
 
-#include <fstream>
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/post.hpp>
 
 #include <fmt/format.h>
 
 #include "common/files.hpp"
+#include "common/log.hpp"
+#include "shell/app.hpp"
+#include "shell/facilities/config_file.hpp"
 #include "shell/facility_args.hpp"
 
 namespace corvane::shell::facilities {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr std::string_view kTarget = "corvane_hud_lib::shell::store";
+
+// How long the exit waits for the calls already taken. Each is a read or a write of a file of at
+// most a few megabytes.
+constexpr auto kExitWait = std::chrono::seconds(5);
+
+// How deep arrays and objects nest in `value`: 0 for a scalar, 1 for an array or object of
+// scalars. Counted without recursion, and only until it is past what a store file may hold.
+std::size_t nesting_depth(const Json& value) {
+    if (!value.is_structured()) return 0;
+    std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 1}};
+    std::size_t deepest = 0;
+    while (!pending.empty()) {
+        const auto [v, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        if (deepest > kMaxJsonDepth) break;
+        for (const auto& child : *v) {
+            if (child.is_structured()) pending.emplace_back(&child, depth + 1);
+        }
+    }
+    return deepest;
+}
+
+// The file's text for `data`, or an error when the reader would not take it back.
+Result<std::string> file_text(const Json& data) {
+    std::string text = data.dump(2, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > kMaxConfigFile) {
+        return fail("the store would take {} bytes, more than the {} its file may hold", text.size(), kMaxConfigFile);
+    }
+    return text;
+}
+
+}  // namespace
+
 StoreFacility::StoreFacility(DirFn config_dir) : config_dir_(std::move(config_dir)) {}
+
+Result<void> StoreFacility::init(App& app) {
+    strand_.emplace(boost::asio::make_strand(app.runtime()));
+    return {};
+}
 
 Result<fs::path> StoreFacility::store_file(const fs::path& dir, std::string_view name) {
     const fs::path rel(name);
@@ -23,14 +74,13 @@ Result<fs::path> StoreFacility::store_file(const fs::path& dir, std::string_view
 }
 
 Result<void> StoreFacility::read_file(Store& s) {
-    std::error_code ec;
-    if (!fs::exists(s.file, ec)) {
+    auto text = read_config_file(s.file, kTarget);
+    if (!text) return fail("{} cannot be read: {}", s.file.string(), text.error().message());
+    if (!*text) {
         s.data = s.defaults;
         return {};
     }
-    auto text = files::read_utf8(s.file);
-    if (!text) return std::unexpected(text.error());
-    auto parsed = parse_json(*text);
+    auto parsed = parse_json(**text);
     if (!parsed) return fail("{} is not JSON: {}", s.file.string(), parsed.error().message());
     if (!parsed->is_object()) return fail("{} does not hold a JSON object", s.file.string());
     // Later members win, as any JSON reader would take a duplicated key.
@@ -41,7 +91,9 @@ Result<void> StoreFacility::read_file(Store& s) {
 }
 
 Result<void> StoreFacility::write_file(const Store& s) {
-    return files::write_atomically(s.file, s.data.dump(2));
+    auto text = file_text(s.data);
+    if (!text) return std::unexpected(std::move(text).error());
+    return files::write_atomically(s.file, *text);
 }
 
 Result<StoreFacility::Store*> StoreFacility::open(std::string_view name, const Json* defaults,
@@ -64,7 +116,33 @@ bool StoreFacility::handle(std::string_view op, Invocation& inv, App&) {
     static constexpr std::string_view kOps[] = {"load",  "get_store", "get",     "set",    "has",  "delete", "clear",
                                                 "reset", "keys",      "values", "entries", "length", "save", "reload"};
     if (std::find(std::begin(kOps), std::end(kOps), op) == std::end(kOps)) return false;
-    std::lock_guard lock(mu_);
+    if (!strand_) {
+        inv.reject(Json("the store is not set up"));
+        return true;
+    }
+    boost::asio::post(*strand_, [this, op = std::string(op), inv] {
+        try {
+            run(op, inv);
+        } catch (const std::exception& e) {
+            // Never out of a runtime worker: the page gets the reason instead.
+            log::error(kTarget, "store call {} failed: {}", op, e.what());
+            inv.reject(Json(fmt::format("store call {} failed: {}", op, e.what())));
+        }
+    });
+    return true;
+}
+
+void StoreFacility::on_run_event(App&, RunEvent event) {
+    if (event != RunEvent::ExitRequested || !strand_) return;
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    boost::asio::post(*strand_, [done] { done->set_value(); });
+    if (finished.wait_for(kExitWait) != std::future_status::ready) {
+        log::warn(kTarget, "store calls still running at exit after {} s", kExitWait.count());
+    }
+}
+
+bool StoreFacility::run(std::string_view op, const Invocation& inv) {
     CORVANE_FACILITY_ARG(path, std::string, inv, "path");
     auto reject = [&](const Error& e) {
         inv.reject(Json(e.message()));
@@ -81,6 +159,11 @@ bool StoreFacility::handle(std::string_view op, Invocation& inv, App&) {
         if (auto d = inv.args.find("defaults"); d != inv.args.end() && !d->is_null()) {
             if (!d->is_object()) {
                 inv.reject(Json("store defaults must be an object"));
+                return true;
+            }
+            if (nesting_depth(*d) > kMaxJsonDepth) {
+                inv.reject(Json(fmt::format("store defaults nest deeper than the {} levels a store file holds",
+                                            kMaxJsonDepth)));
                 return true;
             }
             defaults = &*d;
@@ -111,6 +194,20 @@ bool StoreFacility::handle(std::string_view op, Invocation& inv, App&) {
         // "at" names a member inside the key's object: windows that each change one member of a
         // shared object would otherwise read, change and write it back over each other.
         CORVANE_FACILITY_ARG(at, std::optional<std::vector<std::string>>, inv, "at");
+        const std::size_t names = at ? at->size() : 0;
+        if (names > kMaxStoreMemberPath) {
+            inv.reject(Json(fmt::format("a member path has at most {} names, not {}", kMaxStoreMemberPath, names)));
+            return true;
+        }
+        Json value = inv.args.contains("value") ? inv.args.at("value") : Json(nullptr);
+        // The file nests the store's object, the key's value, the names on the way and the value.
+        if (1 + names + nesting_depth(value) > kMaxJsonDepth) {
+            inv.reject(Json(fmt::format("the value nests too deep to be stored: a store file holds at most {} levels",
+                                        kMaxJsonDepth)));
+            return true;
+        }
+        std::optional<Json> before;
+        if (auto it = s.data.find(key); it != s.data.end()) before = *it;
         Json* target = &s.data[key];
         if (at) {
             for (const auto& name : *at) {
@@ -118,8 +215,21 @@ bool StoreFacility::handle(std::string_view op, Invocation& inv, App&) {
                 target = &(*target)[name];
             }
         }
-        *target = inv.args.contains("value") ? inv.args.at("value") : Json(nullptr);
-        if (!changed()) inv.resolve(Json(nullptr));
+        *target = std::move(value);
+        // A store its file could not give back is not kept, in memory or on disk.
+        auto text = file_text(s.data);
+        if (!text) {
+            if (before) {
+                s.data[key] = std::move(*before);
+            } else {
+                s.data.erase(key);
+            }
+            return reject(text.error());
+        }
+        if (s.auto_save) {
+            if (auto r = files::write_atomically(s.file, *text); !r) return reject(r.error());
+        }
+        inv.resolve(Json(nullptr));
     } else if (op == "has") {
         CORVANE_FACILITY_ARG(key, std::string, inv, "key");
         inv.resolve(Json(s.data.contains(key)));

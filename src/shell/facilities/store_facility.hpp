@@ -3,24 +3,41 @@
 // a relative path. Changes are written at once (atomically) unless the store was loaded with
 // "autoSave": false, in which case "save" writes them. A "set" with "at" (a list of member names)
 // replaces one member inside the key's object in one step, making the objects on the way.
+//
+// Calls run one after another, in the order they came, on a strand of the runtime: reading and
+// writing the files never holds the main thread. A store file is read as the shell's config files
+// are (`read_config_file`): one that is not a regular file is refused, one over the bound is
+// ignored for the defaults. Nothing is kept that the file could not hold and give back: a change
+// is refused when the file would be larger than that bound, or nest deeper than the JSON reader
+// takes.
 
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
+#include <optional>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "common/json.hpp"
 #include "shell/facility.hpp"
 
 namespace corvane::shell::facilities {
 
+// The most names an "at" path may have. The pages write one member of a key's object, or one
+// window's entry inside "windowGeometry": two names.
+inline constexpr std::size_t kMaxStoreMemberPath = 8;
+
 class StoreFacility final : public Facility {
 public:
     using DirFn = std::function<Result<std::filesystem::path>()>;
     explicit StoreFacility(DirFn config_dir);
     [[nodiscard]] std::string_view name() const override { return "store"; }
-    Result<void> init(App&) override { return {}; }
+    Result<void> init(App& app) override;
     bool handle(std::string_view operation, Invocation& invocation, App& app) override;
+    // At the exit request, the calls already taken are carried out before the program goes.
+    void on_run_event(App& app, RunEvent event) override;
 
     // The file of a store name: inside the config folder, never outside it.
     [[nodiscard]] static Result<std::filesystem::path> store_file(const std::filesystem::path& dir,
@@ -34,12 +51,14 @@ private:
         bool auto_save = true;
     };
 
+    // One call, on the strand.
+    bool run(std::string_view op, const Invocation& invocation);
     Result<Store*> open(std::string_view name, const Json* defaults, std::optional<bool> auto_save, bool create);
     static Result<void> read_file(Store& s);
     static Result<void> write_file(const Store& s);
 
     DirFn config_dir_;
-    std::mutex mu_;
+    std::optional<boost::asio::strand<boost::asio::any_io_executor>> strand_;
     std::map<std::string, Store, std::less<>> stores_;
 };
 

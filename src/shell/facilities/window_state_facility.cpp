@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <boost/asio/post.hpp>
+
 #include "common/files.hpp"
 #include "common/log.hpp"
 #include "shell/app.hpp"
+#include "shell/facilities/config_file.hpp"
 #include "shell/facility_args.hpp"
 
 namespace corvane::shell::facilities {
@@ -99,33 +102,50 @@ Result<void> WindowStateFacility::init(App& app) {
     return {};
 }
 
-Result<void> WindowStateFacility::save(App& app) const {
+Result<WindowStates> WindowStateFacility::load() const {
     auto path = file();
     if (!path) return std::unexpected(path.error());
-    WindowStates states;
-    if (auto text = files::read_bytes(*path)) states = read_window_states(*text);
-    // Overlays that an older file may hold go too: they are placed by the page, not remembered.
-    std::erase_if(states, [this](const auto& entry) { return denied(entry.first); });
+    auto text = read_config_file(*path, kTarget);
+    if (!text) return std::unexpected(std::move(text).error().context(fmt::format("cannot read {}", path->string())));
+    if (!*text) return WindowStates{};
+    return read_window_states(**text);
+}
+
+WindowStates WindowStateFacility::current(App& app) const {
+    WindowStates now;
     for (const auto& label : app.host().window_labels()) {
         if (denied(label)) continue;
-        if (auto g = app.host().window_geometry(label)) states.insert_or_assign(label, *g);
+        if (auto g = app.host().window_geometry(label)) now.insert_or_assign(label, *g);
     }
+    return now;
+}
+
+Result<void> WindowStateFacility::store(const WindowStates& now) const {
+    auto path = file();
+    if (!path) return std::unexpected(path.error());
+    // Windows remembered earlier and not open now keep their entries; a file that cannot be read
+    // is replaced.
+    WindowStates states = load().value_or(WindowStates{});
+    // Overlays that an older file may hold go too: they are placed by the page, not remembered.
+    std::erase_if(states, [this](const auto& entry) { return denied(entry.first); });
+    for (const auto& [label, g] : now) states.insert_or_assign(label, g);
     return files::write_atomically(*path, write_window_states(states), 0600);
 }
 
-Result<void> WindowStateFacility::restore(App& app, std::string_view label) const {
-    auto path = file();
-    if (!path) return std::unexpected(path.error());
-    std::error_code ec;
-    if (!fs::exists(*path, ec)) return {};
-    auto text = files::read_bytes(*path);
-    if (!text) return std::unexpected(text.error());
-    const auto states = read_window_states(*text);
+void WindowStateFacility::apply(App& app, const WindowStates& states, std::string_view label) const {
     const auto monitors = app.host().monitor_areas();
     for (const auto& [name, g] : states) {
         if (denied(name) || (!label.empty() && name != label)) continue;
         app.host().apply_window_geometry(name, clamp_onto_monitors(g, monitors));
     }
+}
+
+Result<void> WindowStateFacility::save(App& app) const { return store(current(app)); }
+
+Result<void> WindowStateFacility::restore(App& app, std::string_view label) const {
+    auto states = load();
+    if (!states) return std::unexpected(std::move(states).error());
+    apply(app, *states, label);
     return {};
 }
 
@@ -135,24 +155,31 @@ void WindowStateFacility::on_run_event(App& app, RunEvent event) {
 }
 
 bool WindowStateFacility::handle(std::string_view op, Invocation& inv, App& app) {
-    auto settle = [&inv](const Result<void>& r) {
+    const auto settle = [](const Invocation& call, const Result<void>& r) {
         if (r) {
-            inv.resolve(Json(nullptr));
+            call.resolve(Json(nullptr));
         } else {
-            inv.reject(Json(r.error().full()));
+            call.reject(Json(r.error().full()));
         }
     };
     if (op == "filename") {
         inv.resolve(Json(settings_.filename));
     } else if (op == "save_window_state") {
-        settle(save(app));
+        // The windows' places now, on the main thread; the file on the runtime.
+        boost::asio::post(app.runtime(), [this, settle, now = current(app), inv] { settle(inv, store(now)); });
     } else if (op == "restore_state") {
         CORVANE_FACILITY_ARG(label, std::string, inv, "label");
         if (denied(label)) {
             inv.reject(Json(fmt::format("window `{}` is not remembered", label)));
             return true;
         }
-        settle(restore(app, label));
+        boost::asio::post(app.runtime(), [this, &app, settle, label, inv] {
+            auto states = load();
+            app.post_main([this, &app, settle, label, inv, states = std::move(states)] {
+                if (states) apply(app, *states, label);
+                settle(inv, states ? Result<void>{} : Result<void>(std::unexpected(states.error())));
+            });
+        });
     } else {
         return false;
     }

@@ -2,6 +2,11 @@
 // Window-state persistence: each remembered window's position, size and state in a JSON file
 // under the configuration folder, saved on the exit request or when the page asks, restored when
 // the facility is registered. Windows on the deny-list are neither saved nor restored.
+//
+// The file is read as the shell's config files are (`read_config_file`): never waiting on a FIFO,
+// and one over the bound is ignored (nothing remembered). What must happen before the program
+// goes on (the restore at registration, the save at the exit request) reads it on the main
+// thread; the page's own restore and save read and write it on the runtime.
 
 #include <filesystem>
 #include <functional>
@@ -61,6 +66,14 @@ public:
 private:
     [[nodiscard]] bool denied(std::string_view label) const;
     [[nodiscard]] Result<std::filesystem::path> file() const;
+    // The file's windows; any thread.
+    [[nodiscard]] Result<WindowStates> load() const;
+    // The windows that are not denied, as they are now; main thread.
+    [[nodiscard]] WindowStates current(App& app) const;
+    // `now` over what the file holds, denied labels dropped; any thread.
+    [[nodiscard]] Result<void> store(const WindowStates& now) const;
+    // Puts `label` (every window when empty) where `states` say; main thread.
+    void apply(App& app, const WindowStates& states, std::string_view label) const;
 
     WindowStateSettings settings_;
 };

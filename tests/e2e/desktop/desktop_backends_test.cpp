@@ -139,6 +139,14 @@ TEST_F(Desktop, NotificationsReachTheServerOnTheBusAndASilentOrMissingServerFail
         e2e::BusPeer server(bus_address, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                             e2e::kNotificationsXml, [&](const std::string& method, GVariant* args, GDBusMethodInvocation* inv) {
                                 std::lock_guard lock(mu);
+                                if (method == "GetCapabilities") {
+                                    if (silent) {
+                                        held.push_back(G_DBUS_METHOD_INVOCATION(g_object_ref(inv)));
+                                        return;
+                                    }
+                                    g_dbus_method_invocation_return_value(inv, e2e::capabilities_reply({"body"}));
+                                    return;
+                                }
                                 if (method == "CloseNotification") {
                                     guint32 id = 0;
                                     g_variant_get(args, "(u)", &id);
@@ -171,8 +179,57 @@ TEST_F(Desktop, NotificationsReachTheServerOnTheBusAndASilentOrMissingServerFail
         EXPECT_NE(unanswered.error().full().find("no notification server answered"), std::string::npos);
         std::lock_guard lock(mu);
         for (auto* inv : held) {
-            g_dbus_method_invocation_return_value(inv, g_variant_new("(u)", 0u));
+            const bool capabilities = std::string(g_dbus_method_invocation_get_method_name(inv)) == "GetCapabilities";
+            g_dbus_method_invocation_return_value(inv, capabilities ? e2e::capabilities_reply(std::vector<std::string>{})
+                                                                    : g_variant_new("(u)", 0u));
+            g_object_unref(inv);
         }
+    }
+}
+
+// A meeting title goes into the body: a server that reads bodies as markup gets it escaped, so
+// that it shows as written instead of as a link or a picture; any other server gets it as it is.
+TEST_F(Desktop, NotificationTextIsEscapedForAServerThatReadsMarkupAndOnlyThere) {
+    const std::string title = "R&D <Q3> review";
+    const std::string body = R"(R&D <Q3> review <a href="file:///">notes</a> <img src="file:///etc/passwd">)";
+    struct Case {
+        const char* server;
+        std::vector<std::string> capabilities;
+        std::string title;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"announces body-markup", {"actions", "body", "body-markup", "sound"}, "R&amp;D &lt;Q3&gt; review",
+         R"(R&amp;D &lt;Q3&gt; review &lt;a href="file:///"&gt;notes&lt;/a&gt; &lt;img src="file:///etc/passwd"&gt;)"},
+        {"reads plain text", {"actions", "body", "sound"}, title, body},
+    };
+    for (const auto& c : cases) {
+        std::mutex mu;
+        std::vector<std::pair<std::string, std::string>> shown;
+        e2e::BusPeer server(bus_address, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                            e2e::kNotificationsXml, [&](const std::string& method, GVariant* args, GDBusMethodInvocation* inv) {
+                                if (method == "GetCapabilities") {
+                                    g_dbus_method_invocation_return_value(inv, e2e::capabilities_reply(c.capabilities));
+                                    return;
+                                }
+                                if (method != "Notify") {
+                                    g_dbus_method_invocation_return_value(inv, nullptr);
+                                    return;
+                                }
+                                const gchar *summary = nullptr, *text = nullptr;
+                                g_variant_get(args, "(&su&s&s&s@as@a{sv}i)", nullptr, nullptr, nullptr, &summary, &text,
+                                              nullptr, nullptr, nullptr);
+                                std::lock_guard lock(mu);
+                                shown.emplace_back(summary, text);
+                                g_dbus_method_invocation_return_value(inv, g_variant_new("(u)", 7u));
+                            });
+        auto notifier = dbus_notifier("Corvane");
+        auto id = notifier->send({title, body, ""});
+        ASSERT_TRUE(id) << c.server << ": " << id.error().full();
+        std::lock_guard lock(mu);
+        ASSERT_EQ(shown.size(), 1u) << c.server;
+        EXPECT_EQ(shown[0].first, c.title) << c.server;
+        EXPECT_EQ(shown[0].second, c.body) << c.server;
     }
 }
 

@@ -96,4 +96,11 @@ BusPeer::~BusPeer() {
     g_main_context_unref(context_);
 }
 
+GVariant* capabilities_reply(const std::vector<std::string>& capabilities) {
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+    for (const auto& c : capabilities) g_variant_builder_add(&list, "s", c.c_str());
+    return g_variant_new("(as)", &list);
+}
+
 }  // namespace corvane::e2e

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "process.hpp"
 #include "temp_dir.hpp"
@@ -23,7 +24,11 @@ inline constexpr const char* kNotificationsXml = R"(<node><interface name="org.f
     <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
     <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
   <method name="CloseNotification"><arg type="u" direction="in"/></method>
+  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
 </interface></node>)";
+
+// The answer to GetCapabilities, for a stand-in to give.
+GVariant* capabilities_reply(const std::vector<std::string>& capabilities);
 
 class SessionBus {
 public:

@@ -36,6 +36,9 @@ public:
     explicit NotificationServer(const std::string& bus)
         : peer_(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", kNotificationsXml,
                 [this](const std::string& method, GVariant* args, GDBusMethodInvocation* inv) {
+                    if (method == "GetCapabilities") {
+                        return g_dbus_method_invocation_return_value(inv, capabilities_reply({"body", "sound"}));
+                    }
                     if (method != "Notify") return g_dbus_method_invocation_return_value(inv, nullptr);
                     const gchar *title = nullptr, *body = nullptr;
                     GVariant* hints = nullptr;

@@ -20,9 +20,11 @@ Xvfb::Xvfb() {
     ::close(fds[1]);
     std::string number;
     char buf[32];
+    // A loaded machine can take many seconds to start a server: the bound is only for one that
+    // never comes up.
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 10'000) <= 0) break;
+        if (::poll(&p, 1, 60'000) <= 0) break;
         const auto n = ::read(fds[0], buf, sizeof buf);
         if (n <= 0) break;
         number.append(buf, static_cast<std::size_t>(n));

@@ -36,6 +36,17 @@ struct HttpsServer::Impl {
     std::thread thread;
     mutable std::mutex mu;
     std::vector<std::string> requested;
+    bool plain = false;
+
+    void start(std::uint16_t port) {
+        const tcp::endpoint ep(net::ip::address_v4::loopback(), port);
+        acceptor.open(ep.protocol());
+        acceptor.set_option(tcp::acceptor::reuse_address(true));
+        acceptor.bind(ep);
+        acceptor.listen();
+        accept();
+        thread = std::thread([this] { ctx.run(); });
+    }
 
     void accept() {
         acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
@@ -47,10 +58,23 @@ struct HttpsServer::Impl {
 
     void serve(tcp::socket socket) {
         // One request per connection, handled to the end before the next accept.
-        beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), tls);
         beast::error_code ec;
+        if (plain) {
+            beast::tcp_stream stream(std::move(socket));
+            answer(stream);
+            stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+            return;
+        }
+        beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), tls);
         stream.handshake(net::ssl::stream_base::server, ec);
         if (ec) return;
+        answer(stream);
+        stream.shutdown(ec);
+    }
+
+    template <class Stream>
+    void answer(Stream& stream) {
+        beast::error_code ec;
         beast::flat_buffer buffer;
         http::request<http::string_body> req;
         http::read(stream, buffer, req, ec);
@@ -71,7 +95,6 @@ struct HttpsServer::Impl {
         }
         res.prepare_payload();
         http::write(stream, res, ec);
-        stream.shutdown(ec);
     }
 };
 
@@ -116,13 +139,14 @@ HttpsServer::HttpsServer(const std::filesystem::path& cert, const std::filesyste
     : impl_(std::make_unique<Impl>()) {
     impl_->tls.use_certificate_chain_file(cert.string());
     impl_->tls.use_private_key_file(key.string(), net::ssl::context::pem);
-    const tcp::endpoint ep(net::ip::address_v4::loopback(), 0);
-    impl_->acceptor.open(ep.protocol());
-    impl_->acceptor.bind(ep);
-    impl_->acceptor.listen();
+    impl_->start(0);
     port_ = impl_->acceptor.local_endpoint().port();
-    impl_->accept();
-    impl_->thread = std::thread([this] { impl_->ctx.run(); });
+}
+
+HttpsServer::HttpsServer(PlainHttp plain) : impl_(std::make_unique<Impl>()) {
+    impl_->plain = true;
+    impl_->start(plain.port);
+    port_ = plain.port;
 }
 
 HttpsServer::~HttpsServer() {
@@ -130,7 +154,9 @@ HttpsServer::~HttpsServer() {
     impl_->thread.join();
 }
 
-std::string HttpsServer::url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+std::string HttpsServer::url(const std::string& path) const {
+    return (impl_->plain ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(port_) + path;
+}
 
 void HttpsServer::serve(const std::string& path, std::string body) {
     std::lock_guard lock(impl_->mu);

@@ -1,6 +1,7 @@
 #pragma once
 // A loopback HTTPS server for tests, with the certificate of fixtures/: serves fixed bodies by
-// path and records what was asked for.
+// path and records what was asked for. It can also serve plain HTTP on a port the test names,
+// for builds whose update endpoint is a loopback address.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,9 +17,14 @@ namespace corvane::testing {
 // written as `dir`/<host>.pem and `dir`/<host>.key; returns the certificate's path.
 std::filesystem::path write_self_signed(const std::string& host, const std::filesystem::path& dir);
 
+struct PlainHttp {
+    std::uint16_t port;
+};
+
 class HttpsServer {
 public:
     HttpsServer();
+    explicit HttpsServer(PlainHttp plain);
     // Serves with the given certificate chain and key instead of the fixture's.
     HttpsServer(const std::filesystem::path& cert, const std::filesystem::path& key);
     ~HttpsServer();

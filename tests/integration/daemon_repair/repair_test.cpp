@@ -5,10 +5,16 @@
 #include <archive_entry.h>
 #include <sodium.h>
 
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -448,6 +454,29 @@ std::string program_key_id() {
     return decode(line).substr(2, 8);
 }
 
+// Moves this test's process, and so every program it starts from here on, into a network of
+// its own with only loopback up. Must run before the process starts a thread.
+[[nodiscard]] std::string enter_private_network() {
+    if (::unshare(CLONE_NEWNET) != 0) {
+        const auto uid = ::getuid();
+        const auto gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return std::string("unshare: ") + std::strerror(errno);
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::string("socket: ") + std::strerror(errno);
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+    const std::string why = up ? "" : std::string("loopback: ") + std::strerror(errno);
+    ::close(fd);
+    return why;
+}
+
 // The program itself, headless, repairing from the endpoint it was built with. The repair
 // replies its failure as text and the program goes on: it answers the next command and ends
 // with 0 at the end of its input. The program's own folder is never replaced here: every
@@ -500,6 +529,30 @@ TEST_F(HeadlessRepair, WithNoNetworkTheFailureIsRepliedAndTheProgramGoesOn) {
 }
 
 TEST_F(HeadlessRepair, APackageWithABadSignatureIsRepliedAndTheProgramGoesOn) {
+    const std::string endpoint = config::build::updater_manifest_url;
+    const std::string loopback = "http://127.0.0.1:";
+    if (endpoint.starts_with(loopback)) {
+        // A build that takes its updates from loopback: the test serves that port in a network
+        // of its own, so that nothing else answering there on this machine (the cloud stand-in
+        // of a development session) is reached, and a package it offers never replaces this
+        // build's folder.
+        const auto why = enter_private_network();
+        ASSERT_EQ(why, "");
+        const auto port = static_cast<std::uint16_t>(std::stoi(endpoint.substr(loopback.size())));
+        testing::HttpsServer server(testing::PlainHttp{port});
+        const auto package = tar_gz({{"corvane-hud", "tampered program"}});
+        const Signer impostor(program_key_id());
+        server.serve("/pkg.tar.gz", package);
+        server.serve("/desktop/latest.json", manifest("0.2.0", server.url("/pkg.tar.gz"), impostor.sign(package)));
+        {
+            corvane::testing::HeadlessDriver hud(env(""));
+            repair_and_go_on(hud, [](const Json& error) {
+                EXPECT_EQ(error, "the package signature does not match the configured public key");
+            });
+        }
+        EXPECT_EQ(server.requested(), (std::vector<std::string>{"/desktop/latest.json", "/pkg.tar.gz"}));
+        return;
+    }
     // The endpoint's host, served by the test through a proxy, with a certificate that the
     // program trusts only in a mount namespace of its own (the system's bundle replaced there).
     const std::string host = config::build::content_host;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/files.hpp"
 #include "headless_driver.hpp"
 #include "temp_dir.hpp"
 
@@ -257,6 +258,43 @@ TEST_F(Headless, AFifoOrALargeFileReadLeavesTheNextCallAnsweredAtOnce) {
 
     hud.close_input();
     EXPECT_EQ(hud.wait_exit(), 0);
+}
+
+// The shell's own files in the config folder: a store file that is a FIFO is refused, and a
+// window-state file of 200 MiB is passed over at start with a warning; neither holds the main
+// thread, so the next call is answered.
+TEST_F(Headless, AFifoStoreFileOrAHugeWindowStateLeavesTheNextCallAnswered) {
+    std::ofstream(dir_ / "data" / "ipc-token") << "tok\n";
+    const fs::path config = dir_ / "xdg-config" / "com.corvane.desktop";
+    fs::create_directories(config);
+    ASSERT_EQ(::mkfifo((config / "app-preferences.json").c_str(), 0600), 0);
+    // Sparse: 200 MiB by its size, nothing on the disk.
+    std::ofstream(config / ".window-state.json").close();
+    fs::resize_file(config / ".window-state.json", 200U << 20U);
+    {
+        HeadlessDriver hud(env());
+        hud.invoke(1, "plugin:store|load", Json{{"path", "app-preferences.json"}});
+        hud.invoke(2, "read_ipc_token");
+        auto next = hud.reply(2);
+        ASSERT_TRUE(next) << "a store file that is a FIFO held the main thread: " << hud.stderr_text();
+        EXPECT_EQ(to_compact(next->at("value")), R"("tok")");
+        auto refused = answered(hud, 1);
+        ASSERT_TRUE(refused) << hud.stderr_text();
+        EXPECT_EQ(refused->at("ok"), false);
+        EXPECT_THAT(refused->at("error").get<std::string>(), ::testing::HasSubstr("not a regular file"));
+        // The same store, once it is a file again, loads and keeps what is set.
+        fs::remove(config / "app-preferences.json");
+        hud.invoke(3, "plugin:store|set", Json{{"path", "app-preferences.json"}, {"key", "theme"}, {"value", "dark"}});
+        auto set = hud.reply(3);
+        ASSERT_TRUE(set) << hud.stderr_text();
+        EXPECT_EQ(to_compact(*set), R"({"id":3,"ok":true,"value":null})");
+        hud.close_input();
+        EXPECT_EQ(hud.wait_exit(), 0) << hud.stderr_text();
+    }
+    EXPECT_EQ(Json::parse(files::read_bytes(config / "app-preferences.json").value_or("null")), Json({{"theme", "dark"}}));
+    const std::string log = files::read_bytes(dir_ / "xdg-data" / "com.corvane.desktop" / "logs" / "hud.log").value_or("");
+    EXPECT_THAT(log, ::testing::HasSubstr(".window-state.json is 209715200 bytes")) << log;
+    EXPECT_THAT(log, ::testing::HasSubstr("ignored, the defaults are used")) << log;
 }
 
 }  // namespace

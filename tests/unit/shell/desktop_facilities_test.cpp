@@ -255,6 +255,62 @@ TEST(Menus, CallsThatCannotWorkAreRefusedWithTheReasonAndChangeNothing) {
     EXPECT_EQ(m.t.call("plugin:menu|set_accelerator", Json{{"rid", item}, {"accelerator", nullptr}}), Reply(Json(nullptr)));
 }
 
+// Menus a page nests as deep or as wide as it likes stop at the bounds with the reason, and what
+// stands within them is drawn whole.
+TEST(Menus, NestingStopsAtTheDepthBoundAndAMenuAtTheEntryBound) {
+    MenuApp m;
+    auto refusal = [&](const Reply& r) { return r ? std::string("taken") : r.error().get<std::string>(); };
+    const std::string too_deep = fmt::format("menus nest at most {} levels deep", kMaxMenuDepth);
+
+    // A chain of 30,000 submenus, each made holding the one before: the first too deep is refused.
+    std::vector<std::uint32_t> chain{m.make("MenuItem", {{"text", "Bottom"}})};
+    for (int i = 0; i < 30000; ++i) {
+        auto r = m.t.call("plugin:menu|new", Json{{"kind", "Submenu"}, {"options", {{"text", "Down"}, {"items", {chain.back()}}}}});
+        if (!r) {
+            EXPECT_EQ(refusal(r), too_deep);
+            break;
+        }
+        chain.push_back((*r)["rid"].get<std::uint32_t>());
+    }
+    ASSERT_EQ(chain.size(), kMaxMenuDepth + 1) << "an item and a submenu for each level";
+
+    // Appended into a menu, the deepest submenu would be one level too many; the one below fits.
+    const auto menu = m.make("Menu");
+    EXPECT_EQ(refusal(m.t.call("plugin:menu|append", Json{{"rid", menu}, {"items", {chain.back()}}})), too_deep);
+    EXPECT_EQ(m.t.call("plugin:menu|append", Json{{"rid", menu}, {"items", {chain[kMaxMenuDepth - 1]}}}), Reply(Json(nullptr)));
+    // A chain built downwards hits the same bound: the bottom submenu cannot take one more level.
+    const auto extra = m.make("Submenu", {{"text", "Extra"}});
+    EXPECT_EQ(refusal(m.t.call("plugin:menu|append", Json{{"rid", chain[1]}, {"items", {extra}}})), too_deep);
+    EXPECT_EQ(m.t.call("plugin:menu|items", Json{{"rid", chain[1]}}).value().size(), 1u) << "the refused append left nothing";
+    EXPECT_EQ(m.t.call("plugin:menu|popup", Json{{"rid", menu}}), Reply(Json(nullptr)));
+    std::size_t levels = 0;
+    for (const auto* e = &m.popups->shown; !e->empty(); e = &e->front().children) ++levels;
+    EXPECT_EQ(levels, kMaxMenuDepth);
+    EXPECT_EQ(m.t.call("plugin:menu|get", Json{{"rid", menu}, {"id", "nowhere"}}), Reply(Json(nullptr)));
+
+    // Each level holding the one below ten times: the entries grow tenfold a level, and the level
+    // that would show more than the bound is refused.
+    std::vector<std::uint32_t> items;
+    for (int i = 0; i < 10; ++i) items.push_back(m.make("MenuItem", {{"text", "Leaf"}}));
+    std::uint32_t level = m.make("Submenu", {{"text", "Wide"}, {"items", items}});
+    std::size_t shown = 10;
+    for (;;) {
+        std::vector<std::uint32_t> ten(10, level);
+        auto r = m.t.call("plugin:menu|new", Json{{"kind", "Submenu"}, {"options", {{"text", "Wider"}, {"items", ten}}}});
+        if (!r) {
+            EXPECT_EQ(refusal(r), fmt::format("a menu shows at most {} entries, its submenus' included", kMaxMenuEntries));
+            break;
+        }
+        shown = 10 * (shown + 1);
+        ASSERT_LE(shown, kMaxMenuEntries);
+        level = (*r)["rid"].get<std::uint32_t>();
+    }
+    const auto wide = m.make("Menu", {{"items", {level}}});
+    EXPECT_EQ(m.t.call("plugin:menu|popup", Json{{"rid", wide}}), Reply(Json(nullptr)));
+    EXPECT_EQ(m.popups->shown.size(), 1u);
+    EXPECT_EQ(m.popups->shown[0].children.size(), 10u);
+}
+
 TEST(Tray, AnIconNeedsADisplayOnlyWhenMadeAndTakesOnlyWellFormedImages) {
     MenuApp m;
     EXPECT_EQ(m.t.call("plugin:tray|new", Json{{"id", "main"}, {"title", "Corvane"}}, "hud"), Reply(Json("main")));

@@ -39,7 +39,10 @@ export function Button({ variant = "secondary", size = "md", busy = false, icon,
       onClick={press}
       {...rest}
     >
-      {busy ? <Spinner size="sm" /> : icon ? <span className="kit-button-icon" aria-hidden="true">{icon}</span> : null}
+      {/* A busy button keeps its size: the spinner takes the icon's place, or, without an icon,
+          sits over the label, which stays (unseen) for its width and its name. */}
+      {busy && !icon ? <span className="kit-button-busy-overlay"><Spinner size="sm" /></span> : null}
+      {icon ? <span className="kit-button-icon" aria-hidden="true">{busy ? <Spinner size="sm" /> : icon}</span> : null}
       {children != null && <span className="kit-button-label">{children}</span>}
     </button>
   );

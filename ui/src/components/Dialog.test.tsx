@@ -35,7 +35,8 @@ describe("Dialog", () => {
     const { user } = renderKit(<Page />);
     await user.click(screen.getByRole("button", { name: "Rename" }));
     const dialog = await screen.findByRole("dialog", { name: "Rename meeting" });
-    expect(dialog.contains(document.activeElement)).toBe(true);
+    // The first field, not the close button in the corner.
+    expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Name" }));
     // Twice round in both directions: every stop is inside the dialog.
     for (const key of ["{Tab}", "{Shift>}{Tab}{/Shift}"]) {
       for (let i = 0; i < 8; i++) {

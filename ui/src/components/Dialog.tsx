@@ -28,15 +28,15 @@ export function Dialog({ open, onOpenChange, trigger, title, description, footer
       <RadixDialog.Portal>
         <RadixDialog.Overlay className="kit-dialog-overlay" />
         <RadixDialog.Content className={`kit-dialog kit-dialog-${size}`} {...(description ? {} : { "aria-describedby": undefined })}>
-          <header className="kit-dialog-header">
-            <RadixDialog.Title className="kit-dialog-title">{title}</RadixDialog.Title>
-            <RadixDialog.Close asChild>
-              <IconButton label={t("kit.close")} icon={<X />} size="sm" />
-            </RadixDialog.Close>
-          </header>
+          <RadixDialog.Title className="kit-dialog-title">{title}</RadixDialog.Title>
           {description && <RadixDialog.Description className="kit-dialog-description">{description}</RadixDialog.Description>}
           {children != null && <div className="kit-dialog-body">{children}</div>}
           {footer && <footer className="kit-dialog-footer">{footer}</footer>}
+          {/* Last in the focus order though drawn in the corner: opening puts the focus on the
+              first field or action, not on "Close". */}
+          <RadixDialog.Close asChild>
+            <IconButton className="kit-dialog-close" label={t("kit.close")} icon={<X />} size="sm" />
+          </RadixDialog.Close>
         </RadixDialog.Content>
       </RadixDialog.Portal>
     </RadixDialog.Root>

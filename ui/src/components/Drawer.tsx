@@ -34,12 +34,13 @@ export function Drawer({ open, onOpenChange, trigger, title, description, footer
               <RadixDialog.Title className="kit-dialog-title">{title}</RadixDialog.Title>
               {description && <RadixDialog.Description className="kit-dialog-description">{description}</RadixDialog.Description>}
             </div>
-            <RadixDialog.Close asChild>
-              <IconButton label={t("kit.close")} icon={<X />} size="sm" />
-            </RadixDialog.Close>
           </header>
           <div className="kit-drawer-body">{children}</div>
           {footer && <footer className="kit-drawer-footer">{footer}</footer>}
+          {/* Last in the focus order, as in Dialog: the first field gets the focus. */}
+          <RadixDialog.Close asChild>
+            <IconButton className="kit-dialog-close" label={t("kit.close")} icon={<X />} size="sm" />
+          </RadixDialog.Close>
         </RadixDialog.Content>
       </RadixDialog.Portal>
     </RadixDialog.Root>

@@ -17,9 +17,10 @@ export interface DropdownMenuProps {
 
 // Opens on the trigger's press or Enter/Space/ArrowDown; the arrow keys move through the items,
 // typing a letter jumps to an item, Escape closes it and gives the focus back to the trigger.
+// Not modal: the page behind stays readable and a click outside both closes the menu and lands.
 export function DropdownMenu({ trigger, items, align = "end", side = "bottom" }: DropdownMenuProps) {
   return (
-    <RadixMenu.Root>
+    <RadixMenu.Root modal={false}>
       <RadixMenu.Trigger asChild>{trigger}</RadixMenu.Trigger>
       <RadixMenu.Portal>
         <RadixMenu.Content className="kit-menu" align={align} side={side} sideOffset={4} collisionPadding={8}>

@@ -1,6 +1,6 @@
 // The UI kit: every screen and window builds on these. Their looks read the design tokens
 // (tokens.css, which the page entry loads first).
-export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from "./Button";
+export { Button, buttonClass, type ButtonProps, type ButtonSize, type ButtonVariant } from "./Button";
 export { IconButton, type IconButtonProps } from "./IconButton";
 export { Field, type FieldProps } from "./Field";
 export { useFieldControl, type FieldControl } from "./fieldContext";
