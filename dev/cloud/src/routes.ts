@@ -3,6 +3,7 @@
 import { newId, permissions, type Json, type Org, type World } from "./world.js";
 import { meetingRoute, type MeetingContext } from "./meetings.js";
 import { schedulingRoute } from "./scheduling.js";
+import { crmRoute } from "./crm/routes.js";
 
 export interface Answer {
   status: number;
@@ -76,6 +77,8 @@ export function route(world: World, method: string, path: string, body: unknown,
   }
   const project = c === undefined ? undefined : projectOf(org, c);
   if (!project) return notFound("No such project");
+  const crm = crmRoute(project, org.members, method, rest.slice(3), body, query);
+  if (crm) return crm;
   if (rest.length === 3) {
     if (method === "GET") return ok(project);
     if (method === "PUT" && isObject(body)) {

@@ -66,6 +66,32 @@ export const keys = {
   },
   deals: (orgName: string, projectName: string) => ["deals", orgName, projectName] as const,
   tasks: (filter: unknown, orgName: string, projectName: string) => ["tasks", filter, orgName, projectName] as const,
+  // The accounts, contacts, deals and tasks screens.
+  crm: {
+    accounts: (orgName: string, projectName: string, options: unknown, translation: string) => ["desktop", "accounts", orgName, projectName, options, translation] as const,
+    accountLists: () => ["desktop", "accounts"] as const,
+    accountMetric: (kind: "overview" | "activity", orgName: string, projectName: string, accountId: string, ...rest: unknown[]) =>
+      ["desktop", "account-metric", kind, orgName, projectName, accountId, ...rest] as const,
+    users: (orgName: string, projectName: string, search: string) => ["desktop", "users", orgName, projectName, search] as const,
+    userLists: () => ["desktop", "users"] as const,
+    accountUsers: (orgName: string, projectName: string, accountId: string) => ["desktop", "account-users", orgName, projectName, accountId] as const,
+    dealUsers: (orgName: string, projectName: string, dealId: string, accountId: string) => ["desktop", "deal-users", orgName, projectName, dealId, accountId] as const,
+    userMetric: (kind: "overview" | "triggered-events" | "visited-pages" | "event-overview" | "activity", orgName: string, projectName: string, userId: string, ...rest: unknown[]) =>
+      ["desktop", "user-metric", kind, orgName, projectName, userId, ...rest] as const,
+    userSummary: (orgName: string, projectName: string, userId: string) => ["desktop", "user-summary", orgName, projectName, userId] as const,
+    attributeColumns: (orgName: string, projectName: string) => ["desktop", "attribute-columns", orgName, projectName] as const,
+    accountDeals: (orgName: string, projectName: string, accountId: string) => ["desktop", "account-deals", orgName, projectName, accountId] as const,
+    dealSelect: (orgName: string, projectName: string) => ["desktop", "deals", "select", orgName, projectName] as const,
+    dealDetail: (orgName: string, projectName: string, dealId: string) => ["desktop", "deal-detail", orgName, projectName, dealId] as const,
+    dealActivity: (orgName: string, projectName: string, dealId: string, days: number, timezone: string) =>
+      ["desktop", "deal-activity", orgName, projectName, dealId, days, timezone] as const,
+    allTasks: () => ["tasks"] as const,
+    userTasks: (orgName: string, projectName: string, contactId: string) => ["desktop", "user-tasks", orgName, projectName, contactId] as const,
+    dealTasks: (orgName: string, projectName: string, dealId: string) => ["desktop", "deal-tasks", orgName, projectName, dealId] as const,
+    taskDetail: (orgName: string, projectName: string, taskId: string) => ["desktop", "task-detail", orgName, projectName, taskId] as const,
+    usersSelect: (orgName: string, projectName: string, search: string) => ["desktop", "users", "select", orgName, projectName, search] as const,
+    accountsSelect: (orgName: string, projectName: string, search: string) => ["desktop", "accounts", "select", orgName, projectName, search] as const,
+  },
   agentChats: (orgName: string, projectName: string, limit: number, offset: number) => ["agentChats", orgName, projectName, limit, offset] as const,
   agentChatDetail: (orgName: string, projectName: string, chatId: string) => ["agentChatDetail", orgName, projectName, chatId] as const,
   checkOrgTitle: (text: string) => ["checkOrgTitle", text] as const,
@@ -78,4 +104,8 @@ export const keys = {
 export const mutationKeys = {
   updateMe: ["myself", "update"] as const,
   updateMeSettings: ["myself", "update-settings"] as const,
+  dealStage: (orgName: string, projectName: string) => ["deal", "update-stage", orgName, projectName] as const,
+  dealCreate: (orgName: string, projectName: string) => ["deal", "create", orgName, projectName] as const,
+  taskStatus: (orgName: string, projectName: string) => ["task", "update-status", orgName, projectName] as const,
+  taskCreate: (orgName: string, projectName: string) => ["task", "create", orgName, projectName] as const,
 } as const;

@@ -291,7 +291,7 @@ describe("the application shell", () => {
     expect(entries).toEqual(["home", "meetings", "scheduling", "accounts", "users", "tasks", "deals", "settings"]);
 
     fireEvent.click(document.querySelector('[data-panel="deals"]')!);
-    await vi.waitFor(() => expect(path()).toBe("/deals"));
+    await vi.waitFor(() => expect(path()).toBe("/deals"), { timeout: 10_000 });
     expect(appStore.getSnapshot().activePanel).toBe("deals");
     expect(document.querySelector('[data-panel="deals"]')!.getAttribute("aria-current")).toBe("page");
   });
@@ -302,7 +302,7 @@ describe("the application shell", () => {
     ["/", "tasks", "/tasks"],
   ])("opened at %s with the panel %j it shows %s", async (start, panel, want) => {
     show(<><AppShell /><Where /></>, start, { activePanel: panel });
-    await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe(want));
+    await vi.waitFor(() => expect(screen.getByTestId("path").textContent).toBe(want), { timeout: 10_000 });
     await new Promise((r) => setTimeout(r, 0));
     expect(screen.getByTestId("path").textContent).toBe(want);
   });

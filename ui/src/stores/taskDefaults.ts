@@ -1,6 +1,7 @@
 // The priority and due date a new task starts with, kept in the preferences file. A stored pair
 // with either member outside its list is no pair at all: the defaults replace it whole.
 
+import { useMemo, useSyncExternalStore } from "react";
 import type { PreferencesStore, TaskDefaults } from "./preferencesStore";
 
 export const TASK_PRIORITIES = ["high", "medium", "low"] as const;
@@ -35,4 +36,10 @@ export function createTaskDefaultsStore(prefs: PreferencesStore): TaskDefaultsSt
     },
     subscribe: (listener) => prefs.subscribe(listener),
   };
+}
+
+// The current defaults, re-rendering when they change (the create drawer and the settings tab).
+export function useTaskDefaults(store: TaskDefaultsStore): TaskDefaults {
+  const json = useSyncExternalStore(store.subscribe, () => JSON.stringify(store.getDefaults()));
+  return useMemo(() => JSON.parse(json) as TaskDefaults, [json]);
 }

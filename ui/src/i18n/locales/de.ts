@@ -18,6 +18,7 @@ import { desktopTexts } from "./desktop";
 import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -41,6 +42,7 @@ const de: Texts = {
   meetings: meetingsTexts.de,
   scheduling: schedulingTexts.de,
   kit: kitTexts.de,
+  crm: crmTexts.de,
 };
 
 export default de;

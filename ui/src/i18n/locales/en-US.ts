@@ -20,6 +20,7 @@ import { desktopTexts } from "./desktop";
 import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 
 const enUS = {
   common: commonTexts["en-US"],
@@ -42,6 +43,7 @@ const enUS = {
   meetings: meetingsTexts["en-US"],
   scheduling: schedulingTexts["en-US"],
   kit: kitTexts["en-US"],
+  crm: crmTexts["en-US"],
 };
 
 export type Texts = typeof enUS;

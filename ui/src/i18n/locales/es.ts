@@ -18,6 +18,7 @@ import { desktopTexts } from "./desktop";
 import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const es: Texts = {
@@ -41,6 +42,7 @@ const es: Texts = {
   meetings: meetingsTexts.es,
   scheduling: schedulingTexts.es,
   kit: kitTexts.es,
+  crm: crmTexts.es,
 };
 
 export default es;

@@ -18,6 +18,7 @@ import { desktopTexts } from "./desktop";
 import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const fr: Texts = {
@@ -41,6 +42,7 @@ const fr: Texts = {
   meetings: meetingsTexts.fr,
   scheduling: schedulingTexts.fr,
   kit: kitTexts.fr,
+  crm: crmTexts.fr,
 };
 
 export default fr;

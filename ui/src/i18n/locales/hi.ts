@@ -18,6 +18,7 @@ import { desktopTexts } from "./desktop";
 import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const hi: Texts = {
@@ -41,6 +42,7 @@ const hi: Texts = {
   meetings: meetingsTexts.hi,
   scheduling: schedulingTexts.hi,
   kit: kitTexts.hi,
+  crm: crmTexts.hi,
 };
 
 export default hi;

@@ -18,6 +18,7 @@ import { desktopTexts } from "./desktop";
 import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
+import { crmTexts } from "./crm";
 import type { Texts } from "./en-US";
 
 const ptBR: Texts = {
@@ -41,6 +42,7 @@ const ptBR: Texts = {
   meetings: meetingsTexts["pt-BR"],
   scheduling: schedulingTexts["pt-BR"],
   kit: kitTexts["pt-BR"],
+  crm: crmTexts["pt-BR"],
 };
 
 export default ptBR;

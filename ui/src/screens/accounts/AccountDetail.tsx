@@ -1,5 +1,193 @@
-import { NotBuilt } from "../placeholder/NotBuilt";
+import { useInfiniteQuery, useQuery, useQueryClient } from "@tanstack/react-query";
+import { ArrowLeft } from "lucide-react";
+import { useEffect } from "react";
+import { useTranslation } from "react-i18next";
+import { useNavigate, useParams } from "react-router";
+import { useMe } from "../../api/account";
+import { accountFromOverview, activityDays, type AccountSummary } from "../../api/accountRecords";
+import { accountActivityQuery, accountOverviewQuery, accountUsersQuery, cachedAccount, type AccountPage } from "../../api/accounts";
+import { accountDealsQuery } from "../../api/deals";
+import { keys } from "../../api/keys";
+import { useScope } from "../../api/scope";
+import { Avatar, Badge, Button, EmptyState, PageHeader, Skeleton, Tabs } from "../../components";
+import { formatDate, formatMoney, formatTime, MISSING, organizationTimeZone } from "../../lib/format";
+import { AnalyticsEvent, track } from "../../lib/reporting";
+import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
+import { intentTone } from "./AccountRow";
+import "./accounts.css";
 
 export default function AccountDetail() {
-  return <NotBuilt titleKey="screens.accountDetail" />;
+  const { t } = useTranslation();
+  const { id = "" } = useParams();
+  const navigate = useNavigate();
+  const scope = useScope();
+  const me = useMe();
+  const timezone = organizationTimeZone(me.data?.config as never);
+  const queries = useQueryClient();
+  const lists = queries.getQueriesData<{ pages: AccountPage[] }>({ queryKey: keys.crm.accountLists() }).flatMap(([, d]) => (d && Array.isArray(d.pages) ? [d] : []));
+  const cached: AccountSummary | undefined = cachedAccount(lists, id);
+  const overview = useQuery(accountOverviewQuery(scope, id, timezone));
+  useEffect(() => trackViewedOnce(AnalyticsEvent.ACCOUNT_VIEWED, "accountId", id), [id]);
+
+  const back = (
+    <Button variant="ghost" icon={<ArrowLeft />} onClick={() => void navigate("/accounts")}>
+      {t("crm.accounts.back")}
+    </Button>
+  );
+  if (!cached && overview.data === undefined) {
+    if (overview.isError || !scope.ready) {
+      return (
+        <section className="crm-screen" data-screen="screens.accountDetail">
+          <EmptyState title={t("crm.accounts.emptyTitle")} action={back} />
+        </section>
+      );
+    }
+    return (
+      <section className="crm-screen" data-screen="screens.accountDetail">
+        <div role="status" aria-label={t("kit.loading")} className="crm-stack">
+          <Skeleton shape="block" height="64px" />
+          <Skeleton lines={4} />
+        </div>
+      </section>
+    );
+  }
+  const account = accountFromOverview(overview.data, cached, id);
+  const name = account.name;
+  return (
+    <section className="crm-screen" data-screen="screens.accountDetail">
+      {back}
+      <PageHeader
+        leading={<Avatar name={name} src={account.logo || null} size="lg" />}
+        title={name}
+        description={[account.domain, account.industry].filter(Boolean).join(" · ")}
+        actions={<Badge tone={intentTone[account.intentTrend]}>{t(`crm.intent.${account.intentTrend}`)}</Badge>}
+      />
+      <Tabs
+        className="crm-tabs"
+        label={name}
+        onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "account", tab })}
+        tabs={[
+          { value: "overview", label: t("crm.tabs.overview"), content: <Overview account={account} /> },
+          { value: "activity", label: t("crm.tabs.activity"), content: <Activity accountId={account.id} timezone={timezone} /> },
+          { value: "users", label: t("crm.tabs.users"), content: <Users accountId={account.id} /> },
+          { value: "deals", label: t("crm.tabs.deals"), content: <Deals accountId={account.id} /> },
+        ]}
+      />
+    </section>
+  );
+}
+
+function Overview({ account }: { account: ReturnType<typeof accountFromOverview> }) {
+  const { t } = useTranslation();
+  const intent = ["High", "Medium", "Low"].includes(account.intentRaw) ? t(`crm.intent.${account.intentRaw as "High"}`) : account.intentRaw || MISSING;
+  const figures: [string, string][] = [
+    [t("crm.accounts.figureUsers"), String(account.usersCount)],
+    [t("crm.accounts.figureRevenue"), account.dealValue > 0 ? formatMoney(account.dealValue) : MISSING],
+    [t("crm.accounts.figureEvents"), account.totalEvents === null ? MISSING : String(account.totalEvents)],
+    [t("crm.accounts.figureIntent"), intent],
+  ];
+  return (
+    <div className="crm-stack">
+      <div className="crm-figures">
+        {figures.map(([label, value]) => (
+          <div className="crm-card" key={label}>
+            <span className="crm-muted">{label}</span>
+            <strong>{value}</strong>
+          </div>
+        ))}
+      </div>
+      <dl className="crm-facts">
+        <dt>{t("crm.accounts.owner")}</dt>
+        <dd>{account.owner.name || t("crm.unassigned")}</dd>
+        <dt>{t("crm.accounts.domain")}</dt>
+        <dd>{account.domain || MISSING}</dd>
+        <dt>{t("crm.accounts.industry")}</dt>
+        <dd>{account.industry || MISSING}</dd>
+      </dl>
+    </div>
+  );
+}
+
+function Activity({ accountId, timezone }: { accountId: string; timezone: string }) {
+  const { t } = useTranslation();
+  const scope = useScope();
+  const activity = useQuery(accountActivityQuery(scope, accountId, timezone));
+  if (activity.data === undefined) return <Skeleton lines={3} />;
+  const days = activityDays(activity.data);
+  if (days.length === 0) return <EmptyState title={t("crm.noActivity")} description={t("crm.noActivityHint")} />;
+  return (
+    <div className="crm-stack">
+      {days.map((d) => (
+        <section key={d.day} className="crm-card">
+          <h3>{formatDate(d.day, { day: "numeric", month: "short", year: "numeric", timeZone: timezone })}</h3>
+          {d.users.map((u) => (
+            <div key={u.id}>
+              <strong>{u.name || t("crm.unknownUser")}</strong>
+              <ul>
+                {u.events.map((e, i) => (
+                  <li key={i}>
+                    {e.title || t("crm.event")} <span className="crm-muted">{formatTime(e.at)}</span>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          ))}
+        </section>
+      ))}
+    </div>
+  );
+}
+
+function Users({ accountId }: { accountId: string }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const scope = useScope();
+  const users = useInfiniteQuery(accountUsersQuery(scope, accountId));
+  if (users.data === undefined) return <Skeleton lines={3} />;
+  const contacts = users.data.pages.flatMap((p) => p.contacts);
+  if (contacts.length === 0) return <EmptyState title={t("crm.accounts.noUsers")} />;
+  return (
+    <div className="crm-stack">
+      {contacts.map((c) => (
+        <button type="button" key={c.id} className="crm-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
+          <Avatar name={c.user} src={c.pictureUrl || null} />
+          <span className="crm-row-main">
+            <span className="crm-row-title">{c.user}</span>
+            <span className="crm-muted">{[c.role, c.email].filter(Boolean).join(" · ")}</span>
+          </span>
+        </button>
+      ))}
+      {users.hasNextPage && (
+        <Button busy={users.isFetchingNextPage} onClick={() => void users.fetchNextPage()}>
+          {t("crm.loadMore")}
+        </Button>
+      )}
+    </div>
+  );
+}
+
+function Deals({ accountId }: { accountId: string }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const scope = useScope();
+  const queries = useQueryClient();
+  const board = queries.getQueryData<{ id: string; accountId: string }[]>(keys.deals(scope.orgName, scope.projectName));
+  const fromBoard = board?.filter((d) => d.accountId === accountId);
+  const asked = useQuery({ ...accountDealsQuery(scope, accountId), enabled: scope.ready && !fromBoard?.length });
+  const deals = fromBoard?.length ? (fromBoard as NonNullable<typeof asked.data>) : asked.data;
+  if (deals === undefined) return <Skeleton lines={3} />;
+  if (deals.length === 0) return <EmptyState title={t("crm.accounts.noDeals")} />;
+  return (
+    <div className="crm-stack">
+      {deals.map((d) => (
+        <button type="button" key={d.id} className="crm-row" onClick={() => void navigate(`/deals/${encodeURIComponent(d.id)}`)}>
+          <span className="crm-row-main">
+            <span className="crm-row-title">{d.name}</span>
+            <span className="crm-muted">{d.closeDate || MISSING}</span>
+          </span>
+          <Badge>{d.stage}</Badge>
+        </button>
+      ))}
+    </div>
+  );
 }

@@ -1,5 +1,204 @@
-import { NotBuilt } from "../placeholder/NotBuilt";
+import { useInfiniteQuery, useQuery, useQueryClient } from "@tanstack/react-query";
+import { ArrowLeft } from "lucide-react";
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useNavigate, useParams } from "react-router";
+import { useMe } from "../../api/account";
+import { accountFromOverview } from "../../api/accountRecords";
+import { accountOverviewQuery, dealUsersQuery } from "../../api/accounts";
+import { cachedDeal, dealActivityQuery, dealDetailQuery } from "../../api/deals";
+import { isRec, listUnder, firstText, textOf } from "../../api/crmValues";
+import type { DealSummary } from "../../api/dealRecords";
+import { useScope } from "../../api/scope";
+import { dealTasksQuery } from "../../api/tasks";
+import { Avatar, Badge, Button, EmptyState, PageHeader, RadioGroup, Select, Skeleton, Tabs, type BadgeTone } from "../../components";
+import { formatMoney, MISSING, organizationTimeZone } from "../../lib/format";
+import { AnalyticsEvent, track } from "../../lib/reporting";
+import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
+import { useDealMove, usePipeline } from "./useDeals";
+import "./deals.css";
+
+const priorityTone = (p: DealSummary["dealPriority"]): BadgeTone => (p === "urgent" || p === "high" ? "danger" : p === "medium" ? "warning" : "neutral");
 
 export default function DealDetail() {
-  return <NotBuilt titleKey="screens.dealDetail" />;
+  const { t } = useTranslation();
+  const { id = "" } = useParams();
+  const navigate = useNavigate();
+  const scope = useScope();
+  const queries = useQueryClient();
+  const pipeline = usePipeline();
+  const { move, shown } = useDealMove();
+  const detail = useQuery(dealDetailQuery(scope, id));
+  useEffect(() => trackViewedOnce(AnalyticsEvent.DEAL_VIEWED, "dealId", id), [id]);
+  const base = detail.data ?? cachedDeal(queries, scope, id);
+  const back = (
+    <Button variant="ghost" icon={<ArrowLeft />} onClick={() => void navigate("/deals")}>
+      {t("crm.deals.back")}
+    </Button>
+  );
+  if (!base) {
+    return (
+      <section className="crm-screen" data-screen="screens.dealDetail">
+        {back}
+        {detail.isPending && scope.ready ? <Skeleton lines={4} /> : <EmptyState title={t("crm.deals.notFound")} />}
+      </section>
+    );
+  }
+  const [deal] = shown([base]);
+  return (
+    <section className="crm-screen" data-screen="screens.dealDetail">
+      {back}
+      <PageHeader title={deal.name} description={`${deal.stage} · ${deal.value === null ? t("crm.deals.noValue") : formatMoney(deal.value)}`} />
+      <RadioGroup
+        aria-label={t("crm.deals.stageBar")}
+        orientation="horizontal"
+        value={deal.stage}
+        onValueChange={(stage) => void move(deal, stage)}
+        options={pipeline.map((s) => ({ value: s.name, label: s.name }))}
+      />
+      <Tabs
+        className="crm-tabs"
+        label={deal.name}
+        onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "deal", tab })}
+        tabs={[
+          { value: "overview", label: t("crm.tabs.overview"), content: <Overview deal={deal} /> },
+          { value: "activity", label: t("crm.tabs.activity"), content: <Activity dealId={deal.id} /> },
+          { value: "users", label: t("crm.tabs.users"), content: <Users deal={deal} /> },
+          { value: "tasks", label: t("crm.tabs.tasks"), content: <Tasks dealId={deal.id} /> },
+        ]}
+      />
+    </section>
+  );
+}
+
+function Overview({ deal }: { deal: DealSummary }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const scope = useScope();
+  const me = useMe();
+  const timezone = organizationTimeZone(me.data?.config as never);
+  const account = useQuery({ ...accountOverviewQuery(scope, deal.accountId, timezone), enabled: scope.ready && deal.accountId !== "" });
+  const card = account.data ? accountFromOverview(account.data, undefined, deal.accountId) : null;
+  const accountName = (card && card.name !== deal.accountId ? card.name : "") || deal.accountName || t("crm.unknownAccount");
+  return (
+    <div className="crm-stack">
+      <dl className="crm-facts">
+        <dt>{t("crm.deals.closeDate")}</dt>
+        <dd>{deal.closeDate || MISSING}</dd>
+        <dt>{t("crm.deals.priority")}</dt>
+        <dd>{deal.dealPriority ? <Badge tone={priorityTone(deal.dealPriority)}>{t(`crm.deals.priorities.${deal.dealPriority}`)}</Badge> : MISSING}</dd>
+        <dt>{t("crm.deals.owner")}</dt>
+        <dd>{deal.ownerName || deal.owner || t("crm.unassigned")}</dd>
+        <dt>{t("crm.deals.type")}</dt>
+        <dd>{deal.dealType ? t(`crm.deals.types.${deal.dealType}`) : MISSING}</dd>
+        <dt>{t("crm.deals.tags")}</dt>
+        <dd>{deal.tags.length ? deal.tags.map((tag) => <Badge key={tag}>{tag}</Badge>) : MISSING}</dd>
+      </dl>
+      {deal.accountId && (
+        <button type="button" className="crm-card" onClick={() => void navigate(`/accounts/${encodeURIComponent(deal.accountId)}`)}>
+          <Avatar name={accountName} src={card?.logo || null} />
+          <strong>{accountName}</strong>
+          {card && <Badge>{t(`crm.intent.${card.intentTrend}`)}</Badge>}
+        </button>
+      )}
+      <div className="crm-card">
+        <Avatar name={deal.ownerName || deal.owner || t("crm.unassigned")} src={deal.ownerPictureUrl || null} />
+        <strong>{deal.ownerName || deal.owner || t("crm.unassigned")}</strong>
+      </div>
+    </div>
+  );
+}
+
+function Activity({ dealId }: { dealId: string }) {
+  const { t } = useTranslation();
+  const scope = useScope();
+  const me = useMe();
+  const timezone = organizationTimeZone(me.data?.config as never);
+  const [days, setDays] = useState("30");
+  const activity = useQuery(dealActivityQuery(scope, dealId, Number(days), timezone));
+  const list = listUnder(activity.data, ["days", "activity", "data"]).filter(isRec);
+  return (
+    <div className="crm-stack">
+      <Select
+        aria-label={t("crm.deals.range")}
+        value={days}
+        onValueChange={setDays}
+        options={[
+          { value: "7", label: t("crm.deals.last7") },
+          { value: "30", label: t("crm.deals.last30") },
+          { value: "90", label: t("crm.deals.last90") },
+        ]}
+      />
+      {activity.data === undefined ? (
+        <Skeleton lines={3} />
+      ) : list.length === 0 ? (
+        <EmptyState title={t("crm.noActivity")} />
+      ) : (
+        list.map((d, i) => (
+          <section className="crm-card" key={i}>
+            <h3>{firstText(d.date, d.day)}</h3>
+            {listUnder(d.users, ["users"]).filter(isRec).map((u, j) => (
+              <div key={firstText(u.id) || `unknown-${j}`}>
+                <strong>{firstText(u.name) || t("crm.unknownUser")}</strong>
+                <ul>
+                  {listUnder(u.events, ["events"]).filter(isRec).map((e, k) => (
+                    <li key={k}>
+                      {firstText(e.eventTitle) || t("crm.tabs.activity")} <span className="crm-muted">{textOf(e.timestamp)}</span> {textOf(e.details)}
+                    </li>
+                  ))}
+                </ul>
+              </div>
+            ))}
+          </section>
+        ))
+      )}
+    </div>
+  );
+}
+
+function Users({ deal }: { deal: DealSummary }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const scope = useScope();
+  const users = useInfiniteQuery(dealUsersQuery(scope, deal.id, deal.accountId));
+  if (users.data === undefined) return <Skeleton lines={3} />;
+  const contacts = users.data.pages.flatMap((p) => p.contacts);
+  if (contacts.length === 0) return <EmptyState title={t("crm.accounts.noUsers")} />;
+  return (
+    <div className="crm-stack">
+      {contacts.map((c) => (
+        <button type="button" key={c.id} className="crm-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
+          <Avatar name={c.user} src={c.pictureUrl || null} />
+          <span className="crm-row-title">{c.user}</span>
+        </button>
+      ))}
+      {users.hasNextPage && (
+        <Button busy={users.isFetchingNextPage} onClick={() => void users.fetchNextPage()}>
+          {t("crm.loadMore")}
+        </Button>
+      )}
+    </div>
+  );
+}
+
+function Tasks({ dealId }: { dealId: string }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const scope = useScope();
+  const tasks = useQuery(dealTasksQuery(scope, dealId));
+  if (tasks.data === undefined) return <Skeleton lines={3} />;
+  if (tasks.data.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
+  return (
+    <div className="crm-stack">
+      {tasks.data.map((task) => (
+        <button type="button" key={task.id} className="crm-row" onClick={() => void navigate(`/tasks/${encodeURIComponent(task.id)}`)}>
+          <span className="crm-row-main">
+            <span className="crm-row-title">{task.title}</span>
+            <span className="crm-muted">{[t(`crm.tasks.types.${task.type}`), task.dueLabel].filter(Boolean).join(" · ")}</span>
+          </span>
+          <Badge>{t(`crm.tasks.${task.dueGroup}`)}</Badge>
+        </button>
+      ))}
+    </div>
+  );
 }

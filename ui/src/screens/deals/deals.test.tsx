@@ -1,0 +1,189 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { Route, Routes } from "react-router";
+import { beforeAll, describe, expect, it } from "vitest";
+import { CRM, crmCloud, recordTelemetry } from "../../test/crmCloud";
+import { renderScreen } from "../../test/renderScreen";
+import DealDetail from "./DealDetail";
+import DealsScreen from "./DealsScreen";
+
+// jsdom has no scrolling; the choice lists ask for it.
+beforeAll(() => {
+  Element.prototype.scrollIntoView ??= () => {};
+});
+
+const record = (name: string, stage: string, amount: unknown, created?: number) => ({
+  name: { value: name },
+  stageId: { value: stage, name: stage },
+  amount: { value: amount },
+  accountId: { value: "a1", name: "Acme" },
+  ...(created ? { createDate: { value: "", localMillis: created } } : {}),
+});
+const DEALS = {
+  d1: record("Beta", "Discovery", "$12,500", 2),
+  d2: record("Alpha", "Discovery", 500, 1),
+  d3: record("Gamma", "Legal Review", null),
+};
+const PIPELINE = { stages: { "2": { name: "Proposal" }, "1": { name: "Discovery" } } };
+
+function renderDeals(routes: Parameters<typeof crmCloud>[0], app = {}) {
+  return renderScreen(
+    <Routes>
+      <Route path="/deals" element={<DealsScreen />} />
+      <Route path="/deals/:id" element={<DealDetail />} />
+    </Routes>,
+    { path: "/deals", cloud: crmCloud(routes, { pipeline: PIPELINE }), app: { connected: true, ...app } },
+  );
+}
+const column = (stage: string) => screen.getByRole("region", { name: new RegExp(`^${stage}:`) });
+const cardsIn = (stage: string) => within(column(stage)).queryAllByRole("button", { name: /^(Alpha|Beta|Gamma)$/ }).map((b) => b.getAttribute("aria-label"));
+
+async function moveWithMenu(deal: string, stage: string) {
+  const trigger = screen.getByRole("button", { name: `Move to stage: ${deal}` });
+  fireEvent.pointerDown(trigger, { button: 0, pointerType: "mouse" });
+  fireEvent.click(await screen.findByRole("menuitem", { name: stage }));
+}
+
+describe("the deal board", () => {
+  it("asks for the list once, shows the pipeline's columns in order, then other stages, oldest deal first", async () => {
+    const view = renderDeals({ [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } } });
+    await screen.findByText("Alpha");
+    expect(screen.getAllByRole("region").map((r) => r.querySelector("h2")!.textContent)).toEqual(["Discovery", "Proposal", "Legal Review"]);
+    expect(cardsIn("Discovery")).toEqual(["Alpha", "Beta"]);
+    expect(column("Discovery").getAttribute("aria-label")).toBe("Discovery: 2 deals, $13.00K");
+    expect(screen.getByText("No value")).toBeTruthy();
+    expect(view.requests.filter((r) => r.path.endsWith("/deals/list")).map((r) => r.body)).toEqual([
+      { attributes: ["id", "name", "stageId", "amount", "accountId", "createDate", "closeDate", "ownerId", "priority", "type", "tags"], pageNumber: 1, perPage: 50, sort: "desc", by: "amount" },
+    ]);
+  }, 60_000);
+
+  it("shows the daemon's deals instead of asking the cloud", async () => {
+    const view = renderDeals({}, { deals: [{ id: "x1", name: "From daemon", stage: "Proposal", value: 10 }] });
+    expect(await screen.findByText("From daemon")).toBeTruthy();
+    expect(cardsIn("Proposal")).toEqual([]);
+    expect(within(column("Proposal")).getByText("From daemon")).toBeTruthy();
+    expect(view.requests.some((r) => r.path.endsWith("/deals/list"))).toBe(false);
+  }, 60_000);
+
+  it("moves a deal at once, sends the stage id, tells the daemon and keeps it moved", async () => {
+    const sent = recordTelemetry();
+    let put: unknown;
+    const view = renderDeals({
+      [`POST ${CRM}/deals/list`]: () => ({ body: { deals: put ? { ...DEALS, d2: record("Alpha", "Proposal", 500, 1) } : DEALS } }),
+      [`PUT ${CRM}/deals/d2`]: (r) => {
+        put = r.body;
+        return { body: {} };
+      },
+    });
+    await screen.findByText("Alpha");
+    await moveWithMenu("Alpha", "Proposal");
+    expect(cardsIn("Proposal")).toEqual(["Alpha"]);
+    await waitFor(() => expect(put).toEqual({ attributesValues: { stageId: "2" } }));
+    await waitFor(() => expect(view.daemon!.sent).toContainEqual({ type: "deal:fetch" }));
+    expect(sent).toContainEqual({ event: "Deal updated", properties: { dealId: "d2", fieldsChanged: 1 } });
+    await waitFor(() => expect(view.requests.filter((r) => r.path.endsWith("/deals/list"))).toHaveLength(2));
+    expect(cardsIn("Proposal")).toEqual(["Alpha"]);
+  }, 60_000);
+
+  it("puts the card back when the cloud refuses the move", async () => {
+    let tried = false;
+    renderDeals({
+      [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } },
+      [`PUT ${CRM}/deals/d2`]: () => {
+        tried = true;
+        return { status: 500, body: { errors: [{ message: "nope" }] } };
+      },
+    });
+    await screen.findByText("Alpha");
+    await moveWithMenu("Alpha", "Proposal");
+    expect(cardsIn("Proposal")).toEqual(["Alpha"]);
+    await waitFor(() => expect(tried).toBe(true));
+    await waitFor(() => expect(cardsIn("Discovery")).toEqual(["Alpha", "Beta"]));
+    expect(cardsIn("Proposal")).toEqual([]);
+  }, 60_000);
+
+  it("offers no move to the card's own stage, nor to a stage outside the pipeline", async () => {
+    renderDeals({ [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } } });
+    await screen.findByText("Alpha");
+    const trigger = screen.getByRole("button", { name: "Move to stage: Alpha" });
+    fireEvent.pointerDown(trigger, { button: 0, pointerType: "mouse" });
+    expect((await screen.findByRole("menuitem", { name: "Discovery" })).getAttribute("aria-disabled")).toBe("true");
+    expect(screen.queryByRole("menuitem", { name: "Legal Review" })).toBeNull();
+  }, 60_000);
+
+  it("shows the error with Retry, and the empty state", async () => {
+    let fail = true;
+    renderDeals({ [`POST ${CRM}/deals/list`]: () => (fail ? { status: 404 } : { body: { deals: {} } }) });
+    expect(await screen.findByText("Failed to load deals", {}, { timeout: 5000 })).toBeTruthy();
+    fail = false;
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    expect(await screen.findByText("No deals available")).toBeTruthy();
+  }, 60_000);
+
+  it("filters by the search text", async () => {
+    renderDeals({ [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } } });
+    await screen.findByText("Alpha");
+    await userEvent.type(screen.getByRole("searchbox", { name: "Search deals" }), "legal");
+    expect(screen.queryByText("Alpha")).toBeNull();
+    expect(screen.getByText("Gamma")).toBeTruthy();
+    await userEvent.type(screen.getByRole("searchbox", { name: "Search deals" }), "zzz");
+    expect(screen.getByText("No matching deals")).toBeTruthy();
+  }, 60_000);
+});
+
+describe("creating a deal", () => {
+  it("requires every field and sends the owner as a number with the fixed members", async () => {
+    const sent = recordTelemetry();
+    const view = renderDeals({
+      [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } },
+      [`GET ${CRM}/members`]: { body: { members: [{ personId: 7, name: "Sam" }] } },
+      "GET /v1/acme/members": { body: { members: [] } },
+      [`POST ${CRM}/profile-lists/accounts`]: { body: { accounts: [{ id: "a9", columns: { account: { account: "Zenith" } } }] } },
+      [`POST ${CRM}/deals`]: { body: { id: "d-new" } },
+    });
+    await screen.findByText("Alpha");
+    fireEvent.click(screen.getByRole("button", { name: "Add deal" }));
+    const drawer = await screen.findByRole("dialog", { name: "Create Deal" });
+    fireEvent.click(within(drawer).getByRole("button", { name: "Create" }));
+    for (const m of ["Deal name is required", "Stage is required", "Amount is required", "Owner is required", "Type is required", "Priority is required", "Account is required"]) {
+      expect(await within(drawer).findByText(m)).toBeTruthy();
+    }
+    await userEvent.type(within(drawer).getByLabelText(/^Deal Name/), " Omega ");
+    await userEvent.type(within(drawer).getByLabelText(/^Amount/), "1200");
+    const choose = async (label: RegExp, option: string) => {
+      fireEvent.click(within(drawer).getByRole("combobox", { name: label }));
+      fireEvent.click(await screen.findByRole("option", { name: option }));
+    };
+    await choose(/^Stage/, "Proposal");
+    await waitFor(() => expect(view.requests.some((r) => r.path === `${CRM}/members`)).toBe(true));
+    await choose(/^Owner/, "Sam");
+    await choose(/^Type/, "Upsell");
+    await choose(/^Priority/, "High");
+    await choose(/^Account/, "Zenith");
+    fireEvent.click(within(drawer).getByRole("button", { name: "Create" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(view.requests.find((r) => r.method === "POST" && r.path === `${CRM}/deals`)!.body).toEqual({
+      attributesValues: { name: "Omega", stageId: "2", amount: "1200", ownerId: 7, type: "upsell", accountId: "a9", priority: "high", currency: "USD", tags: [] },
+    });
+    expect(view.daemon!.sent).toContainEqual({ type: "deal:fetch" });
+    expect(sent).toContainEqual({ event: "Deal created", properties: { dealId: "d-new", source: "manual" } });
+  }, 60_000);
+});
+
+describe("a deal's page", () => {
+  it("shows the deal and changes its stage from the stage bar", async () => {
+    let put: unknown;
+    renderDeals({
+      [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } },
+      [`GET ${CRM}/deals/d1`]: { body: { deal: { ...DEALS.d1, priority: "urgent", type: "renewal" } } },
+      [`PUT ${CRM}/deals/d1`]: (r) => ((put = r.body), { body: {} }),
+    });
+    fireEvent.click(await screen.findByText("Beta"));
+    expect(await screen.findByRole("heading", { name: "Beta" })).toBeTruthy();
+    expect(await screen.findByText("Urgent")).toBeTruthy();
+    expect(screen.getByText("Renewal")).toBeTruthy();
+    fireEvent.click(screen.getByRole("radio", { name: "Proposal" }));
+    await waitFor(() => expect(put).toEqual({ attributesValues: { stageId: "2" } }));
+  }, 60_000);
+});

@@ -1,0 +1,41 @@
+// The cloud routes every CRM screen test starts from: a profile in organization "acme", project
+// "main", a role with the manage right, and the project's attribute columns.
+
+import { configure } from "@testing-library/react";
+import { onTestFinished } from "vitest";
+import { configureFormatters } from "../lib/format";
+import { telemetry } from "../lib/reporting";
+import type { CloudRoutes } from "./renderScreen";
+
+export const CRM = "/v1/acme/projects/main";
+
+// These screens load dnd-kit, Radix and the forms on first render; on a busy machine a first
+// answer can take seconds to show, so the waits are generous (they end as soon as it shows).
+configure({ asyncUtilTimeout: 10_000 });
+
+export function crmCloud(routes: CloudRoutes = {}, { role = "preset:project:owner", pipeline }: { role?: string; pipeline?: unknown } = {}): CloudRoutes {
+  // As the page's boot does: amounts and dates in en-US with the dollar.
+  configureFormatters(() => ({ locale: "en-US", currency: "USD" }));
+  return {
+    "GET /v1/me": {
+      body: {
+        personId: "p-1",
+        emailId: "ada@example.com",
+        config: { lastOrg: { name: "acme", title: "Acme" }, lastProject: { name: "main", id: 5, ...(pipeline ? { dealPipelineSettings: pipeline } : {}) } },
+      },
+    },
+    "GET /v1/myself": { body: { projectPermissions: [{ orgName: "acme", projectName: "main", roleId: role }] } },
+    [`GET ${CRM}/attribute-columns`]: {
+      body: { accountAttributes: [{ fieldPath: "domain", attributeId: 1 }], userAttributes: [{ fieldPath: "email", attributeId: 2 }] },
+    },
+    ...routes,
+  };
+}
+
+// The analytics events the page queues, as the daemon would receive them.
+export function recordTelemetry(): { event: string; properties: Record<string, unknown> }[] {
+  const sent: { event: string; properties: Record<string, unknown> }[] = [];
+  telemetry.attach((m) => sent.push({ event: m.event, properties: m.properties }) > 0);
+  onTestFinished(() => telemetry.attach(null));
+  return sent;
+}
