@@ -97,6 +97,9 @@ bool FsFacility::handle(std::string_view op, Invocation& inv, App& app) {
     if (std::find(std::begin(kOps), std::end(kOps), op) == std::end(kOps)) return false;
     CORVANE_FACILITY_ARG(requested, std::string, inv, "path");
     auto path = resolve_in_scope(config::scopes().fs_scope, roots_(), fs::path(requested));
+    // A file the user picked in an open dialog is readable as it is, and only read.
+    const bool reads = op == "exists" || op == "read_file" || op == "read_file_range";
+    if (!path && reads && is_picked_file(fs::path(requested))) path = fs::weakly_canonical(fs::path(requested));
     if (!path) {
         inv.reject(Json(path.error().message()));
         return true;

@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "config/grants.hpp"
 #include "shell/paths.hpp"
@@ -41,7 +43,35 @@ bool matches(std::string_view pattern, const ScopeRoots& roots, const std::strin
     return false;
 }
 
+std::mutex picked_mutex;
+std::set<std::string>& picked_files() {
+    static std::set<std::string> files;
+    return files;
+}
+
+std::string resolved_text(const fs::path& path) {
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    return ec ? std::string() : resolved.generic_string();
+}
+
 }  // namespace
+
+void grant_picked_file(const fs::path& picked) {
+    if (!picked.is_absolute()) return;
+    auto text = resolved_text(picked);
+    if (text.empty()) return;
+    const std::lock_guard lock(picked_mutex);
+    picked_files().insert(std::move(text));
+}
+
+bool is_picked_file(const fs::path& requested) {
+    if (!requested.is_absolute()) return false;
+    const auto text = resolved_text(requested);
+    if (text.empty()) return false;
+    const std::lock_guard lock(picked_mutex);
+    return picked_files().contains(text);
+}
 
 fs::path user_download_dir() {
     if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir != nullptr && *dir == '/') {

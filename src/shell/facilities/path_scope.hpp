@@ -35,6 +35,11 @@ using ScopeRoots = std::vector<ScopeRoot>;
                                                              const ScopeRoots& roots,
                                                              const std::filesystem::path& requested);
 
+// Files the user picked in an open dialog: each exact file (resolved) becomes readable by the main
+// window until the program exits, wherever it lies; nothing beside it does.
+void grant_picked_file(const std::filesystem::path& picked);
+[[nodiscard]] bool is_picked_file(const std::filesystem::path& requested);
+
 // The same for one pattern over the download folder alone.
 [[nodiscard]] Result<std::filesystem::path> resolve_in_scope(std::string_view pattern,
                                                              const std::filesystem::path& download_dir,

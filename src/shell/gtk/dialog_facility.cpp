@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/app.hpp"
+#include "shell/facilities/path_scope.hpp"
 #include "shell/facility_args.hpp"
 #include "shell/gtk/gtk_host.hpp"
 #include "shell/gtk/web_window.hpp"
@@ -51,7 +52,10 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer) {
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
         Json list = Json::array();
         for (GSList* f = files; f != nullptr; f = f->next) {
-            list.push_back(std::string(static_cast<char*>(f->data)));
+            std::string picked(static_cast<char*>(f->data));
+            // What the user chose to open, the page may read.
+            if (p != nullptr && p->op != "save") facilities::grant_picked_file(picked);
+            list.push_back(std::move(picked));
             g_free(f->data);
         }
         g_slist_free(files);

@@ -123,6 +123,24 @@ TEST_F(FsAndOpener, MainReadsUnderTheDownloadFolderOnly) {
     EXPECT_THAT(relative.error().get<std::string>(), ::testing::HasSubstr("must be absolute"));
 }
 
+TEST_F(FsAndOpener, AFilePickedInTheOpenDialogIsReadableAndNothingBesideIt) {
+    const fs::path picked = dir.path() / "picked" / "call.wav";
+    write_file(picked, "RIFFcall");
+    write_file(dir.path() / "picked" / "other.wav", "RIFFother");
+    ASSERT_FALSE(range(picked, 0, 4));
+    facilities::grant_picked_file(dir.path() / "picked" / "." / "call.wav");
+    auto r = range(picked, 0, 4);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->bytes, "RIFF");
+    EXPECT_EQ(r->size, 8u);
+    // Its neighbour, its folder and writes stay out of reach.
+    auto other = range(dir.path() / "picked" / "other.wav", 0, 4);
+    ASSERT_FALSE(other);
+    EXPECT_THAT(other.error(), ::testing::StartsWith("forbidden path: "));
+    EXPECT_FALSE(harness->call("main", "plugin:fs|read_dir", Json{{"path", (dir.path() / "picked").string()}}));
+    EXPECT_FALSE(harness->call("hud", "plugin:fs|read_file_range", Json{{"path", picked.string()}, {"offset", 0}, {"length", 4}}));
+}
+
 TEST_F(FsAndOpener, TheOtherFileOperationsKeepToTheScope) {
     // Whole files travel as one base64 text.
     auto bytes = harness->call("main", "plugin:fs|read_file", Json{{"path", (downloads / "sub" / "b.bin").string()}});

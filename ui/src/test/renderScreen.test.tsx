@@ -20,7 +20,7 @@ function Profile() {
 describe("the screen harness", () => {
   it("serves the cloud from its route table to the page's own client, and records the daemon's sends", async () => {
     const view = renderScreen(<Profile />, { cloud: { "GET /v1/me": { body: { emailId: "ada@example.com" } } }, app: { connected: true } });
-    const button = await screen.findByRole("button", { name: "ada@example.com" }, { timeout: 5000 });
+    const button = await screen.findByRole("button", { name: "ada@example.com" });
     button.click();
     expect(view.daemon!.sent).toEqual([{ type: "auth:me" }]);
     expect(view.requests.map((r) => `${r.method} ${r.path}`)).toEqual(["GET /v1/me"]);

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, configure, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Route, Routes, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -9,9 +9,6 @@ import { ServedFile } from "../../test/servedFile";
 import MeetingsScreen from "./MeetingsScreen";
 import MeetingDetail from "./MeetingDetail";
 import { configureFormatters } from "../../lib/format";
-
-// A busy machine can take longer than the default second to settle a screen.
-configure({ asyncUtilTimeout: 5000 });
 
 const ORG = "acme";
 const BASE = `/v1/${ORG}/projects/main`;

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, configure, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -11,9 +11,6 @@ import { ScheduleDialog } from "./ScheduleDialog";
 import { SchedulingTab } from "./SchedulingTab";
 import { TimePicker } from "./TimePicker";
 import { isoDay } from "./scheduleDialog";
-
-// A busy machine can take longer than the default second to settle a screen.
-configure({ asyncUtilTimeout: 5000 });
 
 const ORG = "acme";
 const BASE = `/v1/${ORG}/projects/main`;
