@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <utility>
 #include <vector>
 
@@ -59,11 +58,6 @@ Result<std::string> file_text(const Json& data) {
 
 StoreFacility::StoreFacility(DirFn config_dir) : config_dir_(std::move(config_dir)) {}
 
-Result<void> StoreFacility::init(App& app) {
-    strand_.emplace(boost::asio::make_strand(app.runtime()));
-    return {};
-}
-
 Result<fs::path> StoreFacility::store_file(const fs::path& dir, std::string_view name) {
     const fs::path rel(name);
     if (name.empty() || rel.is_absolute()) return fail("store path must be relative: {}", name);
@@ -112,15 +106,11 @@ Result<StoreFacility::Store*> StoreFacility::open(std::string_view name, const J
     return &stores_.emplace(std::string(name), std::move(s)).first->second;
 }
 
-bool StoreFacility::handle(std::string_view op, Invocation& inv, App&) {
+bool StoreFacility::handle(std::string_view op, Invocation& inv, App& app) {
     static constexpr std::string_view kOps[] = {"load",  "get_store", "get",     "set",    "has",  "delete", "clear",
                                                 "reset", "keys",      "values", "entries", "length", "save", "reload"};
     if (std::find(std::begin(kOps), std::end(kOps), op) == std::end(kOps)) return false;
-    if (!strand_) {
-        inv.reject(Json("the store is not set up"));
-        return true;
-    }
-    boost::asio::post(*strand_, [this, op = std::string(op), inv] {
+    enqueue(app, [this, op = std::string(op), inv] {
         try {
             run(op, inv);
         } catch (const std::exception& e) {
@@ -132,12 +122,37 @@ bool StoreFacility::handle(std::string_view op, Invocation& inv, App&) {
     return true;
 }
 
+void StoreFacility::enqueue(App& app, std::function<void()> call) {
+    bool start = false;
+    {
+        std::lock_guard lock(queue_mu_);
+        queue_.push_back(std::move(call));
+        start = !std::exchange(draining_, true);
+    }
+    if (start) boost::asio::post(app.runtime(), [this] { drain(); });
+}
+
+void StoreFacility::drain() {
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(queue_mu_);
+            if (queue_.empty()) {
+                draining_ = false;
+                idle_.notify_all();
+                return;
+            }
+            call = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        call();
+    }
+}
+
 void StoreFacility::on_run_event(App&, RunEvent event) {
-    if (event != RunEvent::ExitRequested || !strand_) return;
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    boost::asio::post(*strand_, [done] { done->set_value(); });
-    if (finished.wait_for(kExitWait) != std::future_status::ready) {
+    if (event != RunEvent::ExitRequested) return;
+    std::unique_lock lock(queue_mu_);
+    if (!idle_.wait_for(lock, kExitWait, [this] { return !draining_ && queue_.empty(); })) {
         log::warn(kTarget, "store calls still running at exit after {} s", kExitWait.count());
     }
 }

@@ -4,21 +4,21 @@
 // "autoSave": false, in which case "save" writes them. A "set" with "at" (a list of member names)
 // replaces one member inside the key's object in one step, making the objects on the way.
 //
-// Calls run one after another, in the order they came, on a strand of the runtime: reading and
-// writing the files never holds the main thread. A store file is read as the shell's config files
+// Calls run one after another, in the order they came, on the runtime: reading and writing the
+// files never holds the main thread. A store file is read as the shell's config files
 // are (`read_config_file`): one that is not a regular file is refused, one over the bound is
 // ignored for the defaults. Nothing is kept that the file could not hold and give back: a change
 // is refused when the file would be larger than that bound, or nest deeper than the JSON reader
 // takes.
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
-
-#include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/strand.hpp>
 
 #include "common/json.hpp"
 #include "shell/facility.hpp"
@@ -34,7 +34,7 @@ public:
     using DirFn = std::function<Result<std::filesystem::path>()>;
     explicit StoreFacility(DirFn config_dir);
     [[nodiscard]] std::string_view name() const override { return "store"; }
-    Result<void> init(App& app) override;
+    Result<void> init(App&) override { return {}; }
     bool handle(std::string_view operation, Invocation& invocation, App& app) override;
     // At the exit request, the calls already taken are carried out before the program goes.
     void on_run_event(App& app, RunEvent event) override;
@@ -51,14 +51,21 @@ private:
         bool auto_save = true;
     };
 
-    // One call, on the strand.
+    // Queues a call; the first call of an empty queue starts a runtime job that works through it.
+    void enqueue(App& app, std::function<void()> call);
+    void drain();
+    // One call, on the runtime; calls never overlap.
     bool run(std::string_view op, const Invocation& invocation);
     Result<Store*> open(std::string_view name, const Json* defaults, std::optional<bool> auto_save, bool create);
     static Result<void> read_file(Store& s);
     static Result<void> write_file(const Store& s);
 
     DirFn config_dir_;
-    std::optional<boost::asio::strand<boost::asio::any_io_executor>> strand_;
+    // No strand object is kept: it would outlive the runtime it belongs to.
+    std::mutex queue_mu_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> queue_;
+    bool draining_ = false;
     std::map<std::string, Store, std::less<>> stores_;
 };
 
