@@ -11,6 +11,7 @@ import { commandPalette, useCommandPaletteOpen } from "../../features/desktop/pa
 import { KEY_ACTIONS } from "../../features/desktop/keyBindings";
 import { runAction, type InAppActionId } from "./actions";
 import "./commandPalette.css";
+import "../../i18n/chunkTexts/desktop";
 
 export const PALETTE_GROUPS: readonly { heading: TextKey; actions: readonly InAppActionId[] }[] = [
   { heading: "desktop.palette.navigation", actions: ["goHome", "goMeetings", "goTasks", "goDeals"] },

@@ -4,6 +4,7 @@
 import type { Shell, TraySpec } from "../../shell";
 import type { TextKey } from "../../i18n";
 import { exit } from "../../features/desktop/process";
+import "../../i18n/chunkTexts/desktop";
 
 export const TRAY_ID = "corvane-system-tray";
 export const TRAY_MENU_ID = "corvane-tray-menu";

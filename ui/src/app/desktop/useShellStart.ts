@@ -5,6 +5,7 @@ import { useEffect } from "react";
 import { shell, type Shell } from "../../shell";
 import { i18n } from "../../i18n";
 import { reportError } from "../../lib/reporting";
+import "../../i18n/chunkTexts/desktop";
 
 // Granted exactly when the page says so; a page that has not decided asks the shell.
 export async function notificationPermissionGranted(s: Shell): Promise<boolean> {

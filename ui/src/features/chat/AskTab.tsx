@@ -9,6 +9,7 @@ import type { AppState } from "../../stores/appState";
 import { useHudAssistant } from "../coaching/assistant";
 import { ThreadMessage } from "./Thread";
 import "./assistant.css";
+import "../../i18n/chunkTexts/assistant";
 
 export const INPUT_MAX_PX = 120;
 const PROMPTS = [

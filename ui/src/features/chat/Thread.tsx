@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import type { ChatMessage } from "../../stores/appState";
 import { chainsOf, firstQuestion, planOf, tierOf, toolsOf, type ChatAnswer, type QualityTier } from "./answer";
 import type { TextKey } from "../../i18n";
+import "../../i18n/chunkTexts/assistant";
 
 const TIER_KEYS = { ship: "assistant.ask.tier.ship", warning: "assistant.ask.tier.warning", hold: "assistant.ask.tier.hold" } as const satisfies Record<QualityTier, TextKey>;
 import { Markdown } from "./Markdown";

@@ -9,6 +9,7 @@ import { COACHING_UNAVAILABLE } from "./controller";
 import type { Sentiment } from "./coachingSocket";
 import { useFollowBottom } from "./useFollow";
 import "../chat/assistant.css";
+import "../../i18n/chunkTexts/assistant";
 
 const SENTIMENTS = ["positive", "neutral", "negative"] as const;
 const SENTIMENT_KEYS = {

@@ -13,6 +13,7 @@ import { useCrmRights } from "../../api/crmRights";
 import { pipelineOf, pipelineSettings } from "../../api/dealRecords";
 import { Button, ConfirmDialog, IconButton, TextInput } from "../../components";
 import "./crmSettings.css";
+import "../../i18n/chunkTexts/crm";
 
 function Stage({ id, name, onRemove, removable, editable }: { id: string; name: string; onRemove(): void; removable: boolean; editable: boolean }) {
   const { t } = useTranslation();

@@ -12,6 +12,7 @@ import type { AppState } from "../../stores/appState";
 import { pageTaskDefaults } from "../../stores/pageStores";
 import { TASK_DUE_DATES, TASK_PRIORITIES, useTaskDefaults } from "../../stores/taskDefaults";
 import "./crmSettings.css";
+import "../../i18n/chunkTexts/crm";
 
 const selectSettings = (s: AppState) => s.settings;
 

@@ -3,6 +3,7 @@
 // presses inside the page. Pure: the user's overrides come in as plain values.
 
 import type { TextKey } from "../../i18n";
+import "../../i18n/chunkTexts/desktop";
 
 export type Modifier = "meta" | "shift" | "alt" | "ctrl";
 export const MODIFIERS: readonly Modifier[] = ["meta", "shift", "alt", "ctrl"];

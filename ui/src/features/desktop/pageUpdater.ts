@@ -9,6 +9,7 @@ import { onPageReset } from "../../lib/pageReset";
 import { recordingSettled } from "../recording/page";
 import { restart } from "./process";
 import { createUpdateService, type UpdateService } from "./updater";
+import "../../i18n/chunkTexts/desktop";
 
 export const UPDATE_TOAST_ID = "update-available";
 

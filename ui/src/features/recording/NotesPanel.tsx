@@ -7,6 +7,7 @@ import { formatElapsed } from "./transcript";
 import { Button } from "../../components/Button";
 import { IconButton } from "../../components/IconButton";
 import { TextArea } from "../../components/TextArea";
+import "../../i18n/chunkTexts/recording";
 
 function NoteEditor({ note, controller }: { note: Note; controller: RecordingController }) {
   const { t } = useTranslation();

@@ -21,6 +21,7 @@ import { Select } from "../../components/Select";
 import { Spinner } from "../../components/Spinner";
 import { languageName } from "./languageNames";
 import "./recording.css";
+import "../../i18n/chunkTexts/recording";
 
 // How long the processing overlay stays before the meetings list is shown.
 export const PROCESSING_MS = 5000;

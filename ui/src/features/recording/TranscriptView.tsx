@@ -6,6 +6,7 @@ import type { TextSize } from "./controller";
 import { ArrowDown, CaseSensitive } from "lucide-react";
 import { Button } from "../../components/Button";
 import { IconButton } from "../../components/IconButton";
+import "../../i18n/chunkTexts/recording";
 
 function Line({ line, labels, onRename }: { line: TranscriptLine; labels: Record<string, string>; onRename(id: string, name: string): void }) {
   const { t } = useTranslation();

@@ -11,6 +11,7 @@ import {
   type Source,
   type TranscriptState,
 } from "./transcript";
+import "../../i18n/chunkTexts/recording";
 
 export type AudioEvent =
   | { kind: "started"; from_service?: boolean }

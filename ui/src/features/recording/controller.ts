@@ -15,6 +15,7 @@ import type { MeetingNote, MeetingScope } from "../../api/meetings";
 import * as N from "./notes";
 import { createNotesWriter, createTitleSync } from "./meetingSync";
 import { meetingIdOf } from "./upload";
+import "../../i18n/chunkTexts/recording";
 
 export type TextSize = "small" | "medium" | "large";
 

@@ -1,8 +1,9 @@
 // The reference texts: every other language has exactly these keys. Each feature's texts are a
-// file of their own with all six languages; a language's tree takes its own from each.
+// file of their own with all six languages; a language's tree takes its own from each. The
+// screens' own namespaces (and those of the desktop integration, the recording panel and the overlays) are not in this object, which comes with the page: each screen adds its
+// reference texts when its chunk loads (`addScreenTexts`), and `reference.ts` has the whole tree.
 import { commonTexts } from "./common";
 import { splashTexts } from "./splash";
-import { assistantTexts } from "./assistant";
 import { errorBoundaryTexts } from "./errorBoundary";
 import { statusTexts } from "./status";
 import { bootstrapTexts } from "./bootstrap";
@@ -11,21 +12,13 @@ import { shellTexts } from "./shell";
 import { navTexts } from "./nav";
 import { screensTexts } from "./screens";
 import { onboardingTexts } from "./onboarding";
-import { notificationTexts } from "./notification";
 import { windowsTexts } from "./windows";
-import { overlayTexts } from "./overlay";
 import { languagesTexts } from "./languages";
-import { recordingTexts } from "./recording";
-import { desktopTexts } from "./desktop";
-import { meetingsTexts } from "./meetings";
-import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
-import { crmTexts } from "./crm";
 
 const enUS = {
   common: commonTexts["en-US"],
   splash: splashTexts["en-US"],
-  assistant: assistantTexts["en-US"],
   errorBoundary: errorBoundaryTexts["en-US"],
   status: statusTexts["en-US"],
   bootstrap: bootstrapTexts["en-US"],
@@ -34,17 +27,31 @@ const enUS = {
   nav: navTexts["en-US"],
   screens: screensTexts["en-US"],
   onboarding: onboardingTexts["en-US"],
-  notification: notificationTexts["en-US"],
   windows: windowsTexts["en-US"],
-  overlay: overlayTexts["en-US"],
   languages: languagesTexts["en-US"],
-  recording: recordingTexts["en-US"],
-  desktop: desktopTexts["en-US"],
-  meetings: meetingsTexts["en-US"],
-  scheduling: schedulingTexts["en-US"],
   kit: kitTexts["en-US"],
-  crm: crmTexts["en-US"],
 };
 
-export type Texts = typeof enUS;
+import type { meetingsTexts } from "./meetings";
+import type { schedulingTexts } from "./scheduling";
+import type { crmTexts } from "./crm";
+import type { desktopTexts } from "./desktop";
+import type { overlayTexts } from "./overlay";
+import type { notificationTexts } from "./notification";
+import type { assistantTexts } from "./assistant";
+import type { recordingTexts } from "./recording";
+
+export type CoreTexts = typeof enUS;
+export interface ScreenTexts {
+  meetings: (typeof meetingsTexts)["en-US"];
+  scheduling: (typeof schedulingTexts)["en-US"];
+  crm: (typeof crmTexts)["en-US"];
+  desktop: (typeof desktopTexts)["en-US"];
+  overlay: (typeof overlayTexts)["en-US"];
+  notification: (typeof notificationTexts)["en-US"];
+  assistant: (typeof assistantTexts)["en-US"];
+  recording: (typeof recordingTexts)["en-US"];
+}
+export type ScreenNamespace = keyof ScreenTexts;
+export type Texts = CoreTexts & ScreenTexts;
 export default enUS;

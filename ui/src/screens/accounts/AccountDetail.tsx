@@ -15,6 +15,7 @@ import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import { intentTone } from "./AccountRow";
 import "./accounts.css";
+import "../../i18n/chunkTexts/crm";
 
 export default function AccountDetail() {
   const { t } = useTranslation();

@@ -1,6 +1,7 @@
 import { useTranslation } from "react-i18next";
 import type { AccountSummary, Intent } from "../../api/accountRecords";
 import { Avatar, Badge, type BadgeTone } from "../../components";
+import "../../i18n/chunkTexts/crm";
 
 export const intentTone: Record<Intent, BadgeTone> = { High: "success", Medium: "warning", Low: "danger" };
 

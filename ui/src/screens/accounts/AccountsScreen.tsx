@@ -12,6 +12,7 @@ import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { AccountRow } from "./AccountRow";
 import { CreateAccountDrawer } from "./CreateAccountDrawer";
 import "./accounts.css";
+import "../../i18n/chunkTexts/crm";
 
 export default function AccountsScreen() {
   const { t, i18n } = useTranslation();

@@ -8,6 +8,7 @@ import { useScope } from "../../api/scope";
 import { Button, Drawer, FormField, TextInput, textKey, useZodForm } from "../../components";
 import { validDomain } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
+import "../../i18n/chunkTexts/crm";
 
 const schema = z.object({
   name: z.string().trim().min(1, textKey("crm.accounts.nameRequired")),

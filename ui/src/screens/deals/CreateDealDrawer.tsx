@@ -16,6 +16,7 @@ import type { TextKey } from "../../i18n";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { usePipeline } from "./useDeals";
+import "../../i18n/chunkTexts/crm";
 
 const required = (key: TextKey) => z.string().trim().min(1, textKey(key));
 const schema = z.object({

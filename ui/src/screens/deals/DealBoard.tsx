@@ -17,6 +17,7 @@ import { useTranslation } from "react-i18next";
 import type { BoardColumn, DealSummary } from "../../api/dealRecords";
 import { formatCompactMoney } from "../../lib/format";
 import { DealCard, DealCardBody } from "./DealCard";
+import "../../i18n/chunkTexts/crm";
 
 const columnId = (stage: string) => `column:${stage}`;
 

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { priorityOpacity, type BoardColumn, type DealSummary } from "../../api/dealRecords";
 import { DropdownMenu, IconButton } from "../../components";
 import { formatMoney } from "../../lib/format";
+import "../../i18n/chunkTexts/crm";
 
 export function DealCardBody({ deal }: { deal: DealSummary }) {
   const { t } = useTranslation();

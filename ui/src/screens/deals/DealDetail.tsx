@@ -17,6 +17,7 @@ import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import { useDealMove, usePipeline } from "./useDeals";
 import "./deals.css";
+import "../../i18n/chunkTexts/crm";
 
 const priorityTone = (p: DealSummary["dealPriority"]): BadgeTone => (p === "urgent" || p === "high" ? "danger" : p === "medium" ? "warning" : "neutral");
 

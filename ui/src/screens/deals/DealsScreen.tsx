@@ -10,6 +10,7 @@ import { CreateDealDrawer } from "./CreateDealDrawer";
 import { DealBoard } from "./DealBoard";
 import { useBoardDeals, useDealMove, usePipeline } from "./useDeals";
 import "./deals.css";
+import "../../i18n/chunkTexts/crm";
 
 export default function DealsScreen() {
   const { t } = useTranslation();

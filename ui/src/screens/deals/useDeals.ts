@@ -15,6 +15,7 @@ import { useSocketSend } from "../../daemon/SocketSendContext";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
+import "../../i18n/chunkTexts/crm";
 
 const selectDeals = (s: AppState) => s.deals;
 

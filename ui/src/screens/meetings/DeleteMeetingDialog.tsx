@@ -9,6 +9,7 @@ import { reportAndToast } from "../../api/toast";
 import { serverErrorText } from "../../api/error";
 import { ConfirmDialog } from "../../components";
 import { useMeetingContext } from "./useMeetingContext";
+import "../../i18n/chunkTexts/meetings";
 
 export function DeleteMeetingDialog({
   meeting,

@@ -12,6 +12,7 @@ import type { TextKey } from "../../i18n";
 import { appStore, useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
 import { startMeetingChat, type MeetingChat } from "./meetingChat";
+import "../../i18n/chunkTexts/meetings";
 
 export const INPUT_MAX_PX = 120;
 const PROMPTS = ["meetings.promptBrief", "meetings.promptActions", "meetings.promptCoaching", "meetings.promptFollowUp", "meetings.promptRisk"] as const satisfies readonly TextKey[];

@@ -27,6 +27,7 @@ import { MeetingAskTab } from "./MeetingAskTab";
 import { RenameDialog } from "./RenameDialog";
 import { DeleteMeetingDialog } from "./DeleteMeetingDialog";
 import "./meetings.css";
+import "../../i18n/chunkTexts/meetings";
 
 const wait = (ms: number) => new Promise((r) => setTimeout(r, ms));
 

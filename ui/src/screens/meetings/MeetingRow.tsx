@@ -4,6 +4,7 @@ import { avatarColor, formatTime, initials } from "../../lib/format";
 import type { TextKey } from "../../i18n";
 import { durationMinutes } from "./list";
 import { statusTone, type MeetingRecord, type StatusTone } from "./record";
+import "../../i18n/chunkTexts/meetings";
 
 const TONE_TEXT: Partial<Record<StatusTone, TextKey>> = {
   live: "meetings.statusLive",

@@ -16,6 +16,7 @@ import { NotetakerDialog } from "./NotetakerDialog";
 import { UploadDialog } from "./UploadDialog";
 import { ScheduleDialog } from "../scheduling/ScheduleDialog";
 import "./meetings.css";
+import "../../i18n/chunkTexts/meetings";
 
 const SCOPE_TEXT: Record<ListScope, TextKey> = { all: "meetings.scopeAll", my: "meetings.scopeMy", team: "meetings.scopeTeam" };
 const FILTER_TEXT: Record<ListFilter, TextKey> = {

@@ -6,6 +6,7 @@ import type { TextKey } from "../../i18n";
 import { notesToWrite, sameNotes, type EditableNote } from "./detail";
 import type { MeetingNote, NoteType } from "./record";
 import { timelineTime } from "./detail";
+import "../../i18n/chunkTexts/meetings";
 
 export const NOTE_LABELS: Record<NoteType, TextKey> = {
   note: "meetings.noteTypeNote",

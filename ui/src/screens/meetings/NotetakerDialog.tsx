@@ -13,6 +13,7 @@ import { STREAMING_LANGUAGES } from "../../features/recording/providers";
 import { languageLabel } from "./languages";
 import { joinBody, NOTETAKER_DEFAULTS, notetakerSchema, type NotetakerForm } from "./notetaker";
 import { useMeetingContext } from "./useMeetingContext";
+import "../../i18n/chunkTexts/meetings";
 
 export function NotetakerDialog({ open, onOpenChange }: { open: boolean; onOpenChange(open: boolean): void }) {
   const { t, i18n } = useTranslation();

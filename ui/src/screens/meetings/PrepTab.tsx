@@ -3,6 +3,7 @@ import { Badge } from "../../components";
 import { formatDate, formatMoney, formatRelativeTime, formatTime, initials } from "../../lib/format";
 import { participantName, prepActivity, prepDeals, prepTasks } from "./detail";
 import type { MeetingRecord } from "./record";
+import "../../i18n/chunkTexts/meetings";
 
 const str = (v: unknown) => (typeof v === "string" ? v : typeof v === "number" ? String(v) : "");
 

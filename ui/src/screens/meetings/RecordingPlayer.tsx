@@ -6,6 +6,7 @@ import { IconButton } from "../../components";
 import { formatDuration } from "../../lib/format";
 import type { Utterance } from "./record";
 import { avatarColor } from "../../lib/format";
+import "../../i18n/chunkTexts/meetings";
 
 const NO_COLOUR = "#888";
 

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button, Dialog, Field, TextInput } from "../../components";
+import "../../i18n/chunkTexts/meetings";
 
 // The title is saved with Enter or "Save changes"; Escape closes. Save is enabled only for a
 // new, non-blank title while nothing is saving.

@@ -2,6 +2,7 @@ import { useTranslation } from "react-i18next";
 import { EmptyState } from "../../components";
 import { summaryBlocks } from "./detail";
 import type { MeetingRecord } from "./record";
+import "../../i18n/chunkTexts/meetings";
 
 // Every text of a summary is shown as text: HTML values were read into lines beforehand.
 export function SummaryTab({ meeting }: { meeting: MeetingRecord }) {

@@ -10,6 +10,7 @@ import { highlight, labelsOf, lineLabel, linesOf, matchesSearch, speakerFigures,
 import type { LiveView } from "./liveTranscript";
 import type { MeetingRecord, NoteType } from "./record";
 import { SEARCH_PAUSE_MS } from "./list";
+import "../../i18n/chunkTexts/meetings";
 
 const SIZES = ["small", "medium", "large"] as const;
 type Size = (typeof SIZES)[number];

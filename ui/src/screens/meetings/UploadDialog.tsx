@@ -18,6 +18,7 @@ import { meetingPath } from "./list";
 import { runUpload, type UploadResult } from "./uploadFlow";
 import { ACCESS_TOAST_MS, acceptedFile, baseName, batchLanguageFor, formatBytes, isAccessFailure, MAX_UPLOAD_BYTES, titleFromFile, UPLOAD_EXTENSIONS, UPLOAD_SETTLE_MS } from "./uploadRules";
 import { useMeetingContext } from "./useMeetingContext";
+import "../../i18n/chunkTexts/meetings";
 
 type Status = { kind: "idle" } | { kind: "uploading" } | { kind: "success"; result: UploadResult } | { kind: "error"; message: string };
 

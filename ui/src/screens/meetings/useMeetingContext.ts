@@ -7,6 +7,7 @@ import { useMe } from "../../api/account";
 import { canManage, usePermissions } from "../../api/permissions";
 import { useScope } from "../../api/scope";
 import { organizationTimeZone } from "../../lib/format";
+import "../../i18n/chunkTexts/meetings";
 
 export function useOrgTimeZone(): string {
   const me = useMe();

@@ -11,6 +11,7 @@ import {
 } from "./booking";
 import { useBookingWrites, useTeams } from "./useBookingTypes";
 import { WeekHours } from "./WeekHours";
+import "../../i18n/chunkTexts/scheduling";
 
 function BookingFields({ form, disabled }: { form: ReturnType<typeof useZodForm<typeof bookingTypeSchema>>; disabled: boolean }) {
   const { t } = useTranslation();

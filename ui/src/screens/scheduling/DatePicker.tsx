@@ -4,6 +4,7 @@ import { CalendarDays, ChevronLeft, ChevronRight } from "lucide-react";
 import { Button, IconButton, Popover } from "../../components";
 import { formatDate } from "../../lib/format";
 import { isoDay, pickerMonths } from "./scheduleDialog";
+import "../../i18n/chunkTexts/scheduling";
 
 // A month grid in a popover: days that `disabled` refuses cannot be picked; picking one closes it.
 export function DatePicker({

@@ -11,6 +11,7 @@ import { BookingTypeEditor } from "./BookingTypeEditor";
 import { CONFERENCING_LABELS } from "./booking";
 import { useBookingTypes, useBookingWrites } from "./useBookingTypes";
 import "./scheduling.css";
+import "../../i18n/chunkTexts/scheduling";
 
 // A copy that says so for two seconds, or says it failed.
 function useMarkedCopy() {

@@ -14,6 +14,7 @@ import { cloudDuration, durationLabel } from "./booking";
 import { DatePicker } from "./DatePicker";
 import { availableSlots, bookingBody, dayDisabled, isoDay, MEETING_KINDS, SCHEDULE_DURATIONS, scheduleDefaults, scheduleSchema, slotValue, type ScheduleForm } from "./scheduleDialog";
 import "./scheduling.css";
+import "../../i18n/chunkTexts/scheduling";
 
 const KIND_TEXT = { quick: "scheduling.modeQuick", type: "scheduling.modeType" } as const;
 

@@ -16,6 +16,7 @@ import {
   BUFFER_CHOICES, createSaveQueue, DEFAULT_DURATION_CHOICES, deriveForm, NOTICE_UNITS, saveBody, SLOT_CHOICES, type FormField, type NoticeUnit, type ScheduleFormState,
 } from "./schedulingTab";
 import "./scheduling.css";
+import "../../i18n/chunkTexts/scheduling";
 
 const UNIT_TEXT: Record<NoticeUnit, TextKey> = { minutes: "scheduling.unitMinutes", hours: "scheduling.unitHours", days: "scheduling.unitDays" };
 

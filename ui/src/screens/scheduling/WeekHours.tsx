@@ -4,6 +4,7 @@ import { Button, Field, IconButton, Switch } from "../../components";
 import type { TextKey } from "../../i18n";
 import { DEFAULT_END, DEFAULT_START, type DayKey } from "./booking";
 import { TimePicker } from "./TimePicker";
+import "../../i18n/chunkTexts/scheduling";
 
 export const DAY_TEXT: Record<DayKey, TextKey> = {
   monday: "scheduling.dayMonday",

@@ -2,6 +2,7 @@
 // written both ways.
 
 import { z } from "zod";
+import "../../i18n/chunkTexts/scheduling";
 
 export const DAY_KEYS = ["monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"] as const;
 export type DayKey = (typeof DAY_KEYS)[number];

@@ -3,6 +3,7 @@
 import { z } from "zod";
 import type { SlotsByDay } from "../../api/scheduling";
 import { cloudDuration } from "./booking";
+import "../../i18n/chunkTexts/scheduling";
 
 export const MEETING_KINDS = [
   { key: "discovery-call", label: "Discovery Call" },

@@ -8,6 +8,7 @@ import { requireScope, useScope } from "../../api/scope";
 import { reportAndToast } from "../../api/toast";
 import { AnalyticsEvent, track } from "../../lib/reporting/analytics";
 import { readMeetingType, toCard } from "./booking";
+import "../../i18n/chunkTexts/scheduling";
 
 export function useBookingTypes() {
   const scope = useScope();

@@ -15,6 +15,7 @@ import { AnalyticsEvent, track } from "../../lib/reporting";
 import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { pageTaskDefaults } from "../../stores/pageStores";
 import { TASK_PRIORITIES, useTaskDefaults } from "../../stores/taskDefaults";
+import "../../i18n/chunkTexts/crm";
 
 const TYPES = ["call", "email", "linkedin", "custom"] as const;
 const LINKEDIN = ["view-linkedin-profile", "linkedin-general", "send-message-to-linkedin", "send-linkedin-connection-request", "interact-with-linkedin-post"] as const;

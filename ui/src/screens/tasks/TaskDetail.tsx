@@ -13,6 +13,7 @@ import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import { TYPE_ICON } from "./TaskRow";
 import { useTaskToggle } from "./useTaskToggle";
 import "./tasks.css";
+import "../../i18n/chunkTexts/crm";
 
 export default function TaskDetail() {
   const { t } = useTranslation();

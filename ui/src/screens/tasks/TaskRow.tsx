@@ -2,6 +2,7 @@ import { Mail, Phone, SquareCheck, UserRoundPlus } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import type { TaskItem } from "../../api/taskRecords";
 import { Badge, Checkbox } from "../../components";
+import "../../i18n/chunkTexts/crm";
 
 export const TYPE_ICON = { email: Mail, call: Phone, linkedin: UserRoundPlus, custom: SquareCheck } as const;
 const PRIORITY_TONE = { high: "danger", medium: "warning", low: "neutral" } as const;

@@ -13,6 +13,7 @@ import { CreateTaskDrawer } from "./CreateTaskDrawer";
 import { TaskRow } from "./TaskRow";
 import { useTaskToggle } from "./useTaskToggle";
 import "./tasks.css";
+import "../../i18n/chunkTexts/crm";
 
 export default function TasksScreen() {
   const { t } = useTranslation();

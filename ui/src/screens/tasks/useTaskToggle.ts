@@ -12,6 +12,7 @@ import { reportAndToast } from "../../api/toast";
 import { changeTaskStatus, taskKeys } from "../../api/tasks";
 import { toggledStatus, type TaskItem, type TaskStatus } from "../../api/taskRecords";
 import { AnalyticsEvent, track } from "../../lib/reporting";
+import "../../i18n/chunkTexts/crm";
 
 export function useTaskToggle() {
   const { t } = useTranslation();

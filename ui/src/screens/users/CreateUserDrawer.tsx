@@ -8,6 +8,7 @@ import { useCloudMutation } from "../../api/mutation";
 import { useScope } from "../../api/scope";
 import { Button, Drawer, FormField, Select, TextInput, textKey, useZodForm } from "../../components";
 import { AnalyticsEvent, track } from "../../lib/reporting";
+import "../../i18n/chunkTexts/crm";
 
 const STAGES = ["1", "2", "3", "4", "5", "6", "7", "8"] as const;
 

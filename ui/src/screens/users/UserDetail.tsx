@@ -13,6 +13,7 @@ import { formatDate, formatRelativeTime, MISSING, organizationTimeZone } from ".
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import "./users.css";
+import "../../i18n/chunkTexts/crm";
 
 export default function UserDetail() {
   const { t } = useTranslation();

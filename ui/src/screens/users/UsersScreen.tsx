@@ -12,6 +12,7 @@ import { Avatar, Badge, Button, EmptyState, ErrorState, PageHeader, Skeleton, Te
 import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { CreateUserDrawer } from "./CreateUserDrawer";
 import "./users.css";
+import "../../i18n/chunkTexts/crm";
 
 type Row = { kind: "group"; group: ContactGroup; open: boolean } | { kind: "contact"; contact: ContactSummary; groupId: string };
 

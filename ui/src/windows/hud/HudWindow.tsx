@@ -18,6 +18,7 @@ import { createHudSession, HUD_TABS } from "./hudSession";
 import { watchHover } from "./hover";
 import { TranscriptTab } from "./TranscriptTab";
 import "../overlays.css";
+import "../../i18n/chunkTexts/overlay";
 
 const silently = (message: string) => (error: unknown) => captureError(error, { source: "hud" }, { message });
 

@@ -3,6 +3,7 @@ import { useTranslation } from "react-i18next";
 import { formatElapsed, type TranscriptLine } from "../../features/recording/transcript";
 import { useFollowedList } from "../../features/recording/followedList";
 import { hudLineLabel } from "./hudSession";
+import "../../i18n/chunkTexts/overlay";
 
 function Label({ line, label, onRename, onEditStart }: { line: TranscriptLine; label: string; onRename(id: string, name: string): void; onEditStart(): void }) {
   const { t } = useTranslation();

@@ -7,6 +7,7 @@ import type { CardView, NotificationController } from "./controller";
 import type { Placer } from "./placement";
 import { createNotificationSession } from "./session";
 import "./notification.css";
+import "../../i18n/chunkTexts/notification";
 
 const slideIn = { type: "spring", stiffness: 420, damping: 32 } as const;
 

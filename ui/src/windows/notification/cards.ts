@@ -3,6 +3,7 @@
 import type { TextKey } from "../../i18n";
 import type { PopupKind } from "../../daemon/notificationHandlers";
 import type { Message } from "../../daemon/protocol";
+import "../../i18n/chunkTexts/notification";
 
 export type CardType = "reminder" | "detected-calendar" | "detected-app" | "detected-audio";
 

@@ -8,6 +8,7 @@ import { pressIsOnControl } from "../dragging";
 import { createPillModel } from "./pillModel";
 import { restorePillPosition, savePillPosition } from "./position";
 import "../overlays.css";
+import "../../i18n/chunkTexts/overlay";
 
 const RING_DELAYS_MS = [0, 467, 933];
 

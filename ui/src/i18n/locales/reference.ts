@@ -1,0 +1,25 @@
+// The whole reference tree: the page's texts and those that come with a chunk, for the language checks and for a
+// reader that wants every key at once.
+import enUS, { type Texts } from "./en-US";
+import { meetingsTexts } from "./meetings";
+import { schedulingTexts } from "./scheduling";
+import { crmTexts } from "./crm";
+import { desktopTexts } from "./desktop";
+import { overlayTexts } from "./overlay";
+import { notificationTexts } from "./notification";
+import { assistantTexts } from "./assistant";
+import { recordingTexts } from "./recording";
+
+const reference: Texts = {
+  ...enUS,
+  meetings: meetingsTexts["en-US"],
+  scheduling: schedulingTexts["en-US"],
+  crm: crmTexts["en-US"],
+  desktop: desktopTexts["en-US"],
+  overlay: overlayTexts["en-US"],
+  notification: notificationTexts["en-US"],
+  assistant: assistantTexts["en-US"],
+  recording: recordingTexts["en-US"],
+};
+
+export default reference;
