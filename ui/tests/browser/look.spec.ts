@@ -43,7 +43,8 @@ const VIEWS: Record<string, (page: Page) => Promise<void>> = {
     await installBridge(page, { label: "main", replies: freshInstall, seed: signedIn });
     await page.goto("/");
     await page.locator('.sidebar [data-panel="meetings"]').click();
-    await page.getByRole("button", { name: "Start Recording", exact: true }).click();
+    await page.getByRole("button", { name: "New Meeting" }).click();
+    await page.getByRole("menuitem", { name: "Record this device" }).click();
     await expect(page.getByRole("heading", { name: "Ready to record?" })).toBeVisible();
   },
   async "recording-live"(page) {
@@ -51,7 +52,8 @@ const VIEWS: Record<string, (page: Page) => Promise<void>> = {
     await installBridge(page, { label: "main", replies, seed: signedIn });
     await page.goto("/");
     await page.locator('.sidebar [data-panel="meetings"]').click();
-    await page.getByRole("button", { name: "Start Recording", exact: true }).click();
+    await page.getByRole("button", { name: "New Meeting" }).click();
+    await page.getByRole("menuitem", { name: "Record this device" }).click();
     await page.getByRole("button", { name: "Start recording", exact: true }).click();
     await expect(page.locator('[data-recording-view="live"]')).toHaveAttribute("data-recording", "true");
     const say = (e: Record<string, unknown>) => page.evaluate((x) => window.__emitNative("audio_event", x), e);
