@@ -27,6 +27,17 @@ import {
   type RegionalPreferences,
 } from "./index";
 
+// WCAG's contrast ratio, written apart from the code under test.
+function contrastRatio(a: string, b: string): number {
+  const lum = (hex: string) =>
+    [1, 3, 5]
+      .map((i) => parseInt(hex.slice(i, i + 2), 16) / 255)
+      .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4))
+      .reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
 let prefs: RegionalPreferences = {};
 beforeEach(() => {
   prefs = { locale: "en-US", numberFormat: "1,234.56", currency: "USD", currencyPosition: "before", timeFormat: "12h" };
@@ -159,6 +170,13 @@ describe("text", () => {
 
   it("gives speaker keys their own palette entry and hashes the rest", () => {
     expect(avatarColor("mic:3")).toEqual({ background: AVATAR_PALETTE[3], color: "#ffffff" });
+    // Every colour of the palette carries its initials at 4.5:1 or better: white on "#179fd4"
+    // (3.0) would not, so it takes the dark text.
+    expect(avatarColor("mic:4")).toEqual({ background: "#179fd4", color: "#14161a" });
+    for (let i = 0; i < AVATAR_PALETTE.length; i++) {
+      const { background, color } = avatarColor(`mic:${i}`);
+      expect(contrastRatio(background, color), background).toBeGreaterThanOrEqual(4.5);
+    }
     expect(avatarColor("loop:43").background).toBe(AVATAR_PALETTE[3]);
     expect(avatarColor("Ada").background).toBe(AVATAR_PALETTE[hash32("Ada") % 40]);
     expect(avatarColor("")).toEqual(avatarColor("?"));

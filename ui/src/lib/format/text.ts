@@ -15,6 +15,27 @@ export const AVATAR_PALETTE: readonly string[] = [
   "#854d0e", "#065f46", "#581c87", "#991b1b", "#1e3a8a", "#3f6212", "#6b21a8", "#ce3871",
 ];
 export const AVATAR_TEXT = "#ffffff";
+// Initials on the lighter colours of the palette: white on them falls short of the 4.5:1 that
+// small text needs (3.0 on "#179fd4").
+export const AVATAR_TEXT_DARK = "#14161a";
+
+function luminance(hex: string): number {
+  const channel = (i: number) => {
+    const c = parseInt(hex.slice(i, i + 2), 16) / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  return 0.2126 * channel(1) + 0.7152 * channel(3) + 0.0722 * channel(5);
+}
+
+const contrast = (a: string, b: string) => {
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+};
+
+// White where it is readable, the dark text elsewhere.
+export function avatarText(background: string): string {
+  return contrast(background, AVATAR_TEXT) >= 4.5 ? AVATAR_TEXT : AVATAR_TEXT_DARK;
+}
 
 export function hash32(text: string): number {
   let h = (1779033703 ^ text.length) >>> 0;
@@ -31,7 +52,8 @@ export function avatarColor(key: string | null | undefined): { background: strin
   const k = (key ?? "").trim() === "" ? "?" : (key as string);
   const speaker = /^(?:loop|mic):(-?\d+)$/.exec(k);
   const n = speaker ? Number(speaker[1]) : hash32(k);
-  return { background: AVATAR_PALETTE[Math.abs(n) % AVATAR_PALETTE.length], color: AVATAR_TEXT };
+  const background = AVATAR_PALETTE[Math.abs(n) % AVATAR_PALETTE.length];
+  return { background, color: avatarText(background) };
 }
 
 export function toSnakeCase(value: string | null | undefined): string {
