@@ -107,6 +107,16 @@ test.describe("the deal board", () => {
     // The board scrolls sideways (a keyboard move scrolls it too): back to its start, where the
     // first columns are in view.
     await page.locator(".deal-board").evaluate((el) => (el.scrollLeft = 0));
+    // Where the card is once the board has stopped moving: the same box read twice in a row.
+    let last = "";
+    await expect
+      .poll(async () => {
+        const box = JSON.stringify(await card(page, name).boundingBox());
+        const still = box === last;
+        last = box;
+        return still;
+      })
+      .toBe(true);
     const from = (await card(page, name).boundingBox())!;
     const to = (await column(page, stage).boundingBox())!;
     await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
