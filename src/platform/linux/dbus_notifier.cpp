@@ -20,7 +20,7 @@ std::string take_message(GError* error) {
     return text;
 }
 
-// The three characters that make text markup, as the notification specification escapes them.
+// The three characters that make text markup for a notification server that reads it as such.
 std::string escape_markup(std::string_view text) {
     std::string out;
     out.reserve(text.size());

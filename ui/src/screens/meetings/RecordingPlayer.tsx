@@ -8,7 +8,8 @@ import type { Utterance } from "./record";
 import { avatarColor } from "../../lib/format";
 import "../../i18n/chunkTexts/meetings";
 
-const NO_COLOUR = "#888";
+// An utterance with no speaker: the muted text colour of the theme in use.
+const NO_COLOUR = "var(--color-text-muted)";
 
 // The seek bar's track: each utterance from start to end in its speaker's colour, gaps clear.
 export function segmentGradient(utterances: readonly Utterance[], duration: number): string {
