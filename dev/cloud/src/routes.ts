@@ -4,6 +4,7 @@ import { newId, permissions, type Json, type Org, type World } from "./world.js"
 import { meetingRoute, type MeetingContext } from "./meetings.js";
 import { schedulingRoute } from "./scheduling.js";
 import { crmRoute } from "./crm/routes.js";
+import { checkTitle } from "./checkTitle.js";
 
 export interface Answer {
   status: number;
@@ -49,6 +50,7 @@ export function route(world: World, method: string, path: string, body: unknown,
     }
   }
   if (a === "myself" && rest.length === 1 && method === "GET") return ok(permissions(world));
+  if (a === "check-title" && rest.length === 1 && method === "POST") return checkTitle(world, body);
   if (a === "integrations" && rest.length === 1 && method === "GET") return ok({ _embedded: { integrations: world.integrations } });
   if (a === "organizations" && rest.length === 1) {
     if (method === "GET") return ok(world.organizations.map(({ id, name, title }) => ({ id, name, title })));

@@ -22,6 +22,8 @@ export interface World {
   seedMeetings: boolean;
   // The user's role in every project (the permission answer).
   projectRole: string;
+  // Names other accounts hold, by check-title field ("organization", "person_slug").
+  takenTitles: Record<string, string[]>;
 }
 
 let nextId = 1000;
@@ -59,6 +61,7 @@ export function defaultWorld(email: string): World {
     agentChats: [],
     seedMeetings: true,
     projectRole: "preset:project:owner",
+    takenTitles: { organization: ["Acme"], person_slug: ["taken"] },
   };
 }
 
@@ -91,6 +94,11 @@ export function worldFrom(email: string, seed: Json): World {
   }
   if (seed.meetings === false) world.seedMeetings = false;
   if (typeof seed.projectRole === "string") world.projectRole = seed.projectRole;
+  if (seed.takenTitles && typeof seed.takenTitles === "object") {
+    for (const [field, names] of Object.entries(seed.takenTitles as Json)) {
+      if (Array.isArray(names)) world.takenTitles[field] = names.map(String);
+    }
+  }
   if (Array.isArray(seed.agentChats)) world.agentChats = seed.agentChats.filter((c): c is Json => !!c && typeof c === "object");
   if (seed.me && typeof seed.me === "object") {
     const me = seed.me as Json;
