@@ -37,15 +37,9 @@ async function open(page: Page, options: { theme?: "light" | "dark"; path?: stri
 
 const row = (page: Page, title: string | RegExp) => page.locator(".meeting-row").filter({ hasText: title });
 
-// The kit's light accent, success and warning badges miss 4.5:1 by a hair (4.48, 4.39 and 4.42 on
-// white); that is the kit's tokens to mend, so the badges' contrast is left out here until it is.
-const KIT_BADGES = /\.kit-badge/;
-
 async function noSeriousViolations(page: Page) {
   const result = await new AxeBuilder({ page }).analyze();
-  const serious = result.violations
-    .map((v) => (v.id === "color-contrast" ? { ...v, nodes: v.nodes.filter((n) => !KIT_BADGES.test(n.target.join(" "))) } : v))
-    .filter((v) => v.nodes.length > 0 && (v.impact === "serious" || v.impact === "critical"));
+  const serious = result.violations.filter((v) => v.nodes.length > 0 && (v.impact === "serious" || v.impact === "critical"));
   expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => `${n.target.join(" ")} (${n.failureSummary ?? ""})`).join(", ")}`)).toEqual([]);
 }
 
