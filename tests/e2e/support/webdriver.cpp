@@ -104,6 +104,16 @@ Json WebDriver::execute_async(const std::string& script, const Json& args) {
     return request("POST", "/session/" + session_ + "/execute/async", &body);
 }
 
+Json WebDriver::click(const std::string& selector) {
+    const Json find{{"using", "css selector"}, {"value", selector}};
+    const auto element = request("POST", "/session/" + session_ + "/element", &find);
+    if (!element.is_object() || element.contains("error") || element.empty()) return Json{{"error", element}};
+    const auto id = element.begin().value();
+    if (!id.is_string()) return Json{{"error", element}};
+    const Json none = Json::object();
+    return request("POST", "/session/" + session_ + "/element/" + id.get<std::string>() + "/click", &none);
+}
+
 Json WebDriver::press_keys(const std::vector<std::string>& modifiers, const std::string& key) {
     Json actions = Json::array();
     for (const auto& m : modifiers) actions.push_back({{"type", "keyDown"}, {"value", m}});

@@ -31,6 +31,10 @@ public:
     // through the driver's input actions, then lets everything go.
     Json press_keys(const std::vector<std::string>& modifiers, const std::string& key);
 
+    // Clicks the first element matching the CSS `selector` as a pointer does (the page sees a user
+    // activation, which a script's click() does not give); null on success, else the driver's error.
+    Json click(const std::string& selector);
+
     // Runs `script` until it returns a value `done` accepts or `limit` passes; returns the last.
     template <class Done>
     Json poll(const std::string& script, Done done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {

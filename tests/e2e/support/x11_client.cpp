@@ -97,6 +97,41 @@ void X11Client::release_tray_selection() {
     tray_window_ = 0;
 }
 
+std::optional<std::string> X11Client::clipboard_text(int seconds) {
+    Display* d = dpy(display_);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom into = XInternAtom(d, "CORVANE_E2E_PASTE", False);
+    if (XGetSelectionOwner(d, clipboard) == 0) return std::nullopt;
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(d, clipboard, utf8, into, w, CurrentTime);
+    XFlush(d);
+    std::optional<std::string> out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        XEvent e;
+        if (XCheckTypedWindowEvent(d, w, SelectionNotify, &e) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        answered = true;
+        if (e.xselection.property == 0) break;  // the owner refused the conversion
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, w, into, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 8) {
+            out = std::string(reinterpret_cast<char*>(data), count);
+        }
+        if (data != nullptr) XFree(data);
+    }
+    XDestroyWindow(d, w);
+    XSync(d, False);
+    return out;
+}
+
 bool wait_process_gone(pid_t pid, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {

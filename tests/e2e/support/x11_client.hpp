@@ -1,6 +1,7 @@
 #pragma once
 // An X11 client of the test's own on a test's display: finds the program's windows, asks one to
-// close as a window manager does, and can stand in for a system tray by owning its selection.
+// close as a window manager does, can stand in for a system tray by owning its selection, and
+// reads the clipboard as a program pasting from it does.
 
 #include <sys/types.h>
 
@@ -29,6 +30,9 @@ public:
     bool own_tray_selection();
     // Gives it up again.
     void release_tray_selection();
+    // The CLIPBOARD selection's text (UTF8_STRING) as its owner hands it over; none when nothing
+    // owns it or the owner does not answer within `seconds`.
+    [[nodiscard]] std::optional<std::string> clipboard_text(int seconds = 10);
 
 private:
     void* display_ = nullptr;  // Display*; Xlib's macros stay out of the tests' headers
