@@ -5,6 +5,7 @@
 import type { Json } from "./world.js";
 import type { Answer } from "./routes.js";
 import { seedMeetings } from "./meetingSeed.js";
+import { longMeeting, type LongMeeting } from "./longMeeting.js";
 
 export interface MeetingContext {
   me: { personId: string; name: string; email: string };
@@ -12,6 +13,8 @@ export interface MeetingContext {
   contentOrigin: string;
   // False for an account made without meetings.
   seed: boolean;
+  // A long meeting to add to the seeded ones.
+  long?: LongMeeting | null;
 }
 
 // Per project (each user's account has projects of its own).
@@ -22,6 +25,7 @@ export function meetingsOf(project: Json, ctx?: MeetingContext): Map<string, Jso
   if (!all) {
     all = new Map();
     if (ctx?.seed) for (const m of seedMeetings(ctx.me, ctx.contentOrigin)) all.set(String(m.id), m);
+    if (ctx?.long) all.set("m-long", longMeeting(ctx.long, Date.now()));
     byProject.set(project, all);
   }
   return all;

@@ -105,6 +105,7 @@ export function route(world: World, method: string, path: string, body: unknown,
     me: { personId: String(world.me.personId), name: String(world.me.name ?? ""), email: String(world.me.emailId ?? "") },
     contentOrigin: origin,
     seed: world.seedMeetings,
+    long: world.longMeeting ?? null,
   };
   return meetingRoute(project, method, rest.slice(3), body, query, ctx) ?? schedulingRoute(project, org, method, rest.slice(3), body, ctx) ?? notFound();
 }

@@ -1,6 +1,8 @@
 // One in-memory account per user: profile, organizations with their projects and members, and the
 // reads the application frame needs. A user seen for the first time gets a ready workspace.
 
+import { longMeetingSeed, type LongMeeting } from "./longMeeting.js";
+
 export type Json = Record<string, unknown>;
 
 export interface Org {
@@ -24,6 +26,8 @@ export interface World {
   projectRole: string;
   // Names other accounts hold, by check-title field ("organization", "person_slug").
   takenTitles: Record<string, string[]>;
+  // A meeting with a long transcript beside the seeded ones (longMeeting.ts).
+  longMeeting?: LongMeeting | null;
 }
 
 let nextId = 1000;
@@ -93,6 +97,7 @@ export function worldFrom(email: string, seed: Json): World {
       .map((i) => (i.projectId === "current" ? { ...i, projectId: first } : i));
   }
   if (seed.meetings === false) world.seedMeetings = false;
+  world.longMeeting = longMeetingSeed(seed);
   if (typeof seed.projectRole === "string") world.projectRole = seed.projectRole;
   if (seed.takenTitles && typeof seed.takenTitles === "object") {
     for (const [field, names] of Object.entries(seed.takenTitles as Json)) {

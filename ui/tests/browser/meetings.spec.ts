@@ -12,10 +12,10 @@ const ORG = { name: "acme", title: "Acme", projects: ["main"] };
 const recording = Buffer.concat([Buffer.from("RIFF\x24\x01\x00\x00WAVEfmt ", "latin1"), Buffer.alloc(2048, 7)]);
 const picked = "/media/ada/archive/calls/Northwind kickoff.wav";
 
-async function open(page: Page, options: { theme?: "light" | "dark"; path?: string } = {}): Promise<{ user: string }> {
+async function open(page: Page, options: { theme?: "light" | "dark"; path?: string; world?: Record<string, unknown> } = {}): Promise<{ user: string }> {
   const user = newUser();
   const token = mintToken(user);
-  await cloud.seedUser(user, { organizations: [ORG] });
+  await cloud.seedUser(user, { organizations: [ORG], ...options.world });
   const app = { authResolved: true, loggedIn: true, connected: true, authToken: token, user: { email: user } };
   if (options.theme) await page.addInitScript((theme) => localStorage.setItem("corvane-ui-theme", theme), options.theme);
   await answerLive(page, "plugin:dialog|open", () => [picked]);
@@ -100,6 +100,20 @@ test.describe("meetings", () => {
     await expect(page.getByRole("tabpanel")).not.toBeEmpty();
     await page.getByRole("button", { name: "Back to meetings" }).click();
     await expect(page).toHaveURL(/\/meetings$/);
+  });
+
+  test("a completed meeting's long transcript opens at its first line", async ({ page }) => {
+    await open(page, { world: { longMeeting: { utterances: 400, speakers: 4 } } });
+    await page.evaluate(() => {
+      history.pushState(null, "", "/meetings/m-long");
+      dispatchEvent(new PopStateEvent("popstate"));
+    });
+    await expect(page.getByRole("heading", { name: "Quarterly planning marathon" })).toBeVisible();
+    await page.getByRole("tab", { name: "Transcript" }).click();
+    const lines = page.locator("[data-transcript-lines]");
+    await expect(lines.getByRole("listitem").first()).toContainText("1. pipeline");
+    expect(await lines.evaluate((el) => el.scrollTop)).toBe(0);
+    await expect(lines.getByRole("listitem").filter({ hasText: "400. " })).toHaveCount(0);
   });
 
   test("renames a meeting, then deletes it after the confirmation", async ({ page }) => {

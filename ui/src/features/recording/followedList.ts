@@ -10,9 +10,13 @@ export const isNearBottom = (el: { scrollTop: number; scrollHeight: number; clie
 // A virtualised transcript list that keeps its end in view while the reader is at the end, and
 // lets go as soon as the reader scrolls up. `mounted` changes whenever the scroll box itself is
 // put in or taken out of the document, so the scroll listener moves with it.
-export function useFollowedList(lines: readonly { id: number }[], options: { estimateSize: number; overscan: number; mounted: unknown[] }) {
+// `startFollowing` false opens the list at its top (a finished transcript is read from the start).
+export function useFollowedList(
+  lines: readonly { id: number }[],
+  options: { estimateSize: number; overscan: number; mounted: unknown[]; startFollowing?: boolean },
+) {
   const scroller = useRef<HTMLDivElement>(null);
-  const [follow, setFollow] = useState(true);
+  const [follow, setFollow] = useState(options.startFollowing ?? true);
   const virtualizer = useVirtualizer({
     count: lines.length,
     getScrollElement: () => scroller.current,

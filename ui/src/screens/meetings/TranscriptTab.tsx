@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ArrowDown, Smile, Star, ThumbsDown, ThumbsUp, Users } from "lucide-react";
 import { Button, EmptyState, IconButton, TextInput } from "../../components";
@@ -94,14 +94,14 @@ export function TranscriptTab({
     () => lines.filter((l) => (!l.speaker || l.speaker.startsWith("mic:") || l.source === "microphone" || !hidden.has(l.speaker)) && matchesSearch(l.text, search)),
     [lines, hidden, search],
   );
-  const { scroller, follow, setFollow, virtualizer } = useFollowedList(shown, { estimateSize: 64, overscan: 8, mounted: [shown.length > 0] });
-  const startedFollowing = useRef(false);
-  useEffect(() => {
-    if (!startedFollowing.current) {
-      startedFollowing.current = true;
-      if (meeting.rawStatus === "completed") setFollow(false);
-    }
-  }, [meeting.rawStatus, setFollow]);
+  // Decided before the first paint: a completed meeting's transcript opens at its first line, where
+  // turning following off afterwards would find the list already scrolled to its end.
+  const { scroller, follow, setFollow, virtualizer } = useFollowedList(shown, {
+    estimateSize: 64,
+    overscan: 8,
+    mounted: [shown.length > 0],
+    startFollowing: meeting.rawStatus !== "completed",
+  });
 
   // Playback keeps the line being spoken a third of the way down.
   const onTime = (seconds: number) => {
