@@ -6,10 +6,20 @@ set(CORVANE_APP_IDENTIFIER "com.corvane.desktop" CACHE STRING "application ident
 # point test and development builds at the local stand-in (dev/cloud), release builds at the
 # production host. Nothing at run time changes it.
 set(CORVANE_API_ORIGIN "https://api.corvane.com" CACHE STRING "cloud REST origin")
+# An optimised build for the benchmarks that need a signed-in user (the "bench" preset): its cloud,
+# content and crash origins may be the stand-ins on loopback over plain HTTP. It is never a
+# product: updates stay HTTPS-only and it shares no folder with the release build.
+option(CORVANE_BENCH_STAND_INS "release build against the local stand-ins, for benchmarks only" OFF)
+set(corvane_bench_loopback "^http://(127\\.[0-9]+\\.[0-9]+\\.[0-9]+|\\[::1\\])(:[0-9]+)?$")
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CORVANE_BENCH_STAND_INS AND CORVANE_API_ORIGIN MATCHES "${corvane_bench_loopback}")
+  set(corvane_release_plain_ok TRUE)
+else()
+  set(corvane_release_plain_ok FALSE)
+endif()
 if(NOT CORVANE_API_ORIGIN MATCHES "^(https?)://([a-z0-9.-]+|\\[[0-9a-f:]+\\])(:[0-9]+)?$")
   message(FATAL_ERROR "CORVANE_API_ORIGIN must be scheme://host[:port] with no path: ${CORVANE_API_ORIGIN}")
 endif()
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CMAKE_MATCH_1 STREQUAL "https")
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CMAKE_MATCH_1 STREQUAL "https" AND NOT corvane_release_plain_ok)
   message(FATAL_ERROR "A release build talks to the cloud over https only: ${CORVANE_API_ORIGIN}")
 endif()
 string(REGEX REPLACE "^http" "ws" CORVANE_API_WS_ORIGIN "${CORVANE_API_ORIGIN}")
@@ -21,7 +31,8 @@ set(CORVANE_CONTENT_ORIGIN "https://${CORVANE_CONTENT_HOST}" CACHE STRING "origi
 if(NOT CORVANE_CONTENT_ORIGIN MATCHES "^(https?)://([a-z0-9.-]+|\\[[0-9a-f:]+\\])(:[0-9]+)?$")
   message(FATAL_ERROR "CORVANE_CONTENT_ORIGIN must be scheme://host[:port] with no path: ${CORVANE_CONTENT_ORIGIN}")
 endif()
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CMAKE_MATCH_1 STREQUAL "https")
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CMAKE_MATCH_1 STREQUAL "https"
+   AND NOT (CORVANE_BENCH_STAND_INS AND CORVANE_CONTENT_ORIGIN MATCHES "${corvane_bench_loopback}"))
   message(FATAL_ERROR "A release build plays recordings over https only: ${CORVANE_CONTENT_ORIGIN}")
 endif()
 # The public booking site (a booking link is this address, "/" and the type's link) and the
@@ -54,7 +65,8 @@ if(NOT CORVANE_UPDATER_MANIFEST_URL MATCHES "^https://[^/:]"
   message(FATAL_ERROR "The update manifest is fetched over https (plain http from loopback only, and not in a "
                       "release build): ${CORVANE_UPDATER_MANIFEST_URL}")
 endif()
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CORVANE_CRASH_ENDPOINT MATCHES "^https://")
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CORVANE_CRASH_ENDPOINT MATCHES "^https://"
+   AND NOT (CORVANE_BENCH_STAND_INS AND CORVANE_CRASH_ENDPOINT MATCHES "^http://[0-9a-f]+@127\\.0\\.0\\.1:[0-9]+/"))
   message(FATAL_ERROR "A release build reports crashes over https only: ${CORVANE_CRASH_ENDPOINT}")
 endif()
 if(CORVANE_LOOPBACK_HTTP_UPDATES)

@@ -16,7 +16,13 @@
 //                          Needs a build whose cloud origin is the local stand-in (its port taken
 //                          from CORVANE_API_ORIGIN); a build for the product's own host skips it
 //
+//   web.meetings.transcript_open  from the press on "Transcript" of a stand-in meeting of 3,000
+//                          utterances and 8 speakers to the first frame that shows its first line,
+//                          one program start each, median of 5; same build needs as the palette
+//
 //   bench_web palette          the palette figure alone
+//   bench_web transcript       the transcript figure alone
+//   bench_web stand-ins        both figures that need the stand-ins (the "bench" preset's run)
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
 //                          each figure is the median, followed by the smallest and largest run
@@ -38,6 +44,7 @@
 
 #include "build_binary.hpp"
 #include "config/embedded_assets.hpp"
+#include "driven_program.hpp"
 #include "process.hpp"
 #include "signed_in_stand_ins.hpp"
 #include "webdriver.hpp"
@@ -314,6 +321,97 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
     return out;
 }
 
+// Records the press on the transcript tab (its event's time stamp) and the first frame after the
+// transcript's first line is in the page.
+constexpr const char* kTranscriptProbe = R"JS(
+  window.__transcriptOpen = null;
+  let pressAt = null;
+  const check = () => {
+    if (pressAt === null || !document.querySelector("[data-transcript-lines] [role=listitem]")) return;
+    const from = pressAt;
+    pressAt = null;
+    requestAnimationFrame(() => requestAnimationFrame(() => { window.__transcriptOpen = performance.now() - from; }));
+  };
+  window.addEventListener("pointerdown", (e) => {
+    if (e.target instanceof Element && e.target.closest("[role=tab][id$='-trigger-transcript']")) {
+      pressAt = e.timeStamp;
+      check();
+    }
+  }, true);
+  new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
+  return true;)JS";
+
+constexpr int kLongUtterances = 3000;
+constexpr int kLongSpeakers = 8;
+
+// One program start: the long meeting's page open on its first tab, then the press on "Transcript".
+std::optional<double> transcript_open_once(const fs::path& dir, const std::string& port) {
+    fs::create_directories(dir);
+    Xvfb xvfb;
+    const auto env = program_environment(dir.string(), xvfb.display());
+    const std::string user = "bench@example.com";
+    SignedInStandIns stand_ins(dir, env, port, user);
+    if (auto missing = stand_ins.not_ready()) {
+        std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
+        return std::nullopt;
+    }
+    const Json seed{{"longMeeting", {{"utterances", kLongUtterances}, {"speakers", kLongSpeakers}}}};
+    const auto seeded = corvane::testing::run_capture(
+        {"curl", "-sS", "--noproxy", "*", "-o", "/dev/null", "-w", "%{http_code}", "-X", "POST", "-H", "Content-Type: application/json",
+         "--data", seed.dump(), "http://127.0.0.1:" + port + "/__dev/users?user=" + user},
+        env);
+    if (seeded != "200") {
+        std::fprintf(stderr, "bench_web: the stand-in took no long meeting (%s)\n", seeded.c_str());
+        return std::nullopt;
+    }
+    DrivenProgram program(env, (dir / "webdriver.log").string(), {"--automation"});
+    if (!program.ok()) return std::nullopt;
+    auto& driver = program.driver();
+    driver.switch_to(program.by_label().at("main"));
+    const auto shell = driver.poll("return !!document.querySelector('.app-shell [data-workspace]');", [](const Json& v) { return v == true; },
+                                   std::chrono::seconds(120));
+    if (shell != true) {
+        std::fprintf(stderr, "bench_web: the application shell did not show\n%s\n", stand_ins.context().c_str());
+        return std::nullopt;
+    }
+    // The meeting's page through the router, as a link to it does; loaded once its tabs show.
+    driver.execute("history.pushState(null, '', '/meetings/m-long'); dispatchEvent(new PopStateEvent('popstate')); return true;");
+    const auto tabs = driver.poll("return !!document.querySelector(\"[role=tab][id$='-trigger-transcript']\") && "
+                                  "[...document.querySelectorAll('h1')].some(h => h.textContent === 'Quarterly planning marathon');",
+                                  [](const Json& v) { return v == true; }, std::chrono::seconds(60));
+    if (tabs != true) {
+        std::fprintf(stderr, "bench_web: the long meeting did not open\n");
+        return std::nullopt;
+    }
+    // Settled: the start-up work of the shell and the meeting's load are behind it.
+    ::sleep(2);
+    driver.execute(kTranscriptProbe);
+    const auto clicked = driver.click("[role=tab][id$='-trigger-transcript']");
+    if (!clicked.is_null()) {
+        std::fprintf(stderr, "bench_web: no press on the tab: %s\n", clicked.dump().c_str());
+        return std::nullopt;
+    }
+    const auto ms = driver.poll("return window.__transcriptOpen;", [](const Json& v) { return v.is_number(); }, std::chrono::seconds(60));
+    if (!ms.is_number()) {
+        std::fprintf(stderr, "bench_web: the transcript's first line never showed\n");
+        return std::nullopt;
+    }
+    const auto lines = driver.execute("return document.querySelector('[data-transcript-lines] [role=listitem]').textContent;");
+    if (!lines.is_string() || lines.get<std::string>().find("1. pipeline") == std::string::npos) {
+        std::fprintf(stderr, "bench_web: the first line shown is not the transcript's first: %s\n", lines.dump().c_str());
+        return std::nullopt;
+    }
+    return ms.get<double>();
+}
+
+std::vector<double> transcript_opens(const fs::path& dir, const std::string& port, int runs = 5) {
+    std::vector<double> out;
+    for (int i = 0; i < runs; ++i) {
+        if (auto ms = transcript_open_once(dir / ("transcript-" + std::to_string(i)), port)) out.push_back(*ms);
+    }
+    return out;
+}
+
 struct Spread {
     double median, low, high;
 };
@@ -327,7 +425,44 @@ Spread spread(std::vector<double> v) {
 
 }  // namespace
 
+void print_transcript(const std::vector<double>& opens) {
+    const auto t = spread(opens);
+    std::printf("web.meetings.transcript_open %.0f ms (median of %zu; %.0f..%.0f)\n", t.median, opens.size(), t.low, t.high);
+}
+
+// The figures that need a signed-in user at the stand-ins on this build's cloud origin.
+int stand_in_figures(bool palette_too, bool transcript_too) {
+    const auto port = origin_port(CORVANE_API_ORIGIN);
+    if (!port || !std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:")) {
+        std::fprintf(stderr, "bench_web: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
+        return 1;
+    }
+    char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+    const fs::path dir = ::mkdtemp(tmpl);
+    int status = 0;
+    if (palette_too) {
+        const auto palette = palette_opens(dir / "palette", *port);
+        if (palette) {
+            const auto p = spread(palette->opens);
+            std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette->opens.size(),
+                        palette->opens.front(), p.low, p.high);
+        } else {
+            status = 1;
+        }
+    }
+    if (transcript_too) {
+        const auto opens = transcript_opens(dir, *port);
+        if (opens.size() == 5) print_transcript(opens);
+        else status = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return status;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "transcript") return stand_in_figures(false, true);
+    if (argc > 1 && std::string(argv[1]) == "stand-ins") return stand_in_figures(true, true);
     // "bench_web palette" takes the palette figure alone.
     if (argc > 1 && std::string(argv[1]) == "palette") {
         char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
@@ -355,6 +490,7 @@ int main(int argc, char** argv) {
     const auto palette_port = origin_port(CORVANE_API_ORIGIN);
     const bool local_cloud = std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:") && palette_port;
     const auto palette = local_cloud ? palette_opens(dir / "palette", *palette_port) : std::nullopt;
+    const auto transcript = local_cloud ? transcript_opens(dir, *palette_port) : std::vector<double>{};
     std::error_code ec;
     fs::remove_all(dir, ec);
 
@@ -395,7 +531,14 @@ int main(int argc, char** argv) {
         std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette->opens.size(),
                     palette->opens.front(), p.low, p.high);
     } else if (!local_cloud) {
-        std::printf("web.palette.open_ms skipped: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
+        std::printf("web.palette.open_ms skipped: this build's cloud origin %s is no local stand-in (the bench preset's run measures it)\n",
+                    CORVANE_API_ORIGIN);
     }
-    return static_cast<int>(done.size()) == runs && trip && (palette || !local_cloud) ? 0 : 1;
+    if (transcript.size() == 5) {
+        print_transcript(transcript);
+    } else if (!local_cloud) {
+        std::printf("web.meetings.transcript_open skipped: this build's cloud origin %s is no local stand-in (the bench preset's run measures it)\n",
+                    CORVANE_API_ORIGIN);
+    }
+    return static_cast<int>(done.size()) == runs && trip && (palette || !local_cloud) && (transcript.size() == 5 || !local_cloud) ? 0 : 1;
 }
