@@ -11,7 +11,13 @@ extern char** environ;
 
 namespace corvane::shell::facilities {
 
-Result<void> spawn_self(const std::vector<std::string>& args) {
+std::filesystem::path running_program_path() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe;
+}
+
+Result<void> spawn_self(const std::vector<std::string>& args, const std::filesystem::path& program) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -19,14 +25,16 @@ Result<void> spawn_self(const std::vector<std::string>& args) {
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, &attr, argv.data(), environ);
+    const std::string file = program.empty() ? std::string("/proc/self/exe") : program.string();
+    const int rc = posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return fail("cannot start the program again: {}", files::os_error_text(rc));
     return {};
 }
 
-ProcessFacility::ProcessFacility(std::vector<std::string> launch_args, std::function<void()> before_restart)
-    : launch_args_(std::move(launch_args)), before_restart_(std::move(before_restart)) {}
+ProcessFacility::ProcessFacility(std::vector<std::string> launch_args, std::function<void()> before_restart,
+                                 std::filesystem::path program)
+    : launch_args_(std::move(launch_args)), before_restart_(std::move(before_restart)), program_(std::move(program)) {}
 
 bool ProcessFacility::handle(std::string_view op, Invocation& inv, App& app) {
     if (op == "exit") {
@@ -41,7 +49,10 @@ bool ProcessFacility::handle(std::string_view op, Invocation& inv, App& app) {
             return true;
         }
         if (before_restart_) before_restart_();
-        if (auto r = spawn_self(launch_args_); !r) {
+        // The path as it was at start, unless nothing is there any more (then the running file).
+        std::error_code ec;
+        const bool there = !program_.empty() && std::filesystem::exists(program_, ec);
+        if (auto r = spawn_self(launch_args_, there ? program_ : std::filesystem::path()); !r) {
             inv.reject(Json(r.error().message()));
             return true;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Ending and restarting the program from the page.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,11 +10,17 @@
 
 namespace corvane::shell::facilities {
 
+// The file this process was started from, as a path (read now: an update replaces the file under
+// that path, while /proc/self/exe keeps naming the old one).
+[[nodiscard]] std::filesystem::path running_program_path();
+
 class ProcessFacility final : public Facility {
 public:
     // `launch_args`: this launch's arguments, program path first, for the restart. `before_restart`
-    // runs before the new process starts (it gives up the single-instance lock).
-    ProcessFacility(std::vector<std::string> launch_args, std::function<void()> before_restart);
+    // runs before the new process starts (it gives up the single-instance lock). A restart starts
+    // whatever is at `program` then, so that after an installed update the new version runs.
+    ProcessFacility(std::vector<std::string> launch_args, std::function<void()> before_restart,
+                    std::filesystem::path program = running_program_path());
     [[nodiscard]] std::string_view name() const override { return "process"; }
     Result<void> init(App&) override { return {}; }
     bool handle(std::string_view operation, Invocation& invocation, App& app) override;
@@ -21,9 +28,11 @@ public:
 private:
     std::vector<std::string> launch_args_;
     std::function<void()> before_restart_;
+    std::filesystem::path program_;
 };
 
-// Starts the program at /proc/self/exe again with `args` (argv[0] first), detached.
-[[nodiscard]] Result<void> spawn_self(const std::vector<std::string>& args);
+// Starts `program` with `args` (argv[0] first), detached; the running file itself when `program`
+// is empty.
+[[nodiscard]] Result<void> spawn_self(const std::vector<std::string>& args, const std::filesystem::path& program = {});
 
 }  // namespace corvane::shell::facilities

@@ -8,6 +8,8 @@
 // signature fails with an error toast and no restart; an uncaught error reaches the crash ingest
 // once.
 
+#include <signal.h>
+
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -82,7 +84,8 @@ class MainWindowDriven : public ::testing::Test {
 protected:
     void SetUp() override {
         env = program_environment(dir.string(), xvfb.display());
-        program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
+        program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"},
+                                                  binary);
         ASSERT_TRUE(program->ok());
         x11 = std::make_unique<X11Client>(xvfb.display());
         main = wait_for([&] { return x11->window_titled(kMainTitle); });
@@ -101,6 +104,7 @@ protected:
     testing::TempDir tmp;
     const fs::path& dir = tmp.path();
     std::vector<std::string> env;
+    std::string binary;  // the build's own program unless a test gives a copy
     std::unique_ptr<DrivenProgram> program;
     std::unique_ptr<X11Client> x11;
     std::optional<std::uint32_t> main;
@@ -234,6 +238,58 @@ TEST_F(MainWindowWithCloud, ANewerReleaseIsOfferedAndABadSignatureShowsAnErrorAn
     const auto requests = cloud->control("GET", "update")["requests"];
     ASSERT_TRUE(requests.is_array()) << requests.dump();
     EXPECT_GE(requests.size(), 1U);
+}
+
+// The program's installation is the folder it runs from: here a copy of the build's program in
+// a folder of the test's own, never the build folder. The stand-in offers a package of a newer
+// release (another copy of the program and a version file), which replaces the copy; the program
+// then starts again from the same path, so the new files run.
+TEST_F(MainWindowWithCloud, AGoodPackageReplacesATemporaryCopyOfTheProgramWhichRestartsIntoIt) {
+    const fs::path build = testing::build_binary("corvane-hud");
+    const fs::path installed = dir / "installation";
+    const fs::path package = dir / "package";
+    fs::create_directories(installed);
+    fs::create_directories(package);
+    fs::copy_file(build, installed / "corvane-hud");
+    fs::copy_file(build, package / "corvane-hud");
+    std::ofstream(package / "VERSION") << "9.1.0\n";
+    const auto build_stamp = fs::last_write_time(build);
+    const auto build_size = fs::file_size(build);
+    ASSERT_FALSE(cloud->control("POST", "update", {{"mode", "newer"}, {"version", "9.1.0"}, {"packageDir", package.string()}}).is_null());
+    binary = (installed / "corvane-hud").string();
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& driver = program->driver();
+    std::error_code ec;
+    ASSERT_EQ(fs::read_symlink("/proc/" + std::to_string(*pid) + "/exe", ec), installed / "corvane-hud") << "not the copy";
+    const auto offered = driver.poll(kToasts, [](const Json& v) { return any_toast(v, "Version 9.1.0 is available."); });
+    ASSERT_TRUE(any_toast(offered, "Version 9.1.0 is available.")) << offered.dump();
+    ASSERT_EQ(driver.execute(R"JS(const b = [...document.querySelectorAll('[data-sonner-toast] button')]
+        .find(e => e.textContent === 'Install & Restart'); if (b) b.click(); return !!b;)JS"),
+              true);
+    // The first process ends; another shows main, started from the copy's path.
+    ASSERT_TRUE(wait_process_gone(*pid, 240)) << "the program did not restart";
+    std::optional<pid_t> next;
+    ASSERT_TRUE(wait_for([&] {
+        if (auto w = x11->window_titled(kMainTitle)) next = x11->pid_of(*w);
+        return next && *next != *pid;
+    }, 120))
+        << "no main window after the restart";
+    const auto stop_next = [&] {
+        ::kill(*next, SIGTERM);
+        if (!wait_process_gone(*next, 30)) ::kill(*next, SIGKILL);
+    };
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(*next) + "/exe", ec), installed / "corvane-hud")
+        << "the new process does not run the installed file";
+    EXPECT_EQ(file_text(installed / "VERSION"), "9.1.0\n") << "the copy was not replaced by the package";
+    const auto requests = cloud->control("GET", "update")["requests"];
+    bool fetched = false;
+    for (const auto& r : requests) fetched = fetched || r["path"].get<std::string>().ends_with("/corvane-hud.tar.gz");
+    EXPECT_TRUE(fetched) << requests.dump();
+    // The build's own program is as it was.
+    EXPECT_EQ(fs::last_write_time(build), build_stamp);
+    EXPECT_EQ(fs::file_size(build), build_size);
+    stop_next();
 }
 
 TEST_F(MainWindowWithCloud, AnUncaughtErrorIsShownOnceAndReachesTheIngestOnce) {

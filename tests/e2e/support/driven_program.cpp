@@ -9,13 +9,13 @@
 namespace corvane::e2e {
 
 DrivenProgram::DrivenProgram(const std::vector<std::string>& env, const std::string& log_path,
-                             const std::vector<std::string>& args) {
+                             const std::vector<std::string>& args, const std::string& binary) {
     const int port = free_port();
     driver_process_ = Child({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env, log_path);
     driver_ = std::make_unique<WebDriver>(port);
     const Json caps{{"alwaysMatch",
                      {{"webkitgtk:browserOptions",
-                       {{"binary", testing::build_binary("corvane-hud").string()}, {"args", Json(args)}}}}}};
+                       {{"binary", binary.empty() ? testing::build_binary("corvane-hud").string() : binary}, {"args", Json(args)}}}}}};
     std::string error;
     if (!driver_->start_session(caps, error)) {
         ADD_FAILURE() << error;

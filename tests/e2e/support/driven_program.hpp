@@ -20,7 +20,9 @@ class DrivenProgram {
 public:
     // `env` is the program's whole environment; the driver's log goes to `log_path`. Fails the
     // current test (and leaves `ok()` false) when the session or a window's page does not come up.
-    DrivenProgram(const std::vector<std::string>& env, const std::string& log_path, const std::vector<std::string>& args);
+    // `binary` is the program file to start (the build's own when empty).
+    DrivenProgram(const std::vector<std::string>& env, const std::string& log_path, const std::vector<std::string>& args,
+                  const std::string& binary = {});
     ~DrivenProgram();
     DrivenProgram(const DrivenProgram&) = delete;
     DrivenProgram& operator=(const DrivenProgram&) = delete;

@@ -41,5 +41,32 @@ TEST(ProcessFacility, RestartGivesUpTheLockStartsTheProgramAgainAndExits) {
     EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
+// After an update has put a new program file at the program's path, the restart runs the new one
+// (the running process keeps the old file, which /proc/self/exe goes on naming).
+TEST(ProcessFacility, RestartStartsWhatIsAtTheProgramsPathNow) {
+    TempDir dir;
+    const auto program = dir.path() / "corvane-hud";
+    const auto marker = dir.path() / "started";
+    const auto write_program = [&](const std::string& version) {
+        const auto next = dir.path() / ("next-" + version);
+        std::ofstream(next) << "#!/bin/sh\necho " << version << " > \"" << marker.string() << "\"\n";
+        std::filesystem::permissions(next, std::filesystem::perms::owner_all);
+        std::filesystem::rename(next, program);
+    };
+    write_program("old");
+    std::vector<std::unique_ptr<Facility>> list;
+    list.push_back(std::make_unique<ProcessFacility>(std::vector<std::string>{program.string()}, nullptr, program));
+    Harness harness(std::move(list));
+    write_program("new");
+    EXPECT_EQ(harness.call("main", "plugin:process|restart"), Reply(Json(nullptr)));
+    EXPECT_EQ(harness.app().run(nullptr), 0);
+    std::string started;
+    for (int i = 0; i < 500 && started.empty(); ++i) {
+        std::ifstream(marker) >> started;
+        if (started.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(started, "new");
+}
+
 }  // namespace
 }  // namespace corvane::shell::testing
