@@ -1,0 +1,34 @@
+// Which component each settings tab shows, by "group:tab". Every tab loads with its own chunk.
+// Tabs that are not built yet say so.
+
+import { lazy, type ComponentType } from "react";
+import type { TextKey } from "../../i18n";
+import { NotBuilt } from "../placeholder/NotBuilt";
+
+const notBuilt = (titleKey: TextKey): ComponentType =>
+  function NotBuiltTab() {
+    return <NotBuilt titleKey={titleKey} />;
+  };
+
+const StagesTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
+const TasksTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
+const SchedulingTab = lazy(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
+
+export const SETTINGS_TABS: Readonly<Record<string, ComponentType>> = {
+  "profile:profile": notBuilt("settings.tabs.profile"),
+  "profile:connections": notBuilt("settings.tabs.connections"),
+  "profile:audio": notBuilt("settings.tabs.audio"),
+  "profile:security": notBuilt("settings.tabs.security"),
+  "profile:shortcuts": notBuilt("settings.tabs.shortcuts"),
+  "profile:regional": notBuilt("settings.tabs.regional"),
+  "profile:about": notBuilt("settings.tabs.about"),
+  "organization:general": notBuilt("settings.tabs.general"),
+  "organization:members": notBuilt("settings.tabs.members"),
+  "project:general": notBuilt("settings.tabs.general"),
+  "project:meetings": notBuilt("settings.tabs.meetings"),
+  "project:stages": StagesTab,
+  "project:tasks": TasksTab,
+  "project:scheduling": SchedulingTab,
+  "project:knowledge-base": notBuilt("settings.tabs.knowledgeBase"),
+  "project:notifications": notBuilt("settings.tabs.notifications"),
+};
