@@ -7,7 +7,11 @@ const enUS = {
   logOut: "Log Out",
   logOutFailed: "Couldn't sign you out. Please try again.",
   tabsLabel: "Settings sections",
-  groups: { profile: "Profile", organization: "Organization", project: "Project" },
+  groups: {
+    profile: "Profile",
+    organization: "Organization",
+    project: "Project",
+  },
   tabs: {
     profile: "Profile",
     connections: "Connections",
@@ -27,6 +31,25 @@ const enUS = {
   },
   retry: "Retry",
   loadFailed: "Couldn't load your settings.",
+  profile: {
+    title: "Profile",
+    subtitle: "Your name, photo and username.",
+    name: "Your name",
+    email: "Email",
+    emailHint: "Used for login and notifications. Contact support to change.",
+    username: "Username",
+    usernameTaken: "This username is already taken",
+    checking: "Checking availability…",
+    usernameHint: "Used for your booking link, creator handle, and shared URLs.",
+    nameUpdated: "Name updated",
+    usernameUpdated: "Username updated",
+    saveFailed: "Couldn't save your changes. Please try again.",
+    changePhoto: "Change photo",
+    uploading: "Uploading…",
+    choosePhoto: "Choose a photo",
+    images: "Images",
+    photoFailed: "Couldn't upload your photo. Please try again.",
+  },
 };
 
 export type SettingsTexts = typeof enUS;
@@ -38,7 +61,11 @@ const es: SettingsTexts = {
   logOut: "Cerrar sesión",
   logOutFailed: "No se pudo cerrar la sesión. Inténtalo de nuevo.",
   tabsLabel: "Secciones de ajustes",
-  groups: { profile: "Perfil", organization: "Organización", project: "Proyecto" },
+  groups: {
+    profile: "Perfil",
+    organization: "Organización",
+    project: "Proyecto",
+  },
   tabs: {
     profile: "Perfil",
     connections: "Conexiones",
@@ -58,6 +85,25 @@ const es: SettingsTexts = {
   },
   retry: "Reintentar",
   loadFailed: "No se pudieron cargar tus ajustes.",
+  profile: {
+    title: "Perfil",
+    subtitle: "Tu nombre, foto y nombre de usuario.",
+    name: "Tu nombre",
+    email: "Correo electrónico",
+    emailHint: "Se usa para iniciar sesión y para las notificaciones. Contacta con soporte para cambiarlo.",
+    username: "Nombre de usuario",
+    usernameTaken: "Este nombre de usuario ya está en uso",
+    checking: "Comprobando disponibilidad…",
+    usernameHint: "Se usa en tu enlace de reservas, tu nombre de creador y las URL compartidas.",
+    nameUpdated: "Nombre actualizado",
+    usernameUpdated: "Nombre de usuario actualizado",
+    saveFailed: "No se pudieron guardar los cambios. Inténtalo de nuevo.",
+    changePhoto: "Cambiar foto",
+    uploading: "Subiendo…",
+    choosePhoto: "Elige una foto",
+    images: "Imágenes",
+    photoFailed: "No se pudo subir tu foto. Inténtalo de nuevo.",
+  },
 };
 
 const fr: SettingsTexts = {
@@ -67,7 +113,11 @@ const fr: SettingsTexts = {
   logOut: "Se déconnecter",
   logOutFailed: "Impossible de vous déconnecter. Veuillez réessayer.",
   tabsLabel: "Sections des paramètres",
-  groups: { profile: "Profil", organization: "Organisation", project: "Projet" },
+  groups: {
+    profile: "Profil",
+    organization: "Organisation",
+    project: "Projet",
+  },
   tabs: {
     profile: "Profil",
     connections: "Connexions",
@@ -87,6 +137,25 @@ const fr: SettingsTexts = {
   },
   retry: "Réessayer",
   loadFailed: "Impossible de charger vos paramètres.",
+  profile: {
+    title: "Profil",
+    subtitle: "Votre nom, votre photo et votre nom d'utilisateur.",
+    name: "Votre nom",
+    email: "E-mail",
+    emailHint: "Utilisé pour la connexion et les notifications. Contactez le support pour le modifier.",
+    username: "Nom d'utilisateur",
+    usernameTaken: "Ce nom d'utilisateur est déjà pris",
+    checking: "Vérification de la disponibilité…",
+    usernameHint: "Utilisé pour votre lien de réservation, votre identifiant de créateur et les URL partagées.",
+    nameUpdated: "Nom mis à jour",
+    usernameUpdated: "Nom d'utilisateur mis à jour",
+    saveFailed: "Impossible d'enregistrer vos modifications. Veuillez réessayer.",
+    changePhoto: "Changer de photo",
+    uploading: "Envoi…",
+    choosePhoto: "Choisissez une photo",
+    images: "Images",
+    photoFailed: "Impossible d'envoyer votre photo. Veuillez réessayer.",
+  },
 };
 
 const de: SettingsTexts = {
@@ -96,7 +165,11 @@ const de: SettingsTexts = {
   logOut: "Abmelden",
   logOutFailed: "Abmelden fehlgeschlagen. Bitte versuche es erneut.",
   tabsLabel: "Bereiche der Einstellungen",
-  groups: { profile: "Profil", organization: "Organisation", project: "Projekt" },
+  groups: {
+    profile: "Profil",
+    organization: "Organisation",
+    project: "Projekt",
+  },
   tabs: {
     profile: "Profil",
     connections: "Verbindungen",
@@ -116,6 +189,25 @@ const de: SettingsTexts = {
   },
   retry: "Erneut versuchen",
   loadFailed: "Deine Einstellungen konnten nicht geladen werden.",
+  profile: {
+    title: "Profil",
+    subtitle: "Dein Name, dein Foto und dein Benutzername.",
+    name: "Dein Name",
+    email: "E-Mail",
+    emailHint: "Wird für die Anmeldung und Benachrichtigungen verwendet. Wende dich zum Ändern an den Support.",
+    username: "Benutzername",
+    usernameTaken: "Dieser Benutzername ist bereits vergeben",
+    checking: "Verfügbarkeit wird geprüft…",
+    usernameHint: "Wird für deinen Buchungslink, deinen Creator-Namen und geteilte URLs verwendet.",
+    nameUpdated: "Name aktualisiert",
+    usernameUpdated: "Benutzername aktualisiert",
+    saveFailed: "Deine Änderungen konnten nicht gespeichert werden. Bitte versuche es erneut.",
+    changePhoto: "Foto ändern",
+    uploading: "Wird hochgeladen…",
+    choosePhoto: "Wähle ein Foto",
+    images: "Bilder",
+    photoFailed: "Dein Foto konnte nicht hochgeladen werden. Bitte versuche es erneut.",
+  },
 };
 
 const ptBR: SettingsTexts = {
@@ -125,7 +217,11 @@ const ptBR: SettingsTexts = {
   logOut: "Sair",
   logOutFailed: "Não foi possível sair. Tente novamente.",
   tabsLabel: "Seções das configurações",
-  groups: { profile: "Perfil", organization: "Organização", project: "Projeto" },
+  groups: {
+    profile: "Perfil",
+    organization: "Organização",
+    project: "Projeto",
+  },
   tabs: {
     profile: "Perfil",
     connections: "Conexões",
@@ -145,6 +241,25 @@ const ptBR: SettingsTexts = {
   },
   retry: "Tentar novamente",
   loadFailed: "Não foi possível carregar suas configurações.",
+  profile: {
+    title: "Perfil",
+    subtitle: "Seu nome, foto e nome de usuário.",
+    name: "Seu nome",
+    email: "E-mail",
+    emailHint: "Usado para login e notificações. Fale com o suporte para alterar.",
+    username: "Nome de usuário",
+    usernameTaken: "Este nome de usuário já está em uso",
+    checking: "Verificando disponibilidade…",
+    usernameHint: "Usado no seu link de agendamento, no seu identificador de criador e em URLs compartilhadas.",
+    nameUpdated: "Nome atualizado",
+    usernameUpdated: "Nome de usuário atualizado",
+    saveFailed: "Não foi possível salvar suas alterações. Tente novamente.",
+    changePhoto: "Alterar foto",
+    uploading: "Enviando…",
+    choosePhoto: "Escolha uma foto",
+    images: "Imagens",
+    photoFailed: "Não foi possível enviar sua foto. Tente novamente.",
+  },
 };
 
 const hi: SettingsTexts = {
@@ -154,7 +269,11 @@ const hi: SettingsTexts = {
   logOut: "लॉग आउट",
   logOutFailed: "लॉग आउट नहीं हो सका। कृपया फिर से कोशिश करें।",
   tabsLabel: "सेटिंग्स के भाग",
-  groups: { profile: "प्रोफ़ाइल", organization: "संगठन", project: "प्रोजेक्ट" },
+  groups: {
+    profile: "प्रोफ़ाइल",
+    organization: "संगठन",
+    project: "प्रोजेक्ट",
+  },
   tabs: {
     profile: "प्रोफ़ाइल",
     connections: "कनेक्शन",
@@ -174,6 +293,25 @@ const hi: SettingsTexts = {
   },
   retry: "फिर से कोशिश करें",
   loadFailed: "आपकी सेटिंग्स लोड नहीं हो सकीं।",
+  profile: {
+    title: "प्रोफ़ाइल",
+    subtitle: "आपका नाम, फ़ोटो और यूज़रनेम।",
+    name: "आपका नाम",
+    email: "ईमेल",
+    emailHint: "लॉगिन और सूचनाओं के लिए उपयोग होता है। बदलने के लिए सपोर्ट से संपर्क करें।",
+    username: "यूज़रनेम",
+    usernameTaken: "यह यूज़रनेम पहले से लिया जा चुका है",
+    checking: "उपलब्धता जाँची जा रही है…",
+    usernameHint: "आपके बुकिंग लिंक, क्रिएटर हैंडल और साझा URL के लिए उपयोग होता है।",
+    nameUpdated: "नाम अपडेट हुआ",
+    usernameUpdated: "यूज़रनेम अपडेट हुआ",
+    saveFailed: "आपके बदलाव सहेजे नहीं जा सके। कृपया फिर से कोशिश करें।",
+    changePhoto: "फ़ोटो बदलें",
+    uploading: "अपलोड हो रहा है…",
+    choosePhoto: "एक फ़ोटो चुनें",
+    images: "चित्र",
+    photoFailed: "आपकी फ़ोटो अपलोड नहीं हो सकी। कृपया फिर से कोशिश करें।",
+  },
 };
 
 export const settingsTexts = { "en-US": enUS, es, fr, de, "pt-BR": ptBR, hi };

@@ -10,12 +10,20 @@ const notBuilt = (titleKey: TextKey): ComponentType =>
     return <NotBuilt titleKey={titleKey} />;
   };
 
+const ProfileTab = lazy(() => import("./profile/ProfileTab"));
 const StagesTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
 const TasksTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
 const SchedulingTab = lazy(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
 
+// The account's danger zone (deleting the account) goes at the foot of the Profile tab, here.
+const dangerZone = null;
+
+function Profile() {
+  return <ProfileTab dangerZone={dangerZone} />;
+}
+
 export const SETTINGS_TABS: Readonly<Record<string, ComponentType>> = {
-  "profile:profile": notBuilt("settings.tabs.profile"),
+  "profile:profile": Profile,
   "profile:connections": notBuilt("settings.tabs.connections"),
   "profile:audio": notBuilt("settings.tabs.audio"),
   "profile:security": notBuilt("settings.tabs.security"),
