@@ -50,6 +50,22 @@ const enUS = {
     images: "Images",
     photoFailed: "Couldn't upload your photo. Please try again.",
   },
+  connections: {
+    section: "CONNECTED ACCOUNTS",
+    calendar: "Google Calendar",
+    calendarHint: "Sync meetings and availability",
+    gmail: "Gmail",
+    gmailHint: "Send and receive emails through Quor",
+    zoom: "Zoom",
+    zoomHint: "Auto-detect Zoom meetings for recording",
+    teams: "Microsoft Teams",
+    teamsHint: "Detect Teams meetings for recording",
+    connect: "Connect",
+    disconnect: "Disconnect",
+    connected: "Connected",
+    comingSoon: "Coming soon",
+    otherWorkspace: "In another workspace",
+  },
 };
 
 export type SettingsTexts = typeof enUS;
@@ -104,6 +120,22 @@ const es: SettingsTexts = {
     images: "Imágenes",
     photoFailed: "No se pudo subir tu foto. Inténtalo de nuevo.",
   },
+  connections: {
+    section: "CUENTAS CONECTADAS",
+    calendar: "Google Calendar",
+    calendarHint: "Sincroniza reuniones y disponibilidad",
+    gmail: "Gmail",
+    gmailHint: "Envía y recibe correos a través de Quor",
+    zoom: "Zoom",
+    zoomHint: "Detecta reuniones de Zoom para grabarlas",
+    teams: "Microsoft Teams",
+    teamsHint: "Detecta reuniones de Teams para grabarlas",
+    connect: "Conectar",
+    disconnect: "Desconectar",
+    connected: "Conectado",
+    comingSoon: "Próximamente",
+    otherWorkspace: "En otro espacio de trabajo",
+  },
 };
 
 const fr: SettingsTexts = {
@@ -155,6 +187,22 @@ const fr: SettingsTexts = {
     choosePhoto: "Choisissez une photo",
     images: "Images",
     photoFailed: "Impossible d'envoyer votre photo. Veuillez réessayer.",
+  },
+  connections: {
+    section: "COMPTES CONNECTÉS",
+    calendar: "Google Agenda",
+    calendarHint: "Synchronisez réunions et disponibilités",
+    gmail: "Gmail",
+    gmailHint: "Envoyez et recevez des e-mails via Quor",
+    zoom: "Zoom",
+    zoomHint: "Détectez les réunions Zoom pour les enregistrer",
+    teams: "Microsoft Teams",
+    teamsHint: "Détectez les réunions Teams pour les enregistrer",
+    connect: "Connecter",
+    disconnect: "Déconnecter",
+    connected: "Connecté",
+    comingSoon: "Bientôt disponible",
+    otherWorkspace: "Dans un autre espace de travail",
   },
 };
 
@@ -208,6 +256,22 @@ const de: SettingsTexts = {
     images: "Bilder",
     photoFailed: "Dein Foto konnte nicht hochgeladen werden. Bitte versuche es erneut.",
   },
+  connections: {
+    section: "VERBUNDENE KONTEN",
+    calendar: "Google Kalender",
+    calendarHint: "Meetings und Verfügbarkeit synchronisieren",
+    gmail: "Gmail",
+    gmailHint: "E-Mails über Quor senden und empfangen",
+    zoom: "Zoom",
+    zoomHint: "Zoom-Meetings zum Aufnehmen automatisch erkennen",
+    teams: "Microsoft Teams",
+    teamsHint: "Teams-Meetings zum Aufnehmen erkennen",
+    connect: "Verbinden",
+    disconnect: "Trennen",
+    connected: "Verbunden",
+    comingSoon: "Demnächst",
+    otherWorkspace: "In einem anderen Workspace",
+  },
 };
 
 const ptBR: SettingsTexts = {
@@ -260,6 +324,22 @@ const ptBR: SettingsTexts = {
     images: "Imagens",
     photoFailed: "Não foi possível enviar sua foto. Tente novamente.",
   },
+  connections: {
+    section: "CONTAS CONECTADAS",
+    calendar: "Google Agenda",
+    calendarHint: "Sincronize reuniões e disponibilidade",
+    gmail: "Gmail",
+    gmailHint: "Envie e receba e-mails pelo Quor",
+    zoom: "Zoom",
+    zoomHint: "Detecte reuniões do Zoom para gravar",
+    teams: "Microsoft Teams",
+    teamsHint: "Detecte reuniões do Teams para gravar",
+    connect: "Conectar",
+    disconnect: "Desconectar",
+    connected: "Conectado",
+    comingSoon: "Em breve",
+    otherWorkspace: "Em outro espaço de trabalho",
+  },
 };
 
 const hi: SettingsTexts = {
@@ -311,6 +391,22 @@ const hi: SettingsTexts = {
     choosePhoto: "एक फ़ोटो चुनें",
     images: "चित्र",
     photoFailed: "आपकी फ़ोटो अपलोड नहीं हो सकी। कृपया फिर से कोशिश करें।",
+  },
+  connections: {
+    section: "जुड़े हुए खाते",
+    calendar: "Google कैलेंडर",
+    calendarHint: "मीटिंग और उपलब्धता सिंक करें",
+    gmail: "Gmail",
+    gmailHint: "Quor के ज़रिए ईमेल भेजें और पाएँ",
+    zoom: "Zoom",
+    zoomHint: "रिकॉर्डिंग के लिए Zoom मीटिंग अपने-आप पहचानें",
+    teams: "Microsoft Teams",
+    teamsHint: "रिकॉर्डिंग के लिए Teams मीटिंग पहचानें",
+    connect: "कनेक्ट करें",
+    disconnect: "डिस्कनेक्ट करें",
+    connected: "कनेक्टेड",
+    comingSoon: "जल्द आ रहा है",
+    otherWorkspace: "किसी दूसरे वर्कस्पेस में",
   },
 };
 

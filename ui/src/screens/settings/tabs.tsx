@@ -11,6 +11,7 @@ const notBuilt = (titleKey: TextKey): ComponentType =>
   };
 
 const ProfileTab = lazy(() => import("./profile/ProfileTab"));
+const ConnectionsTab = lazy(() => import("./connections/ConnectionsTab"));
 const StagesTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
 const TasksTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
 const SchedulingTab = lazy(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
@@ -24,7 +25,7 @@ function Profile() {
 
 export const SETTINGS_TABS: Readonly<Record<string, ComponentType>> = {
   "profile:profile": Profile,
-  "profile:connections": notBuilt("settings.tabs.connections"),
+  "profile:connections": ConnectionsTab,
   "profile:audio": notBuilt("settings.tabs.audio"),
   "profile:security": notBuilt("settings.tabs.security"),
   "profile:shortcuts": notBuilt("settings.tabs.shortcuts"),
