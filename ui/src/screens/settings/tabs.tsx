@@ -13,6 +13,7 @@ const notBuilt = (titleKey: TextKey): ComponentType =>
 const ProfileTab = lazy(() => import("./profile/ProfileTab"));
 const ConnectionsTab = lazy(() => import("./connections/ConnectionsTab"));
 const ShortcutsTab = lazy(() => import("./shortcuts/ShortcutsTab"));
+const RegionalTab = lazy(() => import("./regional/RegionalTab"));
 const StagesTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
 const TasksTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
 const SchedulingTab = lazy(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
@@ -30,7 +31,7 @@ export const SETTINGS_TABS: Readonly<Record<string, ComponentType>> = {
   "profile:audio": notBuilt("settings.tabs.audio"),
   "profile:security": notBuilt("settings.tabs.security"),
   "profile:shortcuts": ShortcutsTab,
-  "profile:regional": notBuilt("settings.tabs.regional"),
+  "profile:regional": RegionalTab,
   "profile:about": notBuilt("settings.tabs.about"),
   "organization:general": notBuilt("settings.tabs.general"),
   "organization:members": notBuilt("settings.tabs.members"),

@@ -62,15 +62,15 @@ describe("the Shortcuts tab", () => {
     await waitFor(() => expect(within(deals).getAllByRole("button", { pressed: true }).map((b) => b.textContent)).toEqual(["Shift", "Ctrl"]));
 
     fireEvent.click(within(row).getByRole("button", { name: "Shift" }));
-    await waitFor(() => expect(stored(file).commandPalette).toEqual({ modifiers: ["shift", "ctrl"], key: "K" }));
+    await waitFor(() => expect(stored(file)?.commandPalette).toEqual({ modifiers: ["shift", "ctrl"], key: "K" }));
     fireEvent.click(within(row).getByRole("combobox", { name: "Key" }));
     fireEvent.click(await screen.findByRole("option", { name: "P" }));
-    await waitFor(() => expect(stored(file).commandPalette).toEqual({ modifiers: ["shift", "ctrl"], key: "P" }));
+    await waitFor(() => expect(stored(file)?.commandPalette).toEqual({ modifiers: ["shift", "ctrl"], key: "P" }));
 
     fireEvent.click(within(row).getByRole("button", { name: "Shift" }));
     fireEvent.click(within(row).getByRole("button", { name: "Ctrl" }));
     expect(await within(row).findByText("Add at least one modifier key.")).toBeTruthy();
-    await waitFor(() => expect(stored(file).commandPalette).toEqual({ modifiers: [], key: "P" }));
+    await waitFor(() => expect(stored(file)?.commandPalette).toEqual({ modifiers: [], key: "P" }));
 
     fireEvent.click(within(row).getByRole("button", { name: "Reset to default" }));
     await waitFor(() => expect(stored(file)).toEqual({ goDeals: { modifiers: ["ctrl", "shift"], key: "D" } }));
