@@ -123,6 +123,16 @@ const enUS = {
     before: "Before number ($1,234)",
     after: "After number (1,234 $)",
   },
+  about: {
+    title: "About",
+    subtitle: "App version and updates.",
+    version: "Version {{version}}",
+    versionUnknown: "unknown",
+    check: "Check for Updates",
+    checking: "Checking…",
+    install: "Install & Restart",
+    installing: "Installing update...",
+  },
 };
 
 export type SettingsTexts = typeof enUS;
@@ -250,6 +260,16 @@ const es: SettingsTexts = {
     before: "Antes del número ($1,234)",
     after: "Después del número (1,234 $)",
   },
+  about: {
+    title: "Acerca de",
+    subtitle: "Versión de la aplicación y actualizaciones.",
+    version: "Versión {{version}}",
+    versionUnknown: "desconocida",
+    check: "Buscar actualizaciones",
+    checking: "Comprobando…",
+    install: "Instalar y reiniciar",
+    installing: "Instalando actualización...",
+  },
 };
 
 const fr: SettingsTexts = {
@@ -374,6 +394,16 @@ const fr: SettingsTexts = {
     hours24: "24 heures",
     before: "Avant le nombre ($1,234)",
     after: "Après le nombre (1,234 $)",
+  },
+  about: {
+    title: "À propos",
+    subtitle: "Version de l'application et mises à jour.",
+    version: "Version {{version}}",
+    versionUnknown: "inconnue",
+    check: "Rechercher des mises à jour",
+    checking: "Vérification…",
+    install: "Installer et redémarrer",
+    installing: "Installation de la mise à jour...",
   },
 };
 
@@ -500,6 +530,16 @@ const de: SettingsTexts = {
     before: "Vor der Zahl ($1,234)",
     after: "Nach der Zahl (1,234 $)",
   },
+  about: {
+    title: "Über",
+    subtitle: "App-Version und Updates.",
+    version: "Version {{version}}",
+    versionUnknown: "unbekannt",
+    check: "Nach Updates suchen",
+    checking: "Wird geprüft…",
+    install: "Installieren und neu starten",
+    installing: "Update wird installiert...",
+  },
 };
 
 const ptBR: SettingsTexts = {
@@ -625,6 +665,16 @@ const ptBR: SettingsTexts = {
     before: "Antes do número ($1,234)",
     after: "Depois do número (1,234 $)",
   },
+  about: {
+    title: "Sobre",
+    subtitle: "Versão do app e atualizações.",
+    version: "Versão {{version}}",
+    versionUnknown: "desconhecida",
+    check: "Verificar atualizações",
+    checking: "Verificando…",
+    install: "Instalar e reiniciar",
+    installing: "Instalando atualização...",
+  },
 };
 
 const hi: SettingsTexts = {
@@ -749,6 +799,16 @@ const hi: SettingsTexts = {
     hours24: "24 घंटे",
     before: "संख्या से पहले ($1,234)",
     after: "संख्या के बाद (1,234 $)",
+  },
+  about: {
+    title: "परिचय",
+    subtitle: "ऐप का वर्ज़न और अपडेट।",
+    version: "वर्ज़न {{version}}",
+    versionUnknown: "अज्ञात",
+    check: "अपडेट देखें",
+    checking: "जाँच हो रही है…",
+    install: "इंस्टॉल करें और फिर से शुरू करें",
+    installing: "अपडेट इंस्टॉल हो रहा है...",
   },
 };
 

@@ -14,6 +14,7 @@ const ProfileTab = lazy(() => import("./profile/ProfileTab"));
 const ConnectionsTab = lazy(() => import("./connections/ConnectionsTab"));
 const ShortcutsTab = lazy(() => import("./shortcuts/ShortcutsTab"));
 const RegionalTab = lazy(() => import("./regional/RegionalTab"));
+const AboutTab = lazy(() => import("./about/AboutTab"));
 const StagesTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
 const TasksTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
 const SchedulingTab = lazy(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
@@ -32,7 +33,7 @@ export const SETTINGS_TABS: Readonly<Record<string, ComponentType>> = {
   "profile:security": notBuilt("settings.tabs.security"),
   "profile:shortcuts": ShortcutsTab,
   "profile:regional": RegionalTab,
-  "profile:about": notBuilt("settings.tabs.about"),
+  "profile:about": AboutTab,
   "organization:general": notBuilt("settings.tabs.general"),
   "organization:members": notBuilt("settings.tabs.members"),
   "project:general": notBuilt("settings.tabs.general"),
