@@ -133,6 +133,23 @@ const enUS = {
     install: "Install & Restart",
     installing: "Installing update...",
   },
+  notifications: {
+    allow: "Allow OS notifications so Corvane can alert you about meetings and shared notes.",
+    blocked: "Notifications are blocked at the OS level. Enable them in System Settings.",
+    meetings: "Meetings",
+    scheduled: "Scheduled meetings",
+    scheduledHint: "Notify me about upcoming meetings from my connected calendar",
+    notifyMe: "Notify me",
+    notifyMeHint: "How far in advance you want the heads-up",
+    autoDetected: "Auto-detected meetings",
+    autoDetectedHint: "Detect calls from desktop apps and offer to record them",
+    atStart: "When the meeting starts",
+    before2: "2 minutes before",
+    before5: "5 minutes before",
+    before10: "10 minutes before",
+    before15: "15 minutes before",
+    before30: "30 minutes before",
+  },
 };
 
 export type SettingsTexts = typeof enUS;
@@ -270,6 +287,23 @@ const es: SettingsTexts = {
     install: "Instalar y reiniciar",
     installing: "Instalando actualización...",
   },
+  notifications: {
+    allow: "Permite las notificaciones del sistema para que Corvane te avise de reuniones y notas compartidas.",
+    blocked: "Las notificaciones están bloqueadas en el sistema. Actívalas en la configuración del sistema.",
+    meetings: "Reuniones",
+    scheduled: "Reuniones programadas",
+    scheduledHint: "Avisarme de las próximas reuniones de mi calendario conectado",
+    notifyMe: "Avisarme",
+    notifyMeHint: "Con cuánta antelación quieres el aviso",
+    autoDetected: "Reuniones detectadas automáticamente",
+    autoDetectedHint: "Detectar llamadas de aplicaciones de escritorio y ofrecer grabarlas",
+    atStart: "Cuando empiece la reunión",
+    before2: "2 minutos antes",
+    before5: "5 minutos antes",
+    before10: "10 minutos antes",
+    before15: "15 minutos antes",
+    before30: "30 minutos antes",
+  },
 };
 
 const fr: SettingsTexts = {
@@ -404,6 +438,23 @@ const fr: SettingsTexts = {
     checking: "Vérification…",
     install: "Installer et redémarrer",
     installing: "Installation de la mise à jour...",
+  },
+  notifications: {
+    allow: "Autorisez les notifications du système pour que Corvane vous alerte des réunions et des notes partagées.",
+    blocked: "Les notifications sont bloquées par le système. Activez-les dans les réglages du système.",
+    meetings: "Réunions",
+    scheduled: "Réunions planifiées",
+    scheduledHint: "M'avertir des prochaines réunions de mon agenda connecté",
+    notifyMe: "M'avertir",
+    notifyMeHint: "Combien de temps à l'avance vous voulez être prévenu",
+    autoDetected: "Réunions détectées automatiquement",
+    autoDetectedHint: "Détecter les appels des applications de bureau et proposer de les enregistrer",
+    atStart: "Au début de la réunion",
+    before2: "2 minutes avant",
+    before5: "5 minutes avant",
+    before10: "10 minutes avant",
+    before15: "15 minutes avant",
+    before30: "30 minutes avant",
   },
 };
 
@@ -540,6 +591,23 @@ const de: SettingsTexts = {
     install: "Installieren und neu starten",
     installing: "Update wird installiert...",
   },
+  notifications: {
+    allow: "Erlaube Systembenachrichtigungen, damit Corvane dich über Meetings und geteilte Notizen informieren kann.",
+    blocked: "Benachrichtigungen sind im System blockiert. Aktiviere sie in den Systemeinstellungen.",
+    meetings: "Meetings",
+    scheduled: "Geplante Meetings",
+    scheduledHint: "Über anstehende Meetings aus meinem verbundenen Kalender benachrichtigen",
+    notifyMe: "Benachrichtigen",
+    notifyMeHint: "Wie früh du vorab informiert werden möchtest",
+    autoDetected: "Automatisch erkannte Meetings",
+    autoDetectedHint: "Anrufe aus Desktop-Apps erkennen und die Aufnahme anbieten",
+    atStart: "Wenn das Meeting beginnt",
+    before2: "2 Minuten vorher",
+    before5: "5 Minuten vorher",
+    before10: "10 Minuten vorher",
+    before15: "15 Minuten vorher",
+    before30: "30 Minuten vorher",
+  },
 };
 
 const ptBR: SettingsTexts = {
@@ -675,6 +743,23 @@ const ptBR: SettingsTexts = {
     install: "Instalar e reiniciar",
     installing: "Instalando atualização...",
   },
+  notifications: {
+    allow: "Permita as notificações do sistema para que o Corvane avise sobre reuniões e notas compartilhadas.",
+    blocked: "As notificações estão bloqueadas no sistema. Ative-as nas configurações do sistema.",
+    meetings: "Reuniões",
+    scheduled: "Reuniões agendadas",
+    scheduledHint: "Avisar sobre as próximas reuniões da minha agenda conectada",
+    notifyMe: "Avisar",
+    notifyMeHint: "Com quanta antecedência você quer o aviso",
+    autoDetected: "Reuniões detectadas automaticamente",
+    autoDetectedHint: "Detectar chamadas de apps de desktop e oferecer a gravação",
+    atStart: "Quando a reunião começar",
+    before2: "2 minutos antes",
+    before5: "5 minutos antes",
+    before10: "10 minutos antes",
+    before15: "15 minutos antes",
+    before30: "30 minutos antes",
+  },
 };
 
 const hi: SettingsTexts = {
@@ -809,6 +894,23 @@ const hi: SettingsTexts = {
     checking: "जाँच हो रही है…",
     install: "इंस्टॉल करें और फिर से शुरू करें",
     installing: "अपडेट इंस्टॉल हो रहा है...",
+  },
+  notifications: {
+    allow: "OS सूचनाएँ चालू करें ताकि Corvane आपको मीटिंग और साझा नोट्स के बारे में बता सके।",
+    blocked: "सूचनाएँ OS स्तर पर बंद हैं। उन्हें सिस्टम सेटिंग्स में चालू करें।",
+    meetings: "मीटिंग",
+    scheduled: "शेड्यूल की गई मीटिंग",
+    scheduledHint: "मेरे जुड़े कैलेंडर की आने वाली मीटिंग के बारे में बताएँ",
+    notifyMe: "मुझे बताएँ",
+    notifyMeHint: "आप कितनी पहले सूचना चाहते हैं",
+    autoDetected: "अपने-आप पहचानी गई मीटिंग",
+    autoDetectedHint: "डेस्कटॉप ऐप की कॉल पहचानें और उन्हें रिकॉर्ड करने की पेशकश करें",
+    atStart: "मीटिंग शुरू होने पर",
+    before2: "2 मिनट पहले",
+    before5: "5 मिनट पहले",
+    before10: "10 मिनट पहले",
+    before15: "15 मिनट पहले",
+    before30: "30 मिनट पहले",
   },
 };
 

@@ -15,6 +15,7 @@ const ConnectionsTab = lazy(() => import("./connections/ConnectionsTab"));
 const ShortcutsTab = lazy(() => import("./shortcuts/ShortcutsTab"));
 const RegionalTab = lazy(() => import("./regional/RegionalTab"));
 const AboutTab = lazy(() => import("./about/AboutTab"));
+const NotificationsTab = lazy(() => import("./notifications/NotificationsTab"));
 const StagesTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
 const TasksTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
 const SchedulingTab = lazy(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
@@ -42,5 +43,5 @@ export const SETTINGS_TABS: Readonly<Record<string, ComponentType>> = {
   "project:tasks": TasksTab,
   "project:scheduling": SchedulingTab,
   "project:knowledge-base": notBuilt("settings.tabs.knowledgeBase"),
-  "project:notifications": notBuilt("settings.tabs.notifications"),
+  "project:notifications": NotificationsTab,
 };
