@@ -145,7 +145,8 @@ Result<std::shared_ptr<Connection>> Connection::open(const char* client_name,
     return c;
 }
 
-Result<std::shared_ptr<Connection>> Connection::shared(const char* client_name) {
+Result<std::shared_ptr<Connection>> Connection::shared(const char* client_name,
+                                                       std::optional<std::chrono::milliseconds> timeout) {
     static std::mutex mu;
     static std::weak_ptr<Connection> current;
     std::lock_guard guard(mu);
@@ -153,7 +154,7 @@ Result<std::shared_ptr<Connection>> Connection::shared(const char* client_name) 
         Lock lock(*c);
         if (c->good()) return c;
     }
-    auto opened = open(client_name);
+    auto opened = open(client_name, timeout);
     if (opened) current = *opened;
     return opened;
 }
@@ -220,19 +221,22 @@ Result<ServerInfo> Connection::server_info(const Deadline& deadline) {
     return *q.info;
 }
 
-Result<std::vector<SinkInfo>> Connection::sinks() {
+Result<std::vector<SinkInfo>> Connection::sinks(const Deadline& deadline) {
     Lock lock(*this);
     ListQuery<SinkInfo> q{this, {}};
-    if (auto r = finish(pa_context_get_sink_info_list(context_, on_sink, &q), "pa_context_get_sink_info_list"); !r) {
+    if (auto r = finish(pa_context_get_sink_info_list(context_, on_sink, &q), "pa_context_get_sink_info_list", deadline);
+        !r) {
         return std::unexpected(r.error());
     }
     return std::move(q.items);
 }
 
-Result<std::vector<SourceInfo>> Connection::sources() {
+Result<std::vector<SourceInfo>> Connection::sources(const Deadline& deadline) {
     Lock lock(*this);
     ListQuery<SourceInfo> q{this, {}};
-    if (auto r = finish(pa_context_get_source_info_list(context_, on_source, &q), "pa_context_get_source_info_list"); !r) {
+    if (auto r = finish(pa_context_get_source_info_list(context_, on_source, &q), "pa_context_get_source_info_list",
+                        deadline);
+        !r) {
         return std::unexpected(r.error());
     }
     return std::move(q.items);
