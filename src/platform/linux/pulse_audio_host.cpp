@@ -181,56 +181,26 @@ private:
 
 bool usable_as_microphone(const SourceInfo& source) { return !source.is_monitor && !source.unplugged; }
 
-Result<std::shared_ptr<Connection>> PulseAudioHost::connection(bool fresh) {
+Result<DeviceListing> PulseAudioHost::listing() {
+    // Calls from the main thread and a starting capture's thread take turns: one watch, one
+    // connection for both.
     std::lock_guard guard(mu_);
-    if (kept_ && !fresh) {
-        Connection::Lock lock(*kept_);
-        if (kept_->good()) return kept_;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!watch_ || !watch_->good()) {
+            watch_.reset();
+            auto started = DeviceWatch::start(kClientName, timeout_);
+            if (!started) return std::unexpected(started.error());
+            watch_ = std::move(*started);
+        }
+        auto answer = watch_->listing(std::chrono::steady_clock::now() + timeout_);
+        // A server that went away since the last call may be back already: once more, anew.
+        if (answer || watch_->good()) return answer;
     }
-    kept_.reset();
-    // The capture's streams use the same one while it is kept here, so the program runs one
-    // loop thread for the sound server, not one per use.
-    auto opened = Connection::shared(kClientName, timeout_);
-    if (!opened) return std::unexpected(opened.error());
-    kept_ = *opened;
-    return kept_;
+    return fail("the sound server went away while it was asked for its devices");
 }
-
-template <class Query>
-auto PulseAudioHost::ask(Query query) -> decltype(query(std::declval<Connection&>(), Connection::Deadline{})) {
-    const Connection::Deadline deadline = std::chrono::steady_clock::now() + timeout_;
-    auto c = connection(false);
-    if (!c) return std::unexpected(c.error());
-    auto answer = query(**c, deadline);
-    if (answer || (*c)->good()) return answer;
-    // The server went away since the last call (it may be back already): once more, anew.
-    c = connection(true);
-    if (!c) return std::unexpected(c.error());
-    return query(**c, std::chrono::steady_clock::now() + timeout_);
-}
-
-namespace {
-
-struct Listing {
-    ServerInfo server;
-    std::vector<SinkInfo> sinks;
-    std::vector<SourceInfo> sources;
-};
-
-Result<Listing> list_devices(Connection& c, const Connection::Deadline& deadline) {
-    auto server = c.server_info(deadline);
-    if (!server) return std::unexpected(server.error());
-    auto sinks = c.sinks(deadline);
-    if (!sinks) return std::unexpected(sinks.error());
-    auto sources = c.sources(deadline);
-    if (!sources) return std::unexpected(sources.error());
-    return Listing{std::move(*server), std::move(*sinks), std::move(*sources)};
-}
-
-}  // namespace
 
 Result<std::vector<DevicePtr>> PulseAudioHost::devices() {
-    auto listing = ask(list_devices);
+    auto listing = this->listing();
     if (!listing) return std::unexpected(listing.error());
     // The first entry of a list is what the page shows as chosen while nothing is, and a capture
     // with no device named records from the server's default source: the two must be the same.
@@ -250,14 +220,14 @@ Result<std::vector<DevicePtr>> PulseAudioHost::devices() {
 }
 
 DevicePtr PulseAudioHost::default_input_device() {
-    auto source = ask([](Connection& c, const Connection::Deadline& deadline) -> Result<SourceInfo> {
-        auto server = c.server_info(deadline);
-        if (!server) return std::unexpected(server.error());
-        if (server->default_source.empty()) return fail("no default source");
-        return c.source(server->default_source, deadline);
-    });
-    if (!source || !usable_as_microphone(*source)) return nullptr;
-    return std::make_shared<PulseDevice>(Direction::Capture, source->name, source->description, source->spec);
+    auto listing = this->listing();
+    if (!listing || listing->server.default_source.empty()) return nullptr;
+    for (const auto& s : listing->sources) {
+        if (s.name != listing->server.default_source) continue;
+        if (!usable_as_microphone(s)) return nullptr;
+        return std::make_shared<PulseDevice>(Direction::Capture, s.name, s.description, s.spec);
+    }
+    return nullptr;
 }
 
 }  // namespace corvane::platform::pulse

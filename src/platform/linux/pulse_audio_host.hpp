@@ -14,6 +14,7 @@
 
 #include "platform/audio_device.hpp"
 #include "platform/linux/pulse_connection.hpp"
+#include "platform/linux/pulse_device_watch.hpp"
 
 namespace corvane::platform::pulse {
 
@@ -28,16 +29,15 @@ public:
     [[nodiscard]] DevicePtr default_input_device() override;
 
 private:
-    // The connection is kept between calls: making one costs a loop thread, a socket and the
-    // server's handshake, several times what a listing costs. One that failed (a server that
-    // went away or restarted) is made again, and a query it failed is asked once more there.
-    template <class Query>
-    auto ask(Query query) -> decltype(query(std::declval<Connection&>(), Connection::Deadline{}));
-    Result<std::shared_ptr<Connection>> connection(bool fresh);
+    // The devices as the server has them now. The watch behind it is kept between calls: making
+    // one costs a connection and a full reading of the server's devices, many times what a
+    // listing costs. One whose connection failed (a server that went away or restarted) is made
+    // again, and a listing it failed is asked once more there.
+    Result<DeviceListing> listing();
 
     std::chrono::milliseconds timeout_;
     std::mutex mu_;
-    std::shared_ptr<Connection> kept_;
+    std::unique_ptr<DeviceWatch> watch_;
 };
 
 // The server's default device first, the others in the order the server gave them. Devices are

@@ -42,32 +42,6 @@ struct ListQuery {
     std::vector<Info> items;
 };
 
-SinkInfo to_sink(const pa_sink_info& i) {
-    SinkInfo s;
-    s.index = i.index;
-    s.name = text_or_empty(i.name);
-    s.description = text_or_empty(i.description);
-    s.monitor_source = text_or_empty(i.monitor_source_name);
-    s.spec = i.sample_spec;
-    if (i.active_port != nullptr) {
-        s.active_port_type = i.active_port->type;
-        s.unplugged = port_unplugged(i.active_port->available);
-    }
-    s.form_factor = text_or_empty(pa_proplist_gets(i.proplist, PA_PROP_DEVICE_FORM_FACTOR));
-    return s;
-}
-
-SourceInfo to_source(const pa_source_info& i) {
-    SourceInfo s;
-    s.index = i.index;
-    s.name = text_or_empty(i.name);
-    s.description = text_or_empty(i.description);
-    s.spec = i.sample_spec;
-    s.is_monitor = i.monitor_of_sink != PA_INVALID_INDEX;
-    if (i.active_port != nullptr) s.unplugged = port_unplugged(i.active_port->available);
-    return s;
-}
-
 void on_sink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
     auto* q = static_cast<ListQuery<SinkInfo>*>(userdata);
     if (eol == 0 && info != nullptr) q->items.push_back(to_sink(*info));
@@ -111,6 +85,32 @@ void on_server(pa_context*, const pa_server_info* info, void* userdata) {
 
 }  // namespace
 
+SinkInfo to_sink(const pa_sink_info& i) {
+    SinkInfo s;
+    s.index = i.index;
+    s.name = text_or_empty(i.name);
+    s.description = text_or_empty(i.description);
+    s.monitor_source = text_or_empty(i.monitor_source_name);
+    s.spec = i.sample_spec;
+    if (i.active_port != nullptr) {
+        s.active_port_type = i.active_port->type;
+        s.unplugged = port_unplugged(i.active_port->available);
+    }
+    s.form_factor = text_or_empty(pa_proplist_gets(i.proplist, PA_PROP_DEVICE_FORM_FACTOR));
+    return s;
+}
+
+SourceInfo to_source(const pa_source_info& i) {
+    SourceInfo s;
+    s.index = i.index;
+    s.name = text_or_empty(i.name);
+    s.description = text_or_empty(i.description);
+    s.spec = i.sample_spec;
+    s.is_monitor = i.monitor_of_sink != PA_INVALID_INDEX;
+    if (i.active_port != nullptr) s.unplugged = port_unplugged(i.active_port->available);
+    return s;
+}
+
 std::size_t frame_bytes(const pa_sample_spec& spec) { return pa_frame_size(&spec); }
 
 Result<std::shared_ptr<Connection>> Connection::open(const char* client_name,
@@ -145,8 +145,7 @@ Result<std::shared_ptr<Connection>> Connection::open(const char* client_name,
     return c;
 }
 
-Result<std::shared_ptr<Connection>> Connection::shared(const char* client_name,
-                                                       std::optional<std::chrono::milliseconds> timeout) {
+Result<std::shared_ptr<Connection>> Connection::shared(const char* client_name) {
     static std::mutex mu;
     static std::weak_ptr<Connection> current;
     std::lock_guard guard(mu);
@@ -154,7 +153,7 @@ Result<std::shared_ptr<Connection>> Connection::shared(const char* client_name,
         Lock lock(*c);
         if (c->good()) return c;
     }
-    auto opened = open(client_name, timeout);
+    auto opened = open(client_name);
     if (opened) current = *opened;
     return opened;
 }
@@ -221,22 +220,19 @@ Result<ServerInfo> Connection::server_info(const Deadline& deadline) {
     return *q.info;
 }
 
-Result<std::vector<SinkInfo>> Connection::sinks(const Deadline& deadline) {
+Result<std::vector<SinkInfo>> Connection::sinks() {
     Lock lock(*this);
     ListQuery<SinkInfo> q{this, {}};
-    if (auto r = finish(pa_context_get_sink_info_list(context_, on_sink, &q), "pa_context_get_sink_info_list", deadline);
-        !r) {
+    if (auto r = finish(pa_context_get_sink_info_list(context_, on_sink, &q), "pa_context_get_sink_info_list"); !r) {
         return std::unexpected(r.error());
     }
     return std::move(q.items);
 }
 
-Result<std::vector<SourceInfo>> Connection::sources(const Deadline& deadline) {
+Result<std::vector<SourceInfo>> Connection::sources() {
     Lock lock(*this);
     ListQuery<SourceInfo> q{this, {}};
-    if (auto r = finish(pa_context_get_source_info_list(context_, on_source, &q), "pa_context_get_source_info_list",
-                        deadline);
-        !r) {
+    if (auto r = finish(pa_context_get_source_info_list(context_, on_source, &q), "pa_context_get_source_info_list"); !r) {
         return std::unexpected(r.error());
     }
     return std::move(q.items);

@@ -59,9 +59,8 @@ public:
         const char* client_name, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     // The program's one connection while anyone holds it: the capture's two streams share its
     // loop thread instead of running a thread and a server session each. A connection that
-    // failed is replaced by a new one, made within `timeout` when one is given.
-    [[nodiscard]] static Result<std::shared_ptr<Connection>> shared(
-        const char* client_name, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // failed is replaced by a new one.
+    [[nodiscard]] static Result<std::shared_ptr<Connection>> shared(const char* client_name);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -94,8 +93,8 @@ public:
 
     // Queries; each takes the lock.
     [[nodiscard]] Result<ServerInfo> server_info(const Deadline& deadline = std::nullopt);
-    [[nodiscard]] Result<std::vector<SinkInfo>> sinks(const Deadline& deadline = std::nullopt);
-    [[nodiscard]] Result<std::vector<SourceInfo>> sources(const Deadline& deadline = std::nullopt);
+    [[nodiscard]] Result<std::vector<SinkInfo>> sinks();
+    [[nodiscard]] Result<std::vector<SourceInfo>> sources();
     [[nodiscard]] Result<SinkInfo> sink(const std::string& name);
     [[nodiscard]] Result<SourceInfo> source(const std::string& name, const Deadline& deadline = std::nullopt);
     [[nodiscard]] Result<std::vector<SourceOutputInfo>> source_outputs(const Deadline& deadline = std::nullopt);
@@ -107,6 +106,10 @@ private:
     pa_context* context_ = nullptr;
     bool started_ = false;
 };
+
+// The library's records as the device layers keep them.
+[[nodiscard]] SinkInfo to_sink(const pa_sink_info& info);
+[[nodiscard]] SourceInfo to_source(const pa_source_info& info);
 
 // A stream's frame size for `spec`.
 [[nodiscard]] std::size_t frame_bytes(const pa_sample_spec& spec);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -83,6 +84,35 @@ TEST_F(TwinMicrophones, TheDefaultsComeFirstAndTheRestKeepTheServersOrder) {
               (std::vector<std::string>{"Virtual_Microphone", "Twin_Microphone", "Twin_Microphone"}));
     EXPECT_EQ(names(platform::output_devices(host)),
               (std::vector<std::string>{"Virtual_Speaker", "Virtual_Mic_Feed", "Twin_Feed", "Desk_Speaker"}));
+}
+
+// The lists are kept from the server's notices: what changed a moment ago is in the next answer.
+TEST_F(TwinMicrophones, DevicesAddedOrRemovedSinceTheLastListingAreInTheNextOne) {
+    platform::pulse::PulseAudioHost host;
+    ASSERT_EQ(names(platform::input_devices(host)), kInputsTwinFirst);
+    auto module = pulse.pactl({"load-module", "module-remap-source", "source_name=late_mic", "master=vmic_sink.monitor",
+                               "channels=1", "source_properties=device.description=Late_Microphone"});
+    while (!module.empty() && (module.back() == '\n' || module.back() == ' ')) module.pop_back();
+    pulse.pactl({"load-module", "module-null-sink", "sink_name=late_sink", "sink_properties=device.description=Late_Speaker"});
+    auto with_late = kInputsTwinFirst;
+    with_late.push_back("Late_Microphone");
+    auto outputs = kOutputsDeskFirst;
+    outputs.push_back("Late_Speaker");
+    EXPECT_EQ(names(platform::input_devices(host)), with_late);
+    EXPECT_EQ(names(platform::output_devices(host)), outputs);
+
+    // The rest in the server's order: the virtual microphone, then the twins as they were made.
+    pulse.pactl({"set-default-source", "late_mic"});
+    EXPECT_EQ(names(platform::input_devices(host)),
+              (std::vector<std::string>{"Late_Microphone", "Virtual_Microphone", "Twin_Microphone", "Twin_Microphone"}));
+    ASSERT_NE(host.default_input_device(), nullptr);
+    EXPECT_EQ(host.default_input_device()->name().value_or(""), "Late_Microphone");
+
+    pulse.pactl({"unload-module", module});
+    const auto after = names(platform::input_devices(host));
+    EXPECT_EQ(after.size(), 3U);
+    EXPECT_EQ(std::ranges::count(after, "Late_Microphone"), 0);
+    EXPECT_NE(host.default_input_device()->name().value_or(""), "Late_Microphone");
 }
 
 // The page shows the first entry as chosen while nothing is, and stores its name when the user
