@@ -2,24 +2,112 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "build_binary.hpp"
 
 namespace corvane::e2e {
 
+namespace {
+
+std::string text_of(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        const auto name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (comm) state ppid ...": the name may hold blanks and parentheses, the last ")" ends it.
+        const auto stat = text_of(e.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) out.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return out;
+}
+
+// Whether `pid` itself listens on the loopback port its WEBKIT_INSPECTOR_SERVER names: the driver
+// picks that port and then connects to whatever listens there, which under parallel tests can be
+// another test's program (ours then failed to take the port), wiring this test to a session that
+// ends when the other test does.
+bool listens_on_its_inspector_port(pid_t pid) {
+    const auto environ_text = text_of("/proc/" + std::to_string(pid) + "/environ");
+    const std::string key = "WEBKIT_INSPECTOR_SERVER=";
+    std::optional<unsigned> port;
+    for (std::size_t at = 0; at < environ_text.size();) {
+        const auto end = environ_text.find('\0', at);
+        const auto entry = environ_text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (entry.starts_with(key)) {
+            const auto colon = entry.rfind(':');
+            if (colon != std::string::npos) port = static_cast<unsigned>(std::stoul(entry.substr(colon + 1)));
+        }
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    if (!port) return false;
+    // The listening socket of that port (state 0A), by inode.
+    std::istringstream table(text_of("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    std::string inode;
+    while (std::getline(table, line)) {
+        std::istringstream f(line);
+        std::string slot, local, remote, state, queues, timer, retr, uid, timeout, node;
+        if (!(f >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> node)) continue;
+        const auto colon = local.find(':');
+        if (state == "0A" && colon != std::string::npos && std::stoul(local.substr(colon + 1), nullptr, 16) == *port) inode = node;
+    }
+    if (inode.empty()) return false;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code link_ec;
+        if (std::filesystem::read_symlink(fd.path(), link_ec).string() == "socket:[" + inode + "]") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 DrivenProgram::DrivenProgram(const std::vector<std::string>& env, const std::string& log_path,
                              const std::vector<std::string>& args, const std::string& binary) {
-    const int port = free_port();
-    driver_process_ = Child({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env, log_path);
-    driver_ = std::make_unique<WebDriver>(port);
     const Json caps{{"alwaysMatch",
                      {{"webkitgtk:browserOptions",
                        {{"binary", binary.empty() ? testing::build_binary("corvane-hud").string() : binary}, {"args", Json(args)}}}}}};
-    std::string error;
-    if (!driver_->start_session(caps, error)) {
-        ADD_FAILURE() << error;
-        return;
+    // A session is ours only when the program our driver started is the one it talks to; else
+    // everything starts again on other ports.
+    for (int attempt = 1;; ++attempt) {
+        const int port = free_port();
+        driver_process_ = Child({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env, log_path);
+        driver_ = std::make_unique<WebDriver>(port);
+        std::string error;
+        if (!driver_->start_session(caps, error)) {
+            if (attempt < 3 && !driver_process_.running()) continue;  // another process took the driver's port
+            ADD_FAILURE() << error;
+            return;
+        }
+        bool ours = false;
+        for (const auto child : children_of(driver_process_.pid())) ours = ours || listens_on_its_inspector_port(child);
+        if (ours) break;
+        driver_->end_session();
+        driver_process_.stop();
+        if (attempt == 3) {
+            ADD_FAILURE() << "the driver's session is not with the program it started (three times)";
+            return;
+        }
     }
     // Every window's page has booted and rendered the root of its role.
     for (int i = 0; i < 600 && handles().size() < 4; ++i) ::usleep(100'000);
