@@ -116,17 +116,23 @@ TEST_F(MeetingsE2E, AWavPickedInTheFileChooserFromAnyFolderArrivesByteForByteAnd
     ASSERT_TRUE(testing::eventually([&] { return x11.window_titled("Choose a recording").has_value(); }, 60s))
         << "no file chooser";
     const auto chooser = std::to_string(*x11.window_titled("Choose a recording"));
-    (void)testing::run_capture({"xdotool", "windowfocus", "--sync", chooser}, env);
-    (void)testing::run_capture({"xdotool", "key", "--window", chooser, "ctrl+l"}, env);
-    (void)testing::run_capture({"xdotool", "type", "--delay", "30", picked.string()}, env);
-    // The location entry may first take Return as accepting its completion.
+    // Its location field, typed into as a user does. Keys typed on a busy machine before the field
+    // has the focus are lost: each try selects what the field holds and types the whole path again.
+    const auto chooser_open = [&] { return x11.window_titled("Choose a recording").has_value(); };
     ASSERT_TRUE(testing::eventually(
         [&] {
-            if (!x11.window_titled("Choose a recording")) return true;
-            (void)testing::run_capture({"xdotool", "key", "Return"}, env);
-            return !x11.window_titled("Choose a recording").has_value();
+            (void)testing::run_capture({"xdotool", "windowfocus", "--sync", chooser}, env);
+            (void)testing::run_capture({"xdotool", "key", "--clearmodifiers", "ctrl+l"}, env);
+            (void)testing::run_capture({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, env);
+            (void)testing::run_capture({"xdotool", "type", "--delay", "40", picked.string()}, env);
+            // The field may first take Return as accepting its completion.
+            for (int i = 0; i < 3 && chooser_open(); ++i) {
+                (void)testing::run_capture({"xdotool", "key", "Return"}, env);
+                (void)testing::eventually([&] { return !chooser_open(); }, 5s);
+            }
+            return !chooser_open();
         },
-        60s))
+        120s))
         << "the chooser did not take the path" << shot("chooser");
 
     const auto chosen = driver().poll("const f = document.querySelector('[data-testid=\"upload-file\"]'); return f ? f.textContent : null;",
