@@ -84,6 +84,7 @@ test.describe("the settings view", () => {
       await expect(page.locator(`.settings-view[data-view="${id}"]`)).toBeVisible();
       await expect(page.locator(".settings-tab").first()).toBeVisible();
       await checkPage(page, id);
+      await page.screenshot({ path: `../build/web-artifacts/settings/${id.replace(":", "-")}.png` });
     }
     await tab(page, "profile:about");
     await expect(page.getByText("Version 0.2.0-64")).toBeVisible();
