@@ -16,6 +16,7 @@ const ShortcutsTab = lazy(() => import("./shortcuts/ShortcutsTab"));
 const RegionalTab = lazy(() => import("./regional/RegionalTab"));
 const AboutTab = lazy(() => import("./about/AboutTab"));
 const NotificationsTab = lazy(() => import("./notifications/NotificationsTab"));
+const PermissionsTab = lazy(() => import("./permissions/PermissionsTab"));
 const StagesTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
 const TasksTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
 const SchedulingTab = lazy(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
@@ -30,7 +31,7 @@ function Profile() {
 export const SETTINGS_TABS: Readonly<Record<string, ComponentType>> = {
   "profile:profile": Profile,
   "profile:connections": ConnectionsTab,
-  "profile:audio": notBuilt("settings.tabs.audio"),
+  "profile:audio": PermissionsTab,
   "profile:security": notBuilt("settings.tabs.security"),
   "profile:shortcuts": ShortcutsTab,
   "profile:regional": RegionalTab,
