@@ -190,7 +190,8 @@ TEST_F(MeetingsE2E, TheSeededRecordingPlaysToItsDuration) {
         "const a = document.querySelector('.meeting-player audio'); return a && a.ended ? document.querySelector('[data-testid=\"player-time\"]').textContent : null;",
         [](const Json& v) { return v.is_string(); }, 90s);
     EXPECT_EQ(ended, "00:12");
-    EXPECT_EQ(driver().execute("return document.querySelectorAll('[data-sonner-toast][data-type=\"error\"]').length;"), 0);
+    EXPECT_EQ(driver().execute("return [...document.querySelectorAll('[data-sonner-toast][data-type=\"error\"]')].map(t => t.textContent);"),
+              Json::array());
 }
 
 TEST_F(MeetingsE2E, ACopiedBookingLinkIsOnTheClipboard) {

@@ -66,7 +66,11 @@ export function RecordingPlayer({ url, utterances, onTime }: { url: string | nul
         }}
         onPlay={() => setPlaying(true)}
         onPause={() => setPlaying(false)}
-        onEnded={() => setPlaying(false)}
+        onEnded={(e) => {
+          // The last time update may come a fraction before the end: the clock shows where it stopped.
+          setPlaying(false);
+          setTime(e.currentTarget.currentTime);
+        }}
         onError={() => failed()}
       />
       <IconButton label={playing ? t("meetings.pause") : t("meetings.play")} icon={playing ? <Pause /> : <Play />} onClick={play} />
