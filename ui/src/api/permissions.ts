@@ -5,7 +5,7 @@ import { platformClient } from "./clients";
 import { useApiToken } from "./hooks";
 import { keys } from "./keys";
 import { familyOptions, permissionsRefetchOnMount } from "./query";
-import type { Permissions } from "./scope";
+import { useScope, type Permissions } from "./scope";
 
 export const fetchPermissions = (signal?: AbortSignal) => platformClient.unwrap<Permissions>(platformClient.get({ url: "/v1/myself", signal }));
 
@@ -43,3 +43,14 @@ export const canManage = (permissions: Permissions | undefined, orgName: string,
 // Whether the user may edit the project itself (its scheduling defaults among them).
 export const canEditProject = (permissions: Permissions | undefined, orgName: string, projectName: string) =>
   (EDIT_PROJECT_ROLES as readonly string[]).includes(projectRole(permissions, orgName, projectName) ?? "");
+
+// The active project's two rights at once: the CRM drawers need the first, the project's settings
+// tabs the second.
+export function useCrmRights(): { canManage: boolean; canEditProject: boolean } {
+  const scope = useScope();
+  const permissions = usePermissions().data;
+  return {
+    canManage: canManage(permissions, scope.orgName, scope.projectName),
+    canEditProject: canEditProject(permissions, scope.orgName, scope.projectName),
+  };
+}

@@ -9,7 +9,7 @@ import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { useMe, useUpdateMe, type Me } from "../../api/account";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { pipelineOf, pipelineSettings } from "../../api/dealRecords";
 import { Button, ConfirmDialog, IconButton, TextInput } from "../../components";
 import "./crmSettings.css";

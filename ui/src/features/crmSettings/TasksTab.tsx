@@ -3,7 +3,7 @@
 
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { Field, Select, Switch } from "../../components";
 import { useSocketSend } from "../../daemon/SocketSendContext";
 import type { DaemonSettingKey } from "../../daemon/messages";

@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import { accountListQuery, attributeColumnsQuery } from "../../api/accounts";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { useScope } from "../../api/scope";
 import { Button, EmptyState, ErrorState, PageHeader, RadioGroup, Skeleton, TextInput, VirtualList } from "../../components";
 import { useDebouncedValue } from "../../lib/useDebouncedValue";

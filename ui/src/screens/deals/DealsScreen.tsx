@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { boardColumns, dealMatches } from "../../api/dealRecords";
 import { Button, EmptyState, ErrorState, PageHeader, Skeleton, TextInput } from "../../components";
 import { CreateDealDrawer } from "./CreateDealDrawer";

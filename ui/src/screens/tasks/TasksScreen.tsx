@@ -4,7 +4,7 @@ import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { useScope } from "../../api/scope";
 import { taskBucketQuery } from "../../api/tasks";
 import { joinBuckets, TASK_BUCKETS, taskMatches, taskSections } from "../../api/taskRecords";

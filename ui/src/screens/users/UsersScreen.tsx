@@ -6,7 +6,7 @@ import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import { groupContacts, roleLabel, type ContactGroup, type ContactSummary } from "../../api/accountRecords";
 import { attributeColumnsQuery, contactListQuery } from "../../api/accounts";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { useScope } from "../../api/scope";
 import { Avatar, Badge, Button, EmptyState, ErrorState, PageHeader, Skeleton, TextInput, VirtualList } from "../../components";
 import { useDebouncedValue } from "../../lib/useDebouncedValue";
