@@ -14,6 +14,7 @@ import { pipelineOf, pipelineSettings } from "../../api/dealRecords";
 import { Button, ConfirmDialog, IconButton, TextInput } from "../../components";
 import "./crmSettings.css";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
 
 function Stage({ id, name, onRemove, removable, editable }: { id: string; name: string; onRemove(): void; removable: boolean; editable: boolean }) {
   const { t } = useTranslation();
@@ -80,7 +81,7 @@ export function StagesTab() {
   return (
     <section className="crm-settings" data-tab="stages">
       <h2>{t("crm.deals.stagesHeading", { entity: t("crm.deals.stagesEntity").toLocaleUpperCase() })}</h2>
-      {!canEditProject && <p className="crm-muted">{t("crm.deals.readOnly")}</p>}
+      {!canEditProject && <p className="kit-muted">{t("crm.deals.readOnly")}</p>}
       <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={end}>
         <SortableContext items={shown.map((n) => `stage:${n}`)} strategy={verticalListSortingStrategy}>
           <ol className="crm-settings-list">

@@ -17,6 +17,7 @@ import { AnalyticsEvent, track } from "../../lib/reporting";
 import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { usePipeline } from "./useDeals";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
 
 const required = (key: TextKey) => z.string().trim().min(1, textKey(key));
 const schema = z.object({
@@ -94,7 +95,7 @@ export function CreateDealDrawer({ open, onOpenChange }: { open: boolean; onOpen
         </>
       }
     >
-      <form id="create-deal" className="crm-form" onSubmit={submit} noValidate>
+      <form id="create-deal" className="kit-form" onSubmit={submit} noValidate>
         <FormField control={form.control} name="name" label={t("crm.deals.nameLabel")} required>
           <TextInput {...form.register("name")} />
         </FormField>

@@ -16,6 +16,7 @@ import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { pageTaskDefaults } from "../../stores/pageStores";
 import { TASK_PRIORITIES, useTaskDefaults } from "../../stores/taskDefaults";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
 
 const TYPES = ["call", "email", "linkedin", "custom"] as const;
 const LINKEDIN = ["view-linkedin-profile", "linkedin-general", "send-message-to-linkedin", "send-linkedin-connection-request", "interact-with-linkedin-post"] as const;
@@ -118,7 +119,7 @@ export function CreateTaskDrawer({ open, onOpenChange }: { open: boolean; onOpen
         </>
       }
     >
-      <form id="create-task" className="crm-form" onSubmit={submit} noValidate>
+      <form id="create-task" className="kit-form" onSubmit={submit} noValidate>
         <FormField control={form.control} name="title" label={t("crm.tasks.titleLabel")} required>
           <TextInput {...form.register("title")} />
         </FormField>
