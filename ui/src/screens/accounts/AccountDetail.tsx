@@ -59,7 +59,7 @@ export default function AccountDetail() {
     <section className="kit-page" data-screen="screens.accountDetail">
       {back}
       <PageHeader
-        leading={<Avatar name={name} src={account.logo || null} size="lg" />}
+        leading={<Avatar name={name} src={account.logo || null} size="lg" colorKey={`account:${account.id}`} />}
         title={name}
         description={[account.domain, account.industry].filter(Boolean).join(" · ")}
         actions={<Badge tone={intentTone[account.intentTrend]}>{t(`crm.intent.${account.intentTrend}`)}</Badge>}
@@ -152,7 +152,7 @@ function Users({ accountId }: { accountId: string }) {
     <div className="kit-stack">
       {contacts.map((c) => (
         <button type="button" key={c.id} className="kit-list-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
-          <Avatar name={c.user} src={c.pictureUrl || null} />
+          <Avatar name={c.user} src={c.pictureUrl || null} colorKey={`user:${c.id}`} />
           <span className="kit-list-row-main">
             <span className="kit-list-row-title">{c.user}</span>
             <span className="kit-muted">{[c.role, c.email].filter(Boolean).join(" · ")}</span>

@@ -13,7 +13,7 @@ export function AccountRow({ account, onOpen, card = false }: { account: Account
   const meta = [account.owner.name, account.industry].filter(Boolean).join(" · ");
   return (
     <button type="button" className={card ? "kit-card" : "kit-list-row"} onClick={() => onOpen(account.id)} data-account-id={account.id}>
-      <Avatar name={name} src={account.logo || null} size={card ? "lg" : "md"} />
+      <Avatar name={name} src={account.logo || null} size={card ? "lg" : "md"} colorKey={`account:${account.id}`} />
       <span className="kit-list-row-main">
         <span className="kit-list-row-title">{name}</span>
         {meta && <span className="kit-muted">{meta}</span>}

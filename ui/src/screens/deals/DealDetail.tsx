@@ -99,7 +99,7 @@ function Overview({ deal }: { deal: DealSummary }) {
       </dl>
       {deal.accountId && (
         <button type="button" className="kit-card" onClick={() => void navigate(`/accounts/${encodeURIComponent(deal.accountId)}`)}>
-          <Avatar name={accountName} src={card?.logo || null} />
+          <Avatar name={accountName} src={card?.logo || null} colorKey={`account:${deal.accountId}`} />
           <strong>{accountName}</strong>
           {card && <Badge>{t(`crm.intent.${card.intentTrend}`)}</Badge>}
         </button>
@@ -171,7 +171,7 @@ function Users({ deal }: { deal: DealSummary }) {
     <div className="kit-stack">
       {contacts.map((c) => (
         <button type="button" key={c.id} className="kit-list-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
-          <Avatar name={c.user} src={c.pictureUrl || null} />
+          <Avatar name={c.user} src={c.pictureUrl || null} colorKey={`user:${c.id}`} />
           <span className="kit-list-row-title">{c.user}</span>
         </button>
       ))}

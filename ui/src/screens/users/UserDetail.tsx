@@ -58,7 +58,7 @@ export default function UserDetail() {
     <section className="kit-page" data-screen="screens.userDetail">
       {back}
       <PageHeader
-        leading={<Avatar name={name} src={contact.pictureUrl || null} size="lg" />}
+        leading={<Avatar name={name} src={contact.pictureUrl || null} size="lg" colorKey={`user:${id}`} />}
         title={name}
         actions={contact.role ? <Badge tone="accent">{role ? t(`crm.roles.${role}`) : contact.role}</Badge> : undefined}
       />
@@ -96,7 +96,7 @@ function Overview({ overview, contact, timezone }: { overview: unknown; contact:
       </dl>
       {card && (
         <button type="button" className="kit-card" onClick={() => void navigate(`/accounts/${encodeURIComponent(contact.accountId)}`)}>
-          <Avatar name={card.name || contact.accountName} src={card.logo || null} />
+          <Avatar name={card.name || contact.accountName} src={card.logo || null} colorKey={`account:${contact.accountId}`} />
           <strong>{card.name === contact.accountId && contact.accountName ? contact.accountName : card.name}</strong>
           <span className="kit-muted">{card.domain}</span>
           <Badge>{t(`crm.intent.${card.intentTrend}`)}</Badge>

@@ -97,7 +97,7 @@ function GroupRow({ group, open, onToggle }: { group: ContactGroup; open: boolea
   return (
     <button type="button" className="kit-list-row crm-group" aria-expanded={open} onClick={() => onToggle(group.id)} aria-label={t(open ? "crm.users.collapse" : "crm.users.expand", { name })}>
       {open ? <ChevronDown aria-hidden="true" /> : <ChevronRight aria-hidden="true" />}
-      <Avatar name={name} src={group.pictureUrl || null} size="sm" />
+      <Avatar name={name} src={group.pictureUrl || null} size="sm" colorKey={`account:${group.id}`} />
       <span className="kit-list-row-title">{name}</span>
       <span className="kit-muted">{group.contacts.length}</span>
     </button>
@@ -109,7 +109,7 @@ function ContactRow({ contact, onOpen }: { contact: ContactSummary; onOpen(id: s
   const label = roleLabel(contact.role, "list");
   return (
     <button type="button" className="kit-list-row" onClick={() => onOpen(contact.id)} data-user-id={contact.id}>
-      <Avatar name={contact.user} src={contact.pictureUrl || null} />
+      <Avatar name={contact.user} src={contact.pictureUrl || null} colorKey={`user:${contact.id}`} />
       <span className="kit-list-row-main">
         <span className="kit-list-row-title">{contact.user}</span>
         <span className="kit-muted">{contact.email}</span>

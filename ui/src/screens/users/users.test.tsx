@@ -46,6 +46,10 @@ describe("the users list", () => {
     expect(screen.getByText("3 total")).toBeTruthy();
     expect(screen.getByText("Champion")).toBeTruthy();
     expect(screen.getByText("No account")).toBeTruthy();
+    // Each group's picture sits on its account's colour, each contact's on its own.
+    expect(screen.getByRole("img", { name: "Acme" }).dataset.colorKey).toBe("account:a");
+    expect(screen.getByRole("img", { name: "No account" }).dataset.colorKey).toBe("account:b");
+    expect(screen.getByRole("img", { name: "Person 2" }).dataset.colorKey).toBe("user:u2");
     const q = new URLSearchParams(lists(view.requests)[0].search);
     expect([q.get("order"), q.get("by"), q.get("perPage")]).toEqual(["asc", "account", "20"]);
     fireEvent.click(screen.getByRole("button", { name: "Collapse Acme" }));
