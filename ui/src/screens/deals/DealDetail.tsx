@@ -1,6 +1,6 @@
 import { useInfiniteQuery, useQuery, useQueryClient } from "@tanstack/react-query";
 import { ArrowLeft } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useParams } from "react-router";
 import { useMe } from "../../api/account";
@@ -11,11 +11,15 @@ import { isRec, listUnder, firstText, textOf } from "../../api/crmValues";
 import type { DealSummary } from "../../api/dealRecords";
 import { useScope } from "../../api/scope";
 import { dealTasksQuery } from "../../api/tasks";
+import { joinBuckets } from "../../api/taskRecords";
 import { Avatar, Badge, Button, EmptyState, PageHeader, RadioGroup, Select, Skeleton, Tabs, type BadgeTone } from "../../components";
 import { formatMoney, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
+import { TaskRow } from "../tasks/TaskRow";
+import { useTaskToggle } from "../tasks/useTaskToggle";
 import { useDealMove, usePipeline } from "./useDeals";
+import "../tasks/tasks.css";
 import "./deals.css";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
@@ -189,18 +193,16 @@ function Tasks({ dealId }: { dealId: string }) {
   const navigate = useNavigate();
   const scope = useScope();
   const tasks = useQuery(dealTasksQuery(scope, dealId));
-  if (tasks.data === undefined) return <Skeleton lines={3} />;
-  if (tasks.data.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
+  const { toggle, overrides } = useTaskToggle();
+  const shown = useMemo(() => (tasks.data ? joinBuckets([tasks.data], overrides) : undefined), [tasks.data, overrides]);
+  if (shown === undefined) return <Skeleton lines={3} />;
+  if (shown.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
   return (
-    <div className="kit-stack">
-      {tasks.data.map((task) => (
-        <button type="button" key={task.id} className="kit-list-row" onClick={() => void navigate(`/tasks/${encodeURIComponent(task.id)}`)}>
-          <span className="kit-list-row-main">
-            <span className="kit-list-row-title">{task.title}</span>
-            <span className="kit-muted">{[t(`crm.tasks.types.${task.type}`), task.dueLabel].filter(Boolean).join(" · ")}</span>
-          </span>
-          <Badge>{t(`crm.tasks.${task.dueGroup}`)}</Badge>
-        </button>
+    <div className="kit-stack" role="list" aria-label={t("crm.tabs.tasks")}>
+      {shown.map((task) => (
+        <div role="listitem" key={task.id}>
+          <TaskRow task={task} onOpen={(id) => void navigate(`/tasks/${encodeURIComponent(id)}`)} onToggle={toggle} />
+        </div>
       ))}
     </div>
   );

@@ -186,4 +186,34 @@ describe("a deal's page", () => {
     fireEvent.click(screen.getByRole("radio", { name: "Proposal" }));
     await waitFor(() => expect(put).toEqual({ attributesValues: { stageId: "2" } }));
   }, 60_000);
+
+  it("completes a task from its Tasks tab and keeps it completed once the list is asked again", async () => {
+    let status = "incomplete";
+    const puts: unknown[] = [];
+    const asked: unknown[] = [];
+    renderDeals({
+      [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } },
+      [`GET ${CRM}/deals/d1`]: { body: { deal: DEALS.d1 } },
+      [`POST ${CRM}/tasks/list`]: (r) => {
+        asked.push((r.body as { filter: unknown }).filter);
+        return { body: { tasks: { t9: { "task-title": { value: "Send terms" }, "task-status": { value: status } } } } };
+      },
+      [`PUT ${CRM}/tasks`]: (r) => {
+        puts.push(r.body);
+        status = "completed";
+        return { body: {} };
+      },
+    });
+    fireEvent.click(await screen.findByText("Beta"));
+    await userEvent.click(await screen.findByRole("tab", { name: "Tasks" }));
+    const box = await screen.findByRole("checkbox", { name: "Mark Send terms complete" });
+    expect(asked[0]).toEqual({ $and: [{ dealId: { $eq: "d1" } }] });
+    fireEvent.click(box);
+    // Shown at once, before the cloud has answered.
+    expect(screen.getByRole("checkbox", { name: "Mark Send terms open" }).getAttribute("aria-checked")).toBe("true");
+    await waitFor(() => expect(puts).toEqual([{ ids: ["t9"], status: "completed" }]));
+    // The deal's tasks are asked again, and the answer keeps it completed.
+    await waitFor(() => expect(asked.length).toBeGreaterThan(1));
+    expect(await screen.findByRole("checkbox", { name: "Mark Send terms open" })).toBeTruthy();
+  }, 60_000);
 });
