@@ -12,6 +12,7 @@ import { Avatar, Badge, Button, EmptyState, PageHeader, Skeleton, Tabs } from ".
 import { formatDate, formatRelativeTime, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
+import { ContactInsights } from "./ContactInsights";
 import "./users.css";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
@@ -67,7 +68,13 @@ export default function UserDetail() {
         label={name}
         onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "user", tab })}
         tabs={[
-          { value: "overview", label: t("crm.tabs.overview"), content: <Overview overview={overview.data} contact={contact} timezone={timezone} /> },
+          { value: "overview", label: t("crm.tabs.overview"), content: (
+              <>
+                <Overview overview={overview.data} contact={contact} timezone={timezone} />
+                <ContactInsights userId={id} timezone={timezone} />
+              </>
+            ),
+          },
           { value: "activity", label: t("crm.tabs.activity"), content: <Activity userId={id} lastSeen={contact.lastSeen} timezone={timezone} /> },
           { value: "tasks", label: t("crm.tabs.tasks"), content: <Tasks contactId={id} /> },
         ]}
