@@ -16,7 +16,14 @@
 //                          Needs a build whose cloud origin is the local stand-in (its port taken
 //                          from CORVANE_API_ORIGIN); a build for the product's own host skips it
 //
+//   web.users.scroll_frame_p95  95th percentile of the frame intervals while "/users" is scrolled
+//                          from top to bottom (150 px a frame, the next pages loading as it goes)
+//                          over the stand-in's 2,000 contacts in 200 accounts, counting only the
+//                          frames in which the list moved; with the most contact rows that were in
+//                          the page at once. Same stand-in condition as the palette figure
+//
 //   bench_web palette          the palette figure alone
+//   bench_web users            the users scroll figure alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
 //                          each figure is the median, followed by the smallest and largest run
@@ -25,11 +32,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -248,26 +257,45 @@ constexpr const char* kPaletteProbe = R"JS(
   new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
   return true;)JS";
 
-std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string& port) {
+// The real program driven by WebKitWebDriver under a display of its own, signed in at both
+// stand-ins, its main window's application shell up and the driver on it.
+struct SignedInShell {
+    std::unique_ptr<Xvfb> xvfb;
+    std::vector<std::string> env;
+    std::unique_ptr<SignedInStandIns> stand_ins;
+    std::unique_ptr<Child> driver_process;
+    std::unique_ptr<WebDriver> driver;
+
+    ~SignedInShell() {
+        if (driver) driver->end_session();
+        if (driver_process) driver_process->stop();
+    }
+};
+
+std::unique_ptr<SignedInShell> open_signed_in_shell(const fs::path& dir, const std::string& port) {
     fs::create_directories(dir);
-    Xvfb xvfb;
-    const auto env = program_environment(dir.string(), xvfb.display());
-    SignedInStandIns stand_ins(dir, env, port, "bench@example.com");
-    if (auto missing = stand_ins.not_ready()) {
+    auto s = std::make_unique<SignedInShell>();
+    s->xvfb = std::make_unique<Xvfb>();
+    s->env = program_environment(dir.string(), s->xvfb->display());
+    s->stand_ins = std::make_unique<SignedInStandIns>(dir, s->env, port, "bench@example.com");
+    if (auto missing = s->stand_ins->not_ready()) {
         std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
-        return std::nullopt;
+        return nullptr;
     }
     const int driver_port = free_port();
-    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
-                         (dir / "webdriver.log").string());
-    WebDriver driver(driver_port);
+    s->driver_process = std::make_unique<Child>(
+        std::vector<std::string>{"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, s->env,
+        (dir / "webdriver.log").string());
+    s->driver = std::make_unique<WebDriver>(driver_port);
+    auto& driver = *s->driver;
     const Json caps{{"alwaysMatch",
                      {{"webkitgtk:browserOptions",
                        {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
     std::string error;
     if (!driver.start_session(caps, error)) {
         std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());
-        return std::nullopt;
+        s->driver.reset();
+        return nullptr;
     }
     for (int i = 0; i < 200 && driver.window_handles().size() < 4; ++i) ::usleep(50'000);
     bool found = false;
@@ -285,9 +313,16 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
                                            std::chrono::seconds(120))
                              : Json(false);
     if (shell != true) {
-        std::fprintf(stderr, "bench_web: the application shell did not show\n%s\n", stand_ins.context().c_str());
-        return std::nullopt;
+        std::fprintf(stderr, "bench_web: the application shell did not show\n%s\n", s->stand_ins->context().c_str());
+        return nullptr;
     }
+    return s;
+}
+
+std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string& port) {
+    auto session = open_signed_in_shell(dir, port);
+    if (!session) return std::nullopt;
+    auto& driver = *session->driver;
     // Settled: the start-up work of the shell (queries, lazy screens) is behind it.
     ::sleep(2);
     driver.execute(kPaletteProbe);
@@ -309,9 +344,81 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
         ::usleep(100'000);
     }
     for (const auto& v : driver.execute("return window.__paletteOpens;")) out.opens.push_back(v.get<double>());
-    driver.end_session();
-    driver_process.stop();
     return out;
+}
+
+// Scrolls the users list by a fixed step each frame until its end, the next pages loading on
+// the way; records the interval of every frame in which the list moved and the most contact rows
+// in the page at once. Done when the list has stood at its end for 3 s without growing.
+constexpr const char* kUsersScroll = R"JS(
+  const list = document.querySelector('[data-screen="nav.users"] .kit-virtual-list');
+  if (!list) return false;
+  const out = { intervals: [], maxRows: 0, done: false, rows: 0 };
+  window.__usersScroll = out;
+  let last = null, lastTop = -1, endSince = null, lastHeight = 0;
+  const frame = (now) => {
+    out.maxRows = Math.max(out.maxRows, list.querySelectorAll('[data-user-id]').length);
+    if (last !== null && list.scrollTop !== lastTop) out.intervals.push(now - last);
+    last = now;
+    lastTop = list.scrollTop;
+    const atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
+    if (!atEnd || list.scrollHeight !== lastHeight) endSince = null;
+    else if (endSince === null) endSince = now;
+    lastHeight = list.scrollHeight;
+    if (endSince !== null && now - endSince > 3000) {
+      out.rows = Math.round(list.scrollHeight / 64);
+      out.done = true;
+      return;
+    }
+    list.scrollTop += 150;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  return true;)JS";
+
+struct UsersScroll {
+    std::vector<double> intervals;
+    int max_rows = 0;
+    int rows = 0;
+};
+
+std::optional<UsersScroll> users_scroll(const fs::path& dir, const std::string& port) {
+    auto session = open_signed_in_shell(dir, port);
+    if (!session) return std::nullopt;
+    auto& driver = *session->driver;
+    const auto is_true = [](const Json& v) { return v == true; };
+    if (driver.poll("const b = document.querySelector('.sidebar [data-panel=\"users\"]'); if (b) b.click(); return !!b;", is_true) != true ||
+        driver.poll("return !!document.querySelector('[data-screen=\"nav.users\"] [data-user-id]');", is_true, std::chrono::seconds(120)) !=
+            true) {
+        std::fprintf(stderr, "bench_web: the users list did not show\n%s\n", session->stand_ins->context().c_str());
+        return std::nullopt;
+    }
+    // Settled, as for the palette.
+    ::sleep(2);
+    if (driver.execute(kUsersScroll) != true) return std::nullopt;
+    const auto done = driver.poll("return window.__usersScroll.done;", is_true, std::chrono::seconds(600));
+    if (done != true) {
+        std::fprintf(stderr, "bench_web: the users list did not reach its end\n");
+        return std::nullopt;
+    }
+    const auto r = driver.execute("return window.__usersScroll;");
+    UsersScroll out;
+    for (const auto& v : r["intervals"]) out.intervals.push_back(v.get<double>());
+    out.max_rows = r.value("maxRows", 0);
+    out.rows = r.value("rows", 0);
+    if (out.intervals.empty()) return std::nullopt;
+    return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+void print_users(const UsersScroll& u) {
+    std::printf("web.users.scroll_frame_p95 %.1f ms (of %zu moving frames; median %.1f; at most %d contact rows in the page; %d rows)\n",
+                percentile(u.intervals, 0.95), u.intervals.size(), percentile(u.intervals, 0.5), u.max_rows, u.rows);
 }
 
 struct Spread {
@@ -342,6 +449,17 @@ int main(int argc, char** argv) {
                     palette->opens.front(), p.low, p.high);
         return 0;
     }
+    if (argc > 1 && std::string(argv[1]) == "users") {
+        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+        const fs::path dir = ::mkdtemp(tmpl);
+        const auto port = origin_port(CORVANE_API_ORIGIN);
+        const auto users = port ? users_scroll(dir / "users", *port) : std::nullopt;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        if (!users) return 1;
+        print_users(*users);
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
@@ -355,6 +473,7 @@ int main(int argc, char** argv) {
     const auto palette_port = origin_port(CORVANE_API_ORIGIN);
     const bool local_cloud = std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:") && palette_port;
     const auto palette = local_cloud ? palette_opens(dir / "palette", *palette_port) : std::nullopt;
+    const auto users = local_cloud ? users_scroll(dir / "users", *palette_port) : std::nullopt;
     std::error_code ec;
     fs::remove_all(dir, ec);
 
@@ -397,5 +516,7 @@ int main(int argc, char** argv) {
     } else if (!local_cloud) {
         std::printf("web.palette.open_ms skipped: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
     }
-    return static_cast<int>(done.size()) == runs && trip && (palette || !local_cloud) ? 0 : 1;
+    if (users) print_users(*users);
+    else if (!local_cloud) std::printf("web.users.scroll_frame_p95 skipped: this build's cloud origin is no local stand-in\n");
+    return static_cast<int>(done.size()) == runs && trip && (palette || !local_cloud) && (users || !local_cloud) ? 0 : 1;
 }
