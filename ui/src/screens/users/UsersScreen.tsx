@@ -1,6 +1,6 @@
 import { useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { ChevronDown, ChevronRight } from "lucide-react";
-import { useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
@@ -39,12 +39,17 @@ export default function UsersScreen() {
     });
   }, [list.data, closed]);
 
-  const toggle = (id: string) =>
-    setClosed((prev) => {
-      const next = new Set(prev);
-      if (!next.delete(id)) next.add(id);
-      return next;
-    });
+  // Stable, so that the rows a scroll leaves in view are not drawn again.
+  const toggle = useCallback(
+    (id: string) =>
+      setClosed((prev) => {
+        const next = new Set(prev);
+        if (!next.delete(id)) next.add(id);
+        return next;
+      }),
+    [],
+  );
+  const openUser = useCallback((id: string) => void navigate(`/users/${encodeURIComponent(id)}`), [navigate]);
   const more = () => {
     if (list.hasNextPage && !list.isFetchingNextPage) void list.fetchNextPage();
   };
@@ -86,13 +91,13 @@ export default function UsersScreen() {
         getKey={(r) => (r.kind === "group" ? `g:${r.group.id}` : `c:${r.groupId}:${r.contact.id}`)}
         label={t("crm.users.listLabel")}
         onEndReached={more}
-        renderItem={(r) => (r.kind === "group" ? <GroupRow group={r.group} open={r.open} onToggle={toggle} /> : <ContactRow contact={r.contact} onOpen={(id) => void navigate(`/users/${encodeURIComponent(id)}`)} />)}
+        renderItem={(r) => (r.kind === "group" ? <GroupRow group={r.group} open={r.open} onToggle={toggle} /> : <ContactRow contact={r.contact} onOpen={openUser} />)}
       />
     </ListPage>
   );
 }
 
-function GroupRow({ group, open, onToggle }: { group: ContactGroup; open: boolean; onToggle(id: string): void }) {
+const GroupRow = memo(function GroupRow({ group, open, onToggle }: { group: ContactGroup; open: boolean; onToggle(id: string): void }) {
   const { t } = useTranslation();
   const name = group.name.trim() || t("crm.noAccount");
   return (
@@ -103,9 +108,9 @@ function GroupRow({ group, open, onToggle }: { group: ContactGroup; open: boolea
       <span className="kit-muted">{group.contacts.length}</span>
     </button>
   );
-}
+});
 
-function ContactRow({ contact, onOpen }: { contact: ContactSummary; onOpen(id: string): void }) {
+const ContactRow = memo(function ContactRow({ contact, onOpen }: { contact: ContactSummary; onOpen(id: string): void }) {
   const { t } = useTranslation();
   const label = roleLabel(contact.role, "list");
   return (
@@ -119,4 +124,4 @@ function ContactRow({ contact, onOpen }: { contact: ContactSummary; onOpen(id: s
       {contact.lastSeen && <span className="kit-muted">{formatLastSeen(contact.lastSeen)}</span>}
     </button>
   );
-}
+});
