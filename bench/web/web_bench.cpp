@@ -19,8 +19,10 @@
 //   web.users.scroll_frame_p95  95th percentile of the frame intervals while "/users" is scrolled
 //                          from top to bottom (150 px a frame, the next pages loading as it goes)
 //                          over the stand-in's 2,000 contacts in 200 accounts, counting only the
-//                          frames in which the list moved; with the most contact rows that were in
-//                          the page at once. Same stand-in condition as the palette figure
+//                          frames in which the list moved; with the frame interval of the page
+//                          standing still before it (what the display gives at all) and the most
+//                          contact rows that were in the page at once. Same stand-in condition as
+//                          the palette figure
 //
 //   bench_web palette          the palette figure alone
 //   bench_web users            the users scroll figure alone
@@ -353,9 +355,19 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
 constexpr const char* kUsersScroll = R"JS(
   const list = document.querySelector('[data-screen="nav.users"] .kit-virtual-list');
   if (!list) return false;
-  const out = { intervals: [], maxRows: 0, done: false, rows: 0 };
+  const out = { intervals: [], idle: [], maxRows: 0, done: false, rows: 0 };
   window.__usersScroll = out;
   let last = null, lastTop = -1, endSince = null, lastHeight = 0;
+  // First two seconds standing still: the frame interval this display gives an unchanging page.
+  let idleSince = null;
+  const idle = (now) => {
+    if (idleSince === null) idleSince = now;
+    else out.idle.push(now - last);
+    last = now;
+    if (now - idleSince < 2000) return requestAnimationFrame(idle);
+    last = null;
+    requestAnimationFrame(frame);
+  };
   const frame = (now) => {
     out.maxRows = Math.max(out.maxRows, list.querySelectorAll('[data-user-id]').length);
     if (last !== null && list.scrollTop !== lastTop) out.intervals.push(now - last);
@@ -373,11 +385,12 @@ constexpr const char* kUsersScroll = R"JS(
     list.scrollTop += 150;
     requestAnimationFrame(frame);
   };
-  requestAnimationFrame(frame);
+  requestAnimationFrame(idle);
   return true;)JS";
 
 struct UsersScroll {
     std::vector<double> intervals;
+    std::vector<double> idle;
     int max_rows = 0;
     int rows = 0;
 };
@@ -404,9 +417,10 @@ std::optional<UsersScroll> users_scroll(const fs::path& dir, const std::string& 
     const auto r = driver.execute("return window.__usersScroll;");
     UsersScroll out;
     for (const auto& v : r["intervals"]) out.intervals.push_back(v.get<double>());
+    for (const auto& v : r["idle"]) out.idle.push_back(v.get<double>());
     out.max_rows = r.value("maxRows", 0);
     out.rows = r.value("rows", 0);
-    if (out.intervals.empty()) return std::nullopt;
+    if (out.intervals.empty() || out.idle.empty()) return std::nullopt;
     return out;
 }
 
@@ -417,8 +431,10 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void print_users(const UsersScroll& u) {
-    std::printf("web.users.scroll_frame_p95 %.1f ms (of %zu moving frames; median %.1f; at most %d contact rows in the page; %d rows)\n",
-                percentile(u.intervals, 0.95), u.intervals.size(), percentile(u.intervals, 0.5), u.max_rows, u.rows);
+    std::printf("web.users.scroll_frame_p95 %.1f ms (of %zu moving frames; median %.1f; standing still median %.1f, p95 %.1f;"
+                " at most %d contact rows in the page; %d rows)\n",
+                percentile(u.intervals, 0.95), u.intervals.size(), percentile(u.intervals, 0.5), percentile(u.idle, 0.5),
+                percentile(u.idle, 0.95), u.max_rows, u.rows);
 }
 
 struct Spread {
