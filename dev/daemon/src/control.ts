@@ -14,11 +14,13 @@
 //   POST /reminder    {minutesUntil?}  POST /meeting-detected {}   calendar pop-ups on demand
 //   POST /deals       {deals?, fetch?: answer|silent, push?}   the daemon's deal list, kept as
 //                     given (bad entries too); pushed as "crm:deals" unless push is false
+//   POST /consent     {outcome?, disconnect?, delayMs?, reset?}   how Google consents end (consent.ts)
 import * as http from "node:http";
 import type * as net from "node:net";
 
 import type { Hub, Malformed } from "./hub.js";
 import type { DaemonState } from "./state.js";
+import { setConsent } from "./consent.js";
 
 type Body = Record<string, unknown>;
 type Action = (body: Body) => Promise<unknown> | unknown;
@@ -117,6 +119,7 @@ export function startControl(
       if (b.push !== false && state.signedIn) hub.broadcast({ type: "crm:deals", deals: state.deals });
       return { deals: state.deals, fetch: state.dealFetch };
     },
+    consent: (b) => setConsent(b),
     "meeting-detected": () => {
       const message = { type: "calendar:meeting-detected", event: meetingEvent(0), source: "calendar", context: { app: "browser" } };
       hub.broadcast(message);

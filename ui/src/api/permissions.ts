@@ -54,3 +54,11 @@ export function useCrmRights(): { canManage: boolean; canEditProject: boolean } 
     canEditProject: canEditProject(permissions, scope.orgName, scope.projectName),
   };
 }
+
+// Whether the user may change the active project's settings (owner or admin there); false until
+// the rights are known.
+export function useProjectEditRight(): { canEdit: boolean; loading: boolean } {
+  const rights = usePermissions();
+  const scope = useScope();
+  return { canEdit: canEditProject(rights.data, scope.orgName, scope.projectName), loading: rights.isPending && !rights.isError };
+}

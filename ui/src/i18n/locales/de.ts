@@ -19,6 +19,7 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -43,6 +44,7 @@ const de: Texts = {
   scheduling: schedulingTexts.de,
   kit: kitTexts.de,
   crm: crmTexts.de,
+  settings: settingsTexts.de,
 };
 
 export default de;

@@ -40,6 +40,7 @@ import type { overlayTexts } from "./overlay";
 import type { notificationTexts } from "./notification";
 import type { assistantTexts } from "./assistant";
 import type { recordingTexts } from "./recording";
+import type { settingsTexts } from "./settings";
 
 export type CoreTexts = typeof enUS;
 export interface ScreenTexts {
@@ -51,6 +52,7 @@ export interface ScreenTexts {
   notification: (typeof notificationTexts)["en-US"];
   assistant: (typeof assistantTexts)["en-US"];
   recording: (typeof recordingTexts)["en-US"];
+  settings: (typeof settingsTexts)["en-US"];
 }
 export type ScreenNamespace = keyof ScreenTexts;
 export type Texts = CoreTexts & ScreenTexts;

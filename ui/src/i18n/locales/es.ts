@@ -19,6 +19,7 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const es: Texts = {
@@ -43,6 +44,7 @@ const es: Texts = {
   scheduling: schedulingTexts.es,
   kit: kitTexts.es,
   crm: crmTexts.es,
+  settings: settingsTexts.es,
 };
 
 export default es;

@@ -19,6 +19,7 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const fr: Texts = {
@@ -43,6 +44,7 @@ const fr: Texts = {
   scheduling: schedulingTexts.fr,
   kit: kitTexts.fr,
   crm: crmTexts.fr,
+  settings: settingsTexts.fr,
 };
 
 export default fr;

@@ -19,6 +19,7 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const hi: Texts = {
@@ -43,6 +44,7 @@ const hi: Texts = {
   scheduling: schedulingTexts.hi,
   kit: kitTexts.hi,
   crm: crmTexts.hi,
+  settings: settingsTexts.hi,
 };
 
 export default hi;

@@ -19,6 +19,7 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const ptBR: Texts = {
@@ -43,6 +44,7 @@ const ptBR: Texts = {
   scheduling: schedulingTexts["pt-BR"],
   kit: kitTexts["pt-BR"],
   crm: crmTexts["pt-BR"],
+  settings: settingsTexts["pt-BR"],
 };
 
 export default ptBR;

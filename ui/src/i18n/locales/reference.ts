@@ -9,6 +9,7 @@ import { overlayTexts } from "./overlay";
 import { notificationTexts } from "./notification";
 import { assistantTexts } from "./assistant";
 import { recordingTexts } from "./recording";
+import { settingsTexts } from "./settings";
 
 const reference: Texts = {
   ...enUS,
@@ -20,6 +21,7 @@ const reference: Texts = {
   notification: notificationTexts["en-US"],
   assistant: assistantTexts["en-US"],
   recording: recordingTexts["en-US"],
+  settings: settingsTexts["en-US"],
 };
 
 export default reference;
