@@ -1,4 +1,4 @@
-// The project settings' Stages tab against the cloud stand-in: a stage dragged by pointer and one
+// The settings view's Stages tab against the cloud stand-in: a stage dragged by pointer and one
 // moved by keyboard right after it, each saving the whole pipeline renumbered into the profile's
 // last project with the rest of the profile kept, the order surviving a reload; no serious or
 // critical accessibility finding in either theme.
@@ -8,7 +8,11 @@ import { expect, test, type Page } from "@playwright/test";
 import { freshInstall, installBridge } from "./bridge";
 import { cloud, mintToken, newUser } from "./cloud";
 
-const FIXTURE = "/fixtures/tests/browser/fixtures/stages.html";
+// Through the sidebar, as a user gets there.
+async function openTab(page: Page) {
+  await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: "Settings", exact: true }).click();
+  await page.locator('[data-tab="project:stages"]').first().click();
+}
 
 async function openStages(page: Page) {
   const user = newUser();
@@ -18,15 +22,24 @@ async function openStages(page: Page) {
     organizations: [{ name: org, title: "Stages Org", projects: ["main"] }],
     me: { config: { lastOrg: { name: org, title: "Stages Org" }, lastProject, theme: "dark" } },
   });
-  await installBridge(page, { label: "main", replies: freshInstall, seed: { app: { authToken: mintToken(user) } } });
-  await page.goto(FIXTURE);
+  const app = { authResolved: true, loggedIn: true, connected: true, authToken: mintToken(user), user: { email: user } };
+  await installBridge(page, { label: "main", replies: freshInstall, seed: { app, daemon: true } });
+  await page.setViewportSize({ width: 1024, height: 720 });
+  await page.goto("/");
+  await openTab(page);
   return { user, org, lastProject };
 }
 
 const stages = (page: Page) => page.locator(".crm-settings-stage > span");
 const handle = (page: Page, name: string) => page.locator(".crm-settings-stage", { hasText: name }).getByRole("button", { name: "Drag to reorder stage" });
+// The profile writes that changed the pipeline (the settings view writes the profile for other
+// reasons too, the regional preferences among them).
+const SEEDED = JSON.stringify({ stages: { "1": { name: "Discovery" }, "2": { name: "Proposal" }, "3": { name: "Negotiation" } } });
 const savedPipelines = async (user: string) =>
-  (await cloud.requests(user)).filter((r) => r.method === "PUT" && r.path === "/v1/me").map((r) => r.body as { config: Record<string, unknown> });
+  (await cloud.requests(user))
+    .filter((r) => r.method === "PUT" && r.path === "/v1/me")
+    .map((r) => r.body as { config: { lastProject?: { dealPipelineSettings?: unknown } } & Record<string, unknown> })
+    .filter((b) => b.config?.lastProject && JSON.stringify(b.config.lastProject.dealPipelineSettings) !== SEEDED);
 
 test("reorders stages by pointer and keyboard, each save renumbered from the latest order, and keeps it after a reload", async ({ page }) => {
   const { user, org, lastProject } = await openStages(page);
@@ -71,5 +84,6 @@ test("reorders stages by pointer and keyboard, each save renumbered from the lat
   expect(second.config.theme).toBe("dark");
 
   await page.reload();
+  await openTab(page);
   await expect(stages(page)).toHaveText(["Negotiation", "Proposal", "Discovery"]);
 });
