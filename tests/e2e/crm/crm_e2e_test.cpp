@@ -1,7 +1,7 @@
 // The CRM screens as a user of the real program meets them. The deal board shows the deals the
 // daemon sent instead of the cloud's, follows the daemon when it sends others, and a stage change
-// made on it reaches the cloud and asks the daemon for its deals again. The task defaults kept in
-// the preferences file are the create drawer's after the program starts again.
+// made on it reaches the cloud and asks the daemon for its deals again. The task defaults chosen in
+// the settings view's Tasks tab are the create drawer's after the program starts again.
 
 #include <chrono>
 #include <filesystem>
@@ -139,7 +139,7 @@ TEST_F(CrmE2E, TheBoardShowsTheDaemonsDealsFollowsItsNewOnesAndAStageChangeAsksI
     stand_ins.stop_cloud();
 }
 
-TEST_F(CrmE2E, TaskDefaultsKeptInThePreferencesFileAreTheCreateDrawersAfterARestart) {
+TEST_F(CrmE2E, TaskDefaultsChosenInTheSettingsAreTheCreateDrawersAfterARestart) {
     SignedInStandIns stand_ins(dir, env, port, kUser);
     if (auto missing = stand_ins.not_ready()) FAIL() << *missing;
 
@@ -164,13 +164,33 @@ TEST_F(CrmE2E, TaskDefaultsKeptInThePreferencesFileAreTheCreateDrawersAfterARest
     start_program();
     if (HasFatalFailure()) return;
     EXPECT_EQ(drawer_defaults(), Json({"Medium", "5 Days"}));
-    // Written as the page's preferences store writes its member: one step at the member's path.
-    const auto written = program->await_in(
-        "main",
-        "window.__CORVANE__.invoke('plugin:store|load', {path: 'app-preferences.json'})"
-        ".then(() => window.__CORVANE__.invoke('plugin:store|set', {path: 'app-preferences.json', key: 'preferences',"
-        " at: ['taskDefaults'], value: {priority: 'high', dueDate: '3_bday'}})).then(() => true)");
-    ASSERT_EQ(written, Json({{"ok", true}}));
+
+    // Chosen in the settings view's Tasks tab, as a user does.
+    auto& driver = program->driver();
+    (void)driver.press_keys({}, "\uE00C");  // Escape closes the drawer
+    ASSERT_EQ(driver.poll("return !document.querySelector('[role=dialog]');", [](const Json& v) { return v == true; }), true);
+    open_panel("settings");
+    ASSERT_EQ(driver.poll(click_script("[data-tab=\"project:tasks\"]"), [](const Json& v) { return v == true; }), true);
+    const auto choose = [&](const std::string& field, const std::string& option) {
+        // The choice opens on a press of its control and takes the option clicked.
+        const auto opened = driver.poll(
+            "if (document.querySelector('[role=option]')) return true;"
+            " const l = [...document.querySelectorAll('[data-tab=\"tasks\"] label')].find(l => l.textContent.startsWith(" + Json(field).dump() + "));"
+            " const c = l && document.getElementById(l.htmlFor); if (!c || c.disabled) return false;"
+            " c.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, cancelable: true, button: 0, pointerType: 'mouse'}));"
+            " return false;",
+            [](const Json& v) { return v == true; });
+        EXPECT_EQ(opened, true) << field;
+        EXPECT_EQ(driver.poll("const o = [...document.querySelectorAll('[role=option]')].find(o => o.textContent.trim() === " + Json(option).dump() + ");"
+                              " if (!o) return false; o.click(); return !document.querySelector('[role=option]');",
+                              [](const Json& v) { return v == true; }),
+                  true)
+            << field << " " << option;
+    };
+    choose("Default priority", "High");
+    choose("Default due date", "3 Business Days");
+    const fs::path prefs = dir / "config/com.corvane.desktop/app-preferences.json";
+    EXPECT_TRUE(testing::eventually([&] { return file_text(prefs).find("3_bday") != std::string::npos; }, 60s)) << file_text(prefs);
 
     start_program();
     if (HasFatalFailure()) return;
