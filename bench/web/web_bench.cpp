@@ -588,6 +588,12 @@ Spread spread(std::vector<double> v) {
     return {median, v.front(), v.back()};
 }
 
+void print_palette(const PaletteTimes& palette) {
+    const auto p = spread(palette.opens);
+    std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette.opens.size(),
+                palette.opens.front(), p.low, p.high);
+}
+
 void print_device_refresh(const DeviceRefresh& r) {
     const auto s = spread(r.times);
     std::printf("web.settings.device_refresh %.2f ms (median of %zu; slowest %.2f; fastest %.2f; %zu inputs, %zu outputs)\n",
@@ -597,40 +603,27 @@ void print_device_refresh(const DeviceRefresh& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "device_refresh") {
-        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
-        const fs::path dir = ::mkdtemp(tmpl);
-        const auto refresh = device_refresh(dir / "device-refresh", 30);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        if (!refresh) return 1;
-        print_device_refresh(*refresh);
-        return 0;
-    }
-    if (argc > 1 && std::string(argv[1]) == "users") {
+    // One figure on its own ("bench_web device_refresh", "users", "palette"), in a folder of its
+    // own that goes afterwards.
+    const std::string alone = argc > 1 ? argv[1] : "";
+    if (alone == "device_refresh" || alone == "users" || alone == "palette") {
         char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
         const fs::path dir = ::mkdtemp(tmpl);
         const auto port = origin_port(CORVANE_API_ORIGIN);
-        const auto users = port ? users_scroll(dir / "users", *port) : std::nullopt;
+        bool ok = false;
+        if (alone == "device_refresh") {
+            const auto refresh = device_refresh(dir / "device-refresh", 30);
+            if ((ok = refresh.has_value())) print_device_refresh(*refresh);
+        } else if (alone == "users") {
+            const auto users = port ? users_scroll(dir / "users", *port) : std::nullopt;
+            if ((ok = users.has_value())) print_users(*users);
+        } else {
+            const auto palette = port ? palette_opens(dir / "palette", *port) : std::nullopt;
+            if ((ok = palette.has_value())) print_palette(*palette);
+        }
         std::error_code ec;
         fs::remove_all(dir, ec);
-        if (!users) return 1;
-        print_users(*users);
-        return 0;
-    }
-    // "bench_web palette" takes the palette figure alone.
-    if (argc > 1 && std::string(argv[1]) == "palette") {
-        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
-        const fs::path dir = ::mkdtemp(tmpl);
-        const auto port = origin_port(CORVANE_API_ORIGIN);
-        const auto palette = port ? palette_opens(dir / "palette", *port) : std::nullopt;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        if (!palette) return 1;
-        const auto p = spread(palette->opens);
-        std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette->opens.size(),
-                    palette->opens.front(), p.low, p.high);
-        return 0;
+        return ok ? 0 : 1;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
@@ -683,9 +676,7 @@ int main(int argc, char** argv) {
     if (trip) std::printf("web.bridge.round_trip %.3f ms\n", *trip);
     std::printf("web.initial_js %.1f KiB\n", static_cast<double>(initial_script_bytes()) / 1024.0);
     if (palette) {
-        const auto p = spread(palette->opens);
-        std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette->opens.size(),
-                    palette->opens.front(), p.low, p.high);
+        print_palette(*palette);
     } else if (!local_cloud) {
         std::printf("web.palette.open_ms skipped: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
     }
