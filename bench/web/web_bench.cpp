@@ -19,6 +19,14 @@
 //   web.meetings.transcript_open  from the press on "Transcript" of a stand-in meeting of 3,000
 //                          utterances and 8 speakers to the first frame that shows its first line,
 //                          one program start each, median of 5; same build needs as the palette
+//   web.users.scroll_frame_p95  95th percentile of the frame intervals while "/users" is scrolled
+//                          from top to bottom (150 px a frame, the next pages loading as it goes)
+//                          over the stand-in's 2,000 contacts in 200 accounts, counting only the
+//                          frames in which the list moved; with the frame interval of the page
+//                          standing still before it (what the display gives at all) and the most
+//                          contact rows that were in the page at once. Same stand-in condition as
+//                          the palette figure
+//
 //   web.settings.device_refresh  one refresh of the settings' device and permission states: the
 //                          three commands the page sends together (both device lists and the
 //                          microphone check) until both lists are in the page, with 40 capture and
@@ -27,8 +35,9 @@
 //
 //   bench_web palette          the palette figure alone
 //   bench_web transcript       the transcript figure alone
-//   bench_web stand-ins        both figures that need the stand-ins (the "bench" preset's run)
+//   bench_web stand-ins        the figures that need the stand-ins (the "bench" preset's run)
 //   bench_web device_refresh   the device refresh alone
+//   bench_web users            the users scroll figure alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
 //                          each figure is the median, followed by the smallest and largest run
@@ -37,11 +46,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -261,26 +272,45 @@ constexpr const char* kPaletteProbe = R"JS(
   new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
   return true;)JS";
 
-std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string& port) {
+// The real program driven by WebKitWebDriver under a display of its own, signed in at both
+// stand-ins, its main window's application shell up and the driver on it.
+struct SignedInShell {
+    std::unique_ptr<Xvfb> xvfb;
+    std::vector<std::string> env;
+    std::unique_ptr<SignedInStandIns> stand_ins;
+    std::unique_ptr<Child> driver_process;
+    std::unique_ptr<WebDriver> driver;
+
+    ~SignedInShell() {
+        if (driver) driver->end_session();
+        if (driver_process) driver_process->stop();
+    }
+};
+
+std::unique_ptr<SignedInShell> open_signed_in_shell(const fs::path& dir, const std::string& port) {
     fs::create_directories(dir);
-    Xvfb xvfb;
-    const auto env = program_environment(dir.string(), xvfb.display());
-    SignedInStandIns stand_ins(dir, env, port, "bench@example.com");
-    if (auto missing = stand_ins.not_ready()) {
+    auto s = std::make_unique<SignedInShell>();
+    s->xvfb = std::make_unique<Xvfb>();
+    s->env = program_environment(dir.string(), s->xvfb->display());
+    s->stand_ins = std::make_unique<SignedInStandIns>(dir, s->env, port, "bench@example.com");
+    if (auto missing = s->stand_ins->not_ready()) {
         std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
-        return std::nullopt;
+        return nullptr;
     }
     const int driver_port = free_port();
-    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
-                         (dir / "webdriver.log").string());
-    WebDriver driver(driver_port);
+    s->driver_process = std::make_unique<Child>(
+        std::vector<std::string>{"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, s->env,
+        (dir / "webdriver.log").string());
+    s->driver = std::make_unique<WebDriver>(driver_port);
+    auto& driver = *s->driver;
     const Json caps{{"alwaysMatch",
                      {{"webkitgtk:browserOptions",
                        {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
     std::string error;
     if (!driver.start_session(caps, error)) {
         std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());
-        return std::nullopt;
+        s->driver.reset();
+        return nullptr;
     }
     for (int i = 0; i < 200 && driver.window_handles().size() < 4; ++i) ::usleep(50'000);
     bool found = false;
@@ -298,9 +328,16 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
                                            std::chrono::seconds(120))
                              : Json(false);
     if (shell != true) {
-        std::fprintf(stderr, "bench_web: the application shell did not show\n%s\n", stand_ins.context().c_str());
-        return std::nullopt;
+        std::fprintf(stderr, "bench_web: the application shell did not show\n%s\n", s->stand_ins->context().c_str());
+        return nullptr;
     }
+    return s;
+}
+
+std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string& port) {
+    auto session = open_signed_in_shell(dir, port);
+    if (!session) return std::nullopt;
+    auto& driver = *session->driver;
     // Settled: the start-up work of the shell (queries, lazy screens) is behind it.
     ::sleep(2);
     driver.execute(kPaletteProbe);
@@ -322,9 +359,95 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
         ::usleep(100'000);
     }
     for (const auto& v : driver.execute("return window.__paletteOpens;")) out.opens.push_back(v.get<double>());
-    driver.end_session();
-    driver_process.stop();
     return out;
+}
+
+// Scrolls the users list by a fixed step each frame until its end, the next pages loading on
+// the way; records the interval of every frame in which the list moved and the most contact rows
+// in the page at once. Done when the list has stood at its end for 3 s without growing.
+constexpr const char* kUsersScroll = R"JS(
+  const list = document.querySelector('[data-screen="nav.users"] .kit-virtual-list');
+  if (!list) return false;
+  const out = { intervals: [], idle: [], maxRows: 0, done: false, rows: 0 };
+  window.__usersScroll = out;
+  let last = null, lastTop = -1, endSince = null, lastHeight = 0;
+  // First two seconds standing still: the frame interval this display gives an unchanging page.
+  let idleSince = null;
+  const idle = (now) => {
+    if (idleSince === null) idleSince = now;
+    else out.idle.push(now - last);
+    last = now;
+    if (now - idleSince < 2000) return requestAnimationFrame(idle);
+    last = null;
+    requestAnimationFrame(frame);
+  };
+  const frame = (now) => {
+    out.maxRows = Math.max(out.maxRows, list.querySelectorAll('[data-user-id]').length);
+    if (last !== null && list.scrollTop !== lastTop) out.intervals.push(now - last);
+    last = now;
+    lastTop = list.scrollTop;
+    const atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
+    if (!atEnd || list.scrollHeight !== lastHeight) endSince = null;
+    else if (endSince === null) endSince = now;
+    lastHeight = list.scrollHeight;
+    if (endSince !== null && now - endSince > 3000) {
+      out.rows = Math.round(list.scrollHeight / 64);
+      out.done = true;
+      return;
+    }
+    list.scrollTop += 150;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(idle);
+  return true;)JS";
+
+struct UsersScroll {
+    std::vector<double> intervals;
+    std::vector<double> idle;
+    int max_rows = 0;
+    int rows = 0;
+};
+
+std::optional<UsersScroll> users_scroll(const fs::path& dir, const std::string& port) {
+    auto session = open_signed_in_shell(dir, port);
+    if (!session) return std::nullopt;
+    auto& driver = *session->driver;
+    const auto is_true = [](const Json& v) { return v == true; };
+    if (driver.poll("const b = document.querySelector('.sidebar [data-panel=\"users\"]'); if (b) b.click(); return !!b;", is_true) != true ||
+        driver.poll("return !!document.querySelector('[data-screen=\"nav.users\"] [data-user-id]');", is_true, std::chrono::seconds(120)) !=
+            true) {
+        std::fprintf(stderr, "bench_web: the users list did not show\n%s\n", session->stand_ins->context().c_str());
+        return std::nullopt;
+    }
+    // Settled, as for the palette.
+    ::sleep(2);
+    if (driver.execute(kUsersScroll) != true) return std::nullopt;
+    const auto done = driver.poll("return window.__usersScroll.done;", is_true, std::chrono::seconds(600));
+    if (done != true) {
+        std::fprintf(stderr, "bench_web: the users list did not reach its end\n");
+        return std::nullopt;
+    }
+    const auto r = driver.execute("return window.__usersScroll;");
+    UsersScroll out;
+    for (const auto& v : r["intervals"]) out.intervals.push_back(v.get<double>());
+    for (const auto& v : r["idle"]) out.idle.push_back(v.get<double>());
+    out.max_rows = r.value("maxRows", 0);
+    out.rows = r.value("rows", 0);
+    if (out.intervals.empty() || out.idle.empty()) return std::nullopt;
+    return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+void print_users(const UsersScroll& u) {
+    std::printf("web.users.scroll_frame_p95 %.1f ms (of %zu moving frames; median %.1f; standing still median %.1f, p95 %.1f;"
+                " at most %d contact rows in the page; %d rows)\n",
+                percentile(u.intervals, 0.95), u.intervals.size(), percentile(u.intervals, 0.5), percentile(u.idle, 0.5),
+                percentile(u.idle, 0.95), u.max_rows, u.rows);
 }
 
 // A sound server of the bench's own (scripts/pulse-test-server) with `sources` capture and `sinks`
@@ -562,6 +685,12 @@ Spread spread(std::vector<double> v) {
     return {median, v.front(), v.back()};
 }
 
+void print_palette(const PaletteTimes& palette) {
+    const auto p = spread(palette.opens);
+    std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette.opens.size(),
+                palette.opens.front(), p.low, p.high);
+}
+
 void print_device_refresh(const DeviceRefresh& r) {
     const auto s = spread(r.times);
     std::printf("web.settings.device_refresh %.2f ms (median of %zu; slowest %.2f; fastest %.2f; %zu inputs, %zu outputs)\n",
@@ -576,7 +705,7 @@ void print_transcript(const std::vector<double>& opens) {
 }
 
 // The figures that need a signed-in user at the stand-ins on this build's cloud origin.
-int stand_in_figures(bool palette_too, bool transcript_too) {
+int stand_in_figures(bool palette_too, bool transcript_too, bool users_too) {
     const auto port = origin_port(CORVANE_API_ORIGIN);
     if (!port || !std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:")) {
         std::fprintf(stderr, "bench_web: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
@@ -600,37 +729,40 @@ int stand_in_figures(bool palette_too, bool transcript_too) {
         if (opens.size() == 5) print_transcript(opens);
         else status = 1;
     }
+    if (users_too) {
+        const auto users = users_scroll(dir / "users", *port);
+        if (users) print_users(*users);
+        else status = 1;
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
     return status;
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "transcript") return stand_in_figures(false, true);
-    if (argc > 1 && std::string(argv[1]) == "stand-ins") return stand_in_figures(true, true);
-    if (argc > 1 && std::string(argv[1]) == "device_refresh") {
-        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
-        const fs::path dir = ::mkdtemp(tmpl);
-        const auto refresh = device_refresh(dir / "device-refresh", 30);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        if (!refresh) return 1;
-        print_device_refresh(*refresh);
-        return 0;
-    }
-    // "bench_web palette" takes the palette figure alone.
-    if (argc > 1 && std::string(argv[1]) == "palette") {
+    if (argc > 1 && std::string(argv[1]) == "transcript") return stand_in_figures(false, true, false);
+    if (argc > 1 && std::string(argv[1]) == "stand-ins") return stand_in_figures(true, true, true);
+    // One figure on its own ("bench_web device_refresh", "users", "palette"), in a folder of its
+    // own that goes afterwards.
+    const std::string alone = argc > 1 ? argv[1] : "";
+    if (alone == "device_refresh" || alone == "users" || alone == "palette") {
         char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
         const fs::path dir = ::mkdtemp(tmpl);
         const auto port = origin_port(CORVANE_API_ORIGIN);
-        const auto palette = port ? palette_opens(dir / "palette", *port) : std::nullopt;
+        bool ok = false;
+        if (alone == "device_refresh") {
+            const auto refresh = device_refresh(dir / "device-refresh", 30);
+            if ((ok = refresh.has_value())) print_device_refresh(*refresh);
+        } else if (alone == "users") {
+            const auto users = port ? users_scroll(dir / "users", *port) : std::nullopt;
+            if ((ok = users.has_value())) print_users(*users);
+        } else {
+            const auto palette = port ? palette_opens(dir / "palette", *port) : std::nullopt;
+            if ((ok = palette.has_value())) print_palette(*palette);
+        }
         std::error_code ec;
         fs::remove_all(dir, ec);
-        if (!palette) return 1;
-        const auto p = spread(palette->opens);
-        std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette->opens.size(),
-                    palette->opens.front(), p.low, p.high);
-        return 0;
+        return ok ? 0 : 1;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
@@ -646,6 +778,7 @@ int main(int argc, char** argv) {
     const bool local_cloud = std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:") && palette_port;
     const auto palette = local_cloud ? palette_opens(dir / "palette", *palette_port) : std::nullopt;
     const auto transcript = local_cloud ? transcript_opens(dir, *palette_port) : std::vector<double>{};
+    const auto users = local_cloud ? users_scroll(dir / "users", *palette_port) : std::nullopt;
     const auto refresh = device_refresh(dir / "device-refresh", 30);
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -683,9 +816,7 @@ int main(int argc, char** argv) {
     if (trip) std::printf("web.bridge.round_trip %.3f ms\n", *trip);
     std::printf("web.initial_js %.1f KiB\n", static_cast<double>(initial_script_bytes()) / 1024.0);
     if (palette) {
-        const auto p = spread(palette->opens);
-        std::printf("web.palette.open_ms %.1f ms (median of %zu; first %.1f; %.1f..%.1f)\n", p.median, palette->opens.size(),
-                    palette->opens.front(), p.low, p.high);
+        print_palette(*palette);
     } else if (!local_cloud) {
         std::printf("web.palette.open_ms skipped: this build's cloud origin %s is no local stand-in (the bench preset's run measures it)\n",
                     CORVANE_API_ORIGIN);
@@ -696,8 +827,11 @@ int main(int argc, char** argv) {
         std::printf("web.meetings.transcript_open skipped: this build's cloud origin %s is no local stand-in (the bench preset's run measures it)\n",
                     CORVANE_API_ORIGIN);
     }
+    if (users) print_users(*users);
+    else if (!local_cloud) std::printf("web.users.scroll_frame_p95 skipped: this build's cloud origin %s is no local stand-in (the bench preset's run measures it)\n", CORVANE_API_ORIGIN);
     if (refresh) print_device_refresh(*refresh);
-    return static_cast<int>(done.size()) == runs && trip && (palette || !local_cloud) && (transcript.size() == 5 || !local_cloud) && refresh
+    return static_cast<int>(done.size()) == runs && trip && (palette || !local_cloud) && (transcript.size() == 5 || !local_cloud) &&
+                   (users || !local_cloud) && refresh
                ? 0
                : 1;
 }

@@ -12,6 +12,8 @@
 //   POST /sign-in     {email?, onboarded?}  POST /sign-out  POST /require-mfa {on}
 //   POST /session     {phase, meetingId?, ...}          broadcast as "app:state"
 //   POST /reminder    {minutesUntil?}  POST /meeting-detected {}   calendar pop-ups on demand
+//   POST /deals       {deals?, fetch?: answer|silent, push?}   the daemon's deal list, kept as
+//                     given (bad entries too); pushed as "crm:deals" unless push is false
 //   POST /consent     {outcome?, disconnect?, delayMs?, reset?}   how Google consents end (consent.ts)
 import * as http from "node:http";
 import type * as net from "node:net";
@@ -108,6 +110,14 @@ export function startControl(
       const message = { type: "calendar:reminder", event: meetingEvent(minutesUntil), minutesUntil, context: { source: "calendar" } };
       hub.broadcast(message);
       return message;
+    },
+    deals: (b) => {
+      if (b.deals !== undefined && !Array.isArray(b.deals)) throw new Error("deals must be a list");
+      if (b.fetch !== undefined && b.fetch !== "answer" && b.fetch !== "silent") throw new Error("fetch must be answer or silent");
+      if (Array.isArray(b.deals)) state.deals = b.deals;
+      if (b.fetch !== undefined) state.dealFetch = b.fetch as "answer" | "silent";
+      if (b.push !== false && state.signedIn) hub.broadcast({ type: "crm:deals", deals: state.deals });
+      return { deals: state.deals, fetch: state.dealFetch };
     },
     consent: (b) => setConsent(b),
     "meeting-detected": () => {

@@ -122,7 +122,10 @@ export const handlers: Record<string, Handler> = {
 
   ...consentHandlers,
 
-  "deal:fetch": (conn, _m, ctx) => conn.send({ type: "deal:data", deals: ctx.state.signedIn ? ctx.state.deals : [] }),
+  "deal:fetch": (conn, _m, ctx) => {
+    if (ctx.state.dealFetch === "silent") return;
+    conn.send({ type: "deal:data", deals: ctx.state.signedIn ? ctx.state.deals : [] });
+  },
   "agent-chats:list": (conn, _m, ctx) => conn.send({ type: "agent-chats:data", chats: ctx.state.signedIn ? ctx.state.agentChats : [] }),
 
   "meeting:app-detected": record,

@@ -12,7 +12,10 @@
 //   CORVANE_DEV_DAEMON_EMAIL    the signed-in user's address (default ada@corvane.test)
 //   CORVANE_DEV_DAEMON_CODE     the sign-in code to expect (default: a fresh one per request)
 //   CORVANE_DEV_DAEMON_JWT      the cloud token handed to the windows (default: a fresh one)
+//   CORVANE_DEV_DAEMON_DEALS    the daemon's deals: "sample" or a JSON list (default: none)
 //   CORVANE_DEV_DAEMON_CLOUD    the cloud stand-in finished consents are saved to (consent.ts)
+
+import { dealsFromEnv } from "./deals.js";
 
 export type Fault = "occupied" | "silent" | "garbage" | "late-marker" | "exit" | "require-sqlcipher";
 
@@ -29,6 +32,7 @@ export interface Settings {
   email: string;
   code?: string;
   jwt?: string;
+  deals: unknown[];
 }
 
 export function readSettings(env: NodeJS.ProcessEnv = process.env): Settings {
@@ -57,5 +61,6 @@ export function readSettings(env: NodeJS.ProcessEnv = process.env): Settings {
     email: env.CORVANE_DEV_DAEMON_EMAIL?.trim() || "ada@corvane.test",
     code: code || undefined,
     jwt: env.CORVANE_DEV_DAEMON_JWT || undefined,
+    deals: dealsFromEnv(env.CORVANE_DEV_DAEMON_DEALS),
   };
 }

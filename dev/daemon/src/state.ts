@@ -46,10 +46,11 @@ export class DaemonState {
     auto_detect_meetings: true,
   };
   session = { phase: "IDLE", meetingId: null as string | null, sessionFile: null as string | null, startedAt: null as number | null, partial: false };
-  readonly deals = [
-    { id: "deal-1", name: "Analytical Engines renewal", stage: "negotiation", amount: 48000, currency: "USD" },
-    { id: "deal-2", name: "Difference Engine pilot", stage: "discovery", amount: 12000, currency: "USD" },
-  ];
+  // The daemon-side deal list: none unless a test or CORVANE_DEV_DAEMON_DEALS sets some, so that
+  // by default the board shows the cloud's. Entries are kept as given (a test may set bad ones).
+  deals: unknown[] = [];
+  // "silent": "deal:fetch" goes unanswered, as from a daemon that has not synced yet.
+  dealFetch: "answer" | "silent" = "answer";
   // One in the daemon's own spelling and one in the cloud's, as the real one mixes them.
   readonly agentChats = [
     { chatId: "chat-1", summary: "Pricing questions from the last call", mode: "ask", createdAt: "2026-12-01T10:00:00Z", updatedAt: "2026-12-01T10:05:00Z" },
@@ -57,12 +58,13 @@ export class DaemonState {
   ];
 
   constructor(
-    options: { signedIn: boolean; email: string; jwt?: string; code?: string },
+    options: { signedIn: boolean; email: string; jwt?: string; code?: string; deals?: unknown[] },
     private readonly fixedCode = options.code,
     private readonly fixedJwt = options.jwt,
   ) {
     this.signedIn = options.signedIn;
     this.onboarded = options.signedIn;
+    this.deals = options.deals ?? [];
     this.user = userFor(options.email);
     this.jwt = this.freshJwt();
     if (this.signedIn) this.issued.set(this.jwt, this.user.email);

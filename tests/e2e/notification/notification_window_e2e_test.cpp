@@ -3,8 +3,6 @@
 // notification server gets one notification for it although the notice reaches the window twice
 // (on its own socket and relayed by the main window).
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -14,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "daemon_controls.hpp"
 #include "driven_program.hpp"
 #include "process.hpp"
 #include "session_bus.hpp"
@@ -68,40 +67,6 @@ private:
     BusPeer peer_;
 };
 
-std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
-    static_cast<std::string*>(out)->append(data, size * n);
-    return size * n;
-}
-
-// One of the stand-in's test controls; its answer.
-Json control(int port, const std::string& name, const Json& body) {
-    CURL* curl = curl_easy_init();
-    std::string answer;
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + name;
-    const std::string text = body.dump();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, text.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    if (rc != CURLE_OK) return Json{{"error", curl_easy_strerror(rc)}};
-    return Json::parse(answer, nullptr, false);
-}
-
-int control_port(testing::StandIn& daemon) {
-    const std::string mark = "control on 127.0.0.1:";
-    int port = 0;
-    (void)eventually([&] {
-        const auto text = daemon.output();
-        const auto at = text.find(mark);
-        if (at != std::string::npos) port = std::stoi(text.substr(at + mark.size()));
-        return port != 0;
-    });
-    return port;
-}
-
 // The first connection whose first message after auth is `type`, from the record.
 int connection_sending(const std::vector<Json>& record, const std::string& type) {
     std::map<int, int> count;
@@ -148,7 +113,7 @@ TEST(NotificationWindowE2E, ADaemonReminderPutsItsCardTopRightAndRaisesOneDeskto
     fs::create_directories(dir / "stand-in");
     testing::StandIn daemon(dir / "stand-in", dir / "data-dir", "8769", {{"CORVANE_DEV_DAEMON_CONTROL", "0"}});
     ASSERT_EQ(daemon.port(), 8769) << daemon.output();
-    const int controls = control_port(daemon);
+    const int controls = daemon_control_port(daemon);
     ASSERT_NE(controls, 0) << daemon.output();
 
     auto env = program_environment(dir.string(), xvfb.display());
@@ -160,7 +125,7 @@ TEST(NotificationWindowE2E, ADaemonReminderPutsItsCardTopRightAndRaisesOneDeskto
     const auto record = daemon.record_until([](const std::vector<Json>& r) { return accepted_connections(r).size() == 3; });
     ASSERT_EQ(accepted_connections(record).size(), 3u) << daemon.output();
 
-    const Json sent = control(controls, "reminder", Json{{"minutesUntil", 5}});
+    const Json sent = daemon_control(controls, "reminder", Json{{"minutesUntil", 5}});
     ASSERT_EQ(sent.value("type", ""), "calendar:reminder") << sent.dump();
     const std::string title = sent["event"].value("title", "");
     const std::string line = "Meeting reminder|" + title + " starts in 5 min|message-new-instant";
@@ -197,7 +162,7 @@ TEST(NotificationWindowE2E, ADaemonReminderPutsItsCardTopRightAndRaisesOneDeskto
     ASSERT_NE(main_connection, -1);
     const auto marker = [&](int connection, const std::string& id) {
         const Json message{{"type", "calendar:meeting-detected"}, {"source", "app"}, {"event", Json{{"id", id}, {"title", id}}}};
-        return control(controls, "push", Json{{"connection", connection}, {"message", message}});
+        return daemon_control(controls, "push", Json{{"connection", connection}, {"message", message}});
     };
     // The hud's socket gets one too and ignores it: calendar notices are not the hud's.
     for (int c : accepted_connections(now)) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,9 +24,11 @@ namespace corvane::e2e {
 
 class SignedInStandIns {
 public:
-    // Logs and state go under `dir`; `cloud_args` are added to the cloud's command line.
+    // Logs and state go under `dir`; `cloud_args` are added to the cloud's command line,
+    // `daemon_env` to the daemon's environment.
     SignedInStandIns(const std::filesystem::path& dir, const std::vector<std::string>& env, const std::string& port,
-                     const std::string& user, const std::vector<std::string>& cloud_args = {});
+                     const std::string& user, const std::vector<std::string>& cloud_args = {},
+                     const std::map<std::string, std::string>& daemon_env = {});
 
     // Null once the daemon answers on its port and the cloud is listening; else what is missing.
     [[nodiscard]] std::optional<std::string> not_ready();
@@ -33,6 +36,7 @@ public:
     [[nodiscard]] std::string context() const;
     [[nodiscard]] const std::filesystem::path& data_dir() const { return data_dir_; }
     void stop_cloud() { cloud_.stop(); }
+    [[nodiscard]] testing::StandIn& daemon() { return daemon_; }
     // The daemon's record of frames (one object per frame in or out) once `done` holds for it,
     // or the bound passed.
     [[nodiscard]] std::vector<Json> daemon_record_until(const std::function<bool(const std::vector<Json>&)>& done) {

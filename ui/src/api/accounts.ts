@@ -183,6 +183,33 @@ export const contactActivityQuery = (scope: Scope, userId: string, timezone: str
     ...familyOptions.recordDetail,
   });
 
+// The contact's panels beside its overview. The summary is generated on the cloud's side, so it
+// is asked for once per visit like the rest of the detail.
+export const contactRankedQuery = (scope: Scope, userId: string, kind: "triggered-events" | "visited-pages") =>
+  queryOptions({
+    queryKey: keys.crm.userMetric(kind, scope.orgName, scope.projectName, userId),
+    queryFn: ({ signal }) => get(scope, `details/users/${enc(userId)}/${kind === "triggered-events" ? "most-triggered-events" : "most-visited-pages"}`, { ascending: false }, signal),
+    enabled: scope.ready && userId !== "",
+    ...familyOptions.recordDetail,
+  });
+
+export const contactEventOverviewQuery = (scope: Scope, userId: string, timezone: string) =>
+  queryOptions({
+    queryKey: keys.crm.userMetric("event-overview", scope.orgName, scope.projectName, userId, timezone),
+    queryFn: ({ signal }) =>
+      post(scope, `details/users/${enc(userId)}/event-overview`, { timezone, fromDate: daysAgoIso(30), toDate: todayIso() }, { eventIds: [], intent: false }, signal),
+    enabled: scope.ready && userId !== "",
+    ...familyOptions.recordDetail,
+  });
+
+export const contactSummaryQuery = (scope: Scope, userId: string) =>
+  queryOptions({
+    queryKey: keys.crm.userSummary(scope.orgName, scope.projectName, userId),
+    queryFn: ({ signal }) => post(scope, `users/${enc(userId)}/summary`, {}, {}, signal),
+    enabled: scope.ready && userId !== "",
+    ...familyOptions.recordDetail,
+  });
+
 export interface NewAccount {
   name: string;
   domain: string;

@@ -44,6 +44,17 @@ export const canManage = (permissions: Permissions | undefined, orgName: string,
 export const canEditProject = (permissions: Permissions | undefined, orgName: string, projectName: string) =>
   (EDIT_PROJECT_ROLES as readonly string[]).includes(projectRole(permissions, orgName, projectName) ?? "");
 
+// The active project's two rights at once: the CRM drawers need the first, the project's settings
+// tabs the second.
+export function useCrmRights(): { canManage: boolean; canEditProject: boolean } {
+  const scope = useScope();
+  const permissions = usePermissions().data;
+  return {
+    canManage: canManage(permissions, scope.orgName, scope.projectName),
+    canEditProject: canEditProject(permissions, scope.orgName, scope.projectName),
+  };
+}
+
 // Whether the user may change the active project's settings (owner or admin there); false until
 // the rights are known.
 export function useProjectEditRight(): { canEdit: boolean; loading: boolean } {

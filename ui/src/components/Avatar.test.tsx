@@ -2,6 +2,7 @@
 import { fireEvent, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { renderKit } from "../test/renderKit";
+import { avatarColor } from "../lib/format/text";
 import { Avatar, initials } from "./Avatar";
 
 const picture = (avatar: HTMLElement) => avatar.querySelector("img");
@@ -21,6 +22,23 @@ describe("Avatar", () => {
   it("shows the initials when there is no picture", () => {
     renderKit(<Avatar name="Grace Brewster Hopper" />);
     expect(screen.getByRole("img", { name: "Grace Brewster Hopper" }).textContent).toBe("GH");
+  });
+
+  it("draws the initials on the colour of its key, the same for the same key, and on the accent without one", () => {
+    const { rerender } = renderKit(<Avatar name="Acme" colorKey="account:42" />);
+    const style = () => screen.getByRole("img", { name: "Acme" }).style;
+    const want = avatarColor("account:42");
+    // jsdom writes colours back as rgb(); compare through an element styled the same way.
+    const probe = document.createElement("span");
+    Object.assign(probe.style, want);
+    expect(style().background).toBe(probe.style.background);
+    expect(style().color).toBe(probe.style.color);
+    rerender(<Avatar name="Acme" colorKey="account:43" />);
+    const other = document.createElement("span");
+    Object.assign(other.style, avatarColor("account:43"));
+    expect(style().background).toBe(other.style.background);
+    rerender(<Avatar name="Acme" />);
+    expect(style().background).toBe("");
   });
 
   it.each([

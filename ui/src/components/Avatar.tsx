@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { avatarColor } from "../lib/format/text";
 import "./Avatar.css";
 
 export interface AvatarProps {
@@ -7,6 +8,9 @@ export interface AvatarProps {
   // gone, offline) gives way to the initials.
   src?: string | null;
   size?: "sm" | "md" | "lg";
+  // The initials then sit on this key's palette colour ("account:42"), the same colour wherever
+  // the record appears; without one, on the accent.
+  colorKey?: string;
   className?: string;
 }
 
@@ -22,12 +26,18 @@ export function initials(name: string): string {
   return (first + last).toLocaleUpperCase();
 }
 
-export function Avatar({ name, src, size = "md", className }: AvatarProps) {
+export function Avatar({ name, src, size = "md", colorKey, className }: AvatarProps) {
   // Keyed by the picture, so a new picture gets its own try after an old one failed.
   const [failed, setFailed] = useState<string | null>(null);
   const showPicture = !!src && failed !== src;
   return (
-    <span role="img" aria-label={name} className={["kit-avatar", `kit-avatar-${size}`, className].filter(Boolean).join(" ")}>
+    <span
+      role="img"
+      aria-label={name}
+      className={["kit-avatar", `kit-avatar-${size}`, className].filter(Boolean).join(" ")}
+      style={colorKey === undefined ? undefined : avatarColor(colorKey)}
+      data-color-key={colorKey}
+    >
       {/* Under the picture while it loads, and in its place when it fails. */}
       <span className="kit-avatar-initials" aria-hidden="true">
         {initials(name)}

@@ -14,6 +14,7 @@ export { ErrorState, type ErrorStateProps } from "./ErrorState";
 export { Skeleton, type SkeletonProps } from "./Skeleton";
 export { Spinner, type SpinnerProps } from "./Spinner";
 export { PageHeader, type PageHeaderProps } from "./PageHeader";
+export { ListPage, listStatus, type ListPageProps, type ListStatus } from "./ListPage";
 export { Tabs, type TabItem, type TabsProps } from "./Tabs";
 export { Badge, type BadgeProps, type BadgeTone } from "./Badge";
 export { Switch, type SwitchProps } from "./Switch";

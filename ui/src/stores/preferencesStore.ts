@@ -36,10 +36,15 @@ export const defaultPreferences = (): Preferences => ({
 const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 export interface PreferencesStore {
+  // Neither ever rejects: a failure leaves the store's own breadcrumb and the page runs on.
   initialize(): Promise<void>;
   get<K extends keyof Preferences>(key: K): Preferences[K];
   snapshot(): Preferences;
   set<K extends keyof Preferences>(key: K, value: Preferences[K]): Promise<void>;
+  // The same, saying whether the file was read (once per page, the same answer to every caller)
+  // or the member written, for what keeps a member of its own and reports its failures itself.
+  load(): Promise<boolean>;
+  save<K extends keyof Preferences>(key: K, value: Preferences[K]): Promise<boolean>;
   getWindowGeometry(key: string): WindowGeometry | undefined;
   setWindowGeometry(key: string, value: WindowGeometry): Promise<void>;
   subscribe(listener: () => void): () => void;
@@ -47,7 +52,7 @@ export interface PreferencesStore {
 
 export function createPreferencesStore(open: () => Promise<Store>): PreferencesStore {
   let prefs = defaultPreferences();
-  let loading: Promise<void> | undefined;
+  let loading: Promise<boolean> | undefined;
   let store: Promise<Store> | undefined;
   let writes: Promise<void> = Promise.resolve();
   const listeners = new Set<() => void>();
@@ -58,13 +63,15 @@ export function createPreferencesStore(open: () => Promise<Store>): PreferencesS
     return isObject(value) ? value : undefined;
   };
 
-  const initialize = () =>
+  const load = () =>
     (loading ??= (async () => {
       try {
         const value = await stored(await storeOnce());
         if (value) prefs = { ...prefs, ...value };
+        return true;
       } catch {
         addBreadcrumb("preferences", "app preferences load failed", "warning");
+        return false;
       }
     })());
 
@@ -72,17 +79,20 @@ export function createPreferencesStore(open: () => Promise<Store>): PreferencesS
   // change to any other member, made at the same moment, is kept.
   const persist = (at: string[], value: unknown) => {
     // One write at a time, so this window's changes land in the order it made them.
-    writes = writes.then(async () => {
+    const written = writes.then(async () => {
       try {
         const s = await storeOnce();
         // The file may have been changed outside the program since it was read.
         await s.reload().catch(() => undefined);
         await s.setAt(PREFERENCES_KEY, at, value);
+        return true;
       } catch {
         addBreadcrumb("preferences", "app preferences save failed", "warning");
+        return false;
       }
     });
-    return writes;
+    writes = written.then(() => undefined);
+    return written;
   };
 
   const apply = (next: Preferences, at: string[], value: unknown) => {
@@ -90,16 +100,18 @@ export function createPreferencesStore(open: () => Promise<Store>): PreferencesS
     for (const l of [...listeners]) l();
     return persist(at, value);
   };
-  const set: PreferencesStore["set"] = (key, value) => apply({ ...prefs, [key]: value }, [key as string], value);
+  const save: PreferencesStore["save"] = (key, value) => apply({ ...prefs, [key]: value }, [key as string], value);
 
   return {
-    initialize,
+    initialize: () => load().then(() => undefined),
+    load,
     get: (key) => prefs[key],
     snapshot: () => prefs,
-    set,
+    set: (key, value) => save(key, value).then(() => undefined),
+    save,
     getWindowGeometry: (key) => prefs.windowGeometry[key],
     setWindowGeometry: (key, value) =>
-      apply({ ...prefs, windowGeometry: { ...prefs.windowGeometry, [key]: value } }, ["windowGeometry", key], value),
+      apply({ ...prefs, windowGeometry: { ...prefs.windowGeometry, [key]: value } }, ["windowGeometry", key], value).then(() => undefined),
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);

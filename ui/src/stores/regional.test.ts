@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createMockShellHost, createShell } from "../shell";
+import { createMockShellHost, createShell, type Store } from "../shell";
 import * as reporting from "../lib/reporting";
 import { fakeStoreFile } from "../test/fakeStoreFile";
 import type { LanguageCode } from "../i18n/languages";
@@ -95,5 +95,36 @@ describe("the task defaults", () => {
     await defaults.initialize();
     await defaults.setDefaults({ dueDate: "3_days", priority: "someday" });
     expect(defaults.getDefaults()).toEqual({ priority: "low", dueDate: "3_days" });
+  });
+
+  // The preferences file failing at each step: the page runs on, the other callers of the
+  // preferences still resolve, and the task defaults leave their own breadcrumbs.
+  it.each([
+    ["nothing fails", false, false, []],
+    ["the load fails", true, false, ["task defaults load failed"]],
+    ["the save fails", false, true, ["task defaults save failed"]],
+    ["both fail", true, true, ["task defaults load failed", "task defaults save failed"]],
+  ])("when %s", async (_case, loadFails, saveFails, crumbs) => {
+    const spy = vi.spyOn(reporting, "addBreadcrumb");
+    const fail = () => Promise.reject(new Error("disk gone"));
+    const file = new Map<string, unknown>([["preferences", { taskDefaults: { priority: "low", dueDate: "today" } }]]);
+    const store = {
+      path: PREFERENCES_FILE,
+      get: (k: string) => (loadFails ? fail() : Promise.resolve(file.get(k))),
+      setAt: () => (saveFails ? fail() : Promise.resolve()),
+      reload: () => Promise.resolve(),
+    } as unknown as Store;
+    const prefs = createPreferencesStore(async () => store);
+    const defaults = createTaskDefaultsStore(prefs);
+    await expect(prefs.initialize()).resolves.toBeUndefined();
+    await defaults.initialize();
+    expect(defaults.getDefaults()).toEqual(loadFails ? { priority: "medium", dueDate: "5_days" } : { priority: "low", dueDate: "today" });
+    await defaults.setDefaults({ priority: "high" });
+    // Kept for the page whether or not the file took it.
+    expect(defaults.getDefaults().priority).toBe("high");
+    await expect(prefs.set("language", "de")).resolves.toBeUndefined();
+    const ours = spy.mock.calls.map((c) => c[1]).filter((m) => m.startsWith("task defaults"));
+    expect(ours).toEqual(crumbs);
+    spy.mockRestore();
   });
 });

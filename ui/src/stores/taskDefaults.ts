@@ -2,6 +2,7 @@
 // with either member outside its list is no pair at all: the defaults replace it whole.
 
 import { useMemo, useSyncExternalStore } from "react";
+import { addBreadcrumb } from "../lib/reporting";
 import type { PreferencesStore, TaskDefaults } from "./preferencesStore";
 
 export const TASK_PRIORITIES = ["high", "medium", "low"] as const;
@@ -17,6 +18,8 @@ const valid = (v: unknown): v is TaskDefaults =>
 export const readTaskDefaults = (stored: unknown): TaskDefaults => (valid(stored) ? { ...stored } : { ...DEFAULT_TASK_DEFAULTS });
 
 export interface TaskDefaultsStore {
+  // Neither rejects: a failed load runs on the defaults, a failed save keeps the pair for this
+  // page; each leaves its breadcrumb.
   initialize(): Promise<void>;
   getDefaults(): TaskDefaults;
   // Merges the valid members of `changes` and saves the pair; an invalid member is ignored.
@@ -26,13 +29,15 @@ export interface TaskDefaultsStore {
 
 export function createTaskDefaultsStore(prefs: PreferencesStore): TaskDefaultsStore {
   return {
-    initialize: () => prefs.initialize(),
+    async initialize() {
+      if (!(await prefs.load())) addBreadcrumb("preferences", "task defaults load failed", "warning");
+    },
     getDefaults: () => readTaskDefaults(prefs.get("taskDefaults")),
-    setDefaults(changes) {
+    async setDefaults(changes) {
       const next = { ...readTaskDefaults(prefs.get("taskDefaults")) };
       if ((TASK_PRIORITIES as readonly unknown[]).includes(changes.priority)) next.priority = changes.priority!;
       if ((TASK_DUE_DATES as readonly unknown[]).includes(changes.dueDate)) next.dueDate = changes.dueDate!;
-      return prefs.set("taskDefaults", next);
+      if (!(await prefs.save("taskDefaults", next))) addBreadcrumb("preferences", "task defaults save failed", "warning");
     },
     subscribe: (listener) => prefs.subscribe(listener),
   };

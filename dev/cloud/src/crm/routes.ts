@@ -4,6 +4,7 @@
 import type { Answer } from "../routes.js";
 import type { Json } from "../world.js";
 import { matches } from "./filter.js";
+import { contactInsight } from "./insights.js";
 import { seedCrm, type CrmState } from "./seed.js";
 
 const byProject = new WeakMap<Json, CrmState>();
@@ -150,19 +151,23 @@ export function crmRoute(project: Json, members: Json[], method: string, rest: s
       }
       return ok({ deal: d });
     }
+    case "POST details/users/:id/*":
+    case "POST users/:id/*":
+    case "GET details/users/:id/*": {
+      const u = s.contacts.find((x) => x.id === id);
+      if (!u) return { status: 404, body: { errors: [{ message: "No such user" }] } };
+      const insight = contactInsight(u, rest[named] ?? "", query);
+      if (insight) return ok(insight);
+      if (method === "POST") return ok({ days: [] });
+      return ok({ identifier: u.id, accountId: u.accountId, attributes: { name: u.name, email: u.email, "Phone number": u.phone, job_title: u.job_title } });
+    }
     case "POST deals/:id/*":
     case "POST details/accounts/:id/*":
-    case "POST details/users/:id/*":
       return ok({ days: [] });
     case "GET details/accounts/:id/*": {
       const acc = s.accounts.find((x) => x.id === id);
       if (!acc) return { status: 404, body: { errors: [{ message: "No such account" }] } };
       return ok({ identifier: acc.id, attributes: { "Account name": acc.name, domain: acc.domain, industry: acc.industry, "Account owner": acc.ownerName }, users: s.contacts.filter((x) => x.accountId === acc.id).length, intentLevel: acc.intent, totalEvents: 120 });
-    }
-    case "GET details/users/:id/*": {
-      const u = s.contacts.find((x) => x.id === id);
-      if (!u) return { status: 404, body: { errors: [{ message: "No such user" }] } };
-      return ok({ identifier: u.id, accountId: u.accountId, attributes: { name: u.name, email: u.email, "Phone number": u.phone, job_title: u.job_title } });
     }
     case "POST tasks/list": {
       const filter = isObject(body) ? body.filter : undefined;

@@ -2,18 +2,21 @@
 // last one kept. Every change writes the whole pipeline into the profile's last project, one
 // save after another, each from the latest list, so a quick second change never undoes the first.
 
-import { closestCenter, DndContext, KeyboardSensor, PointerSensor, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
+import { closestCenter, DndContext, KeyboardSensor, PointerSensor, useSensor, useSensors, type DragEndEvent, type UniqueIdentifier } from "@dnd-kit/core";
 import { arrayMove, SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { GripVertical, Plus, Trash2 } from "lucide-react";
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { useMe, useUpdateMe, type Me } from "../../api/account";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { pipelineOf, pipelineSettings } from "../../api/dealRecords";
 import { Button, ConfirmDialog, IconButton, TextInput } from "../../components";
 import "./crmSettings.css";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
+
+const stageName = (id: UniqueIdentifier) => String(id).replace(/^stage:/, "");
 
 function Stage({ id, name, onRemove, removable, editable }: { id: string; name: string; onRemove(): void; removable: boolean; editable: boolean }) {
   const { t } = useTranslation();
@@ -77,11 +80,27 @@ export function StagesTab() {
     if (from >= 0 && to >= 0 && from !== to) void save(arrayMove(list, from, to)).catch(() => undefined);
   };
   const shown = latest.current && update.isPending ? latest.current : names;
+  // What a screen reader hears while a stage moves: its name and place, never the sortable's ids.
+  const placeOf = (id: UniqueIdentifier) => ({ position: shown.indexOf(stageName(id)) + 1, count: shown.length });
   return (
     <section className="crm-settings" data-tab="stages">
       <h2>{t("crm.deals.stagesHeading", { entity: t("crm.deals.stagesEntity").toLocaleUpperCase() })}</h2>
-      {!canEditProject && <p className="crm-muted">{t("crm.deals.readOnly")}</p>}
-      <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={end}>
+      {!canEditProject && <p className="kit-muted">{t("crm.deals.readOnly")}</p>}
+      <DndContext
+        sensors={sensors}
+        collisionDetection={closestCenter}
+        onDragEnd={end}
+        accessibility={{
+          screenReaderInstructions: { draggable: t("crm.deals.stageDragHint") },
+          announcements: {
+            onDragStart: ({ active }) => t("crm.deals.picked", { name: stageName(active.id) }),
+            onDragOver: ({ active, over }) => (over ? t("crm.deals.stageOver", { name: stageName(active.id), ...placeOf(over.id) }) : undefined),
+            onDragEnd: ({ active, over }) =>
+              over ? t("crm.deals.stageDropped", { name: stageName(active.id), ...placeOf(over.id) }) : t("crm.deals.cancelled", { name: stageName(active.id) }),
+            onDragCancel: ({ active }) => t("crm.deals.cancelled", { name: stageName(active.id) }),
+          },
+        }}
+      >
         <SortableContext items={shown.map((n) => `stage:${n}`)} strategy={verticalListSortingStrategy}>
           <ol className="crm-settings-list">
             {shown.map((name, i) => (

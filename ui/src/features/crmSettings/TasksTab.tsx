@@ -3,7 +3,7 @@
 // they change.
 
 import { useTranslation } from "react-i18next";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { Field, Select, Switch } from "../../components";
 import { useDaemonSetting } from "../../daemon/settingSet";
 import { useAppStore } from "../../stores/appStore";
@@ -12,6 +12,7 @@ import { pageTaskDefaults } from "../../stores/pageStores";
 import { TASK_DUE_DATES, TASK_PRIORITIES, useTaskDefaults } from "../../stores/taskDefaults";
 import "./crmSettings.css";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
 
 const selectSettings = (s: AppState) => s.settings;
 
@@ -27,7 +28,7 @@ export function TasksTab() {
 
   return (
     <section className="crm-settings" data-tab="tasks">
-      {!canEditProject && <p className="crm-muted">{t("crm.deals.readOnly")}</p>}
+      {!canEditProject && <p className="kit-muted">{t("crm.deals.readOnly")}</p>}
       <h2>{t("crm.tasks.automation")}</h2>
       <Field label={t("crm.tasks.autoCreate")} hint={t("crm.tasks.autoCreateHint")} layout="inline" disabled={!canEditProject}>
         <Switch checked={settings.auto_record === true} onCheckedChange={(v) => set("auto_record", v)} />

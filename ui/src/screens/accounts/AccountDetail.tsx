@@ -14,8 +14,9 @@ import { formatDate, formatMoney, formatTime, MISSING, organizationTimeZone } fr
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import { intentTone } from "./AccountRow";
-import "./accounts.css";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
+import "../../components/ListPage.css";
 
 export default function AccountDetail() {
   const { t } = useTranslation();
@@ -38,14 +39,14 @@ export default function AccountDetail() {
   if (!cached && overview.data === undefined) {
     if (overview.isError || !scope.ready) {
       return (
-        <section className="crm-screen" data-screen="screens.accountDetail">
+        <section className="kit-page" data-screen="screens.accountDetail">
           <EmptyState title={t("crm.accounts.emptyTitle")} action={back} />
         </section>
       );
     }
     return (
-      <section className="crm-screen" data-screen="screens.accountDetail">
-        <div role="status" aria-label={t("kit.loading")} className="crm-stack">
+      <section className="kit-page" data-screen="screens.accountDetail">
+        <div role="status" aria-label={t("kit.loading")} className="kit-stack">
           <Skeleton shape="block" height="64px" />
           <Skeleton lines={4} />
         </div>
@@ -55,16 +56,16 @@ export default function AccountDetail() {
   const account = accountFromOverview(overview.data, cached, id);
   const name = account.name;
   return (
-    <section className="crm-screen" data-screen="screens.accountDetail">
+    <section className="kit-page" data-screen="screens.accountDetail">
       {back}
       <PageHeader
-        leading={<Avatar name={name} src={account.logo || null} size="lg" />}
+        leading={<Avatar name={name} src={account.logo || null} size="lg" colorKey={`account:${account.id}`} />}
         title={name}
         description={[account.domain, account.industry].filter(Boolean).join(" · ")}
         actions={<Badge tone={intentTone[account.intentTrend]}>{t(`crm.intent.${account.intentTrend}`)}</Badge>}
       />
       <Tabs
-        className="crm-tabs"
+        className="kit-fill-tabs"
         label={name}
         onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "account", tab })}
         tabs={[
@@ -88,16 +89,16 @@ function Overview({ account }: { account: ReturnType<typeof accountFromOverview>
     [t("crm.accounts.figureIntent"), intent],
   ];
   return (
-    <div className="crm-stack">
-      <div className="crm-figures">
+    <div className="kit-stack">
+      <div className="kit-figures">
         {figures.map(([label, value]) => (
-          <div className="crm-card" key={label}>
-            <span className="crm-muted">{label}</span>
+          <div className="kit-card" key={label}>
+            <span className="kit-muted">{label}</span>
             <strong>{value}</strong>
           </div>
         ))}
       </div>
-      <dl className="crm-facts">
+      <dl className="kit-facts">
         <dt>{t("crm.accounts.owner")}</dt>
         <dd>{account.owner.name || t("crm.unassigned")}</dd>
         <dt>{t("crm.accounts.domain")}</dt>
@@ -117,9 +118,9 @@ function Activity({ accountId, timezone }: { accountId: string; timezone: string
   const days = activityDays(activity.data);
   if (days.length === 0) return <EmptyState title={t("crm.noActivity")} description={t("crm.noActivityHint")} />;
   return (
-    <div className="crm-stack">
+    <div className="kit-stack">
       {days.map((d) => (
-        <section key={d.day} className="crm-card">
+        <section key={d.day} className="kit-card">
           <h3>{formatDate(d.day, { day: "numeric", month: "short", year: "numeric", timeZone: timezone })}</h3>
           {d.users.map((u) => (
             <div key={u.id}>
@@ -127,7 +128,7 @@ function Activity({ accountId, timezone }: { accountId: string; timezone: string
               <ul>
                 {u.events.map((e, i) => (
                   <li key={i}>
-                    {e.title || t("crm.event")} <span className="crm-muted">{formatTime(e.at)}</span>
+                    {e.title || t("crm.event")} <span className="kit-muted">{formatTime(e.at)}</span>
                   </li>
                 ))}
               </ul>
@@ -148,13 +149,13 @@ function Users({ accountId }: { accountId: string }) {
   const contacts = users.data.pages.flatMap((p) => p.contacts);
   if (contacts.length === 0) return <EmptyState title={t("crm.accounts.noUsers")} />;
   return (
-    <div className="crm-stack">
+    <div className="kit-stack">
       {contacts.map((c) => (
-        <button type="button" key={c.id} className="crm-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
-          <Avatar name={c.user} src={c.pictureUrl || null} />
-          <span className="crm-row-main">
-            <span className="crm-row-title">{c.user}</span>
-            <span className="crm-muted">{[c.role, c.email].filter(Boolean).join(" · ")}</span>
+        <button type="button" key={c.id} className="kit-list-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
+          <Avatar name={c.user} src={c.pictureUrl || null} colorKey={`user:${c.id}`} />
+          <span className="kit-list-row-main">
+            <span className="kit-list-row-title">{c.user}</span>
+            <span className="kit-muted">{[c.role, c.email].filter(Boolean).join(" · ")}</span>
           </span>
         </button>
       ))}
@@ -179,12 +180,12 @@ function Deals({ accountId }: { accountId: string }) {
   if (deals === undefined) return <Skeleton lines={3} />;
   if (deals.length === 0) return <EmptyState title={t("crm.accounts.noDeals")} />;
   return (
-    <div className="crm-stack">
+    <div className="kit-stack">
       {deals.map((d) => (
-        <button type="button" key={d.id} className="crm-row" onClick={() => void navigate(`/deals/${encodeURIComponent(d.id)}`)}>
-          <span className="crm-row-main">
-            <span className="crm-row-title">{d.name}</span>
-            <span className="crm-muted">{d.closeDate || MISSING}</span>
+        <button type="button" key={d.id} className="kit-list-row" onClick={() => void navigate(`/deals/${encodeURIComponent(d.id)}`)}>
+          <span className="kit-list-row-main">
+            <span className="kit-list-row-title">{d.name}</span>
+            <span className="kit-muted">{d.closeDate || MISSING}</span>
           </span>
           <Badge>{d.stage}</Badge>
         </button>

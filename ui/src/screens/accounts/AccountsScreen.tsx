@@ -1,17 +1,15 @@
 import { useInfiniteQuery, useQuery } from "@tanstack/react-query";
-import { Plus, Search } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import { accountListQuery, attributeColumnsQuery } from "../../api/accounts";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { useScope } from "../../api/scope";
-import { Button, EmptyState, ErrorState, PageHeader, RadioGroup, Skeleton, TextInput, VirtualList } from "../../components";
+import { ListPage, listStatus, RadioGroup, VirtualList } from "../../components";
 import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { AccountRow } from "./AccountRow";
 import { CreateAccountDrawer } from "./CreateAccountDrawer";
-import "./accounts.css";
 import "../../i18n/chunkTexts/crm";
 
 export default function AccountsScreen() {
@@ -32,33 +30,10 @@ export default function AccountsScreen() {
   };
   const add = () => (rights.canManage ? setCreating(true) : toast.warning(t("crm.noPermission")));
 
-  let body;
-  if (list.data === undefined && (list.isError || columns.isError)) {
-    body = (
-      <ErrorState
-        title={t("crm.accounts.errorTitle")}
-        description={t("crm.accounts.errorText")}
-        onRetry={() => void (columns.isError ? columns.refetch() : list.refetch())}
-        retrying={list.isFetching}
-      />
-    );
-  } else if (list.data === undefined) {
-    body = (
-      <div role="status" aria-label={t("kit.loading")} className="crm-stack">
-        {Array.from({ length: 6 }, (_, i) => (
-          <Skeleton key={i} shape="block" height="64px" />
-        ))}
-      </div>
-    );
-  } else if (accounts.length === 0) {
-    body = search.trim() ? (
-      <EmptyState title={t("crm.accounts.noMatchTitle")} description={t("crm.accounts.noMatchText")} />
-    ) : (
-      <EmptyState title={t("crm.accounts.emptyTitle")} description={t("crm.accounts.emptyText")} />
-    );
-  } else if (view === "grid") {
-    body = (
-      <div className="crm-grid" role="list" aria-label={t("crm.accounts.listLabel")} onScroll={(e) => nearEnd(e.currentTarget) && more()}>
+  let rows;
+  if (view === "grid") {
+    rows = (
+      <div className="kit-card-grid" role="list" aria-label={t("crm.accounts.listLabel")} onScroll={(e) => nearEnd(e.currentTarget) && more()}>
         {accounts.map((a) => (
           <div role="listitem" key={a.id}>
             <AccountRow account={a} onOpen={open} card />
@@ -67,9 +42,9 @@ export default function AccountsScreen() {
       </div>
     );
   } else {
-    body = (
+    rows = (
       <VirtualList
-        className="crm-list"
+        className="kit-list-page-list"
         items={accounts}
         estimateSize={64}
         overscan={5}
@@ -82,25 +57,12 @@ export default function AccountsScreen() {
   }
 
   return (
-    <section className="crm-screen" data-screen="nav.accounts">
-      <PageHeader
-        title={t("crm.accounts.title")}
-        actions={
-          <Button variant="primary" icon={<Plus />} onClick={add}>
-            {t("crm.accounts.add")}
-          </Button>
-        }
-      />
-      <div className="crm-controls">
-        <TextInput
-          className="crm-search"
-          type="search"
-          leading={<Search />}
-          aria-label={t("crm.accounts.searchPlaceholder")}
-          placeholder={t("crm.accounts.searchPlaceholder")}
-          value={text}
-          onChange={(e) => setText(e.target.value)}
-        />
+    <ListPage
+      screen="nav.accounts"
+      title={t("crm.accounts.title")}
+      add={{ label: t("crm.accounts.add"), onClick: add }}
+      search={{ label: t("crm.accounts.searchPlaceholder"), value: text, onChange: setText }}
+      controls={
         <RadioGroup
           aria-label={t("crm.accounts.listView")}
           orientation="horizontal"
@@ -111,10 +73,23 @@ export default function AccountsScreen() {
             { value: "grid", label: t("crm.accounts.gridView") },
           ]}
         />
-      </div>
-      {body}
-      <CreateAccountDrawer open={creating} onOpenChange={setCreating} />
-    </section>
+      }
+      status={listStatus({ loaded: list.data !== undefined, failed: list.isError || columns.isError, count: accounts.length })}
+      error={{
+        title: t("crm.accounts.errorTitle"),
+        description: t("crm.accounts.errorText"),
+        onRetry: () => void (columns.isError ? columns.refetch() : list.refetch()),
+        retrying: list.isFetching,
+      }}
+      empty={
+        search.trim()
+          ? { title: t("crm.accounts.noMatchTitle"), description: t("crm.accounts.noMatchText") }
+          : { title: t("crm.accounts.emptyTitle"), description: t("crm.accounts.emptyText") }
+      }
+      after={<CreateAccountDrawer open={creating} onOpenChange={setCreating} />}
+    >
+      {rows}
+    </ListPage>
   );
 }
 

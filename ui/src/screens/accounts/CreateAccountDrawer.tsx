@@ -9,6 +9,7 @@ import { Button, Drawer, FormField, TextInput, textKey, useZodForm } from "../..
 import { validDomain } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
 
 const schema = z.object({
   name: z.string().trim().min(1, textKey("crm.accounts.nameRequired")),
@@ -60,7 +61,7 @@ export function CreateAccountDrawer({ open, onOpenChange }: { open: boolean; onO
         </>
       }
     >
-      <form id="create-account" className="crm-form" onSubmit={submit} noValidate>
+      <form id="create-account" className="kit-form" onSubmit={submit} noValidate>
         <FormField control={form.control} name="name" label={t("crm.accounts.nameLabel")} required>
           <TextInput {...form.register("name")} autoComplete="organization" />
         </FormField>

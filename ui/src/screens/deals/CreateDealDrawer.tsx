@@ -17,6 +17,7 @@ import { AnalyticsEvent, track } from "../../lib/reporting";
 import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { usePipeline } from "./useDeals";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
 
 const required = (key: TextKey) => z.string().trim().min(1, textKey(key));
 const schema = z.object({
@@ -31,11 +32,11 @@ const schema = z.object({
 type Values = z.output<typeof schema>;
 const EMPTY: Values = { name: "", stageId: "", amount: "", ownerId: "", type: "", priority: "", accountId: "" };
 
-function Choice({ control, name, label, options }: { control: Control<Values>; name: keyof Values; label: string; options: SelectOption[] }) {
+function Choice({ control, name, label, options, onEndReached }: { control: Control<Values>; name: keyof Values; label: string; options: SelectOption[]; onEndReached?(): void }) {
   const { t } = useTranslation();
   return (
     <FormField control={control} name={name} label={label} required>
-      <Controller control={control} name={name} render={({ field }) => <Select value={field.value || undefined} onValueChange={field.onChange} onBlur={field.onBlur} placeholder={t("crm.deals.choose")} options={options} />} />
+      <Controller control={control} name={name} render={({ field }) => <Select value={field.value || undefined} onValueChange={field.onChange} onBlur={field.onBlur} placeholder={t("crm.deals.choose")} options={options} onEndReached={onEndReached} />} />
     </FormField>
   );
 }
@@ -94,7 +95,7 @@ export function CreateDealDrawer({ open, onOpenChange }: { open: boolean; onOpen
         </>
       }
     >
-      <form id="create-deal" className="crm-form" onSubmit={submit} noValidate>
+      <form id="create-deal" className="kit-form" onSubmit={submit} noValidate>
         <FormField control={form.control} name="name" label={t("crm.deals.nameLabel")} required>
           <TextInput {...form.register("name")} />
         </FormField>
@@ -106,7 +107,13 @@ export function CreateDealDrawer({ open, onOpenChange }: { open: boolean; onOpen
         <Choice control={form.control} name="type" label={t("crm.deals.typeLabel")} options={DEAL_TYPES.map((v) => ({ value: v, label: t(`crm.deals.types.${v}`) }))} />
         <Choice control={form.control} name="priority" label={t("crm.deals.priorityLabel")} options={DEAL_PRIORITIES.map((v) => ({ value: v, label: t(`crm.deals.priorities.${v}`) }))} />
         <TextInput type="search" aria-label={t("crm.deals.accountSearch")} placeholder={t("crm.deals.accountSearch")} value={accountText} onChange={(e) => setAccountText(e.target.value)} />
-        <Choice control={form.control} name="accountId" label={t("crm.deals.accountLabel")} options={accountOptions} />
+        <Choice
+          control={form.control}
+          name="accountId"
+          label={t("crm.deals.accountLabel")}
+          options={accountOptions}
+          onEndReached={() => void (accounts.hasNextPage && !accounts.isFetchingNextPage && accounts.fetchNextPage())}
+        />
       </form>
     </Drawer>
   );

@@ -18,6 +18,7 @@ import type { BoardColumn, DealSummary } from "../../api/dealRecords";
 import { formatCompactMoney } from "../../lib/format";
 import { DealCard, DealCardBody } from "./DealCard";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
 
 const columnId = (stage: string) => `column:${stage}`;
 
@@ -52,7 +53,7 @@ function Column({ column, columns, onOpen, onMove }: { column: BoardColumn; colu
     <section ref={setNodeRef} className="deal-column" data-over={isOver || undefined} data-stage={column.stage} aria-label={t("crm.deals.columnLabel", { stage: column.stage, count: column.deals.length, total })}>
       <header className="deal-column-head">
         <h2>{column.stage}</h2>
-        <span className="crm-muted">
+        <span className="kit-muted">
           {column.deals.length} · {total}
         </span>
       </header>

@@ -5,14 +5,16 @@ import { priorityOpacity, type BoardColumn, type DealSummary } from "../../api/d
 import { DropdownMenu, IconButton } from "../../components";
 import { formatMoney } from "../../lib/format";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
+import "../../components/ListPage.css";
 
 export function DealCardBody({ deal }: { deal: DealSummary }) {
   const { t } = useTranslation();
   return (
     <>
-      <span className="crm-row-title">{deal.name}</span>
-      <span className="crm-muted">{deal.accountName || t("crm.unknownAccount")}</span>
-      <span className="crm-muted">
+      <span className="kit-list-row-title">{deal.name}</span>
+      <span className="kit-muted">{deal.accountName || t("crm.unknownAccount")}</span>
+      <span className="kit-muted">
         <Flag className="deal-flag" aria-hidden="true" style={{ opacity: priorityOpacity(deal.dealPriority) }} size={14} />{" "}
         {deal.value === null ? t("crm.deals.noValue") : formatMoney(deal.value)}
       </span>

@@ -1,6 +1,6 @@
 import { useInfiniteQuery, useQuery, useQueryClient } from "@tanstack/react-query";
 import { ArrowLeft } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useParams } from "react-router";
 import { useMe } from "../../api/account";
@@ -11,13 +11,19 @@ import { isRec, listUnder, firstText, textOf } from "../../api/crmValues";
 import type { DealSummary } from "../../api/dealRecords";
 import { useScope } from "../../api/scope";
 import { dealTasksQuery } from "../../api/tasks";
+import { joinBuckets } from "../../api/taskRecords";
 import { Avatar, Badge, Button, EmptyState, PageHeader, RadioGroup, Select, Skeleton, Tabs, type BadgeTone } from "../../components";
 import { formatMoney, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
+import { TaskRow } from "../tasks/TaskRow";
+import { useTaskToggle } from "../tasks/useTaskToggle";
 import { useDealMove, usePipeline } from "./useDeals";
+import "../tasks/tasks.css";
 import "./deals.css";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
+import "../../components/ListPage.css";
 
 const priorityTone = (p: DealSummary["dealPriority"]): BadgeTone => (p === "urgent" || p === "high" ? "danger" : p === "medium" ? "warning" : "neutral");
 
@@ -39,7 +45,7 @@ export default function DealDetail() {
   );
   if (!base) {
     return (
-      <section className="crm-screen" data-screen="screens.dealDetail">
+      <section className="kit-page" data-screen="screens.dealDetail">
         {back}
         {detail.isPending && scope.ready ? <Skeleton lines={4} /> : <EmptyState title={t("crm.deals.notFound")} />}
       </section>
@@ -47,7 +53,7 @@ export default function DealDetail() {
   }
   const [deal] = shown([base]);
   return (
-    <section className="crm-screen" data-screen="screens.dealDetail">
+    <section className="kit-page" data-screen="screens.dealDetail">
       {back}
       <PageHeader title={deal.name} description={`${deal.stage} · ${deal.value === null ? t("crm.deals.noValue") : formatMoney(deal.value)}`} />
       <RadioGroup
@@ -58,7 +64,7 @@ export default function DealDetail() {
         options={pipeline.map((s) => ({ value: s.name, label: s.name }))}
       />
       <Tabs
-        className="crm-tabs"
+        className="kit-fill-tabs"
         label={deal.name}
         onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "deal", tab })}
         tabs={[
@@ -82,8 +88,8 @@ function Overview({ deal }: { deal: DealSummary }) {
   const card = account.data ? accountFromOverview(account.data, undefined, deal.accountId) : null;
   const accountName = (card && card.name !== deal.accountId ? card.name : "") || deal.accountName || t("crm.unknownAccount");
   return (
-    <div className="crm-stack">
-      <dl className="crm-facts">
+    <div className="kit-stack">
+      <dl className="kit-facts">
         <dt>{t("crm.deals.closeDate")}</dt>
         <dd>{deal.closeDate || MISSING}</dd>
         <dt>{t("crm.deals.priority")}</dt>
@@ -96,13 +102,13 @@ function Overview({ deal }: { deal: DealSummary }) {
         <dd>{deal.tags.length ? deal.tags.map((tag) => <Badge key={tag}>{tag}</Badge>) : MISSING}</dd>
       </dl>
       {deal.accountId && (
-        <button type="button" className="crm-card" onClick={() => void navigate(`/accounts/${encodeURIComponent(deal.accountId)}`)}>
-          <Avatar name={accountName} src={card?.logo || null} />
+        <button type="button" className="kit-card" onClick={() => void navigate(`/accounts/${encodeURIComponent(deal.accountId)}`)}>
+          <Avatar name={accountName} src={card?.logo || null} colorKey={`account:${deal.accountId}`} />
           <strong>{accountName}</strong>
           {card && <Badge>{t(`crm.intent.${card.intentTrend}`)}</Badge>}
         </button>
       )}
-      <div className="crm-card">
+      <div className="kit-card">
         <Avatar name={deal.ownerName || deal.owner || t("crm.unassigned")} src={deal.ownerPictureUrl || null} />
         <strong>{deal.ownerName || deal.owner || t("crm.unassigned")}</strong>
       </div>
@@ -119,7 +125,7 @@ function Activity({ dealId }: { dealId: string }) {
   const activity = useQuery(dealActivityQuery(scope, dealId, Number(days), timezone));
   const list = listUnder(activity.data, ["days", "activity", "data"]).filter(isRec);
   return (
-    <div className="crm-stack">
+    <div className="kit-stack">
       <Select
         aria-label={t("crm.deals.range")}
         value={days}
@@ -136,7 +142,7 @@ function Activity({ dealId }: { dealId: string }) {
         <EmptyState title={t("crm.noActivity")} />
       ) : (
         list.map((d, i) => (
-          <section className="crm-card" key={i}>
+          <section className="kit-card" key={i}>
             <h3>{firstText(d.date, d.day)}</h3>
             {listUnder(d.users, ["users"]).filter(isRec).map((u, j) => (
               <div key={firstText(u.id) || `unknown-${j}`}>
@@ -144,7 +150,7 @@ function Activity({ dealId }: { dealId: string }) {
                 <ul>
                   {listUnder(u.events, ["events"]).filter(isRec).map((e, k) => (
                     <li key={k}>
-                      {firstText(e.eventTitle) || t("crm.tabs.activity")} <span className="crm-muted">{textOf(e.timestamp)}</span> {textOf(e.details)}
+                      {firstText(e.eventTitle) || t("crm.tabs.activity")} <span className="kit-muted">{textOf(e.timestamp)}</span> {textOf(e.details)}
                     </li>
                   ))}
                 </ul>
@@ -166,11 +172,11 @@ function Users({ deal }: { deal: DealSummary }) {
   const contacts = users.data.pages.flatMap((p) => p.contacts);
   if (contacts.length === 0) return <EmptyState title={t("crm.accounts.noUsers")} />;
   return (
-    <div className="crm-stack">
+    <div className="kit-stack">
       {contacts.map((c) => (
-        <button type="button" key={c.id} className="crm-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
-          <Avatar name={c.user} src={c.pictureUrl || null} />
-          <span className="crm-row-title">{c.user}</span>
+        <button type="button" key={c.id} className="kit-list-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
+          <Avatar name={c.user} src={c.pictureUrl || null} colorKey={`user:${c.id}`} />
+          <span className="kit-list-row-title">{c.user}</span>
         </button>
       ))}
       {users.hasNextPage && (
@@ -187,18 +193,16 @@ function Tasks({ dealId }: { dealId: string }) {
   const navigate = useNavigate();
   const scope = useScope();
   const tasks = useQuery(dealTasksQuery(scope, dealId));
-  if (tasks.data === undefined) return <Skeleton lines={3} />;
-  if (tasks.data.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
+  const { toggle, overrides } = useTaskToggle();
+  const shown = useMemo(() => (tasks.data ? joinBuckets([tasks.data], overrides) : undefined), [tasks.data, overrides]);
+  if (shown === undefined) return <Skeleton lines={3} />;
+  if (shown.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
   return (
-    <div className="crm-stack">
-      {tasks.data.map((task) => (
-        <button type="button" key={task.id} className="crm-row" onClick={() => void navigate(`/tasks/${encodeURIComponent(task.id)}`)}>
-          <span className="crm-row-main">
-            <span className="crm-row-title">{task.title}</span>
-            <span className="crm-muted">{[t(`crm.tasks.types.${task.type}`), task.dueLabel].filter(Boolean).join(" · ")}</span>
-          </span>
-          <Badge>{t(`crm.tasks.${task.dueGroup}`)}</Badge>
-        </button>
+    <div className="kit-stack" role="list" aria-label={t("crm.tabs.tasks")}>
+      {shown.map((task) => (
+        <div role="listitem" key={task.id}>
+          <TaskRow task={task} onOpen={(id) => void navigate(`/tasks/${encodeURIComponent(id)}`)} onToggle={toggle} />
+        </div>
       ))}
     </div>
   );

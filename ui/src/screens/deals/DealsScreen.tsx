@@ -1,11 +1,10 @@
-import { Plus, Search } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
-import { useCrmRights } from "../../api/crmRights";
+import { useCrmRights } from "../../api/permissions";
 import { boardColumns, dealMatches } from "../../api/dealRecords";
-import { Button, EmptyState, ErrorState, PageHeader, Skeleton, TextInput } from "../../components";
+import { ListPage, listStatus, Skeleton } from "../../components";
 import { CreateDealDrawer } from "./CreateDealDrawer";
 import { DealBoard } from "./DealBoard";
 import { useBoardDeals, useDealMove, usePipeline } from "./useDeals";
@@ -25,52 +24,33 @@ export default function DealsScreen() {
   const columns = useMemo(() => (visible ? boardColumns(visible, pipeline) : []), [visible, pipeline]);
   const add = () => (rights.canManage ? setCreating(true) : toast.warning(t("crm.noPermission")));
 
-  let body;
-  if (deals === undefined && query.isError) {
-    body = <ErrorState title={t("crm.deals.errorTitle")} description={t("crm.deals.errorText")} onRetry={() => void query.refetch()} retrying={query.isFetching} />;
-  } else if (deals === undefined) {
-    body = (
-      <div role="status" aria-label={t("kit.loading")} className="deal-board">
-        {Array.from({ length: 8 }, (_, i) => (
-          <div key={i} className="deal-column">
-            <Skeleton width="60%" />
-            <Skeleton shape="block" height="72px" />
-            <Skeleton shape="block" height="72px" />
-          </div>
-        ))}
-      </div>
-    );
-  } else if (deals.length === 0) {
-    body = <EmptyState title={t("crm.deals.emptyTitle")} description={t("crm.deals.emptyText")} />;
-  } else if (visible!.length === 0) {
-    body = <EmptyState title={t("crm.deals.noMatchTitle")} description={t("crm.deals.noMatchText")} />;
-  } else {
-    body = <DealBoard columns={columns} onOpen={(id) => void navigate(`/deals/${encodeURIComponent(id)}`)} onMove={(d, stage) => void move(d, stage)} />;
-  }
-
   return (
-    <section className="crm-screen" data-screen="nav.deals">
-      <PageHeader
-        title={t("crm.deals.title")}
-        actions={
-          <Button variant="primary" icon={<Plus />} onClick={add}>
-            {t("crm.deals.add")}
-          </Button>
-        }
-      />
-      <div className="crm-controls">
-        <TextInput
-          className="crm-search"
-          type="search"
-          leading={<Search />}
-          aria-label={t("crm.deals.searchPlaceholder")}
-          placeholder={t("crm.deals.searchPlaceholder")}
-          value={search}
-          onChange={(e) => setSearch(e.target.value)}
-        />
-      </div>
-      {body}
-      <CreateDealDrawer open={creating} onOpenChange={setCreating} />
-    </section>
+    <ListPage
+      screen="nav.deals"
+      title={t("crm.deals.title")}
+      add={{ label: t("crm.deals.add"), onClick: add }}
+      search={{ label: t("crm.deals.searchPlaceholder"), value: search, onChange: setSearch }}
+      status={listStatus({ loaded: deals !== undefined, failed: query.isError, count: visible?.length ?? 0 })}
+      error={{ title: t("crm.deals.errorTitle"), description: t("crm.deals.errorText"), onRetry: () => void query.refetch(), retrying: query.isFetching }}
+      empty={
+        deals?.length
+          ? { title: t("crm.deals.noMatchTitle"), description: t("crm.deals.noMatchText") }
+          : { title: t("crm.deals.emptyTitle"), description: t("crm.deals.emptyText") }
+      }
+      placeholder={
+        <div className="deal-board">
+          {Array.from({ length: 8 }, (_, i) => (
+            <div key={i} className="deal-column">
+              <Skeleton width="60%" />
+              <Skeleton shape="block" height="72px" />
+              <Skeleton shape="block" height="72px" />
+            </div>
+          ))}
+        </div>
+      }
+      after={<CreateDealDrawer open={creating} onOpenChange={setCreating} />}
+    >
+      <DealBoard columns={columns} onOpen={(id) => void navigate(`/deals/${encodeURIComponent(id)}`)} onMove={(d, stage) => void move(d, stage)} />
+    </ListPage>
   );
 }

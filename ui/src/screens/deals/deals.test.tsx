@@ -171,6 +171,38 @@ describe("creating a deal", () => {
   }, 60_000);
 });
 
+describe("the deal drawer's account choice", () => {
+  it("loads the next page when the list's end comes into view, and searches the trimmed text", async () => {
+    const page = (n: number, size: number) => Array.from({ length: size }, (_, i) => ({ id: `a${n}-${i}`, columns: { account: { account: `Account ${n}-${i}` } } }));
+    const view = renderDeals({
+      [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } },
+      [`POST ${CRM}/profile-lists/accounts`]: (r) => {
+        const q = new URLSearchParams(r.search);
+        if (q.get("searchTerm")) return { body: { accounts: [{ id: "z1", columns: { account: { account: "Zenith" } } }], total: 1 } };
+        return { body: { accounts: q.get("pageNumber") === "1" ? page(1, 20) : page(2, 5), total: 25 } };
+      },
+    });
+    await screen.findByText("Alpha");
+    fireEvent.click(screen.getByRole("button", { name: "Add deal" }));
+    const drawer = await screen.findByRole("dialog", { name: "Create Deal" });
+    const accountLists = () => view.requests.filter((r) => r.path === `${CRM}/profile-lists/accounts`).map((r) => Object.fromEntries(new URLSearchParams(r.search)));
+    await waitFor(() => expect(accountLists()).toHaveLength(1));
+    expect(accountLists()[0]).toMatchObject({ pageNumber: "1", perPage: "20", order: "asc" });
+    fireEvent.click(within(drawer).getByRole("combobox", { name: /^Account/ }));
+    // jsdom lays nothing out, so the open list counts as scrolled to its end.
+    fireEvent.click(await screen.findByRole("option", { name: "Account 2-4" }));
+    expect(accountLists().map((q) => q.pageNumber)).toEqual(["1", "2"]);
+    // 25 of 25 loaded: no third page, however often the end shows.
+    fireEvent.click(within(drawer).getByRole("combobox", { name: /^Account/ }));
+    await screen.findByRole("option", { name: "Account 1-0" });
+    await new Promise((r) => requestAnimationFrame(r));
+    expect(accountLists()).toHaveLength(2);
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    await userEvent.type(within(drawer).getByRole("searchbox", { name: /account/i }), "  zen ");
+    await waitFor(() => expect(accountLists().some((q) => q.searchTerm === "zen")).toBe(true));
+  }, 60_000);
+});
+
 describe("a deal's page", () => {
   it("shows the deal and changes its stage from the stage bar", async () => {
     let put: unknown;
@@ -185,5 +217,35 @@ describe("a deal's page", () => {
     expect(screen.getByText("Renewal")).toBeTruthy();
     fireEvent.click(screen.getByRole("radio", { name: "Proposal" }));
     await waitFor(() => expect(put).toEqual({ attributesValues: { stageId: "2" } }));
+  }, 60_000);
+
+  it("completes a task from its Tasks tab and keeps it completed once the list is asked again", async () => {
+    let status = "incomplete";
+    const puts: unknown[] = [];
+    const asked: unknown[] = [];
+    renderDeals({
+      [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } },
+      [`GET ${CRM}/deals/d1`]: { body: { deal: DEALS.d1 } },
+      [`POST ${CRM}/tasks/list`]: (r) => {
+        asked.push((r.body as { filter: unknown }).filter);
+        return { body: { tasks: { t9: { "task-title": { value: "Send terms" }, "task-status": { value: status } } } } };
+      },
+      [`PUT ${CRM}/tasks`]: (r) => {
+        puts.push(r.body);
+        status = "completed";
+        return { body: {} };
+      },
+    });
+    fireEvent.click(await screen.findByText("Beta"));
+    await userEvent.click(await screen.findByRole("tab", { name: "Tasks" }));
+    const box = await screen.findByRole("checkbox", { name: "Mark Send terms complete" });
+    expect(asked[0]).toEqual({ $and: [{ dealId: { $eq: "d1" } }] });
+    fireEvent.click(box);
+    // Shown at once, before the cloud has answered.
+    expect(screen.getByRole("checkbox", { name: "Mark Send terms open" }).getAttribute("aria-checked")).toBe("true");
+    await waitFor(() => expect(puts).toEqual([{ ids: ["t9"], status: "completed" }]));
+    // The deal's tasks are asked again, and the answer keeps it completed.
+    await waitFor(() => expect(asked.length).toBeGreaterThan(1));
+    expect(await screen.findByRole("checkbox", { name: "Mark Send terms open" })).toBeTruthy();
   }, 60_000);
 });

@@ -16,6 +16,7 @@ import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { pageTaskDefaults } from "../../stores/pageStores";
 import { TASK_PRIORITIES, useTaskDefaults } from "../../stores/taskDefaults";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
 
 const TYPES = ["call", "email", "linkedin", "custom"] as const;
 const LINKEDIN = ["view-linkedin-profile", "linkedin-general", "send-message-to-linkedin", "send-linkedin-connection-request", "interact-with-linkedin-post"] as const;
@@ -38,11 +39,25 @@ const schema = z
   .refine((v) => v.taskType !== "linkedin" || v.linkedinTaskType !== "", { path: ["linkedinTaskType"], ...textKey("crm.tasks.linkedinRequired") });
 type Values = z.output<typeof schema>;
 
-function Choice({ control, name, label, options, required = false }: { control: Control<Values>; name: keyof Values; label: string; options: SelectOption[]; required?: boolean }) {
+function Choice({
+  control,
+  name,
+  label,
+  options,
+  required = false,
+  onEndReached,
+}: {
+  control: Control<Values>;
+  name: keyof Values;
+  label: string;
+  options: SelectOption[];
+  required?: boolean;
+  onEndReached?(): void;
+}) {
   const { t } = useTranslation();
   return (
     <FormField control={control} name={name} label={label} required={required}>
-      <Controller control={control} name={name} render={({ field }) => <Select value={field.value || undefined} onValueChange={field.onChange} onBlur={field.onBlur} placeholder={t("crm.tasks.choose")} options={options} />} />
+      <Controller control={control} name={name} render={({ field }) => <Select value={field.value || undefined} onValueChange={field.onChange} onBlur={field.onBlur} placeholder={t("crm.tasks.choose")} options={options} onEndReached={onEndReached} />} />
     </FormField>
   );
 }
@@ -118,7 +133,7 @@ export function CreateTaskDrawer({ open, onOpenChange }: { open: boolean; onOpen
         </>
       }
     >
-      <form id="create-task" className="crm-form" onSubmit={submit} noValidate>
+      <form id="create-task" className="kit-form" onSubmit={submit} noValidate>
         <FormField control={form.control} name="title" label={t("crm.tasks.titleLabel")} required>
           <TextInput {...form.register("title")} />
         </FormField>
@@ -131,7 +146,14 @@ export function CreateTaskDrawer({ open, onOpenChange }: { open: boolean; onOpen
         )}
         <Choice control={form.control} name="priority" label={t("crm.tasks.priorityLabel")} required options={TASK_PRIORITIES.map((v) => ({ value: v, label: t(`crm.tasks.priorities.${v}`) }))} />
         <TextInput type="search" aria-label={t("crm.tasks.contactSearch")} placeholder={t("crm.tasks.contactSearch")} value={contactText} onChange={(e) => setContactText(e.target.value)} />
-        <Choice control={form.control} name="masterId" label={t("crm.tasks.contactLabel")} required options={contactOptions} />
+        <Choice
+          control={form.control}
+          name="masterId"
+          label={t("crm.tasks.contactLabel")}
+          required
+          options={contactOptions}
+          onEndReached={() => void (contacts.hasNextPage && !contacts.isFetchingNextPage && contacts.fetchNextPage())}
+        />
         <Choice control={form.control} name="assignedTo" label={t("crm.tasks.assigneeLabel")} required options={memberOptions} />
         <Choice control={form.control} name="dealId" label={t("crm.tasks.dealLabel")} options={[{ value: NO_DEAL, label: t("crm.tasks.noDeal") }, ...(deals.data ?? [])]} />
         <Choice control={form.control} name="dueDate" label={t("crm.tasks.dueLabel")} options={DUE_CHOICES.map((v) => ({ value: v, label: t(`crm.tasks.dueChoices.${v}`) }))} />

@@ -14,6 +14,8 @@ import { TYPE_ICON } from "./TaskRow";
 import { useTaskToggle } from "./useTaskToggle";
 import "./tasks.css";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
+import "../../components/ListPage.css";
 
 export default function TaskDetail() {
   const { t } = useTranslation();
@@ -30,14 +32,14 @@ export default function TaskDetail() {
   );
   if (detail.data === undefined && !detail.isError && scope.ready) {
     return (
-      <section className="crm-screen" data-screen="screens.taskDetail">
+      <section className="kit-page" data-screen="screens.taskDetail">
         <Spinner label={t("crm.tasks.loading")} />
       </section>
     );
   }
   if (!detail.data) {
     return (
-      <section className="crm-screen" data-screen="screens.taskDetail">
+      <section className="kit-page" data-screen="screens.taskDetail">
         <EmptyState title={t("crm.tasks.notFound")} action={back} />
       </section>
     );
@@ -47,7 +49,7 @@ export default function TaskDetail() {
   const open = task.status === "open";
   const go = (path: string) => void navigate(path);
   return (
-    <section className="crm-screen" data-screen="screens.taskDetail">
+    <section className="kit-page" data-screen="screens.taskDetail">
       {back}
       <PageHeader
         leading={<Icon aria-hidden="true" />}
@@ -58,7 +60,7 @@ export default function TaskDetail() {
           </Button>
         }
       />
-      <dl className="crm-facts">
+      <dl className="kit-facts">
         <dt>{t("crm.tasks.priority")}</dt>
         <dd>{t(`crm.tasks.priorities.${task.priority}`)}</dd>
         <dt>{t("crm.tasks.due")}</dt>
@@ -72,7 +74,7 @@ export default function TaskDetail() {
           </>
         )}
       </dl>
-      <div className="crm-controls">
+      <div className="kit-list-page-controls">
         {task.dealId && <Button onClick={() => go(`/deals/${encodeURIComponent(task.dealId)}`)}>{`${t("crm.tasks.openDeal")}: ${task.dealName || task.dealId}`}</Button>}
         {task.accountId && task.account && <Button onClick={() => go(`/accounts/${encodeURIComponent(task.accountId)}`)}>{`${t("crm.tasks.openAccount")}: ${task.account}`}</Button>}
         {task.contactId && task.contact && <Button onClick={() => go(`/users/${encodeURIComponent(task.contactId)}`)}>{`${t("crm.tasks.openContact")}: ${task.contact}`}</Button>}
@@ -89,7 +91,7 @@ function Actions({ task }: { task: TaskItem }) {
   if (task.type === "email") {
     const first = task.contact.trim().split(/\s+/)[0];
     return (
-      <div className="crm-form">
+      <div className="kit-form">
         <Field label={t("crm.tasks.to")}>
           <TextInput defaultValue={task.contactEmail} type="email" />
         </Field>
@@ -104,7 +106,7 @@ function Actions({ task }: { task: TaskItem }) {
   }
   if (task.type === "call") {
     return (
-      <div className="crm-form">
+      <div className="kit-form">
         <Field label={t("crm.tasks.outcome")}>
           <Select
             value={outcome}
@@ -120,8 +122,8 @@ function Actions({ task }: { task: TaskItem }) {
     );
   }
   return (
-    <section className="crm-card">
-      <h2 className="crm-row-title">{t("crm.tasks.description")}</h2>
+    <section className="kit-card">
+      <h2 className="kit-list-row-title">{t("crm.tasks.description")}</h2>
       <p>{task.description || t("crm.tasks.noDescription")}</p>
     </section>
   );

@@ -3,6 +3,8 @@ import { useTranslation } from "react-i18next";
 import type { TaskItem } from "../../api/taskRecords";
 import { Badge, Checkbox } from "../../components";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
+import "../../components/ListPage.css";
 
 export const TYPE_ICON = { email: Mail, call: Phone, linkedin: UserRoundPlus, custom: SquareCheck } as const;
 const PRIORITY_TONE = { high: "danger", medium: "warning", low: "neutral" } as const;
@@ -18,11 +20,11 @@ export function TaskRow({ task, onOpen, onToggle }: { task: TaskItem; onOpen(id:
         onCheckedChange={() => onToggle(task)}
         aria-label={t(done ? "crm.tasks.markOpen" : "crm.tasks.markComplete", { title: task.title })}
       />
-      <button type="button" className="crm-row" onClick={() => onOpen(task.id)}>
+      <button type="button" className="kit-list-row" onClick={() => onOpen(task.id)}>
         <Icon aria-hidden="true" size={18} />
-        <span className="crm-row-main">
-          <span className="crm-row-title">{task.title}</span>
-          <span className="crm-muted">{[task.contact, task.dueLabel].filter(Boolean).join(" · ")}</span>
+        <span className="kit-list-row-main">
+          <span className="kit-list-row-title">{task.title}</span>
+          <span className="kit-muted">{[task.contact, task.dueLabel].filter(Boolean).join(" · ")}</span>
         </span>
         <Badge tone={PRIORITY_TONE[task.priority]}>{t(`crm.tasks.priorities.${task.priority}`)}</Badge>
       </button>

@@ -9,6 +9,7 @@ import { useScope } from "../../api/scope";
 import { Button, Drawer, FormField, Select, TextInput, textKey, useZodForm } from "../../components";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
 
 const STAGES = ["1", "2", "3", "4", "5", "6", "7", "8"] as const;
 
@@ -61,7 +62,7 @@ export function CreateUserDrawer({ open, onOpenChange }: { open: boolean; onOpen
         </>
       }
     >
-      <form id="create-user" className="crm-form" onSubmit={submit} noValidate>
+      <form id="create-user" className="kit-form" onSubmit={submit} noValidate>
         <FormField control={form.control} name="name" label={t("crm.users.nameLabel")} required>
           <TextInput {...form.register("name")} autoComplete="name" />
         </FormField>

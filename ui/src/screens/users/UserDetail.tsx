@@ -12,8 +12,11 @@ import { Avatar, Badge, Button, EmptyState, PageHeader, Skeleton, Tabs } from ".
 import { formatDate, formatLastSeen, formatRelativeTime, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
+import { ContactInsights } from "./ContactInsights";
 import "./users.css";
 import "../../i18n/chunkTexts/crm";
+import "../../components/pageLayout.css";
+import "../../components/ListPage.css";
 
 export default function UserDetail() {
   const { t } = useTranslation();
@@ -37,11 +40,11 @@ export default function UserDetail() {
   );
   if (!cached && overview.data === undefined) {
     return (
-      <section className="crm-screen" data-screen="screens.userDetail">
+      <section className="kit-page" data-screen="screens.userDetail">
         {overview.isError || !scope.ready ? (
           <EmptyState title={t("crm.users.emptyTitle")} action={back} />
         ) : (
-          <div role="status" aria-label={t("kit.loading")} className="crm-stack">
+          <div role="status" aria-label={t("kit.loading")} className="kit-stack">
             <Skeleton shape="block" height="64px" />
             <Skeleton lines={4} />
           </div>
@@ -53,19 +56,25 @@ export default function UserDetail() {
   const name = contact.name || t("crm.users.emptyTitle");
   const role = roleLabel(contact.role, "detail");
   return (
-    <section className="crm-screen" data-screen="screens.userDetail">
+    <section className="kit-page" data-screen="screens.userDetail">
       {back}
       <PageHeader
-        leading={<Avatar name={name} src={contact.pictureUrl || null} size="lg" />}
+        leading={<Avatar name={name} src={contact.pictureUrl || null} size="lg" colorKey={`user:${id}`} />}
         title={name}
         actions={contact.role ? <Badge tone="accent">{role ? t(`crm.roles.${role}`) : contact.role}</Badge> : undefined}
       />
       <Tabs
-        className="crm-tabs"
+        className="kit-fill-tabs"
         label={name}
         onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "user", tab })}
         tabs={[
-          { value: "overview", label: t("crm.tabs.overview"), content: <Overview overview={overview.data} contact={contact} timezone={timezone} /> },
+          { value: "overview", label: t("crm.tabs.overview"), content: (
+              <>
+                <Overview overview={overview.data} contact={contact} timezone={timezone} />
+                <ContactInsights userId={id} timezone={timezone} />
+              </>
+            ),
+          },
           { value: "activity", label: t("crm.tabs.activity"), content: <Activity userId={id} lastSeen={contact.lastSeen} timezone={timezone} /> },
           { value: "tasks", label: t("crm.tabs.tasks"), content: <Tasks contactId={id} /> },
         ]}
@@ -83,8 +92,8 @@ function Overview({ overview, contact, timezone }: { overview: unknown; contact:
   const a = (...n: string[]) => contactAttribute(overview, n);
   const card = hasAccount ? accountFromOverview(account.data, undefined, contact.accountId) : null;
   return (
-    <div className="crm-stack">
-      <dl className="crm-facts">
+    <div className="kit-stack">
+      <dl className="kit-facts">
         <dt>{t("crm.users.email")}</dt>
         <dd>{a("Email", "email") || contact.email || MISSING}</dd>
         <dt>{t("crm.users.phone")}</dt>
@@ -93,10 +102,10 @@ function Overview({ overview, contact, timezone }: { overview: unknown; contact:
         <dd>{a("LinkedIn", "linkedin_profile") || contact.linkedin || MISSING}</dd>
       </dl>
       {card && (
-        <button type="button" className="crm-card" onClick={() => void navigate(`/accounts/${encodeURIComponent(contact.accountId)}`)}>
-          <Avatar name={card.name || contact.accountName} src={card.logo || null} />
+        <button type="button" className="kit-card" onClick={() => void navigate(`/accounts/${encodeURIComponent(contact.accountId)}`)}>
+          <Avatar name={card.name || contact.accountName} src={card.logo || null} colorKey={`account:${contact.accountId}`} />
           <strong>{card.name === contact.accountId && contact.accountName ? contact.accountName : card.name}</strong>
-          <span className="crm-muted">{card.domain}</span>
+          <span className="kit-muted">{card.domain}</span>
           <Badge>{t(`crm.intent.${card.intentTrend}`)}</Badge>
         </button>
       )}
@@ -110,8 +119,8 @@ function Activity({ userId, lastSeen, timezone }: { userId: string; lastSeen: st
   const activity = useQuery(contactActivityQuery(scope, userId, timezone));
   const days = activity.data === undefined ? null : activityDays(activity.data);
   return (
-    <div className="crm-stack">
-      <dl className="crm-facts">
+    <div className="kit-stack">
+      <dl className="kit-facts">
         <dt>{t("crm.users.lastSeen")}</dt>
         <dd>{lastSeen ? formatLastSeen(lastSeen) : MISSING}</dd>
       </dl>
@@ -121,12 +130,12 @@ function Activity({ userId, lastSeen, timezone }: { userId: string; lastSeen: st
         <EmptyState title={t("crm.noActivity")} />
       ) : (
         days.map((d) => (
-          <section key={d.day} className="crm-card">
+          <section key={d.day} className="kit-card">
             <h3>{formatDate(d.day, { day: "numeric", month: "short", year: "numeric", timeZone: timezone })}</h3>
             <ul>
               {d.users.flatMap((u) => u.events).map((e, i) => (
                 <li key={i}>
-                  {e.title || MISSING} <span className="crm-muted">{formatRelativeTime(e.at)}</span>
+                  {e.title || MISSING} <span className="kit-muted">{formatRelativeTime(e.at)}</span>
                 </li>
               ))}
             </ul>
@@ -145,12 +154,12 @@ function Tasks({ contactId }: { contactId: string }) {
   if (tasks.data === undefined) return <Skeleton lines={3} />;
   if (tasks.data.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
   return (
-    <div className="crm-stack">
+    <div className="kit-stack">
       {tasks.data.map((task) => (
-        <button type="button" key={task.id} className="crm-row" onClick={() => void navigate(`/tasks/${encodeURIComponent(task.id)}`)}>
-          <span className="crm-row-main">
-            <span className="crm-row-title">{task.title}</span>
-            <span className="crm-muted">{[t(`crm.tasks.types.${task.type}`), task.dueLabel, task.assignee].filter(Boolean).join(" · ")}</span>
+        <button type="button" key={task.id} className="kit-list-row" onClick={() => void navigate(`/tasks/${encodeURIComponent(task.id)}`)}>
+          <span className="kit-list-row-main">
+            <span className="kit-list-row-title">{task.title}</span>
+            <span className="kit-muted">{[t(`crm.tasks.types.${task.type}`), task.dueLabel, task.assignee].filter(Boolean).join(" · ")}</span>
           </span>
           <Badge>{t(`crm.tasks.${task.dueGroup}`)}</Badge>
         </button>

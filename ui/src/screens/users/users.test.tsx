@@ -46,6 +46,10 @@ describe("the users list", () => {
     expect(screen.getByText("3 total")).toBeTruthy();
     expect(screen.getByText("Champion")).toBeTruthy();
     expect(screen.getByText("No account")).toBeTruthy();
+    // Each group's picture sits on its account's colour, each contact's on its own.
+    expect(screen.getByRole("img", { name: "Acme" }).dataset.colorKey).toBe("account:a");
+    expect(screen.getByRole("img", { name: "No account" }).dataset.colorKey).toBe("account:b");
+    expect(screen.getByRole("img", { name: "Person 2" }).dataset.colorKey).toBe("user:u2");
     const q = new URLSearchParams(lists(view.requests)[0].search);
     expect([q.get("order"), q.get("by"), q.get("perPage")]).toEqual(["asc", "account", "20"]);
     fireEvent.click(screen.getByRole("button", { name: "Collapse Acme" }));
@@ -129,4 +133,32 @@ describe("a user's page", () => {
     expect(await screen.findByText("Call back")).toBeTruthy();
     expect(view.requests.find((r) => r.path.endsWith("/tasks/list"))!.body).toMatchObject({ filter: { $and: [{ users: { $eq: "u1" } }] } });
   }, 60_000);
+
+  it("shows the contact's summary, event figures, most triggered events and most visited pages, each on its own", async () => {
+    const view = renderUsers({
+      [`POST ${CRM}/profile-lists/users`]: { body: { profiles: [contact(1)], total: 1 } },
+      [`GET ${CRM}/details/users/u1/overview`]: { body: { attributes: { name: "Person One" } } },
+      [`POST ${CRM}/users/u1/summary`]: { body: { summary: "Keen on the pricing page." } },
+      [`POST ${CRM}/details/users/u1/event-overview`]: { body: { totalEvents: 42, bounceRate: "12%" } },
+      [`GET ${CRM}/details/users/u1/most-triggered-events`]: { body: [{ eventName: "Demo requested", count: 3 }, 7] },
+      // The pages fail: the other panels still show.
+      [`GET ${CRM}/details/users/u1/most-visited-pages`]: { status: 500 },
+    });
+    fireEvent.click(await screen.findByText("Person 1"));
+    const panel = async (name: string) => within(await screen.findByRole("region", { name }));
+    expect(await (await panel("Summary")).findByText("Keen on the pricing page.")).toBeTruthy();
+    const figures = await panel("Events in the last 30 days");
+    expect(await figures.findByText("Total events")).toBeTruthy();
+    expect(figures.getByText("42")).toBeTruthy();
+    expect(figures.getByText("Bounce Rate")).toBeTruthy();
+    const events = await panel("Most triggered events");
+    expect(await events.findByText("Demo requested")).toBeTruthy();
+    expect(events.getByText(/3 times/)).toBeTruthy();
+    expect(events.getAllByRole("listitem")).toHaveLength(1);
+    expect(await (await panel("Most visited pages")).findByText("Something went wrong", {}, { timeout: 30_000 })).toBeTruthy();
+    const asked = (tail: string) => view.requests.find((r) => r.path === `${CRM}/${tail}`)!;
+    expect(new URLSearchParams(asked("details/users/u1/most-triggered-events").search).get("ascending")).toBe("false");
+    expect(asked("users/u1/summary").method).toBe("POST");
+    expect(asked("details/users/u1/event-overview").body).toEqual({ eventIds: [], intent: false });
+  }, 90_000);
 });
