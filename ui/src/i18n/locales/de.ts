@@ -19,6 +19,8 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { securityTexts } from "./security";
+import { workspaceTexts } from "./workspace";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -43,6 +45,8 @@ const de: Texts = {
   scheduling: schedulingTexts.de,
   kit: kitTexts.de,
   crm: crmTexts.de,
+  security: securityTexts.de,
+  workspace: workspaceTexts.de,
 };
 
 export default de;
