@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { securityTexts } from "./security";
 import { workspaceTexts } from "./workspace";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -47,6 +48,7 @@ const de: Texts = {
   crm: crmTexts.de,
   security: securityTexts.de,
   workspace: workspaceTexts.de,
+  settings: settingsTexts.de,
 };
 
 export default de;

@@ -42,6 +42,7 @@ import type { overlayTexts } from "./overlay";
 import type { notificationTexts } from "./notification";
 import type { assistantTexts } from "./assistant";
 import type { recordingTexts } from "./recording";
+import type { settingsTexts } from "./settings";
 
 export type CoreTexts = typeof enUS;
 export interface ScreenTexts {
@@ -55,6 +56,7 @@ export interface ScreenTexts {
   recording: (typeof recordingTexts)["en-US"];
   security: (typeof securityTexts)["en-US"];
   workspace: (typeof workspaceTexts)["en-US"];
+  settings: (typeof settingsTexts)["en-US"];
 }
 export type ScreenNamespace = keyof ScreenTexts;
 export type Texts = CoreTexts & ScreenTexts;

@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { securityTexts } from "./security";
 import { workspaceTexts } from "./workspace";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const es: Texts = {
@@ -47,6 +48,7 @@ const es: Texts = {
   crm: crmTexts.es,
   security: securityTexts.es,
   workspace: workspaceTexts.es,
+  settings: settingsTexts.es,
 };
 
 export default es;

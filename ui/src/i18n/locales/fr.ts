@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { securityTexts } from "./security";
 import { workspaceTexts } from "./workspace";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const fr: Texts = {
@@ -47,6 +48,7 @@ const fr: Texts = {
   crm: crmTexts.fr,
   security: securityTexts.fr,
   workspace: workspaceTexts.fr,
+  settings: settingsTexts.fr,
 };
 
 export default fr;

@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { securityTexts } from "./security";
 import { workspaceTexts } from "./workspace";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const hi: Texts = {
@@ -47,6 +48,7 @@ const hi: Texts = {
   crm: crmTexts.hi,
   security: securityTexts.hi,
   workspace: workspaceTexts.hi,
+  settings: settingsTexts.hi,
 };
 
 export default hi;

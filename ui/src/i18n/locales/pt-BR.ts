@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { securityTexts } from "./security";
 import { workspaceTexts } from "./workspace";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const ptBR: Texts = {
@@ -47,6 +48,7 @@ const ptBR: Texts = {
   crm: crmTexts["pt-BR"],
   security: securityTexts["pt-BR"],
   workspace: workspaceTexts["pt-BR"],
+  settings: settingsTexts["pt-BR"],
 };
 
 export default ptBR;

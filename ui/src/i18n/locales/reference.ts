@@ -11,6 +11,7 @@ import { assistantTexts } from "./assistant";
 import { recordingTexts } from "./recording";
 import { securityTexts } from "./security";
 import { workspaceTexts } from "./workspace";
+import { settingsTexts } from "./settings";
 
 const reference: Texts = {
   ...enUS,
@@ -24,6 +25,7 @@ const reference: Texts = {
   recording: recordingTexts["en-US"],
   security: securityTexts["en-US"],
   workspace: workspaceTexts["en-US"],
+  settings: settingsTexts["en-US"],
 };
 
 export default reference;

@@ -49,8 +49,8 @@ describe("passkey registration", () => {
   });
 
   it.each([
-    ["a page with both", { PublicKeyCredential: function () {}, navigator: { credentials: { create: () => null } } }, true],
-    ["no PublicKeyCredential (the program's web view)", { navigator: { credentials: { create: () => null } } }, false],
+    ["a page with both", { PublicKeyCredential: function () {}, navigator: { credentials: { create: (): null => null } } }, true],
+    ["no PublicKeyCredential (the program's web view)", { navigator: { credentials: { create: (): null => null } } }, false],
     ["no credential creation", { PublicKeyCredential: function () {}, navigator: {} }, false],
   ])("offers passkeys on %s", (_name, w, want) => expect(passkeysSupported(w)).toBe(want));
 });

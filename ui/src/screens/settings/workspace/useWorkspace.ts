@@ -5,7 +5,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { useMe } from "../../../api/account";
-import { canEditProject, usePermissions } from "../../../api/permissions";
+import { usePermissions, useProjectEditRight } from "../../../api/permissions";
 import { switchOrganization, switchProject, useScope, type Permissions } from "../../../api/scope";
 import { reportAndToast } from "../../../api/toast";
 import type { Member } from "../../../api/workspace";
@@ -21,9 +21,7 @@ export function useWorkspace() {
   const me = useMe();
   const permissions = usePermissions();
   const profileRights = me.data as (Permissions & typeof me.data) | undefined;
-  // The profile's rights entry decides; the permission answer stands in while it has none.
-  const rights: Permissions | undefined = profileRights?.projectPermissions ? profileRights : permissions.data;
-  const canEdit = canEditProject(rights, scope.orgName, scope.projectName);
+  const { canEdit } = useProjectEditRight();
   return {
     ...scope,
     me: me.data,
