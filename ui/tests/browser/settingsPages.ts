@@ -19,9 +19,11 @@ export async function signIn(page: Page, seed?: Record<string, unknown>, origin?
   return { user, token, org: user.split("@")[0]!.toLowerCase().replace(/[^a-z0-9]+/g, "-") };
 }
 
+// From anywhere: the sidebar shows the settings sections once the view is open.
 export async function openTab(page: Page, tab: string): Promise<void> {
-  await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: "Settings", exact: true }).click();
-  await page.locator(`[data-tab="${tab}"]`).click();
+  const entry = page.locator(`[data-tab="${tab}"]`);
+  if (!(await entry.isVisible())) await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: "Settings", exact: true }).click();
+  await entry.click();
 }
 
 export async function checkPage(page: Page, name: string): Promise<void> {
