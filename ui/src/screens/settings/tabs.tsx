@@ -1,17 +1,14 @@
 // Which component each settings tab shows, by "group:tab". Every tab loads with its own chunk.
-// Tabs that are not built yet say so.
 
 import { lazy, type ComponentType } from "react";
-import type { TextKey } from "../../i18n";
-import { NotBuilt } from "../placeholder/NotBuilt";
-
-const notBuilt = (titleKey: TextKey): ComponentType =>
-  function NotBuiltTab() {
-    return <NotBuilt titleKey={titleKey} />;
-  };
 
 const ProfileTab = lazy(() => import("./profile/ProfileTab"));
 const ConnectionsTab = lazy(() => import("./connections/ConnectionsTab"));
+const ShortcutsTab = lazy(() => import("./shortcuts/ShortcutsTab"));
+const RegionalTab = lazy(() => import("./regional/RegionalTab"));
+const AboutTab = lazy(() => import("./about/AboutTab"));
+const NotificationsTab = lazy(() => import("./notifications/NotificationsTab"));
+const PermissionsTab = lazy(() => import("./permissions/PermissionsTab"));
 const StagesTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
 const TasksTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
 const SchedulingTab = lazy(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
@@ -33,11 +30,11 @@ function Profile() {
 export const SETTINGS_TABS: Readonly<Record<string, ComponentType>> = {
   "profile:profile": Profile,
   "profile:connections": ConnectionsTab,
-  "profile:audio": notBuilt("settings.tabs.audio"),
+  "profile:audio": PermissionsTab,
   "profile:security": SecurityTab,
-  "profile:shortcuts": notBuilt("settings.tabs.shortcuts"),
-  "profile:regional": notBuilt("settings.tabs.regional"),
-  "profile:about": notBuilt("settings.tabs.about"),
+  "profile:shortcuts": ShortcutsTab,
+  "profile:regional": RegionalTab,
+  "profile:about": AboutTab,
   "organization:general": OrgGeneralTab,
   "organization:members": MembersTab,
   "project:general": ProjectGeneralTab,
@@ -46,5 +43,5 @@ export const SETTINGS_TABS: Readonly<Record<string, ComponentType>> = {
   "project:tasks": TasksTab,
   "project:scheduling": SchedulingTab,
   "project:knowledge-base": KnowledgeBaseTab,
-  "project:notifications": notBuilt("settings.tabs.notifications"),
+  "project:notifications": NotificationsTab,
 };
