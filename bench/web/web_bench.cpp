@@ -16,7 +16,12 @@
 //                          Needs a build whose cloud origin is the local stand-in (its port taken
 //                          from CORVANE_API_ORIGIN); a build for the product's own host skips it
 //
+//   web.members.first_rows from pressing "Members" in the settings to the frame after its first row
+//                          is in the page, with the 5,000 members of the active organization
+//                          already fetched by the bootstrap: median of 5 program starts
+//
 //   bench_web palette          the palette figure alone
+//   bench_web members [RUNS]   the members figure alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
 //                          each figure is the median, followed by the smallest and largest run
@@ -248,46 +253,69 @@ constexpr const char* kPaletteProbe = R"JS(
   new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
   return true;)JS";
 
-std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string& port) {
-    fs::create_directories(dir);
-    Xvfb xvfb;
-    const auto env = program_environment(dir.string(), xvfb.display());
-    SignedInStandIns stand_ins(dir, env, port, "bench@example.com");
-    if (auto missing = stand_ins.not_ready()) {
-        std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
-        return std::nullopt;
+// The program under WebDriver, signed in at the stand-ins, its main window's application shell
+// shown.
+class SignedInMain {
+public:
+    SignedInMain(const fs::path& dir, const std::string& port, const std::string& user)
+        : env_(program_environment((fs::create_directories(dir), dir.string()), xvfb_.display())),
+          stand_ins_(dir, env_, port, user),
+          driver_port_(free_port()),
+          driver_process_({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port_)}, env_,
+                          (dir / "webdriver.log").string()),
+          driver_(driver_port_) {}
+    ~SignedInMain() {
+        if (started_) driver_.end_session();
+        driver_process_.stop();
     }
-    const int driver_port = free_port();
-    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
-                         (dir / "webdriver.log").string());
-    WebDriver driver(driver_port);
-    const Json caps{{"alwaysMatch",
-                     {{"webkitgtk:browserOptions",
-                       {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
-    std::string error;
-    if (!driver.start_session(caps, error)) {
-        std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());
-        return std::nullopt;
-    }
-    for (int i = 0; i < 200 && driver.window_handles().size() < 4; ++i) ::usleep(50'000);
-    bool found = false;
-    for (const auto& h : driver.window_handles()) {
-        driver.switch_to(h);
-        const auto role = driver.poll(
-            "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
-            [](const Json& v) { return v.is_string(); }, std::chrono::seconds(60));
-        if (role == "main") {
-            found = true;
-            break;
+
+    // Null once the shell shows; else why not.
+    std::optional<std::string> start() {
+        if (auto missing = stand_ins_.not_ready()) return *missing;
+        const Json caps{{"alwaysMatch",
+                         {{"webkitgtk:browserOptions",
+                           {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
+        std::string error;
+        if (!driver_.start_session(caps, error)) return "no session: " + error;
+        started_ = true;
+        for (int i = 0; i < 200 && driver_.window_handles().size() < 4; ++i) ::usleep(50'000);
+        bool found = false;
+        for (const auto& h : driver_.window_handles()) {
+            driver_.switch_to(h);
+            const auto role = driver_.poll(
+                "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
+                [](const Json& v) { return v.is_string(); }, std::chrono::seconds(60));
+            if (role == "main") {
+                found = true;
+                break;
+            }
         }
-    }
-    const auto shell = found ? driver.poll("return !!document.querySelector('.app-shell');", [](const Json& v) { return v == true; },
-                                           std::chrono::seconds(120))
-                             : Json(false);
-    if (shell != true) {
-        std::fprintf(stderr, "bench_web: the application shell did not show\n%s\n", stand_ins.context().c_str());
+        if (!found || !shell_shows()) return "the application shell did not show\n" + stand_ins_.context();
         return std::nullopt;
     }
+    bool shell_shows() {
+        return driver_.poll("return !!document.querySelector('.app-shell');", [](const Json& v) { return v == true; },
+                            std::chrono::seconds(120)) == true;
+    }
+    WebDriver& driver() { return driver_; }
+
+private:
+    Xvfb xvfb_;
+    std::vector<std::string> env_;
+    SignedInStandIns stand_ins_;
+    int driver_port_;
+    Child driver_process_;
+    WebDriver driver_;
+    bool started_ = false;
+};
+
+std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string& port) {
+    SignedInMain program(dir, port, "bench@example.com");
+    if (auto why = program.start()) {
+        std::fprintf(stderr, "bench_web: %s\n", why->c_str());
+        return std::nullopt;
+    }
+    WebDriver& driver = program.driver();
     // Settled: the start-up work of the shell (queries, lazy screens) is behind it.
     ::sleep(2);
     driver.execute(kPaletteProbe);
@@ -309,9 +337,82 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
         ::usleep(100'000);
     }
     for (const auto& v : driver.execute("return window.__paletteOpens;")) out.opens.push_back(v.get<double>());
-    driver.end_session();
-    driver_process.stop();
     return out;
+}
+
+// The account of the members figure: an organization of 5,000 members (the stand-in seeds them for
+// one named "large"), active in the profile.
+constexpr const char* kSeedLarge = R"JS(
+  const done = arguments[arguments.length - 1];
+  const seed = { user: arguments[1], organizations: [{ name: "large", title: "Large", projects: ["main"] }],
+                 me: { config: { lastOrg: { name: "large", title: "Large" } } } };
+  // As plain text: a simple request needs no preflight, and the stand-in reads the body as JSON anyway.
+  fetch(arguments[0] + "/__dev/users", { method: "POST", headers: { "Content-Type": "text/plain" }, body: JSON.stringify(seed) })
+    .then((r) => done(r.status), (e) => done(String(e)));)JS";
+
+// From the press on "Members" to the frame after its first row is in the page.
+constexpr const char* kPressMembers = R"JS(
+  const done = arguments[arguments.length - 1];
+  const entry = document.querySelector('[data-tab="organization:members"]');
+  if (!entry) return done(-1);
+  const from = performance.now();
+  entry.click();
+  const check = () => document.querySelector(".workspace-member-list [role=listitem]")
+    ? requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - from)))
+    : requestAnimationFrame(check);
+  requestAnimationFrame(check);)JS";
+
+// One program start: the members are fetched by the bootstrap before the press.
+struct MembersTimes {
+    double first;  // the tab's code not loaded yet
+    double again;  // after another tab, its code in the page
+};
+
+std::optional<MembersTimes> members_first_rows(const fs::path& dir, const std::string& port) {
+    const std::string user = "bench-members@example.com";
+    SignedInMain program(dir, port, user);
+    if (auto why = program.start()) {
+        std::fprintf(stderr, "bench_web: %s\n", why->c_str());
+        return std::nullopt;
+    }
+    WebDriver& driver = program.driver();
+    const auto seeded = driver.execute_async(kSeedLarge, Json::array({CORVANE_API_ORIGIN, user}));
+    if (seeded != 200) {
+        std::fprintf(stderr, "bench_web: seeding the account answered %s\n", seeded.dump().c_str());
+        return std::nullopt;
+    }
+    driver.execute("location.reload(); return true;");
+    ::usleep(500'000);
+    if (!program.shell_shows()) {
+        std::fprintf(stderr, "bench_web: the application shell did not show again\n");
+        return std::nullopt;
+    }
+    const auto fetched = driver.poll(
+        "return performance.getEntriesByType('resource').some((e) => e.name.includes('/v1/large/members') && e.responseEnd > 0);",
+        [](const Json& v) { return v == true; }, std::chrono::seconds(60));
+    if (fetched != true) {
+        std::fprintf(stderr, "bench_web: the bootstrap did not fetch the members\n");
+        return std::nullopt;
+    }
+    driver.execute("[...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === 'Settings')?.click(); return true;");
+    if (driver.poll("return !!document.querySelector('[data-tab=\"organization:members\"]');", [](const Json& v) { return v == true; },
+                    std::chrono::seconds(30)) != true) {
+        std::fprintf(stderr, "bench_web: the settings view did not open\n");
+        return std::nullopt;
+    }
+    // Settled, as a user who opened the settings a moment ago.
+    ::sleep(1);
+    const auto ms = driver.execute_async(kPressMembers);
+    if (!ms.is_number() || ms.get<double>() < 0) {
+        std::fprintf(stderr, "bench_web: no first rows: %s\n", ms.dump().c_str());
+        return std::nullopt;
+    }
+    driver.execute("document.querySelector('[data-tab=\"organization:general\"]').click(); return true;");
+    driver.poll("return !document.querySelector('.workspace-member-list');", [](const Json& v) { return v == true; }, std::chrono::seconds(30));
+    ::sleep(1);
+    const auto again = driver.execute_async(kPressMembers);
+    if (!again.is_number() || again.get<double>() < 0) return std::nullopt;
+    return MembersTimes{ms.get<double>(), again.get<double>()};
 }
 
 struct Spread {
@@ -328,6 +429,32 @@ Spread spread(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "bench_web members [RUNS]" takes the members figure alone.
+    if (argc > 1 && std::string(argv[1]) == "members") {
+        const int n = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+        const fs::path dir = ::mkdtemp(tmpl);
+        const auto port = origin_port(CORVANE_API_ORIGIN);
+        std::vector<double> times, again;
+        if (!std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:") || !port) {
+            std::printf("web.members.first_rows skipped: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
+            return 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (auto t = members_first_rows(dir / ("members-" + std::to_string(i)), *port)) {
+                times.push_back(t->first);
+                again.push_back(t->again);
+            }
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        if (times.empty()) return 1;
+        const auto m = spread(times);
+        const auto a = spread(again);
+        std::printf("web.members.first_rows %.1f ms (median of %zu; %.1f..%.1f)\n", m.median, times.size(), m.low, m.high);
+        std::printf("web.members.first_rows_again %.1f ms (the tab's code loaded; median of %zu; %.1f..%.1f)\n", a.median, again.size(), a.low, a.high);
+        return static_cast<int>(times.size()) == n ? 0 : 1;
+    }
     // "bench_web palette" takes the palette figure alone.
     if (argc > 1 && std::string(argv[1]) == "palette") {
         char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";

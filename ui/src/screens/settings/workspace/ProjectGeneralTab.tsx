@@ -45,10 +45,9 @@ export function ProjectGeneralTab() {
   const { theme, setTheme } = useTheme();
   const store = useAppStoreShallow((s) => ({ onboardingProjectName: s.onboardingProjectName, onboardingOrgName: s.onboardingOrgName, user: s.user }));
   const [uploading, setUploading] = useState(false);
-  const [domainText, setDomainText] = useState("");
   const [deleting, setDeleting] = useState(false);
   const [typed, setTyped] = useState("");
-  const zones = useMemo(() => supportedZones(), []);
+  const zoneOptions = useMemo(() => supportedZones().map((z) => ({ value: z, label: z })), []);
 
   const list = projects.data ?? [];
   const current = currentProject(list, ws.me?.config?.lastProject) ?? record.data;
@@ -69,9 +68,8 @@ export function ProjectGeneralTab() {
       reportAndToast(e, { source: "project-domains-save", toastMessage: t("workspace.saveFailed") });
     }
   };
-  const addTypedDomain = () => {
-    const next = addDomain(domains, domainText);
-    setDomainText("");
+  const addTypedDomain = (text: string) => {
+    const next = addDomain(domains, text);
     if (next) void saveCompany({ domains: next });
   };
 
@@ -153,7 +151,7 @@ export function ProjectGeneralTab() {
             <span className="workspace-value">{name}</span>
           </div>
           <Field label={t("workspace.timezone")} hint={t("workspace.timezoneBody")}>
-            <Select value={timezone} onValueChange={(z) => void setTimezone(z)} options={zones.map((z) => ({ value: z, label: z }))} disabled={!ws.canEdit} />
+            <Select value={timezone} onValueChange={(z) => void setTimezone(z)} options={zoneOptions} disabled={!ws.canEdit} />
           </Field>
           <div className="workspace-field">
             <span className="workspace-label">{t("workspace.domainTitle")}</span>
@@ -168,21 +166,7 @@ export function ProjectGeneralTab() {
                 ))}
               </ul>
             )}
-            <div className="workspace-inline">
-              <TextInput
-                aria-label={t("workspace.addDomain")}
-                placeholder={t("workspace.domainPlaceholder")}
-                value={domainText}
-                onChange={(e) => setDomainText(e.target.value)}
-                onKeyDown={(e) => {
-                  if (e.key === "Enter") {
-                    e.preventDefault();
-                    addTypedDomain();
-                  }
-                }}
-              />
-              <Button onClick={addTypedDomain}>{t("workspace.addDomain")}</Button>
-            </div>
+            <DomainField onAdd={addTypedDomain} />
           </div>
           <Field label={t("workspace.autoAccess")} hint={t("workspace.autoAccessBody")}>
             <Select value={level} onValueChange={(v) => void saveCompany({ defaultProjectLevel: v })} options={LEVELS.map((l) => ({ value: l, label: t(`workspace.level.${l}`) }))} disabled={!ws.canEdit} />
@@ -221,6 +205,33 @@ export function ProjectGeneralTab() {
         </section>
       </fieldset>
       <DeleteProjectDialog open={deleting} onOpenChange={setDeleting} name={name} typed={typed} setTyped={setTyped} onConfirm={removeProject} />
+    </div>
+  );
+}
+
+// Its own state, so that typing re-renders the field alone, not the tab with its zone list.
+function DomainField({ onAdd }: { onAdd(text: string): void }) {
+  const { t } = useTranslation();
+  const [text, setText] = useState("");
+  const add = () => {
+    onAdd(text);
+    setText("");
+  };
+  return (
+    <div className="workspace-inline">
+      <TextInput
+        aria-label={t("workspace.addDomain")}
+        placeholder={t("workspace.domainPlaceholder")}
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") {
+            e.preventDefault();
+            add();
+          }
+        }}
+      />
+      <Button onClick={add}>{t("workspace.addDomain")}</Button>
     </div>
   );
 }

@@ -93,8 +93,19 @@ export function inviteRoles(roles: readonly { id?: unknown; name?: unknown }[], 
 
 export const defaultRole = (roles: readonly RoleOption[]): string => (roles.find((r) => r.name.toLowerCase() === "member") ?? roles[0])?.id ?? "";
 
+// Kept per cached list and collator: opening the tab again does not sort thousands of members again.
+const sorted = new WeakMap<readonly Member[], WeakMap<Intl.Collator, Member[]>>();
+
 export function sortMembers(members: readonly Member[], collator: Intl.Collator): Member[] {
-  return [...members].sort((a, b) => roleRank(a.orgRole) - roleRank(b.orgRole) || collator.compare(a.name || a.emailId, b.name || b.emailId));
+  const known = sorted.get(members)?.get(collator);
+  if (known) return known;
+  // Ranks and names read once each rather than in every comparison.
+  const keyed = members.map((m) => ({ m, rank: roleRank(m.orgRole), name: m.name || m.emailId }));
+  keyed.sort((a, b) => a.rank - b.rank || collator.compare(a.name, b.name));
+  const out = keyed.map((k) => k.m);
+  if (!sorted.has(members)) sorted.set(members, new WeakMap());
+  sorted.get(members)!.set(collator, out);
+  return out;
 }
 
 // The organization role that stands for the member's: the one whose last segment is the member's.

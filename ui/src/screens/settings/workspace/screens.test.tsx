@@ -191,7 +191,8 @@ describe("the project record", () => {
     const cloud = keeping();
     const view = renderScreen(<ProjectGeneralTab />, { cloud: cloud.routes });
     const user = userEvent.setup();
-    await screen.findByText("acme.io", { selector: "li" }).catch(() => screen.findByText("acme.io"));
+    // By text: role queries over the zone list's 400 options are slow in jsdom.
+    await waitFor(() => expect(document.querySelector('ul[aria-label="Company email domain"]')?.textContent).toBe("acme.io"));
     const field = screen.getByRole("textbox", { name: "Add domain" });
     await user.type(field, " ACME.io {Enter}");
     expect((field as HTMLInputElement).value).toBe("");

@@ -11,9 +11,16 @@ import { reportAndToast } from "../../../api/toast";
 import type { Member } from "../../../api/workspace";
 import { userOrgRole } from "./roles";
 
+// One collator per language for the whole page, so what was sorted with it stays sorted.
+const collators = new Map<string, Intl.Collator>();
+
 export function useCollator(): Intl.Collator {
   const { i18n } = useTranslation();
-  return useMemo(() => new Intl.Collator(i18n.language, { sensitivity: "base", numeric: true }), [i18n.language]);
+  return useMemo(() => {
+    let c = collators.get(i18n.language);
+    if (!c) collators.set(i18n.language, (c = new Intl.Collator(i18n.language, { sensitivity: "base", numeric: true })));
+    return c;
+  }, [i18n.language]);
 }
 
 export function useWorkspace() {
