@@ -86,7 +86,7 @@ export default function SettingsView() {
   };
 
   return (
-    <section className="screen settings-view" data-screen="settings" data-view={viewOf(group, tab)}>
+    <section className="screen settings-view" data-screen="nav.settings" data-view={viewOf(group, tab)}>
       <PageHeader
         title={t("settings.title")}
         actions={
