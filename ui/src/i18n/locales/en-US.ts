@@ -34,6 +34,8 @@ const enUS = {
 
 import type { meetingsTexts } from "./meetings";
 import type { schedulingTexts } from "./scheduling";
+import type { securityTexts } from "./security";
+import type { workspaceTexts } from "./workspace";
 import type { crmTexts } from "./crm";
 import type { desktopTexts } from "./desktop";
 import type { overlayTexts } from "./overlay";
@@ -52,6 +54,8 @@ export interface ScreenTexts {
   notification: (typeof notificationTexts)["en-US"];
   assistant: (typeof assistantTexts)["en-US"];
   recording: (typeof recordingTexts)["en-US"];
+  security: (typeof securityTexts)["en-US"];
+  workspace: (typeof workspaceTexts)["en-US"];
   settings: (typeof settingsTexts)["en-US"];
 }
 export type ScreenNamespace = keyof ScreenTexts;

@@ -19,6 +19,8 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { securityTexts } from "./security";
+import { workspaceTexts } from "./workspace";
 import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
@@ -44,6 +46,8 @@ const fr: Texts = {
   scheduling: schedulingTexts.fr,
   kit: kitTexts.fr,
   crm: crmTexts.fr,
+  security: securityTexts.fr,
+  workspace: workspaceTexts.fr,
   settings: settingsTexts.fr,
 };
 

@@ -19,6 +19,8 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { securityTexts } from "./security";
+import { workspaceTexts } from "./workspace";
 import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
@@ -44,6 +46,8 @@ const hi: Texts = {
   scheduling: schedulingTexts.hi,
   kit: kitTexts.hi,
   crm: crmTexts.hi,
+  security: securityTexts.hi,
+  workspace: workspaceTexts.hi,
   settings: settingsTexts.hi,
 };
 
