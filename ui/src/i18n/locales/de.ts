@@ -19,6 +19,8 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -43,6 +45,8 @@ const de: Texts = {
   scheduling: schedulingTexts.de,
   kit: kitTexts.de,
   crm: crmTexts.de,
+  setup: setupTexts.de,
+  home: homeTexts.de,
 };
 
 export default de;

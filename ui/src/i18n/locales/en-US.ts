@@ -40,6 +40,8 @@ import type { overlayTexts } from "./overlay";
 import type { notificationTexts } from "./notification";
 import type { assistantTexts } from "./assistant";
 import type { recordingTexts } from "./recording";
+import type { setupTexts } from "./setup";
+import type { homeTexts } from "./home";
 
 export type CoreTexts = typeof enUS;
 export interface ScreenTexts {
@@ -51,6 +53,8 @@ export interface ScreenTexts {
   notification: (typeof notificationTexts)["en-US"];
   assistant: (typeof assistantTexts)["en-US"];
   recording: (typeof recordingTexts)["en-US"];
+  setup: (typeof setupTexts)["en-US"];
+  home: (typeof homeTexts)["en-US"];
 }
 export type ScreenNamespace = keyof ScreenTexts;
 export type Texts = CoreTexts & ScreenTexts;

@@ -19,6 +19,8 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import type { Texts } from "./en-US";
 
 const es: Texts = {
@@ -43,6 +45,8 @@ const es: Texts = {
   scheduling: schedulingTexts.es,
   kit: kitTexts.es,
   crm: crmTexts.es,
+  setup: setupTexts.es,
+  home: homeTexts.es,
 };
 
 export default es;

@@ -19,6 +19,8 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import type { Texts } from "./en-US";
 
 const fr: Texts = {
@@ -43,6 +45,8 @@ const fr: Texts = {
   scheduling: schedulingTexts.fr,
   kit: kitTexts.fr,
   crm: crmTexts.fr,
+  setup: setupTexts.fr,
+  home: homeTexts.fr,
 };
 
 export default fr;

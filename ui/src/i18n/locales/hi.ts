@@ -19,6 +19,8 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import type { Texts } from "./en-US";
 
 const hi: Texts = {
@@ -43,6 +45,8 @@ const hi: Texts = {
   scheduling: schedulingTexts.hi,
   kit: kitTexts.hi,
   crm: crmTexts.hi,
+  setup: setupTexts.hi,
+  home: homeTexts.hi,
 };
 
 export default hi;

@@ -19,6 +19,8 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import type { Texts } from "./en-US";
 
 const ptBR: Texts = {
@@ -43,6 +45,8 @@ const ptBR: Texts = {
   scheduling: schedulingTexts["pt-BR"],
   kit: kitTexts["pt-BR"],
   crm: crmTexts["pt-BR"],
+  setup: setupTexts["pt-BR"],
+  home: homeTexts["pt-BR"],
 };
 
 export default ptBR;

@@ -9,6 +9,8 @@ import { overlayTexts } from "./overlay";
 import { notificationTexts } from "./notification";
 import { assistantTexts } from "./assistant";
 import { recordingTexts } from "./recording";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 
 const reference: Texts = {
   ...enUS,
@@ -20,6 +22,8 @@ const reference: Texts = {
   notification: notificationTexts["en-US"],
   assistant: assistantTexts["en-US"],
   recording: recordingTexts["en-US"],
+  setup: setupTexts["en-US"],
+  home: homeTexts["en-US"],
 };
 
 export default reference;
