@@ -15,6 +15,7 @@ import { CrashIngest } from "./crash.js";
 import { DesktopUpdates } from "./update/index.js";
 import { createTranscriptionSockets } from "./transcription.js";
 import { seededWav } from "./meetingSeed.js";
+import { applyOnboardingSeed, isFreshAddress, makeFresh, onboardingControl } from "./onboarding.js";
 
 const MAX_BODY = 1 << 20;
 
@@ -70,7 +71,7 @@ function main(): void {
   const worlds = new Map<string, World>();
   const worldOf = (user: string) => {
     let w = worlds.get(user);
-    if (!w) worlds.set(user, (w = defaultWorld(user)));
+    if (!w) worlds.set(user, (w = isFreshAddress(user) ? makeFresh(defaultWorld(user)) : defaultWorld(user)));
     return w;
   };
   const stt = new SpeechToText({ tokens, faults, recorder, worldOf, uploadDir: settings.uploadDir, log });
@@ -127,7 +128,13 @@ function main(): void {
       case "POST /__dev/users":
         if (!user) return send(req, res, 400, { error: "user is required" });
         worlds.set(user, worldFrom(user, b));
+        applyOnboardingSeed(worlds.get(user)!, b);
         return send(req, res, 200, worlds.get(user)!.me);
+      case "POST /__dev/onboarding": {
+        if (!user) return send(req, res, 400, { error: "user is required" });
+        const r = onboardingControl(worldOf(user), b);
+        return send(req, res, r.status, r.body);
+      }
       case "GET /__dev/users":
         return user ? send(req, res, 200, worldOf(user)) : send(req, res, 400, { error: "user is required" });
       case "POST /__dev/tokens":

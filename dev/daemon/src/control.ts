@@ -12,11 +12,13 @@
 //   POST /sign-in     {email?, onboarded?}  POST /sign-out  POST /require-mfa {on}
 //   POST /session     {phase, meetingId?, ...}          broadcast as "app:state"
 //   POST /reminder    {minutesUntil?}  POST /meeting-detected {}   calendar pop-ups on demand
+//   POST /deals       {count, connection?, port?}       that many deals as "deal:data"
 import * as http from "node:http";
 import type * as net from "node:net";
 
 import type { Hub, Malformed } from "./hub.js";
 import type { DaemonState } from "./state.js";
+import { dealActions } from "./deals.js";
 
 type Body = Record<string, unknown>;
 type Action = (body: Body) => Promise<unknown> | unknown;
@@ -49,6 +51,7 @@ export function startControl(
     if (state.signedIn) hub.broadcast({ type: "crm:user", user: state.user });
   };
   const actions: Record<string, Action> = {
+    ...dealActions(hub, state),
     push: (b) => {
       if (!b.message || typeof b.message !== "object") throw new Error("message must be an object");
       const conns = hub.select(target(b));

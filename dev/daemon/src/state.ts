@@ -1,6 +1,7 @@
 // What the stand-in keeps in memory: the sign-in, the daemon settings, the business data the
 // windows ask for, and the daemon's session state. Nothing is stored on disk.
 import { randomBytes, randomInt } from "node:crypto";
+import { isFreshAddress } from "./fresh.js";
 
 export type SettingValue = boolean | string;
 
@@ -62,7 +63,7 @@ export class DaemonState {
     private readonly fixedJwt = options.jwt,
   ) {
     this.signedIn = options.signedIn;
-    this.onboarded = options.signedIn;
+    this.onboarded = options.signedIn && !isFreshAddress(options.email);
     this.user = userFor(options.email);
     this.jwt = this.freshJwt();
     if (this.signedIn) this.issued.set(this.jwt, this.user.email);
@@ -93,6 +94,7 @@ export class DaemonState {
   signIn(email: string): void {
     this.signedIn = true;
     this.user = userFor(email);
+    if (isFreshAddress(email)) this.onboarded = false;
     this.issueJwt();
     this.codes.delete(email);
   }
