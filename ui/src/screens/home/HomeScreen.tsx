@@ -1,5 +1,5 @@
 import { useQueries } from "@tanstack/react-query";
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { useScope } from "../../api/scope";
@@ -137,11 +137,15 @@ export default function HomeScreen() {
   const tasks = useHomeTasks();
   const board = useBoardDeals();
   const [tab, setTab] = useState<HomeTab>("meetings");
+  // A press and the focus it brings both report the choice: one change is one event.
+  const shown = useRef<HomeTab>("meetings");
 
   const now = Date.now();
   const rows = todaysMeetings(meetings.liveRows, meetings.upcomingRows, meetings.groups, now);
   const meetingsLoaded = meetings.list.data !== undefined;
   const choose = (next: string) => {
+    if (next === shown.current) return;
+    shown.current = next as HomeTab;
     setTab(next as HomeTab);
     track(AnalyticsEvent.VIEW_CHANGED, { screen: "home", view: next });
   };
