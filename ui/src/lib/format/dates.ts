@@ -122,6 +122,14 @@ export function formatRelativeTime(value: DateInput, now: number = Date.now()): 
   return r ? `${r.count}${r.unit} ago` : "just now";
 }
 
+// "Last seen" comes as text: a time stamp (ISO or epoch) reads as a relative time, anything else
+// ("2 days ago", "Yesterday") is the cloud's own wording and shows as given.
+export function formatLastSeen(text: string, now: number = Date.now()): string {
+  const t = text.trim();
+  const stamp = /^\d{10,13}$/.test(t) ? Number(t) : /^\d{4}-\d{2}-\d{2}T/.test(t) ? t : null;
+  return stamp !== null && isValidDate(stamp) ? formatRelativeTime(stamp, now) : text;
+}
+
 const two = (n: number) => String(n).padStart(2, "0");
 
 export function formatDuration(seconds: number): string {

@@ -9,6 +9,7 @@ import {
   formatDurationMs,
   formatMoney,
   formatNumber,
+  formatLastSeen,
   formatRelativeTime,
   formatterCacheHas,
   formatterCacheSize,
@@ -145,6 +146,18 @@ describe("relative time", () => {
   ])("%d s in the past reads %s", (ago, want) => {
     expect(formatRelativeTime(now - ago * 1000, now)).toBe(want);
   });
+});
+
+describe("last seen", () => {
+  const now = Date.parse("2026-12-17T12:00:00Z");
+  it.each([
+    ["an ISO time stamp", "2026-12-16T12:00:00.000Z", "1d ago"],
+    ["epoch milliseconds", String(now - 3 * 3600_000), "3h ago"],
+    ["epoch seconds", String(Math.floor(now / 1000) - 120), "2m ago"],
+    ["the cloud's own words", "2 days ago", "2 days ago"],
+    ["a bare date, which is no moment", "2026-12-16", "2026-12-16"],
+    ["a time stamp that is no date", "2026-13-45T99:00:00Z", "2026-13-45T99:00:00Z"],
+  ])("%s reads as shown", (_, text, want) => expect(formatLastSeen(text, now)).toBe(want));
 });
 
 describe("durations", () => {

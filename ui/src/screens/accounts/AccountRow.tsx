@@ -1,6 +1,7 @@
 import { useTranslation } from "react-i18next";
 import type { AccountSummary, Intent } from "../../api/accountRecords";
 import { Avatar, Badge, type BadgeTone } from "../../components";
+import { formatLastSeen } from "../../lib/format";
 import "../../i18n/chunkTexts/crm";
 
 export const intentTone: Record<Intent, BadgeTone> = { High: "success", Medium: "warning", Low: "danger" };
@@ -18,7 +19,7 @@ export function AccountRow({ account, onOpen, card = false }: { account: Account
       </span>
       <Badge tone={intentTone[account.intentTrend]}>{t(`crm.intent.${account.intentTrend}`)}</Badge>
       <span className="crm-muted">{t("crm.accounts.usersCount", { count: account.usersCount })}</span>
-      {account.lastSeen && <span className="crm-muted">{account.lastSeen}</span>}
+      {account.lastSeen && <span className="crm-muted">{formatLastSeen(account.lastSeen)}</span>}
     </button>
   );
 }

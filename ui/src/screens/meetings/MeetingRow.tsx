@@ -35,8 +35,9 @@ export function MeetingRow({ meeting, forced, onOpen }: { meeting: MeetingRecord
   const { t } = useTranslation();
   const tone = forced ?? statusTone(meeting.rawStatus || "recorded");
   const text = TONE_TEXT[tone];
-  const creator = meeting.createdBy?.name || meeting.id;
-  const colour = avatarColor(meeting.createdBy?.name || meeting.id);
+  // Without a creator the colour still tells meetings apart; an id's first letters are no initials.
+  const creator = meeting.createdBy?.name || "";
+  const colour = avatarColor(creator || meeting.id);
   const minutes = durationMinutes(meeting);
   const count = meeting.participants.length;
   const meta = [
@@ -46,7 +47,7 @@ export function MeetingRow({ meeting, forced, onOpen }: { meeting: MeetingRecord
   ].filter(Boolean);
   return (
     <button type="button" className="meeting-row" onClick={onOpen} data-meeting-id={meeting.id}>
-      <span className="meeting-initials" style={{ background: colour.background, color: colour.color }} aria-hidden="true" title={creator}>
+      <span className="meeting-initials" style={{ background: colour.background, color: colour.color }} aria-hidden="true" title={creator || undefined}>
         {initials(creator)}
       </span>
       <span className="meeting-row-main">

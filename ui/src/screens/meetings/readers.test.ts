@@ -42,6 +42,14 @@ describe("the meeting record", () => {
     [{}, -1, null],
   ])("speaker id of %j at %i is %s", (u, position, id) => expect(speakerIdOf(u, position)).toBe(id));
 
+  it.each([
+    ["a person with an id", { name: "Dana Whitfield", value: "p-dana" }, { name: "Dana Whitfield", value: "p-dana" }],
+    ["a person without one", { name: "Ada Lovelace" }, { name: "Ada Lovelace", value: "" }],
+    ["a person in an attribute wrapper", { value: { name: "Bo", value: "p-bo" } }, { name: "Bo", value: "p-bo" }],
+    ["bare text", "Ann", { name: "Ann", value: "Ann" }],
+    ["nothing", undefined, null],
+  ])("reads the creator from %s", (_, createdBy, expected) => expect(readMeeting({ id: "m", createdBy }).createdBy).toEqual(expected));
+
   it("takes participants from the utterances when none are given, and bare-text participants as e-mails", () => {
     const m = readMeeting({
       id: "m",

@@ -213,7 +213,10 @@ function readPrep(v: unknown): MeetingRecord["prep"] {
   return { accounts };
 }
 
+// The creator is a person {name, value} (value: the person's id), not an attribute wrapper to
+// unwrap: reading it through `attr` took the id for the name. It may come wrapped all the same.
 function readCreatedBy(v: unknown): MeetingRecord["createdBy"] {
+  if (isObject(v) && isObject(v.value)) return readCreatedBy(v.value);
   if (isObject(v)) return { name: text(v.name) ?? "", value: text(v.value) ?? "" };
   if (typeof v === "string" && v !== "") return { name: v, value: v };
   return null;
@@ -243,7 +246,7 @@ export function readMeeting(raw: Raw): MeetingRecord {
     status: normaliseStatus(rawStatus),
     rawStatus,
     statusDisplay: statusDisplay(rawStatus || "recorded"),
-    createdBy: readCreatedBy(attr(raw, "createdBy")),
+    createdBy: readCreatedBy(raw.createdBy),
     startTime,
     endTime: timeText(attr(raw, "endTime")),
     canceledAt: timeText(attr(raw, "canceledAt")),

@@ -9,7 +9,7 @@ import { accountOverviewQuery, cachedContact, contactActivityQuery, contactOverv
 import { useScope } from "../../api/scope";
 import { userTasksQuery } from "../../api/tasks";
 import { Avatar, Badge, Button, EmptyState, PageHeader, Skeleton, Tabs } from "../../components";
-import { formatDate, formatRelativeTime, MISSING, organizationTimeZone } from "../../lib/format";
+import { formatDate, formatLastSeen, formatRelativeTime, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import "./users.css";
@@ -113,7 +113,7 @@ function Activity({ userId, lastSeen, timezone }: { userId: string; lastSeen: st
     <div className="crm-stack">
       <dl className="crm-facts">
         <dt>{t("crm.users.lastSeen")}</dt>
-        <dd>{lastSeen || MISSING}</dd>
+        <dd>{lastSeen ? formatLastSeen(lastSeen) : MISSING}</dd>
       </dl>
       {days === null ? (
         <Skeleton lines={3} />

@@ -9,6 +9,7 @@ import { attributeColumnsQuery, contactListQuery } from "../../api/accounts";
 import { useCrmRights } from "../../api/crmRights";
 import { useScope } from "../../api/scope";
 import { Avatar, Badge, Button, EmptyState, ErrorState, PageHeader, Skeleton, TextInput, VirtualList } from "../../components";
+import { formatLastSeen } from "../../lib/format";
 import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { CreateUserDrawer } from "./CreateUserDrawer";
 import "./users.css";
@@ -144,7 +145,7 @@ function ContactRow({ contact, onOpen }: { contact: ContactSummary; onOpen(id: s
         <span className="crm-muted">{contact.email}</span>
       </span>
       {contact.role && <Badge tone={label === "champion" ? "success" : label === "detractor" ? "danger" : "neutral"}>{label ? t(`crm.roles.${label}`) : contact.role}</Badge>}
-      {contact.lastSeen && <span className="crm-muted">{contact.lastSeen}</span>}
+      {contact.lastSeen && <span className="crm-muted">{formatLastSeen(contact.lastSeen)}</span>}
     </button>
   );
 }
