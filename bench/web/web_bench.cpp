@@ -16,7 +16,13 @@
 //                          Needs a build whose cloud origin is the local stand-in (its port taken
 //                          from CORVANE_API_ORIGIN); a build for the product's own host skips it
 //
+//   web.home.deals_tab     from the key that chooses the Deals tab on Home (its time stamp in the
+//                          page) to the first frame that shows "Active deals" with its first
+//                          cards, 5,000 deals sent by the stand-in daemon as "deal:data": median
+//                          of 5 (goal: at most 150 ms). Needs the local stand-ins, as the palette
+//
 //   bench_web palette          the palette figure alone
+//   bench_web deals            the deals-tab figure alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
 //                          each figure is the median, followed by the smallest and largest run
@@ -314,6 +320,99 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
     return out;
 }
 
+// Records, for each press of End on Home's tab list (which chooses the last tab, Deals), the key
+// event's time stamp and the first frame after the tab shows its heading and cards.
+constexpr const char* kDealsTabProbe = R"JS(
+  window.__dealsTab = [];
+  let keyAt = null;
+  const shown = () => {
+    const panel = document.querySelector('.home-tabs [role="tabpanel"][data-state="active"]');
+    return !!panel && !!panel.querySelector(".home-section-title") && !!panel.querySelector(".home-deal");
+  };
+  const check = () => {
+    if (keyAt === null || !shown()) return;
+    const from = keyAt;
+    keyAt = null;
+    requestAnimationFrame(() => requestAnimationFrame(() => window.__dealsTab.push(performance.now() - from)));
+  };
+  window.addEventListener("keydown", (e) => {
+    if (e.key === "End" && e.target instanceof Element && e.target.getAttribute("role") === "tab") {
+      keyAt = e.timeStamp;
+      check();
+    }
+  }, true);
+  new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
+  return true;)JS";
+
+constexpr int kDeals = 5000;
+constexpr int kDealsTabRuns = 5;
+
+std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const std::string& port) {
+    fs::create_directories(dir);
+    Xvfb xvfb;
+    const auto env = program_environment(dir.string(), xvfb.display());
+    SignedInStandIns stand_ins(dir, env, port, "bench@example.com", {}, {{"CORVANE_DEV_DAEMON_DEALS", std::to_string(kDeals)}});
+    if (auto missing = stand_ins.not_ready()) {
+        std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
+        return std::nullopt;
+    }
+    const int driver_port = free_port();
+    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
+                         (dir / "webdriver.log").string());
+    WebDriver driver(driver_port);
+    const Json caps{{"alwaysMatch",
+                     {{"webkitgtk:browserOptions",
+                       {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
+    std::string error;
+    if (!driver.start_session(caps, error)) {
+        std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    for (int i = 0; i < 200 && driver.window_handles().size() < 4; ++i) ::usleep(50'000);
+    bool found = false;
+    for (const auto& h : driver.window_handles()) {
+        driver.switch_to(h);
+        const auto role = driver.poll(
+            "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
+            [](const Json& v) { return v.is_string(); }, std::chrono::seconds(60));
+        if (role == "main") {
+            found = true;
+            break;
+        }
+    }
+    // Home with every deal the daemon sent counted.
+    const auto ready = found ? driver.poll(
+                                   "const f = [...document.querySelectorAll('.home-figure')].find((e) => e.textContent.startsWith('Active deals'));"
+                                   " return f ? f.querySelector('dd').textContent : null;",
+                                   [](const Json& v) { return v == std::to_string(kDeals); }, std::chrono::seconds(120))
+                             : Json(nullptr);
+    if (ready != std::to_string(kDeals)) {
+        std::fprintf(stderr, "bench_web: home did not count %d deals (%s)\n%s\n", kDeals, ready.dump().c_str(), stand_ins.context().c_str());
+        return std::nullopt;
+    }
+    ::sleep(2);
+    driver.execute(kDealsTabProbe);
+    for (int i = 0; i < kDealsTabRuns; ++i) {
+        // Back on Meetings (focusing a tab chooses it), with the Deals panel gone from the page.
+        driver.execute("document.querySelector('.home-tabs [role=\"tab\"]').focus(); return true;");
+        driver.poll("return !document.querySelector('.home-deal');", [](const Json& v) { return v == true; }, std::chrono::seconds(30));
+        ::usleep(300'000);
+        driver.press_keys({}, "\uE010");  // End: the last tab, Deals
+        const auto n = driver.poll("return window.__dealsTab.length;", [&](const Json& v) { return v == i + 1; }, std::chrono::seconds(30));
+        if (n != i + 1) {
+            std::fprintf(stderr, "bench_web: the Deals tab did not show its cards (run %d)\n", i + 1);
+            return std::nullopt;
+        }
+    }
+    const auto cards = driver.execute("return document.querySelectorAll('.home-deal').length;");
+    std::vector<double> out;
+    for (const auto& v : driver.execute("return window.__dealsTab;")) out.push_back(v.get<double>());
+    driver.end_session();
+    driver_process.stop();
+    std::fprintf(stderr, "bench_web: %s cards in the page for %d deals\n", cards.dump().c_str(), kDeals);
+    return out;
+}
+
 struct Spread {
     double median, low, high;
 };
@@ -327,7 +426,23 @@ Spread spread(std::vector<double> v) {
 
 }  // namespace
 
+void print_deals_tab(const std::vector<double>& times) {
+    const auto d = spread(times);
+    std::printf("web.home.deals_tab %.1f ms (median of %zu; %.1f..%.1f; goal <= 150)\n", d.median, times.size(), d.low, d.high);
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "deals") {
+        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+        const fs::path dir = ::mkdtemp(tmpl);
+        const auto port = origin_port(CORVANE_API_ORIGIN);
+        const auto times = port ? deals_tab_times(dir / "deals", *port) : std::nullopt;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        if (!times) return 1;
+        print_deals_tab(*times);
+        return 0;
+    }
     // "bench_web palette" takes the palette figure alone.
     if (argc > 1 && std::string(argv[1]) == "palette") {
         char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
@@ -355,6 +470,7 @@ int main(int argc, char** argv) {
     const auto palette_port = origin_port(CORVANE_API_ORIGIN);
     const bool local_cloud = std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:") && palette_port;
     const auto palette = local_cloud ? palette_opens(dir / "palette", *palette_port) : std::nullopt;
+    const auto deals = local_cloud ? deals_tab_times(dir / "deals", *palette_port) : std::nullopt;
     std::error_code ec;
     fs::remove_all(dir, ec);
 
@@ -397,5 +513,7 @@ int main(int argc, char** argv) {
     } else if (!local_cloud) {
         std::printf("web.palette.open_ms skipped: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
     }
-    return static_cast<int>(done.size()) == runs && trip && (palette || !local_cloud) ? 0 : 1;
+    if (deals) print_deals_tab(*deals);
+    else if (!local_cloud) std::printf("web.home.deals_tab skipped: this build's cloud origin is no local stand-in\n");
+    return static_cast<int>(done.size()) == runs && trip && ((palette && deals) || !local_cloud) ? 0 : 1;
 }

@@ -31,3 +31,9 @@ export function dealActions(hub: Hub, state: DaemonState) {
     },
   };
 }
+
+// CORVANE_DEV_DAEMON_DEALS=N: the daemon starts with N generated deals (what "deal:fetch" answers).
+export function seedDeals(state: DaemonState, env: NodeJS.ProcessEnv): void {
+  const n = Number.parseInt(env.CORVANE_DEV_DAEMON_DEALS ?? "", 10);
+  if (Number.isInteger(n) && n >= 0 && n <= 100_000) state.deals.splice(0, state.deals.length, ...(manyDeals(n) as unknown as typeof state.deals));
+}

@@ -8,6 +8,7 @@ import { Hub } from "./hub.js";
 import { Recorder } from "./record.js";
 import { readSettings } from "./settings.js";
 import { DaemonState } from "./state.js";
+import { seedDeals } from "./deals.js";
 import { writeCloudTokens, writeToken } from "./token.js";
 
 // The last lines of our own log, for "app:get-log-tail".
@@ -71,6 +72,7 @@ async function main(): Promise<void> {
     recorder.write({ event: "listening", port });
   } else {
     const state = new DaemonState(settings);
+    seedDeals(state, process.env);
     state.onTokensChanged = (issued) => writeCloudTokens(dir, issued);
     writeCloudTokens(dir, state.issued);
     const hub = new Hub(token, settings, state, recorder, {

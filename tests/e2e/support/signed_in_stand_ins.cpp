@@ -23,6 +23,12 @@ std::vector<std::string> cloud_command(const std::string& port, const fs::path& 
     return argv;
 }
 
+std::map<std::string, std::string> daemon_environment(const std::string& user, std::map<std::string, std::string> extra) {
+    extra["CORVANE_DEV_DAEMON_SIGNED_IN"] = "1";
+    extra["CORVANE_DEV_DAEMON_EMAIL"] = user;
+    return extra;
+}
+
 }  // namespace
 
 std::optional<std::string> origin_port(const std::string& origin) {
@@ -39,12 +45,12 @@ std::string file_text(const fs::path& file) {
 }
 
 SignedInStandIns::SignedInStandIns(const fs::path& dir, const std::vector<std::string>& env, const std::string& port,
-                                   const std::string& user, const std::vector<std::string>& cloud_args)
+                                   const std::string& user, const std::vector<std::string>& cloud_args,
+                                   const std::map<std::string, std::string>& daemon_env)
     : dir_(dir),
       data_dir_(prepared(dir)),
       cloud_(cloud_command(port, data_dir_, cloud_args), env, (dir / "cloud.log").string()),
-      daemon_(dir / "stand-in", data_dir_, "8769",
-              {{"CORVANE_DEV_DAEMON_SIGNED_IN", "1"}, {"CORVANE_DEV_DAEMON_EMAIL", user}}) {}
+      daemon_(dir / "stand-in", data_dir_, "8769", daemon_environment(user, daemon_env)) {}
 
 std::optional<std::string> SignedInStandIns::not_ready() {
     if (daemon_.port() != 8769) return "the stand-in daemon did not come up on 8769: " + daemon_.output();

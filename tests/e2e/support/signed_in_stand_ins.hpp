@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +23,11 @@ namespace corvane::e2e {
 
 class SignedInStandIns {
 public:
-    // Logs and state go under `dir`; `cloud_args` are added to the cloud's command line.
+    // Logs and state go under `dir`; `cloud_args` are added to the cloud's command line and
+    // `daemon_env` to the daemon's environment.
     SignedInStandIns(const std::filesystem::path& dir, const std::vector<std::string>& env, const std::string& port,
-                     const std::string& user, const std::vector<std::string>& cloud_args = {});
+                     const std::string& user, const std::vector<std::string>& cloud_args = {},
+                     const std::map<std::string, std::string>& daemon_env = {});
 
     // Null once the daemon answers on its port and the cloud is listening; else what is missing.
     [[nodiscard]] std::optional<std::string> not_ready();

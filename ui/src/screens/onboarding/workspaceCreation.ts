@@ -83,7 +83,7 @@ export async function createWorkspace(input: CreationInput, steps: CreationSteps
   }
   const projectName = nameOf(project)!;
 
-  // The whole configuration goes back: the profile update replaces it.
+  // The whole configuration goes back, so nothing of it is lost wherever the cloud replaces it.
   await cloud.putMe({ config: { ...(me!.config ?? {}), lastOrg: org, lastProject: project } });
 
   if (input.site) {
