@@ -20,9 +20,15 @@
 //                          page) to the first frame that shows "Active deals" with its first
 //                          cards, 5,000 deals sent by the stand-in daemon as "deal:data": median
 //                          of 5 (goal: at most 150 ms). Needs the local stand-ins, as the palette
+//   web.settings.device_refresh  one refresh of the settings' device and permission states: the
+//                          three commands the page sends together (both device lists and the
+//                          microphone check) until both lists are in the page, with 40 capture and
+//                          40 playback devices on a sound server of the bench's own: median and
+//                          slowest of 30 after one warm-up
 //
 //   bench_web palette          the palette figure alone
 //   bench_web deals            the deals-tab figure alone
+//   bench_web device_refresh   the device refresh alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
 //                          each figure is the median, followed by the smallest and largest run
@@ -360,6 +366,93 @@ std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const st
     Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
                          (dir / "webdriver.log").string());
     WebDriver driver(driver_port);
+// A sound server of the bench's own (scripts/pulse-test-server) with `sources` capture and `sinks`
+// playback devices: the script's virtual microphone and two sinks, and copies of them.
+class BenchSoundServer {
+public:
+    BenchSoundServer(const fs::path& dir, int sources, int sinks) : dir_(dir) {
+        const auto out = corvane::testing::run_capture({CORVANE_PULSE_TEST_SERVER, "start", dir.string()},
+                                                       corvane::testing::environment_with({}), std::chrono::seconds(60));
+        const auto at = out.find("PULSE_SERVER=");
+        if (at == std::string::npos) return;
+        server_ = out.substr(at + 13);
+        while (!server_.empty() && (server_.back() == '\n' || server_.back() == ' ')) server_.pop_back();
+        for (int i = 2; i < sinks; ++i) {
+            pactl({"load-module", "module-null-sink", "sink_name=bench_sink_" + std::to_string(i),
+                   "sink_properties=device.description=Bench_Speaker_" + std::to_string(i)});
+        }
+        for (int i = 1; i < sources; ++i) {
+            pactl({"load-module", "module-remap-source", "source_name=bench_source_" + std::to_string(i),
+                   "master=vmic_sink.monitor", "channels=1",
+                   "source_properties=device.description=Bench_Microphone_" + std::to_string(i)});
+        }
+    }
+    ~BenchSoundServer() {
+        if (!server_.empty()) {
+            (void)corvane::testing::run({CORVANE_PULSE_TEST_SERVER, "stop", dir_.string()},
+                                        corvane::testing::environment_with({}), std::chrono::seconds(30));
+        }
+    }
+    BenchSoundServer(const BenchSoundServer&) = delete;
+    BenchSoundServer& operator=(const BenchSoundServer&) = delete;
+
+    [[nodiscard]] const std::string& server() const { return server_; }  // "unix:..." or empty
+
+private:
+    void pactl(std::vector<std::string> args) const {
+        args.insert(args.begin(), "pactl");
+        (void)corvane::testing::run(args, corvane::testing::environment_with({{"PULSE_SERVER", server_}}),
+                                    std::chrono::seconds(30));
+    }
+
+    fs::path dir_;
+    std::string server_;
+};
+
+// Runs in the main window's page: the refresh as the settings' permissions view sends it (the
+// three commands at once), timed until both answers are there; one warm-up, then `runs`.
+constexpr const char* kDeviceRefresh = R"JS(
+  const done = arguments[arguments.length - 1];
+  const runs = arguments[0];
+  const b = window.__CORVANE__;
+  const refresh = () => Promise.all([
+    b.invoke('audio_list_devices').catch(() => []),
+    b.invoke('audio_list_output_devices').catch(() => []),
+    b.invoke('audio_check_microphone_permission').catch(() => 0),
+  ]);
+  (async () => {
+    const first = await refresh();
+    const times = [];
+    for (let i = 0; i < runs; i++) {
+      const s = performance.now();
+      await refresh();
+      times.push(performance.now() - s);
+    }
+    done({ inputs: first[0], outputs: first[1], microphone: first[2], times });
+  })().catch(e => done({ error: String(e) }));)JS";
+
+struct DeviceRefresh {
+    std::vector<double> times;
+    std::size_t inputs = 0;
+    std::size_t outputs = 0;
+};
+
+std::optional<DeviceRefresh> device_refresh(const fs::path& dir, int runs) {
+    constexpr int kDevices = 40;
+    fs::create_directories(dir / "data-dir");
+    std::ofstream(dir / "data-dir" / "ipc-token") << "bench-token\n";
+    BenchSoundServer sound(dir / "sound", kDevices, kDevices);
+    if (sound.server().empty()) {
+        std::fprintf(stderr, "bench_web: no sound server (%s)\n", CORVANE_PULSE_TEST_SERVER);
+        return std::nullopt;
+    }
+    Xvfb xvfb;
+    auto env = program_environment(dir.string(), xvfb.display());
+    env.push_back("PULSE_SERVER=" + sound.server());
+    const int port = free_port();
+    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env,
+                         (dir / "webdriver.log").string());
+    WebDriver driver(port);
     const Json caps{{"alwaysMatch",
                      {{"webkitgtk:browserOptions",
                        {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
@@ -410,6 +503,29 @@ std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const st
     driver.end_session();
     driver_process.stop();
     std::fprintf(stderr, "bench_web: %s cards in the page for %d deals\n", cards.dump().c_str(), kDeals);
+    if (!found) {
+        std::fprintf(stderr, "bench_web: no main window\n");
+        return std::nullopt;
+    }
+    // Settled: the page's own start-up work is behind it.
+    ::sleep(2);
+    const auto got = driver.execute_async(kDeviceRefresh, Json::array({runs}));
+    driver.end_session();
+    driver_process.stop();
+    if (!got.contains("times") || !got["inputs"].is_array() || !got["outputs"].is_array()) {
+        std::fprintf(stderr, "bench_web: the refresh failed: %s\n", got.dump().c_str());
+        return std::nullopt;
+    }
+    DeviceRefresh out;
+    for (const auto& t : got["times"]) out.times.push_back(t.get<double>());
+    out.inputs = got["inputs"].size();
+    out.outputs = got["outputs"].size();
+    // A refresh that lists less than the server holds measures something else.
+    if (out.inputs != kDevices || out.outputs != kDevices || got["microphone"] != 1 || out.times.empty()) {
+        std::fprintf(stderr, "bench_web: the refresh listed %zu inputs and %zu outputs, microphone %s\n", out.inputs,
+                     out.outputs, got["microphone"].dump().c_str());
+        return std::nullopt;
+    }
     return out;
 }
 
@@ -422,6 +538,12 @@ Spread spread(std::vector<double> v) {
     const std::size_t n = v.size();
     const double median = n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     return {median, v.front(), v.back()};
+}
+
+void print_device_refresh(const DeviceRefresh& r) {
+    const auto s = spread(r.times);
+    std::printf("web.settings.device_refresh %.2f ms (median of %zu; slowest %.2f; fastest %.2f; %zu inputs, %zu outputs)\n",
+                s.median, r.times.size(), s.high, s.low, r.inputs, r.outputs);
 }
 
 }  // namespace
@@ -441,6 +563,16 @@ int main(int argc, char** argv) {
         fs::remove_all(dir, ec);
         if (!times) return 1;
         print_deals_tab(*times);
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "device_refresh") {
+        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+        const fs::path dir = ::mkdtemp(tmpl);
+        const auto refresh = device_refresh(dir / "device-refresh", 30);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        if (!refresh) return 1;
+        print_device_refresh(*refresh);
         return 0;
     }
     // "bench_web palette" takes the palette figure alone.
@@ -471,6 +603,7 @@ int main(int argc, char** argv) {
     const bool local_cloud = std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:") && palette_port;
     const auto palette = local_cloud ? palette_opens(dir / "palette", *palette_port) : std::nullopt;
     const auto deals = local_cloud ? deals_tab_times(dir / "deals", *palette_port) : std::nullopt;
+    const auto refresh = device_refresh(dir / "device-refresh", 30);
     std::error_code ec;
     fs::remove_all(dir, ec);
 
@@ -515,5 +648,6 @@ int main(int argc, char** argv) {
     }
     if (deals) print_deals_tab(*deals);
     else if (!local_cloud) std::printf("web.home.deals_tab skipped: this build's cloud origin is no local stand-in\n");
-    return static_cast<int>(done.size()) == runs && trip && ((palette && deals) || !local_cloud) ? 0 : 1;
+    if (refresh) print_device_refresh(*refresh);
+    return static_cast<int>(done.size()) == runs && trip && ((palette && deals) || !local_cloud) && refresh ? 0 : 1;
 }

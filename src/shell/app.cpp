@@ -6,6 +6,7 @@
 
 #include "common/log.hpp"
 #include "config/grants.hpp"
+#include "shell/app_facility.hpp"
 #include "shell/event_facility.hpp"
 
 namespace corvane::shell {
@@ -36,6 +37,7 @@ App::App(config::AppContext context, std::unique_ptr<Host> host, StateRegistry s
       state_(std::move(state)),
       facilities_(std::move(facilities)),
       events_(std::make_unique<EventFacility>()),
+      about_(std::make_unique<AppFacility>()),
       commands_(std::move(commands)),
       setup_(std::move(setup)) {
     work_.emplace(runtime_.get_executor());
@@ -98,6 +100,7 @@ Facility* App::facility(std::string_view name) {
         if (f->name() == name) return f.get();
     }
     if (events_->name() == name) return events_.get();
+    if (about_->name() == name) return about_.get();
     return host_->facility(name);
 }
 

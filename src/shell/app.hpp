@@ -111,6 +111,7 @@ private:
     StateRegistry state_;
     std::vector<std::unique_ptr<Facility>> facilities_;
     std::unique_ptr<Facility> events_;  // built in: every host has the event bus
+    std::unique_ptr<Facility> about_;   // built in: what the application is, from its configuration
     CommandHandler commands_;
     SetupHook setup_;
     RunEventHandler on_run_event_;

@@ -16,6 +16,8 @@ import { DesktopUpdates } from "./update/index.js";
 import { createTranscriptionSockets } from "./transcription.js";
 import { seededWav } from "./meetingSeed.js";
 import { applyOnboardingSeed, isFreshAddress, makeFresh, onboardingControl } from "./onboarding.js";
+import { isPhotoUpload, photoOf, readPhotoUpload } from "./people.js";
+import { integrationControl } from "./integrations.js";
 
 const MAX_BODY = 1 << 20;
 
@@ -119,6 +121,8 @@ function main(): void {
     if (live) return send(req, res, live.status, live.body);
     const sockets = assistant.control(req.method ?? "GET", path, b, query);
     if (sockets) return send(req, res, sockets.status, sockets.body);
+    const integrations = integrationControl(req.method ?? "GET", path, b, worldOf);
+    if (integrations) return send(req, res, integrations.status, integrations.body);
     switch (`${req.method} ${path}`) {
       case "GET /__dev/requests":
         return send(req, res, 200, recorder.seen.filter((s) => (!user || s.user === user) && (!query.get("token") || s.authorization === `Bearer ${query.get("token")}`)));
@@ -184,8 +188,10 @@ function main(): void {
       // Recordings are far larger than any REST body: the upload reads its own.
       if (stt.isUpload(method, url.pathname)) return stt.upload(req, res, cors(req));
       let text = "";
+      let photo: unknown;
       try {
-        text = await readBody(req);
+        if (isPhotoUpload(method, url.pathname)) photo = await readPhotoUpload(req);
+        else text = await readBody(req);
       } catch {
         return send(req, res, 413, { errors: [{ message: "Body too large" }] });
       }
@@ -202,7 +208,14 @@ function main(): void {
       }
       // The seeded recordings, at the content origin: a media element sends no bearer.
       if (method === "GET" && /^\/content\/recordings\/[\w.-]+\.wav$/.test(url.pathname)) return serveRecording(req, res, recording);
-      const body = parse(text);
+      const shown = method === "GET" && /^\/content\/photos\/([^/]+)$/.exec(url.pathname);
+      if (shown) {
+        const p = photoOf(worlds.values(), decodeURIComponent(shown[1]!));
+        if (!p) return send(req, res, 404);
+        res.writeHead(200, { "Content-Type": p.type, "Content-Length": String(p.bytes.length), "Access-Control-Allow-Origin": req.headers.origin ?? "*" }).end(p.bytes);
+        return;
+      }
+      const body = photo ?? parse(text);
       if (url.pathname.startsWith("/__dev/")) return control(req, res, url.pathname, body, url.searchParams);
 
       const id = tokens.identify(req.headers.authorization);

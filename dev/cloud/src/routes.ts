@@ -6,6 +6,7 @@ import { schedulingRoute } from "./scheduling.js";
 import { crmRoute } from "./crm/routes.js";
 import { checkTitle } from "./checkTitle.js";
 import { meetingContextOf, onboardingRoute } from "./onboarding.js";
+import { photoRoute } from "./people.js";
 
 export interface Answer {
   status: number;
@@ -54,6 +55,7 @@ export function route(world: World, method: string, path: string, body: unknown,
   }
   if (a === "myself" && rest.length === 1 && method === "GET") return ok(permissions(world));
   if (a === "check-title" && rest.length === 1 && method === "POST") return checkTitle(world, body);
+  if (a === "people" && rest.length === 2 && method === "POST") return photoRoute(world, b!, body, origin);
   if (a === "integrations" && rest.length === 1 && method === "GET") return ok({ _embedded: { integrations: world.integrations } });
   if (a === "organizations" && rest.length === 1) {
     if (method === "GET") return ok(world.organizations.map(({ id, name, title }) => ({ id, name, title })));

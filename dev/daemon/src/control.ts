@@ -13,12 +13,14 @@
 //   POST /session     {phase, meetingId?, ...}          broadcast as "app:state"
 //   POST /reminder    {minutesUntil?}  POST /meeting-detected {}   calendar pop-ups on demand
 //   POST /deals       {count, connection?, port?}       that many deals as "deal:data"
+//   POST /consent     {outcome?, disconnect?, delayMs?, reset?}   how Google consents end (consent.ts)
 import * as http from "node:http";
 import type * as net from "node:net";
 
 import type { Hub, Malformed } from "./hub.js";
 import type { DaemonState } from "./state.js";
 import { dealActions } from "./deals.js";
+import { setConsent } from "./consent.js";
 
 type Body = Record<string, unknown>;
 type Action = (body: Body) => Promise<unknown> | unknown;
@@ -110,6 +112,7 @@ export function startControl(
       hub.broadcast(message);
       return message;
     },
+    consent: (b) => setConsent(b),
     "meeting-detected": () => {
       const message = { type: "calendar:meeting-detected", event: meetingEvent(0), source: "calendar", context: { app: "browser" } };
       hub.broadcast(message);

@@ -3,6 +3,7 @@
 import type { WebSocket } from "ws";
 
 import { SETTING_RULES, type DaemonState } from "./state.js";
+import { consentHandlers } from "./consent.js";
 
 export interface Connection {
   id: number;
@@ -119,13 +120,7 @@ export const handlers: Record<string, Handler> = {
     ctx.broadcast(ctx.state.authState());
   },
 
-  "calendar:google-initiate": (conn) => conn.send({ type: "calendar:url", url: oauthUrl("google", "calendar") }),
-  "work-account:google-initiate": (conn) => conn.send({ type: "work-account:url", url: oauthUrl("google", "mail") }),
-  "integrations:disconnect": (conn, m) => {
-    const integrationId = text(m.integrationId);
-    if (!integrationId) return conn.send({ type: "integrations:disconnect-error", error: "No integration named." });
-    conn.send({ type: "integrations:disconnected", integrationId });
-  },
+  ...consentHandlers,
 
   "deal:fetch": (conn, _m, ctx) => conn.send({ type: "deal:data", deals: ctx.state.signedIn ? ctx.state.deals : [] }),
   "agent-chats:list": (conn, _m, ctx) => conn.send({ type: "agent-chats:data", chats: ctx.state.signedIn ? ctx.state.agentChats : [] }),

@@ -13,6 +13,7 @@
 //   CORVANE_DEV_DAEMON_CODE     the sign-in code to expect (default: a fresh one per request)
 //   CORVANE_DEV_DAEMON_JWT      the cloud token handed to the windows (default: a fresh one)
 //   CORVANE_DEV_DAEMON_DEALS    start with this many generated deals (default: two)
+//   CORVANE_DEV_DAEMON_CLOUD    the cloud stand-in finished consents are saved to (consent.ts)
 
 export type Fault = "occupied" | "silent" | "garbage" | "late-marker" | "exit" | "require-sqlcipher";
 

@@ -181,20 +181,38 @@ private:
 
 bool usable_as_microphone(const SourceInfo& source) { return !source.is_monitor && !source.unplugged; }
 
+Result<DeviceListing> PulseAudioHost::listing() {
+    // Calls from the main thread and a starting capture's thread take turns: one watch, one
+    // connection for both.
+    std::lock_guard guard(mu_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!watch_ || !watch_->good()) {
+            watch_.reset();
+            auto started = DeviceWatch::start(kClientName, timeout_);
+            if (!started) return std::unexpected(started.error());
+            watch_ = std::move(*started);
+        }
+        auto answer = watch_->listing(std::chrono::steady_clock::now() + timeout_);
+        // A server that went away since the last call may be back already: once more, anew.
+        if (answer || watch_->good()) return answer;
+    }
+    return fail("the sound server went away while it was asked for its devices");
+}
+
 Result<std::vector<DevicePtr>> PulseAudioHost::devices() {
-    auto c = Connection::open(kClientName);
-    if (!c) return std::unexpected(c.error());
-    auto sinks = (*c)->sinks();
-    if (!sinks) return std::unexpected(sinks.error());
-    auto sources = (*c)->sources();
-    if (!sources) return std::unexpected(sources.error());
+    auto listing = this->listing();
+    if (!listing) return std::unexpected(listing.error());
+    // The first entry of a list is what the page shows as chosen while nothing is, and a capture
+    // with no device named records from the server's default source: the two must be the same.
+    put_default_first(listing->sinks, listing->server.default_sink);
+    put_default_first(listing->sources, listing->server.default_source);
     std::vector<DevicePtr> out;
     // A device whose active port has nothing plugged in is not active.
-    for (const auto& s : *sinks) {
+    for (const auto& s : listing->sinks) {
         if (s.unplugged) continue;
         out.push_back(std::make_shared<PulseDevice>(Direction::Playback, s.name, s.description, s.spec));
     }
-    for (const auto& s : *sources) {
+    for (const auto& s : listing->sources) {
         if (!usable_as_microphone(s)) continue;
         out.push_back(std::make_shared<PulseDevice>(Direction::Capture, s.name, s.description, s.spec));
     }
@@ -202,13 +220,14 @@ Result<std::vector<DevicePtr>> PulseAudioHost::devices() {
 }
 
 DevicePtr PulseAudioHost::default_input_device() {
-    auto c = Connection::open(kClientName);
-    if (!c) return nullptr;
-    auto server = (*c)->server_info();
-    if (!server || server->default_source.empty()) return nullptr;
-    auto source = (*c)->source(server->default_source);
-    if (!source || !usable_as_microphone(*source)) return nullptr;
-    return std::make_shared<PulseDevice>(Direction::Capture, source->name, source->description, source->spec);
+    auto listing = this->listing();
+    if (!listing || listing->server.default_source.empty()) return nullptr;
+    for (const auto& s : listing->sources) {
+        if (s.name != listing->server.default_source) continue;
+        if (!usable_as_microphone(s)) return nullptr;
+        return std::make_shared<PulseDevice>(Direction::Capture, s.name, s.description, s.spec);
+    }
+    return nullptr;
 }
 
 }  // namespace corvane::platform::pulse

@@ -42,32 +42,6 @@ struct ListQuery {
     std::vector<Info> items;
 };
 
-SinkInfo to_sink(const pa_sink_info& i) {
-    SinkInfo s;
-    s.index = i.index;
-    s.name = text_or_empty(i.name);
-    s.description = text_or_empty(i.description);
-    s.monitor_source = text_or_empty(i.monitor_source_name);
-    s.spec = i.sample_spec;
-    if (i.active_port != nullptr) {
-        s.active_port_type = i.active_port->type;
-        s.unplugged = port_unplugged(i.active_port->available);
-    }
-    s.form_factor = text_or_empty(pa_proplist_gets(i.proplist, PA_PROP_DEVICE_FORM_FACTOR));
-    return s;
-}
-
-SourceInfo to_source(const pa_source_info& i) {
-    SourceInfo s;
-    s.index = i.index;
-    s.name = text_or_empty(i.name);
-    s.description = text_or_empty(i.description);
-    s.spec = i.sample_spec;
-    s.is_monitor = i.monitor_of_sink != PA_INVALID_INDEX;
-    if (i.active_port != nullptr) s.unplugged = port_unplugged(i.active_port->available);
-    return s;
-}
-
 void on_sink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
     auto* q = static_cast<ListQuery<SinkInfo>*>(userdata);
     if (eol == 0 && info != nullptr) q->items.push_back(to_sink(*info));
@@ -110,6 +84,32 @@ void on_server(pa_context*, const pa_server_info* info, void* userdata) {
 }
 
 }  // namespace
+
+SinkInfo to_sink(const pa_sink_info& i) {
+    SinkInfo s;
+    s.index = i.index;
+    s.name = text_or_empty(i.name);
+    s.description = text_or_empty(i.description);
+    s.monitor_source = text_or_empty(i.monitor_source_name);
+    s.spec = i.sample_spec;
+    if (i.active_port != nullptr) {
+        s.active_port_type = i.active_port->type;
+        s.unplugged = port_unplugged(i.active_port->available);
+    }
+    s.form_factor = text_or_empty(pa_proplist_gets(i.proplist, PA_PROP_DEVICE_FORM_FACTOR));
+    return s;
+}
+
+SourceInfo to_source(const pa_source_info& i) {
+    SourceInfo s;
+    s.index = i.index;
+    s.name = text_or_empty(i.name);
+    s.description = text_or_empty(i.description);
+    s.spec = i.sample_spec;
+    s.is_monitor = i.monitor_of_sink != PA_INVALID_INDEX;
+    if (i.active_port != nullptr) s.unplugged = port_unplugged(i.active_port->available);
+    return s;
+}
 
 std::size_t frame_bytes(const pa_sample_spec& spec) { return pa_frame_size(&spec); }
 

@@ -107,6 +107,10 @@ private:
     bool started_ = false;
 };
 
+// The library's records as the device layers keep them.
+[[nodiscard]] SinkInfo to_sink(const pa_sink_info& info);
+[[nodiscard]] SourceInfo to_source(const pa_source_info& info);
+
 // A stream's frame size for `spec`.
 [[nodiscard]] std::size_t frame_bytes(const pa_sample_spec& spec);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ public:
     [[nodiscard]] std::string context() const;
     [[nodiscard]] const std::filesystem::path& data_dir() const { return data_dir_; }
     void stop_cloud() { cloud_.stop(); }
+    // The daemon's record of frames (one object per frame in or out) once `done` holds for it,
+    // or the bound passed.
+    [[nodiscard]] std::vector<Json> daemon_record_until(const std::function<bool(const std::vector<Json>&)>& done) {
+        return daemon_.record_until(done);
+    }
 
 private:
     std::filesystem::path dir_;

@@ -55,6 +55,40 @@ TEST(AudioDeviceLayer, OnlyAPluggedInSourceThatIsNotAMonitorServesAsTheMicrophon
     }
 }
 
+TEST(AudioDeviceLayer, TheServersDefaultComesFirstAndTheRestKeepTheirOrder) {
+    // Server names, then the description each device is listed by.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> devices;
+        std::string default_name;
+        std::vector<std::string> want;  // server names
+    };
+    const Case cases[] = {
+        {"default in the middle", {{"a", "A"}, {"b", "B"}, {"c", "C"}}, "b", {"b", "a", "c"}},
+        {"default already first", {{"a", "A"}, {"b", "B"}}, "a", {"a", "b"}},
+        {"default last", {{"a", "A"}, {"b", "B"}, {"c", "C"}}, "c", {"c", "a", "b"}},
+        {"default not listed", {{"a", "A"}, {"b", "B"}}, "gone", {"a", "b"}},
+        {"no default", {{"a", "A"}, {"b", "B"}}, "", {"a", "b"}},
+        // Equal descriptions are two devices: the default one moves, its namesake stays put.
+        {"equal descriptions", {{"usb-1", "Headset"}, {"hdmi", "HDMI"}, {"usb-2", "Headset"}}, "usb-2",
+         {"usb-2", "usb-1", "hdmi"}},
+        {"nothing listed", {}, "a", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<pulse::SourceInfo> sources;
+        for (const auto& [name, description] : c.devices) {
+            pulse::SourceInfo s;
+            s.name = name;
+            s.description = description;
+            sources.push_back(s);
+        }
+        pulse::put_default_first(sources, c.default_name);
+        std::vector<std::string> got;
+        for (const auto& s : sources) got.push_back(s.name);
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
 TEST(AudioDeviceLayer, PulseOffersSixteenBitAndFloatAsTheyAreAndTheRestAsFloat) {
     using pulse::offered_sample_type;
     EXPECT_EQ(offered_sample_type(PA_SAMPLE_S16NE), SampleType::I16);

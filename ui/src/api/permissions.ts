@@ -5,7 +5,7 @@ import { platformClient } from "./clients";
 import { useApiToken } from "./hooks";
 import { keys } from "./keys";
 import { familyOptions, permissionsRefetchOnMount } from "./query";
-import type { Permissions } from "./scope";
+import { useScope, type Permissions } from "./scope";
 
 export const fetchPermissions = (signal?: AbortSignal) => platformClient.unwrap<Permissions>(platformClient.get({ url: "/v1/myself", signal }));
 
@@ -43,3 +43,11 @@ export const canManage = (permissions: Permissions | undefined, orgName: string,
 // Whether the user may edit the project itself (its scheduling defaults among them).
 export const canEditProject = (permissions: Permissions | undefined, orgName: string, projectName: string) =>
   (EDIT_PROJECT_ROLES as readonly string[]).includes(projectRole(permissions, orgName, projectName) ?? "");
+
+// Whether the user may change the active project's settings (owner or admin there); false until
+// the rights are known.
+export function useProjectEditRight(): { canEdit: boolean; loading: boolean } {
+  const rights = usePermissions();
+  const scope = useScope();
+  return { canEdit: canEditProject(rights.data, scope.orgName, scope.projectName), loading: rights.isPending && !rights.isError };
+}

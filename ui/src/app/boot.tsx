@@ -2,7 +2,7 @@ import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { nativeLabel, shell } from "../shell";
 import { FALLBACK_LANGUAGE, i18n, initializeLanguage } from "../i18n";
-import { configureFormatters, type RegionalPreferences } from "../lib/format";
+import { configureFormatters } from "../lib/format";
 import { setReportedWindow, startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";
 import { startupMark } from "../lib/startupMarks";
@@ -10,6 +10,7 @@ import { frameStore } from "../stores/frameStore";
 import { bootSplashLanguage, keepBootSpinnerTurn, pageStorage, rememberBootSplash } from "./bootSplash";
 import { applyHarnessSeed } from "./harness";
 import { pagePreferences } from "../stores/pageStores";
+import { DEFAULT_REGIONAL } from "../stores/regional";
 import { roleOf } from "./role";
 import { WindowRoot } from "./WindowRoot";
 
@@ -17,17 +18,6 @@ declare global {
   var __CORVANE_HUD_ROOT__: Root | undefined;
 }
 
-export const DEFAULT_REGIONAL: Required<RegionalPreferences> = {
-  locale: "en-US",
-  language: "en-US",
-  country: "US",
-  dateFormat: "MM/DD/YYYY",
-  firstDay: "sunday",
-  timeFormat: "12h",
-  numberFormat: "1,234.56",
-  currency: "USD",
-  currencyPosition: "before",
-};
 
 
 // A page whose static splash spoke another language than the fallback (en-US, which the page

@@ -4,8 +4,8 @@
 // that window has listened for their name once, as the native shell holds them for a page that is
 // not ready yet), and a command without a handler is rejected with the native text. Like the
 // native shell it answers, unless the test handles them itself, a page taking its window's close
-// requests and destroying its window, the tray-host query, menus and tray icons, and system-wide
-// shortcuts.
+// requests and destroying its window, the tray-host query, menus and tray icons, system-wide
+// shortcuts, and the program's version.
 
 import type { RawBridge } from "./raw";
 
@@ -22,6 +22,8 @@ export interface MockShellHost {
   readonly calls: { label: string; cmd: string; args: Record<string, unknown> }[];
   // What "plugin:tray|host_available" answers (false, as on a desktop without a tray).
   trayHost: boolean;
+  // What "plugin:app|version" answers.
+  appVersion: string;
   // A close request for the window, as the user's close button makes it: "asked" when its page
   // takes close requests and listens for them (it then decides), else "closed".
   requestClose(label: string): "asked" | "closed";
@@ -113,6 +115,7 @@ export function createMockShellHost(): MockShellHost {
       },
     ],
     ["plugin:tray|host_available", () => host.trayHost],
+    ["plugin:app|version", () => host.appVersion],
     [
       "plugin:menu|new",
       (args) => {
@@ -178,6 +181,7 @@ export function createMockShellHost(): MockShellHost {
   const host: MockShellHost = {
     calls,
     trayHost: false,
+    appVersion: "0.2.0-64",
     requestClose(label) {
       if (closed.has(label)) return "closed";
       if (takesClose.has(label) && listened.get(label)?.has(CLOSE_REQUESTED)) {

@@ -155,6 +155,7 @@ function facilities(raw: RawBridge): Facilities {
     restart: () => plugin(raw, "process", "restart"),
     locale: () => plugin(raw, "os", "locale"),
     platform: () => plugin(raw, "os", "platform"),
+    appVersion: () => plugin(raw, "app", "version"),
     notificationPermissionGranted: () => plugin(raw, "notification", "is_permission_granted"),
     requestNotificationPermission: () => plugin(raw, "notification", "request_permission"),
     notify: (notification) => plugin(raw, "notification", "notify", { options: { ...notification } }),

@@ -110,6 +110,8 @@ export interface Facilities {
   restart(): Promise<void>;
   locale(): Promise<string | null>;
   platform(): Promise<string>;
+  // The program's version text ("0.2.0-64").
+  appVersion(): Promise<string>;
   // Desktop notifications: the shell's permission answer, a request for it, and one shown
   // notification (its id).
   notificationPermissionGranted(): Promise<boolean>;

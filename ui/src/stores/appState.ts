@@ -103,6 +103,12 @@ export interface DaemonSettings {
   screen_ocr: boolean;
   reminder_5min: boolean;
   detection_alerts: boolean;
+  // Written from Settings; the daemon's own values arrive with "settings:state", in any form.
+  mic_device?: unknown;
+  speaker_device?: unknown;
+  scheduled_meetings?: unknown;
+  meeting_reminder_minutes?: unknown;
+  auto_detect_meetings?: unknown;
 }
 
 export interface AppState {

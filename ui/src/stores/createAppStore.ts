@@ -71,6 +71,10 @@ export interface AppStore {
   setInstantMeetingTranscript(transcript: TranscriptLine[]): void;
   // Actions of the frame itself.
   setActivePanel(panel: string | null): void;
+  // The settings view's group and tab, always set together.
+  setSettingsNavTab(group: string, tab: string): void;
+  // One member of the daemon settings mirror, shown at once (the send is the caller's).
+  setSetting(key: keyof AppState["settings"], value: unknown): void;
   // The recording panel, with the meeting address the daemon asked for (none otherwise).
   openInstantMeeting(meetingUrl: string | null): void;
   closeInstantMeeting(): void;
@@ -145,6 +149,8 @@ export function createAppStore(frame: FrameScheduler = nextFrame): FrameStore {
     setAudioLevel: (level) => replace({ ...state, audioLevel: level }, true),
     setInstantMeetingTranscript: (transcript) => replace({ ...state, instantMeetingTranscript: transcript }, true),
     setActivePanel: (panel) => setState({ activePanel: panel }),
+    setSettingsNavTab: (group, tab) => setState({ settingsNavContext: group, settingsNavTab: tab }),
+    setSetting: (key, value) => setState((s) => ({ settings: { ...s.settings, [key]: value } })),
     openInstantMeeting: (meetingUrl) =>
       setState((s) => ({
         instantMeetingOpen: true,

@@ -26,9 +26,15 @@ export function pageRegional(queries: QueryClient): RegionalSync {
   return (regional ??= createRegionalSync({
     prefs: pagePreferences(),
     profileConfig: () => queries.getQueryData<Me>(keys.me())?.config,
+    // The answer may be empty (204): the cached profile takes what was sent, and the profile is
+    // read again, rather than being replaced by an empty record.
     async putConfig(config) {
-      const me = await platformClient.unwrap<Me>(platformClient.put({ url: "/v1/me", body: { config } }));
-      if (me && typeof me === "object") queries.setQueryData(keys.me(), me);
+      try {
+        await platformClient.unwrap<Me>(platformClient.put({ url: "/v1/me", body: { config } }));
+        queries.setQueryData<Me>(keys.me(), (me) => (me ? { ...me, config: { ...me.config, ...config } } : me));
+      } finally {
+        void queries.invalidateQueries({ queryKey: keys.me() });
+      }
     },
     switchLanguage: (code) => switchLanguage(i18n, pagePreferences(), code),
     systemLanguage: async () => {

@@ -16,6 +16,19 @@ export const REGIONAL_CHOICES = {
   currencyPosition: ["before", "after"],
 } as const satisfies Partial<Record<keyof RegionalPreferences, readonly string[]>>;
 
+// What every formatter uses where the preferences say nothing.
+export const DEFAULT_REGIONAL: Required<RegionalPreferences> = {
+  locale: "en-US",
+  language: "en-US",
+  country: "US",
+  dateFormat: "MM/DD/YYYY",
+  firstDay: "sunday",
+  timeFormat: "12h",
+  numberFormat: "1,234.56",
+  currency: "USD",
+  currencyPosition: "before",
+};
+
 const FREE_TEXT = ["locale", "country", "currency"] as const;
 const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 

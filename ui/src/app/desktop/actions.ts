@@ -44,7 +44,7 @@ export function runAction(id: InAppActionId, ctx: ActionContext): void {
       return;
     case "showShortcuts":
       openSettingsPanel(ctx);
-      appStore.update("navigation", { settingsNavContext: "profile", settingsNavTab: "shortcuts" });
+      appStore.setSettingsNavTab("profile", "shortcuts");
       return;
     case "commandPalette":
     case "search":

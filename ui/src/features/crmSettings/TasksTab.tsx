@@ -1,13 +1,12 @@
-// The Tasks tab: two daemon settings (sent with "settings:set", shown at once, put back when the
-// message could not be sent) and the task defaults, saved as soon as they change.
+// The Tasks tab: two daemon settings (sent with "settings:set", shown at once, put back with the
+// not-connected line when the message could not be sent) and the task defaults, saved as soon as
+// they change.
 
 import { useTranslation } from "react-i18next";
-import { toast } from "sonner";
 import { useCrmRights } from "../../api/crmRights";
 import { Field, Select, Switch } from "../../components";
-import { useSocketSend } from "../../daemon/SocketSendContext";
-import type { DaemonSettingKey } from "../../daemon/messages";
-import { appStore, useAppStore } from "../../stores/appStore";
+import { useDaemonSetting } from "../../daemon/settingSet";
+import { useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
 import { pageTaskDefaults } from "../../stores/pageStores";
 import { TASK_DUE_DATES, TASK_PRIORITIES, useTaskDefaults } from "../../stores/taskDefaults";
@@ -18,20 +17,13 @@ const selectSettings = (s: AppState) => s.settings;
 
 export function TasksTab() {
   const { t } = useTranslation();
-  const send = useSocketSend();
+  const daemonSetting = useDaemonSetting();
   const settings = useAppStore(selectSettings);
   const { canEditProject } = useCrmRights();
   const store = pageTaskDefaults();
   const defaults = useTaskDefaults(store);
 
-  const set = (key: DaemonSettingKey & keyof AppState["settings"], value: boolean) => {
-    const before = appStore.getSnapshot().settings;
-    appStore.update("settings", { settings: { ...before, [key]: value } });
-    if (!send({ type: "settings:set", key, value })) {
-      appStore.update("settings", { settings: { ...appStore.getSnapshot().settings, [key]: before[key] } });
-      toast.error(t("crm.tasks.saveFailed"));
-    }
-  };
+  const set = (key: "auto_record" | "reminder_5min", value: boolean) => void daemonSetting.set(key, value);
 
   return (
     <section className="crm-settings" data-tab="tasks">
@@ -43,6 +35,11 @@ export function TasksTab() {
       <Field label={t("crm.tasks.reminders")} hint={t("crm.tasks.remindersHint")} layout="inline" disabled={!canEditProject}>
         <Switch checked={settings.reminder_5min !== false} onCheckedChange={(v) => set("reminder_5min", v)} />
       </Field>
+      {daemonSetting.error && (
+        <p className="crm-error" role="alert">
+          {daemonSetting.error}
+        </p>
+      )}
       <h2>{t("crm.tasks.defaults")}</h2>
       <Field label={t("crm.tasks.defaultPriority")} disabled={!canEditProject}>
         <Select

@@ -83,6 +83,7 @@ describe("the Tasks tab", () => {
     await waitFor(() => expect(reminders.hasAttribute("disabled")).toBe(false));
     fireEvent.click(reminders);
     expect(reminders.getAttribute("aria-checked")).toBe("true");
+    expect(screen.getByText("Not connected to daemon. Please wait a moment and try again.").getAttribute("role")).toBe("alert");
   }, 60_000);
 
   it("saves a default at once", async () => {

@@ -122,6 +122,11 @@ describe("conflicts and reserved bindings", () => {
     [PROGRAM_UA, { modifiers: ["meta"], key: "R" }, true],
     [MAC_UA, { modifiers: ["meta"], key: "L" }, false],
     [MAC_UA, { modifiers: ["alt"], key: "Tab" }, false],
+    [MAC_UA, { modifiers: ["meta"], key: "Q" }, true],
+    [MAC_UA, { modifiers: ["meta"], key: "Space" }, true],
+    [MAC_UA, { modifiers: ["meta", "shift"], key: "4" }, true],
+    [MAC_UA, { modifiers: ["meta", "shift"], key: "M" }, false],
+    [WINDOWS_UA, { modifiers: ["meta"], key: "Q" }, false],
   ])("on %s %j reserved: %s", (ua, binding, reserved) => expect(isReserved(binding, platformOf(ua))).toBe(reserved));
 });
 

@@ -65,6 +65,14 @@ export type Bindings = Record<ActionId, Binding>;
 const PUNCTUATION = [",", ".", "/", ";", "'", "[", "]", "\\", "`", "-", "="];
 const NAMED_KEYS = ["Enter", "Space", "Tab", "Backspace"];
 
+// Every key a binding may use, in the order the shortcut editor offers them.
+export const BINDING_KEYS: readonly string[] = [
+  ..."ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+  ..."0123456789",
+  ...PUNCTUATION,
+  ...NAMED_KEYS,
+];
+
 export function isBindingKey(key: string): boolean {
   return /^[A-Z0-9]$/.test(key) || PUNCTUATION.includes(key) || NAMED_KEYS.includes(key);
 }
@@ -144,8 +152,13 @@ const RESERVED = new Set(
   [b("D", "meta"), b("E", "meta"), b("L", "meta"), b("R", "meta"), b("Tab", "meta"), b("Tab", "alt")].map(acceleratorOf),
 );
 
+// Command with Q, W, H, M, Space or Tab, and Command+Shift with Q, 3, 4 or 5, which macOS keeps.
+const MAC_RESERVED = new Set(
+  [...["Q", "W", "H", "M", "Space", "Tab"].map((k) => b(k, "meta")), ...["Q", "3", "4", "5"].map((k) => b(k, "meta", "shift"))].map(acceleratorOf),
+);
+
 export function isReserved(binding: Binding, platform: Platform): boolean {
-  return platform !== "mac" && isComplete(binding) && RESERVED.has(acceleratorOf(binding));
+  return isComplete(binding) && (platform === "mac" ? MAC_RESERVED : RESERVED).has(acceleratorOf(binding));
 }
 
 // A stored override, when it is a whole binding: modifiers out of the four (each once) and a key.

@@ -36,6 +36,8 @@ export type UpdaterPhase = "idle" | "checking" | "installing" | "waiting-for-rec
 
 export interface UpdateService {
   phase(): UpdaterPhase;
+  // Told of every change of phase (Settings follows an installation that fails after it began).
+  subscribe(listener: () => void): () => void;
   // The check at start: shows an offer when there is one, nothing otherwise.
   checkQuietly(): Promise<void>;
   // For Settings: the outcome with its text ("Update <version> is available." and so on).
@@ -56,21 +58,31 @@ export function messageOf(error: unknown): string | null {
 
 export function createUpdateService(deps: UpdaterDeps): UpdateService {
   let phase: UpdaterPhase = "idle";
+  const listeners = new Set<() => void>();
+  const setPhase = (next: UpdaterPhase) => {
+    if (next === phase) return;
+    phase = next;
+    for (const l of [...listeners]) l();
+  };
 
   const check = async (): Promise<UpdateInfo | null | { failed: unknown }> => {
-    phase = "checking";
+    setPhase("checking");
     try {
       return await deps.updater.check();
     } catch (error) {
       deps.report(error, "updater-check");
       return { failed: error };
     } finally {
-      if (phase === "checking") phase = "idle";
+      if (phase === "checking") setPhase("idle");
     }
   };
 
   const service: UpdateService = {
     phase: () => phase,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
     async checkQuietly() {
       if (phase !== "idle") return;
       const found = await check();
@@ -86,24 +98,24 @@ export function createUpdateService(deps: UpdaterDeps): UpdateService {
     async install(update) {
       // The shell runs one check or installation at a time.
       if (phase !== "idle") return null;
-      phase = "installing";
+      setPhase("installing");
       const started = deps.texts.installing(update.version);
       void (async () => {
         try {
           await deps.updater.downloadAndInstall();
         } catch (error) {
-          phase = "idle";
+          setPhase("idle");
           deps.report(error, "updater-install");
           deps.error(messageOf(error) ?? JSON.stringify(error));
           return;
         }
         const recording = deps.recordingSettled();
         if (recording) {
-          phase = "waiting-for-recording";
+          setPhase("waiting-for-recording");
           deps.info(deps.texts.restartsAfterRecording());
           await recording;
         }
-        phase = "restarting";
+        setPhase("restarting");
         await deps.restart();
         // A restart that could not happen has reloaded the page; this page is done either way.
       })();

@@ -9,6 +9,7 @@ const enUS = {
   copyDetails: "Copy details",
   saveFailed: "Couldn't save your changes. Please try again.",
   somethingWrong: "Something went wrong. Please try again.",
+  daemonNotConnected: "Not connected to daemon. Please wait a moment and try again.",
 };
 
 export type CommonTexts = typeof enUS;
@@ -22,6 +23,7 @@ const es: CommonTexts = {
   copyDetails: "Copiar detalles",
   saveFailed: "No se pudieron guardar los cambios. Inténtalo de nuevo.",
   somethingWrong: "Algo salió mal. Inténtalo de nuevo.",
+  daemonNotConnected: "No hay conexión con el servicio local. Espera un momento e inténtalo de nuevo.",
 };
 
 const fr: CommonTexts = {
@@ -33,6 +35,7 @@ const fr: CommonTexts = {
   copyDetails: "Copier les détails",
   saveFailed: "Impossible d'enregistrer vos modifications. Veuillez réessayer.",
   somethingWrong: "Un problème est survenu. Veuillez réessayer.",
+  daemonNotConnected: "Pas de connexion au service local. Patientez un instant puis réessayez.",
 };
 
 const de: CommonTexts = {
@@ -44,6 +47,7 @@ const de: CommonTexts = {
   copyDetails: "Details kopieren",
   saveFailed: "Deine Änderungen konnten nicht gespeichert werden. Bitte versuche es erneut.",
   somethingWrong: "Etwas ist schiefgelaufen. Bitte versuche es erneut.",
+  daemonNotConnected: "Keine Verbindung zum lokalen Dienst. Bitte warte einen Moment und versuche es erneut.",
 };
 
 const ptBR: CommonTexts = {
@@ -55,6 +59,7 @@ const ptBR: CommonTexts = {
   copyDetails: "Copiar detalhes",
   saveFailed: "Não foi possível salvar suas alterações. Tente novamente.",
   somethingWrong: "Algo deu errado. Tente novamente.",
+  daemonNotConnected: "Sem conexão com o serviço local. Aguarde um momento e tente novamente.",
 };
 
 const hi: CommonTexts = {
@@ -66,6 +71,7 @@ const hi: CommonTexts = {
   copyDetails: "विवरण कॉपी करें",
   saveFailed: "आपके बदलाव सहेजे नहीं जा सके। कृपया फिर से कोशिश करें।",
   somethingWrong: "कुछ गलत हो गया। कृपया फिर से कोशिश करें।",
+  daemonNotConnected: "लोकल सेवा से कनेक्शन नहीं है। कृपया थोड़ा रुककर फिर से कोशिश करें।",
 };
 
 export const commonTexts = { "en-US": enUS, es, fr, de, "pt-BR": ptBR, hi };

@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { setupTexts } from "./setup";
 import { homeTexts } from "./home";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const de: Texts = {
@@ -47,6 +48,7 @@ const de: Texts = {
   crm: crmTexts.de,
   setup: setupTexts.de,
   home: homeTexts.de,
+  settings: settingsTexts.de,
 };
 
 export default de;

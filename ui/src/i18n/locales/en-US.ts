@@ -42,6 +42,7 @@ import type { assistantTexts } from "./assistant";
 import type { recordingTexts } from "./recording";
 import type { setupTexts } from "./setup";
 import type { homeTexts } from "./home";
+import type { settingsTexts } from "./settings";
 
 export type CoreTexts = typeof enUS;
 export interface ScreenTexts {
@@ -55,6 +56,7 @@ export interface ScreenTexts {
   recording: (typeof recordingTexts)["en-US"];
   setup: (typeof setupTexts)["en-US"];
   home: (typeof homeTexts)["en-US"];
+  settings: (typeof settingsTexts)["en-US"];
 }
 export type ScreenNamespace = keyof ScreenTexts;
 export type Texts = CoreTexts & ScreenTexts;

@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { setupTexts } from "./setup";
 import { homeTexts } from "./home";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const es: Texts = {
@@ -47,6 +48,7 @@ const es: Texts = {
   crm: crmTexts.es,
   setup: setupTexts.es,
   home: homeTexts.es,
+  settings: settingsTexts.es,
 };
 
 export default es;

@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { setupTexts } from "./setup";
 import { homeTexts } from "./home";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const fr: Texts = {
@@ -47,6 +48,7 @@ const fr: Texts = {
   crm: crmTexts.fr,
   setup: setupTexts.fr,
   home: homeTexts.fr,
+  settings: settingsTexts.fr,
 };
 
 export default fr;

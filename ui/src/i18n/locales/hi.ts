@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { setupTexts } from "./setup";
 import { homeTexts } from "./home";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const hi: Texts = {
@@ -47,6 +48,7 @@ const hi: Texts = {
   crm: crmTexts.hi,
   setup: setupTexts.hi,
   home: homeTexts.hi,
+  settings: settingsTexts.hi,
 };
 
 export default hi;

@@ -21,6 +21,7 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { setupTexts } from "./setup";
 import { homeTexts } from "./home";
+import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
 const ptBR: Texts = {
@@ -47,6 +48,7 @@ const ptBR: Texts = {
   crm: crmTexts["pt-BR"],
   setup: setupTexts["pt-BR"],
   home: homeTexts["pt-BR"],
+  settings: settingsTexts["pt-BR"],
 };
 
 export default ptBR;

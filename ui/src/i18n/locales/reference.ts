@@ -11,6 +11,7 @@ import { assistantTexts } from "./assistant";
 import { recordingTexts } from "./recording";
 import { setupTexts } from "./setup";
 import { homeTexts } from "./home";
+import { settingsTexts } from "./settings";
 
 const reference: Texts = {
   ...enUS,
@@ -24,6 +25,7 @@ const reference: Texts = {
   recording: recordingTexts["en-US"],
   setup: setupTexts["en-US"],
   home: homeTexts["en-US"],
+  settings: settingsTexts["en-US"],
 };
 
 export default reference;

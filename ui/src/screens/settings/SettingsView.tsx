@@ -1,5 +1,110 @@
-import { NotBuilt } from "../placeholder/NotBuilt";
+// The settings route: the header with feedback and sign-out, the groups and tabs in the sidebar's
+// slot, and the chosen tab below.
+
+import { Suspense, useEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { LogOut, MessageSquare } from "lucide-react";
+import { Button } from "../../components/Button";
+import { PageHeader } from "../../components/PageHeader";
+import { Spinner } from "../../components/Spinner";
+import { ErrorBoundary } from "../../components/ErrorBoundary";
+import { useDaemonChannel } from "../../daemon/SocketSendContext";
+import { useSignOut } from "../../daemon/signOut";
+import { AnalyticsEvent, openFeedbackForm, track } from "../../lib/reporting";
+import { appStore, useAppStoreShallow } from "../../stores/appStore";
+import type { AppState } from "../../stores/appState";
+import { SettingsNav } from "./SettingsNav";
+import { viewOf, viewPath } from "./nav";
+import { SETTINGS_TABS } from "./tabs";
+import "./settings.css";
+import "../../i18n/chunkTexts/settings";
+
+const FEEDBACK_LOG_WAIT_MS = 2000;
+const SLOT = '[data-slot="settings-tabs"]';
+const selectNav = (s: AppState) => ({ group: s.settingsNavContext, tab: s.settingsNavTab });
+
+// Every change of group or tab is recorded, including one made from elsewhere (the "Show keyboard
+// shortcuts" binding); opening the view is not a change.
+function useViewChanged(group: string, tab: string) {
+  const last = useRef(viewOf(group, tab));
+  useEffect(() => {
+    const view = viewOf(group, tab);
+    if (view === last.current) return;
+    last.current = view;
+    track(AnalyticsEvent.VIEW_CHANGED, { screen: "settings", view, path: viewPath(view) });
+  }, [group, tab]);
+}
+
+// The shell keeps a place for the tabs in its sidebar; outside the shell they stand above the tab.
+function useSidebarSlot(): Element | null {
+  const [slot, setSlot] = useState<Element | null>(() => (typeof document === "undefined" ? null : document.querySelector(SLOT)));
+  useEffect(() => {
+    if (!slot) setSlot(document.querySelector(SLOT));
+  }, [slot]);
+  return slot;
+}
 
 export default function SettingsView() {
-  return <NotBuilt titleKey="nav.settings" />;
+  const { t } = useTranslation();
+  const channel = useDaemonChannel();
+  const signOut = useSignOut(t("settings.logOutFailed"));
+  const { group, tab } = useAppStoreShallow(selectNav);
+  const slot = useSidebarSlot();
+  const [feedbackBusy, setFeedbackBusy] = useState(false);
+  const [signingOut, setSigningOut] = useState(false);
+  useViewChanged(group, tab);
+
+  const Tab = SETTINGS_TABS[viewOf(group, tab)];
+  const nav = <SettingsNav group={group} tab={tab} onChoose={(g, id) => appStore.setSettingsNavTab(g, id)} />;
+
+  const sendFeedback = async () => {
+    setFeedbackBusy(true);
+    try {
+      const shown = await openFeedbackForm(async () => {
+        const reply = await channel.request("app:get-log-tail", "app:log-tail", FEEDBACK_LOG_WAIT_MS);
+        return typeof reply?.log === "string" ? reply.log : "";
+      });
+      if (!shown) toast.error(t("settings.feedbackUnavailable"));
+    } finally {
+      setFeedbackBusy(false);
+    }
+  };
+  const logOut = async () => {
+    setSigningOut(true);
+    try {
+      await signOut();
+    } finally {
+      setSigningOut(false);
+    }
+  };
+
+  return (
+    <section className="screen settings-view" data-screen="settings" data-view={viewOf(group, tab)}>
+      <PageHeader
+        title={t("settings.title")}
+        actions={
+          <>
+            <Button icon={<MessageSquare />} busy={feedbackBusy} onClick={() => void sendFeedback()}>
+              {t("settings.sendFeedback")}
+            </Button>
+            <Button icon={<LogOut />} busy={signingOut} onClick={() => void logOut()}>
+              {t("settings.logOut")}
+            </Button>
+          </>
+        }
+      />
+      {slot ? createPortal(nav, slot) : nav}
+      <div className="screen-body settings-body">
+        {Tab && (
+          <ErrorBoundary key={viewOf(group, tab)}>
+            <Suspense fallback={<Spinner label={t("common.loading")} />}>
+              <Tab />
+            </Suspense>
+          </ErrorBoundary>
+        )}
+      </div>
+    </section>
+  );
 }
