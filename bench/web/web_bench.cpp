@@ -16,15 +16,16 @@
 //                          Needs a build whose cloud origin is the local stand-in (its port taken
 //                          from CORVANE_API_ORIGIN); a build for the product's own host skips it
 //
-//   web.home.deals_tab     from the key that chooses the Deals tab on Home (its time stamp in the
-//                          page) to the first frame that shows "Active deals" with its first
-//                          cards, 5,000 deals sent by the stand-in daemon as "deal:data": median
-//                          of 5 (goal: at most 150 ms). Needs the local stand-ins, as the palette
 //   web.settings.device_refresh  one refresh of the settings' device and permission states: the
 //                          three commands the page sends together (both device lists and the
 //                          microphone check) until both lists are in the page, with 40 capture and
 //                          40 playback devices on a sound server of the bench's own: median and
 //                          slowest of 30 after one warm-up
+//
+//   web.home.deals_tab     from the key that chooses the Deals tab on Home (its time stamp in the
+//                          page) to the first frame that shows "Active deals" with its first
+//                          cards, 5,000 deals sent by the stand-in daemon as "deal:data": median
+//                          of 5 (goal: at most 150 ms). Needs the local stand-ins, as the palette
 //
 //   bench_web palette          the palette figure alone
 //   bench_web deals            the deals-tab figure alone
@@ -326,46 +327,6 @@ std::optional<PaletteTimes> palette_opens(const fs::path& dir, const std::string
     return out;
 }
 
-// Records, for each press of End on Home's tab list (which chooses the last tab, Deals), the key
-// event's time stamp and the first frame after the tab shows its heading and cards.
-constexpr const char* kDealsTabProbe = R"JS(
-  window.__dealsTab = [];
-  let keyAt = null;
-  const shown = () => {
-    const panel = document.querySelector('.home-tabs [role="tabpanel"][data-state="active"]');
-    return !!panel && !!panel.querySelector(".home-section-title") && !!panel.querySelector(".home-deal");
-  };
-  const check = () => {
-    if (keyAt === null || !shown()) return;
-    const from = keyAt;
-    keyAt = null;
-    requestAnimationFrame(() => requestAnimationFrame(() => window.__dealsTab.push(performance.now() - from)));
-  };
-  window.addEventListener("keydown", (e) => {
-    if (e.key === "End" && e.target instanceof Element && e.target.getAttribute("role") === "tab") {
-      keyAt = e.timeStamp;
-      check();
-    }
-  }, true);
-  new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
-  return true;)JS";
-
-constexpr int kDeals = 5000;
-constexpr int kDealsTabRuns = 5;
-
-std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const std::string& port) {
-    fs::create_directories(dir);
-    Xvfb xvfb;
-    const auto env = program_environment(dir.string(), xvfb.display());
-    SignedInStandIns stand_ins(dir, env, port, "bench@example.com", {}, {{"CORVANE_DEV_DAEMON_DEALS", std::to_string(kDeals)}});
-    if (auto missing = stand_ins.not_ready()) {
-        std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
-        return std::nullopt;
-    }
-    const int driver_port = free_port();
-    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
-                         (dir / "webdriver.log").string());
-    WebDriver driver(driver_port);
 // A sound server of the bench's own (scripts/pulse-test-server) with `sources` capture and `sinks`
 // playback devices: the script's virtual microphone and two sinks, and copies of them.
 class BenchSoundServer {
@@ -473,6 +434,92 @@ std::optional<DeviceRefresh> device_refresh(const fs::path& dir, int runs) {
             break;
         }
     }
+    if (!found) {
+        std::fprintf(stderr, "bench_web: no main window\n");
+        return std::nullopt;
+    }
+    // Settled: the page's own start-up work is behind it.
+    ::sleep(2);
+    const auto got = driver.execute_async(kDeviceRefresh, Json::array({runs}));
+    driver.end_session();
+    driver_process.stop();
+    if (!got.contains("times") || !got["inputs"].is_array() || !got["outputs"].is_array()) {
+        std::fprintf(stderr, "bench_web: the refresh failed: %s\n", got.dump().c_str());
+        return std::nullopt;
+    }
+    DeviceRefresh out;
+    for (const auto& t : got["times"]) out.times.push_back(t.get<double>());
+    out.inputs = got["inputs"].size();
+    out.outputs = got["outputs"].size();
+    // A refresh that lists less than the server holds measures something else.
+    if (out.inputs != kDevices || out.outputs != kDevices || got["microphone"] != 1 || out.times.empty()) {
+        std::fprintf(stderr, "bench_web: the refresh listed %zu inputs and %zu outputs, microphone %s\n", out.inputs,
+                     out.outputs, got["microphone"].dump().c_str());
+        return std::nullopt;
+    }
+    return out;
+}
+
+// Records, for each press of End on Home's tab list (which chooses the last tab, Deals), the key
+// event's time stamp and the first frame after the tab shows its heading and cards.
+constexpr const char* kDealsTabProbe = R"JS(
+  window.__dealsTab = [];
+  let keyAt = null;
+  const shown = () => {
+    const panel = document.querySelector('.home-tabs [role="tabpanel"][data-state="active"]');
+    return !!panel && !!panel.querySelector(".home-section-title") && !!panel.querySelector(".home-deal");
+  };
+  const check = () => {
+    if (keyAt === null || !shown()) return;
+    const from = keyAt;
+    keyAt = null;
+    requestAnimationFrame(() => requestAnimationFrame(() => window.__dealsTab.push(performance.now() - from)));
+  };
+  window.addEventListener("keydown", (e) => {
+    if (e.key === "End" && e.target instanceof Element && e.target.getAttribute("role") === "tab") {
+      keyAt = e.timeStamp;
+      check();
+    }
+  }, true);
+  new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
+  return true;)JS";
+
+constexpr int kDeals = 5000;
+constexpr int kDealsTabRuns = 5;
+
+std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const std::string& port) {
+    fs::create_directories(dir);
+    Xvfb xvfb;
+    const auto env = program_environment(dir.string(), xvfb.display());
+    SignedInStandIns stand_ins(dir, env, port, "bench@example.com", {}, {{"CORVANE_DEV_DAEMON_DEALS", std::to_string(kDeals)}});
+    if (auto missing = stand_ins.not_ready()) {
+        std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
+        return std::nullopt;
+    }
+    const int driver_port = free_port();
+    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
+                         (dir / "webdriver.log").string());
+    WebDriver driver(driver_port);
+    const Json caps{{"alwaysMatch",
+                     {{"webkitgtk:browserOptions",
+                       {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
+    std::string error;
+    if (!driver.start_session(caps, error)) {
+        std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    for (int i = 0; i < 200 && driver.window_handles().size() < 4; ++i) ::usleep(50'000);
+    bool found = false;
+    for (const auto& h : driver.window_handles()) {
+        driver.switch_to(h);
+        const auto role = driver.poll(
+            "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
+            [](const Json& v) { return v.is_string(); }, std::chrono::seconds(60));
+        if (role == "main") {
+            found = true;
+            break;
+        }
+    }
     // Home with every deal the daemon sent counted.
     const auto ready = found ? driver.poll(
                                    "const f = [...document.querySelectorAll('.home-figure')].find((e) => e.textContent.startsWith('Active deals'));"
@@ -503,29 +550,6 @@ std::optional<DeviceRefresh> device_refresh(const fs::path& dir, int runs) {
     driver.end_session();
     driver_process.stop();
     std::fprintf(stderr, "bench_web: %s cards in the page for %d deals\n", cards.dump().c_str(), kDeals);
-    if (!found) {
-        std::fprintf(stderr, "bench_web: no main window\n");
-        return std::nullopt;
-    }
-    // Settled: the page's own start-up work is behind it.
-    ::sleep(2);
-    const auto got = driver.execute_async(kDeviceRefresh, Json::array({runs}));
-    driver.end_session();
-    driver_process.stop();
-    if (!got.contains("times") || !got["inputs"].is_array() || !got["outputs"].is_array()) {
-        std::fprintf(stderr, "bench_web: the refresh failed: %s\n", got.dump().c_str());
-        return std::nullopt;
-    }
-    DeviceRefresh out;
-    for (const auto& t : got["times"]) out.times.push_back(t.get<double>());
-    out.inputs = got["inputs"].size();
-    out.outputs = got["outputs"].size();
-    // A refresh that lists less than the server holds measures something else.
-    if (out.inputs != kDevices || out.outputs != kDevices || got["microphone"] != 1 || out.times.empty()) {
-        std::fprintf(stderr, "bench_web: the refresh listed %zu inputs and %zu outputs, microphone %s\n", out.inputs,
-                     out.outputs, got["microphone"].dump().c_str());
-        return std::nullopt;
-    }
     return out;
 }
 
