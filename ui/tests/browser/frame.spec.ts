@@ -102,7 +102,7 @@ test.describe("the application shell", () => {
     for (const panel of ["meetings", "scheduling", "accounts", "users", "tasks", "deals", "settings"]) {
       await page.locator(`.sidebar [data-panel="${panel}"]`).click();
       await expect(page).toHaveURL(new RegExp(`/${panel}$`));
-      await expect(page.locator(`[data-screen="nav.${panel}"]`)).toBeVisible();
+      await expect(page.locator(`[data-screen="${panel === "settings" ? "settings" : `nav.${panel}`}"]`)).toBeVisible();
       if (panel === "settings") await page.getByRole("button", { name: "Back to app" }).click();
     }
     await expect(page).toHaveURL(/\/deals$/);
