@@ -1,9 +1,11 @@
 // The settings view in the real program, signed in at both stand-ins, over a sound server of the
 // test's own (scripts/pulse-test-server) whose default microphone is a second one, named like
-// another: the About tab reads the program's version, and the device lists the page gets put the
-// server's defaults first.
+// another: the About tab reads the program's version; the Permissions tab lists the server's
+// defaults first, shows them chosen while nothing is stored and sends a choice to the daemon.
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,55 @@ TEST_F(SignedInSettings, AboutReadsTheProgramsVersion) {
         "const v = document.querySelector('[data-tab=\"about\"] [data-version]'); return v ? v.textContent : null;",
         [](const Json& v) { return v == "Version 0.2.0-64"; }, 60s);
     EXPECT_EQ(text, "Version 0.2.0-64");
+}
+
+// The control a settings field's label names, in the Permissions tab.
+std::string field_control(const std::string& label) {
+    return "const l = [...document.querySelectorAll('[data-tab=\"audio\"] label')].find(l => l.textContent.trim() === '" +
+           label + "'); const c = l ? document.getElementById(l.htmlFor) : null;";
+}
+
+TEST_F(SignedInSettings, PermissionsListTheDefaultFirstShowItChosenAndSendAChoiceToTheDaemon) {
+    ASSERT_TRUE(open_tab("profile:audio"));
+    auto& driver = program->driver();
+    const auto input = field_control("Input Device");
+    const auto output = field_control("Output Device");
+    // Nothing stored yet: each field shows its first entry, the system's default.
+    EXPECT_EQ(driver.poll(input + " return c ? c.textContent.trim() : null;",
+                          [](const Json& v) { return v == "Twin_Microphone"; }, 60s),
+              "Twin_Microphone");
+    EXPECT_EQ(driver.poll(output + " return c ? c.textContent.trim() : null;",
+                          [](const Json& v) { return v == "Desk_Speaker"; }, 60s),
+              "Desk_Speaker");
+
+    // Opened, the input list shows the default first and both microphones of that name.
+    const auto options = driver.poll(
+        input + " if (!c) return null;"
+                " const o = [...document.querySelectorAll('[role=\"option\"]')].map(o => o.textContent.trim());"
+                " if (o.length) return o;"
+                " c.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, cancelable: true, button: 0, pointerType: 'mouse'}));"
+                " return null;",
+        [](const Json& v) { return v.is_array(); }, 60s);
+    EXPECT_EQ(options, Json({"Twin_Microphone", "Virtual_Microphone", "Twin_Microphone"}));
+
+    // Choosing the virtual microphone stores it in the daemon's settings.
+    ASSERT_EQ(driver.poll("const o = [...document.querySelectorAll('[role=\"option\"]')]"
+                          ".find(o => o.textContent.trim() === 'Virtual_Microphone'); if (!o) return false; o.click(); return true;",
+                          is_true),
+              true);
+    const auto is_choice = [](const Json& line) {
+        return line.value("event", "") == "message" && line.contains("message") &&
+               line["message"].value("type", "") == "settings:set" && line["message"].value("key", "") == "mic_device";
+    };
+    const auto record = stand_ins->daemon_record_until(
+        [&](const std::vector<Json>& lines) { return std::ranges::any_of(lines, is_choice); });
+    std::vector<Json> choices;
+    std::ranges::copy_if(record, std::back_inserter(choices), is_choice);
+    ASSERT_EQ(choices.size(), 1U) << stand_ins->context();
+    EXPECT_EQ(choices[0]["message"]["value"], "Virtual_Microphone");
+    EXPECT_EQ(driver.poll(input + " return c ? c.textContent.trim() : null;",
+                          [](const Json& v) { return v == "Virtual_Microphone"; }, 60s),
+              "Virtual_Microphone");
 }
 
 // What the device and permission commands answer the page, through its own bridge: the lists as

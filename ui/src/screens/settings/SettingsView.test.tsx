@@ -47,11 +47,33 @@ describe("the settings view", () => {
     );
   }, 60_000);
 
+  it("puts its tabs into the sidebar's slot when the shell has one", async () => {
+    const slot = document.createElement("div");
+    slot.dataset.slot = "settings-tabs";
+    document.body.append(slot);
+    try {
+      renderScreen(<SettingsView />, { cloud: settingsCloud() });
+      const nav = await screen.findByRole("navigation", { name: "Settings sections" });
+      expect(slot.contains(nav)).toBe(true);
+      expect(document.querySelector(".settings-view")!.contains(nav)).toBe(false);
+    } finally {
+      slot.remove();
+    }
+  }, 60_000);
+
   it("shows nothing for an organization tab it does not know", async () => {
     renderScreen(<SettingsView />, { cloud: settingsCloud(), app: { settingsNavContext: "organization", settingsNavTab: "billing" } });
     const section = await screen.findByRole("navigation", { name: "Settings sections" });
     expect(section.querySelector('[aria-current="page"]')).toBeNull();
     expect(document.querySelector(".settings-body")!.childElementCount).toBe(0);
+  }, 60_000);
+
+  it("signs out locally when the daemon cannot be told", async () => {
+    const view = renderScreen(<SettingsView />, { cloud: settingsCloud(), daemon: false, app: { loggedIn: true, authResolved: true } });
+    view.host.handle("request_daemon_logout", () => null);
+    fireEvent.click(await screen.findByRole("button", { name: "Log Out" }));
+    await waitFor(() => expect(view.host.calls.some((c) => c.cmd === "request_daemon_logout")).toBe(true));
+    await waitFor(() => expect(view.store.getSnapshot().loggedIn).toBe(false));
   }, 60_000);
 
   it("logs out through the daemon", async () => {

@@ -13,7 +13,8 @@ import { ErrorBoundary } from "../../components/ErrorBoundary";
 import { useDaemonChannel } from "../../daemon/SocketSendContext";
 import { useSignOut } from "../../daemon/signOut";
 import { AnalyticsEvent, openFeedbackForm, track } from "../../lib/reporting";
-import { appStore, useAppStoreShallow } from "../../stores/appStore";
+import { displayedView } from "../../lib/panels";
+import { appStore, useAppStore, useAppStoreShallow } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
 import { SettingsNav } from "./SettingsNav";
 import { viewOf, viewPath } from "./nav";
@@ -37,12 +38,16 @@ function useViewChanged(group: string, tab: string) {
   }, [group, tab]);
 }
 
-// The shell keeps a place for the tabs in its sidebar; outside the shell they stand above the tab.
+// The shell keeps a place for the tabs in its sidebar, made anew whenever the sidebar comes back
+// to the settings view (an instant meeting shows the panel list meanwhile); outside the shell the
+// tabs stand above the tab.
 function useSidebarSlot(): Element | null {
+  const view = useAppStore(displayedView);
   const [slot, setSlot] = useState<Element | null>(() => (typeof document === "undefined" ? null : document.querySelector(SLOT)));
   useEffect(() => {
-    if (!slot) setSlot(document.querySelector(SLOT));
-  }, [slot]);
+    const now = document.querySelector(SLOT);
+    if (now !== slot) setSlot(now);
+  }, [slot, view]);
   return slot;
 }
 

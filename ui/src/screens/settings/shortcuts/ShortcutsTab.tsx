@@ -5,7 +5,6 @@ import { useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { RotateCcw } from "lucide-react";
 import { Button } from "../../../components/Button";
-import { Field } from "../../../components/Field";
 import { Select } from "../../../components/Select";
 import { pageBindings, pagePlatform } from "../../../features/desktop/bindingsStore";
 import { BINDING_KEYS, KEY_ACTIONS, MODIFIERS, type ActionGroup, type Binding, type KeyAction } from "../../../features/desktop/keyBindings";
@@ -64,15 +63,19 @@ function Row({ action, binding, message }: { action: KeyAction; binding: Binding
             {t(labels[m])}
           </Button>
         ))}
-        <Field label={t("settings.shortcuts.key")} layout="inline" className="shortcut-key">
+        <span className="shortcut-key">
+          <span className="settings-row-note" aria-hidden="true">
+            {t("settings.shortcuts.key")}
+          </span>
           <Select
+            aria-label={t("settings.shortcuts.key")}
             value={binding.key || undefined}
             placeholder={t("settings.shortcuts.noKey")}
             aria-describedby={message ? messageId : undefined}
             onValueChange={(key) => void store.update(action.id, { modifiers: binding.modifiers, key })}
             options={BINDING_KEYS.map((k) => ({ value: k, label: KEY_NAMES[k] ? t(KEY_NAMES[k]) : k }))}
           />
-        </Field>
+        </span>
         <Button size="sm" variant="ghost" icon={<RotateCcw />} onClick={() => void store.reset(action.id)}>
           {t("settings.shortcuts.reset")}
         </Button>
