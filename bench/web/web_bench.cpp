@@ -30,6 +30,11 @@
 //                          is in the page, with the 5,000 members of the active organization
 //                          already fetched by the bootstrap: median of 5 program starts
 //
+//   web.home.deals_tab     from the key that chooses the Deals tab on Home (its time stamp in the
+//                          page) to the first frame that shows "Active deals" with its first
+//                          cards, 5,000 deals sent by the stand-in daemon as "deal:data": median
+//                          of 5 (goal: at most 150 ms). Needs the local stand-ins, as the palette
+//
 //   web.settings.device_refresh  one refresh of the settings' device and permission states: the
 //                          three commands the page sends together (both device lists and the
 //                          microphone check) until both lists are in the page, with 40 capture and
@@ -40,6 +45,7 @@
 //   bench_web transcript       the transcript figure alone
 //   bench_web stand-ins        the figures that need the stand-ins (the "bench" preset's run)
 //   bench_web members [RUNS]   the members figure alone
+//   bench_web deals            the deals-tab figure alone
 //   bench_web device_refresh   the device refresh alone
 //   bench_web users            the users scroll figure alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
@@ -799,13 +805,111 @@ int members_figure(const std::string& port, int n) {
     return static_cast<int>(times.size()) == n ? 0 : 1;
 }
 
+// Records, for each press of End on Home's tab list (which chooses the last tab, Deals), the key
+// event's time stamp and the first frame after the tab shows its heading and cards.
+constexpr const char* kDealsTabProbe = R"JS(
+  window.__dealsTab = [];
+  let keyAt = null;
+  const shown = () => {
+    const panel = document.querySelector('.home-tabs [role="tabpanel"][data-state="active"]');
+    return !!panel && !!panel.querySelector(".home-section-title") && !!panel.querySelector(".home-deal");
+  };
+  const check = () => {
+    if (keyAt === null || !shown()) return;
+    const from = keyAt;
+    keyAt = null;
+    requestAnimationFrame(() => requestAnimationFrame(() => window.__dealsTab.push(performance.now() - from)));
+  };
+  window.addEventListener("keydown", (e) => {
+    if (e.key === "End" && e.target instanceof Element && e.target.getAttribute("role") === "tab") {
+      keyAt = e.timeStamp;
+      check();
+    }
+  }, true);
+  new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
+  return true;)JS";
+
+constexpr int kDeals = 5000;
+constexpr int kDealsTabRuns = 5;
+
+std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const std::string& port) {
+    fs::create_directories(dir);
+    Xvfb xvfb;
+    const auto env = program_environment(dir.string(), xvfb.display());
+    SignedInStandIns stand_ins(dir, env, port, "bench@example.com", {}, {{"CORVANE_DEV_DAEMON_DEALS", std::to_string(kDeals)}});
+    if (auto missing = stand_ins.not_ready()) {
+        std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
+        return std::nullopt;
+    }
+    const int driver_port = free_port();
+    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
+                         (dir / "webdriver.log").string());
+    WebDriver driver(driver_port);
+    const Json caps{{"alwaysMatch",
+                     {{"webkitgtk:browserOptions",
+                       {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
+    std::string error;
+    if (!driver.start_session(caps, error)) {
+        std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    for (int i = 0; i < 200 && driver.window_handles().size() < 4; ++i) ::usleep(50'000);
+    bool found = false;
+    for (const auto& h : driver.window_handles()) {
+        driver.switch_to(h);
+        const auto role = driver.poll(
+            "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
+            [](const Json& v) { return v.is_string(); }, std::chrono::seconds(60));
+        if (role == "main") {
+            found = true;
+            break;
+        }
+    }
+    // Home with every deal the daemon sent counted.
+    const auto ready = found ? driver.poll(
+                                   "const f = [...document.querySelectorAll('.home-figure')].find((e) => e.textContent.startsWith('Active deals'));"
+                                   " return f ? f.querySelector('dd').textContent : null;",
+                                   [](const Json& v) { return v == std::to_string(kDeals); }, std::chrono::seconds(120))
+                             : Json(nullptr);
+    if (ready != std::to_string(kDeals)) {
+        std::fprintf(stderr, "bench_web: home did not count %d deals (%s)\n%s\n", kDeals, ready.dump().c_str(), stand_ins.context().c_str());
+        return std::nullopt;
+    }
+    ::sleep(2);
+    driver.execute(kDealsTabProbe);
+    for (int i = 0; i < kDealsTabRuns; ++i) {
+        // Back on Meetings (focusing a tab chooses it), with the Deals panel gone from the page.
+        driver.execute("document.querySelector('.home-tabs [role=\"tab\"]').focus(); return true;");
+        driver.poll("return !document.querySelector('.home-deal');", [](const Json& v) { return v == true; }, std::chrono::seconds(30));
+        ::usleep(300'000);
+        driver.press_keys({}, "\uE010");  // End: the last tab, Deals
+        const auto n = driver.poll("return window.__dealsTab.length;", [&](const Json& v) { return v == i + 1; }, std::chrono::seconds(30));
+        if (n != i + 1) {
+            std::fprintf(stderr, "bench_web: the Deals tab did not show its cards (run %d)\n", i + 1);
+            return std::nullopt;
+        }
+    }
+    const auto cards = driver.execute("return document.querySelectorAll('.home-deal').length;");
+    std::vector<double> out;
+    for (const auto& v : driver.execute("return window.__dealsTab;")) out.push_back(v.get<double>());
+    driver.end_session();
+    driver_process.stop();
+    std::fprintf(stderr, "bench_web: %s cards in the page for %d deals\n", cards.dump().c_str(), kDeals);
+    return out;
+}
+
+void print_deals_tab(const std::vector<double>& times) {
+    const auto d = spread(times);
+    std::printf("web.home.deals_tab %.1f ms (median of %zu; %.1f..%.1f; goal <= 150)\n", d.median, times.size(), d.low, d.high);
+}
+
 void print_transcript(const std::vector<double>& opens) {
     const auto t = spread(opens);
     std::printf("web.meetings.transcript_open %.0f ms (median of %zu; %.0f..%.0f)\n", t.median, opens.size(), t.low, t.high);
 }
 
 // The figures that need a signed-in user at the stand-ins on this build's cloud origin.
-int stand_in_figures(bool palette_too, bool transcript_too, bool users_too, bool members_too) {
+int stand_in_figures(bool palette_too, bool transcript_too, bool users_too, bool members_too, bool deals_too) {
     const auto port = origin_port(CORVANE_API_ORIGIN);
     if (!port || !std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:")) {
         std::fprintf(stderr, "bench_web: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
@@ -835,6 +939,11 @@ int stand_in_figures(bool palette_too, bool transcript_too, bool users_too, bool
         else status = 1;
     }
     if (members_too && members_figure(*port, 5) != 0) status = 1;
+    if (deals_too) {
+        const auto times = deals_tab_times(dir / "deals", *port);
+        if (times) print_deals_tab(*times);
+        else status = 1;
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
     return status;
@@ -850,8 +959,9 @@ int main(int argc, char** argv) {
         }
         return members_figure(*port, argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     }
-    if (argc > 1 && std::string(argv[1]) == "transcript") return stand_in_figures(false, true, false, false);
-    if (argc > 1 && std::string(argv[1]) == "stand-ins") return stand_in_figures(true, true, true, true);
+    if (argc > 1 && std::string(argv[1]) == "transcript") return stand_in_figures(false, true, false, false, false);
+    if (argc > 1 && std::string(argv[1]) == "stand-ins") return stand_in_figures(true, true, true, true, true);
+    if (argc > 1 && std::string(argv[1]) == "deals") return stand_in_figures(false, false, false, false, true);
     // One figure on its own ("bench_web device_refresh", "users", "palette"), in a folder of its
     // own that goes afterwards.
     const std::string alone = argc > 1 ? argv[1] : "";

@@ -16,6 +16,7 @@ import { DesktopUpdates } from "./update/index.js";
 import { createTranscriptionSockets } from "./transcription.js";
 import { seededWav } from "./meetingSeed.js";
 import { accountRoute, identityControl, seedAccount } from "./account/index.js";
+import { applyOnboardingSeed, isFreshAddress, makeFresh, onboardingControl } from "./onboarding.js";
 import { isPhotoUpload, photoOf, readPhotoUpload } from "./people.js";
 import { integrationControl } from "./integrations.js";
 
@@ -73,7 +74,7 @@ function main(): void {
   const worlds = new Map<string, World>();
   const worldOf = (user: string) => {
     let w = worlds.get(user);
-    if (!w) worlds.set(user, (w = defaultWorld(user)));
+    if (!w) worlds.set(user, (w = isFreshAddress(user) ? makeFresh(defaultWorld(user)) : defaultWorld(user)));
     return w;
   };
   const stt = new SpeechToText({ tokens, faults, recorder, worldOf, uploadDir: settings.uploadDir, log });
@@ -133,7 +134,13 @@ function main(): void {
       case "POST /__dev/users":
         if (!user) return send(req, res, 400, { error: "user is required" });
         worlds.set(user, seedAccount(worldFrom(user, b), b));
+        applyOnboardingSeed(worlds.get(user)!, b);
         return send(req, res, 200, worlds.get(user)!.me);
+      case "POST /__dev/onboarding": {
+        if (!user) return send(req, res, 400, { error: "user is required" });
+        const r = onboardingControl(worldOf(user), b);
+        return send(req, res, r.status, r.body);
+      }
       case "GET /__dev/users":
         return user ? send(req, res, 200, worldOf(user)) : send(req, res, 400, { error: "user is required" });
       case "POST /__dev/tokens":

@@ -5,6 +5,7 @@ import { meetingRoute, type MeetingContext } from "./meetings.js";
 import { schedulingRoute } from "./scheduling.js";
 import { crmRoute } from "./crm/routes.js";
 import { checkTitle } from "./checkTitle.js";
+import { meetingContextOf, onboardingRoute } from "./onboarding.js";
 import { photoRoute } from "./people.js";
 
 export interface Answer {
@@ -33,6 +34,8 @@ export function route(world: World, method: string, path: string, body: unknown,
   if (parts[0] !== "v1") return notFound();
   const rest = parts.slice(1);
   const [a, b, c, d, e] = rest;
+  const onboarding = onboardingRoute(world, method, rest, body, meetingContextOf(world, origin));
+  if (onboarding) return onboarding;
 
   if (a === "me" && rest.length === 1) {
     if (method === "GET") return ok({ ...world.me, ...permissions(world) });

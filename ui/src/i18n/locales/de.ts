@@ -21,6 +21,8 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { securityTexts } from "./security";
 import { workspaceTexts } from "./workspace";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
@@ -48,6 +50,8 @@ const de: Texts = {
   crm: crmTexts.de,
   security: securityTexts.de,
   workspace: workspaceTexts.de,
+  setup: setupTexts.de,
+  home: homeTexts.de,
   settings: settingsTexts.de,
 };
 

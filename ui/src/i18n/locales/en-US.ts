@@ -42,6 +42,8 @@ import type { overlayTexts } from "./overlay";
 import type { notificationTexts } from "./notification";
 import type { assistantTexts } from "./assistant";
 import type { recordingTexts } from "./recording";
+import type { setupTexts } from "./setup";
+import type { homeTexts } from "./home";
 import type { settingsTexts } from "./settings";
 
 export type CoreTexts = typeof enUS;
@@ -56,6 +58,8 @@ export interface ScreenTexts {
   recording: (typeof recordingTexts)["en-US"];
   security: (typeof securityTexts)["en-US"];
   workspace: (typeof workspaceTexts)["en-US"];
+  setup: (typeof setupTexts)["en-US"];
+  home: (typeof homeTexts)["en-US"];
   settings: (typeof settingsTexts)["en-US"];
 }
 export type ScreenNamespace = keyof ScreenTexts;

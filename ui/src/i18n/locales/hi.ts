@@ -21,6 +21,8 @@ import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
 import { securityTexts } from "./security";
 import { workspaceTexts } from "./workspace";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
@@ -48,6 +50,8 @@ const hi: Texts = {
   crm: crmTexts.hi,
   security: securityTexts.hi,
   workspace: workspaceTexts.hi,
+  setup: setupTexts.hi,
+  home: homeTexts.hi,
   settings: settingsTexts.hi,
 };
 

@@ -11,6 +11,8 @@ import { assistantTexts } from "./assistant";
 import { recordingTexts } from "./recording";
 import { securityTexts } from "./security";
 import { workspaceTexts } from "./workspace";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import { settingsTexts } from "./settings";
 
 const reference: Texts = {
@@ -25,6 +27,8 @@ const reference: Texts = {
   recording: recordingTexts["en-US"],
   security: securityTexts["en-US"],
   workspace: workspaceTexts["en-US"],
+  setup: setupTexts["en-US"],
+  home: homeTexts["en-US"],
   settings: settingsTexts["en-US"],
 };
 
