@@ -297,12 +297,14 @@ struct SignedInShell {
     }
 };
 
-std::unique_ptr<SignedInShell> open_signed_in_shell(const fs::path& dir, const std::string& port) {
+// `daemon_env` is added to the stand-in daemon's environment (its seeded deals, say).
+std::unique_ptr<SignedInShell> open_signed_in_shell(const fs::path& dir, const std::string& port,
+                                                    const std::map<std::string, std::string>& daemon_env = {}) {
     fs::create_directories(dir);
     auto s = std::make_unique<SignedInShell>();
     s->xvfb = std::make_unique<Xvfb>();
     s->env = program_environment(dir.string(), s->xvfb->display());
-    s->stand_ins = std::make_unique<SignedInStandIns>(dir, s->env, port, "bench@example.com");
+    s->stand_ins = std::make_unique<SignedInStandIns>(dir, s->env, port, "bench@example.com", std::vector<std::string>{}, daemon_env);
     if (auto missing = s->stand_ins->not_ready()) {
         std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
         return nullptr;
@@ -833,46 +835,16 @@ constexpr int kDeals = 5000;
 constexpr int kDealsTabRuns = 5;
 
 std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const std::string& port) {
-    fs::create_directories(dir);
-    Xvfb xvfb;
-    const auto env = program_environment(dir.string(), xvfb.display());
-    SignedInStandIns stand_ins(dir, env, port, "bench@example.com", {}, {{"CORVANE_DEV_DAEMON_DEALS", std::to_string(kDeals)}});
-    if (auto missing = stand_ins.not_ready()) {
-        std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
-        return std::nullopt;
-    }
-    const int driver_port = free_port();
-    Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(driver_port)}, env,
-                         (dir / "webdriver.log").string());
-    WebDriver driver(driver_port);
-    const Json caps{{"alwaysMatch",
-                     {{"webkitgtk:browserOptions",
-                       {{"binary", corvane::testing::build_binary("corvane-hud").string()}, {"args", Json::array({"--automation"})}}}}}};
-    std::string error;
-    if (!driver.start_session(caps, error)) {
-        std::fprintf(stderr, "bench_web: no session: %s\n", error.c_str());
-        return std::nullopt;
-    }
-    for (int i = 0; i < 200 && driver.window_handles().size() < 4; ++i) ::usleep(50'000);
-    bool found = false;
-    for (const auto& h : driver.window_handles()) {
-        driver.switch_to(h);
-        const auto role = driver.poll(
-            "const r = document.querySelector('[data-window-root]'); return r ? r.dataset.windowRoot : null;",
-            [](const Json& v) { return v.is_string(); }, std::chrono::seconds(60));
-        if (role == "main") {
-            found = true;
-            break;
-        }
-    }
+    auto session = open_signed_in_shell(dir, port, {{"CORVANE_DEV_DAEMON_DEALS", std::to_string(kDeals)}});
+    if (!session) return std::nullopt;
+    WebDriver& driver = *session->driver;
     // Home with every deal the daemon sent counted.
-    const auto ready = found ? driver.poll(
-                                   "const f = [...document.querySelectorAll('.home-figure')].find((e) => e.textContent.startsWith('Active deals'));"
-                                   " return f ? f.querySelector('dd').textContent : null;",
-                                   [](const Json& v) { return v == std::to_string(kDeals); }, std::chrono::seconds(120))
-                             : Json(nullptr);
+    const auto ready = driver.poll(
+        "const f = [...document.querySelectorAll('.home-figure')].find((e) => e.textContent.startsWith('Active deals'));"
+        " return f ? f.querySelector('dd').textContent : null;",
+        [](const Json& v) { return v == std::to_string(kDeals); }, std::chrono::seconds(120));
     if (ready != std::to_string(kDeals)) {
-        std::fprintf(stderr, "bench_web: home did not count %d deals (%s)\n%s\n", kDeals, ready.dump().c_str(), stand_ins.context().c_str());
+        std::fprintf(stderr, "bench_web: home did not count %d deals (%s)\n%s\n", kDeals, ready.dump().c_str(), session->stand_ins->context().c_str());
         return std::nullopt;
     }
     ::sleep(2);
@@ -892,8 +864,6 @@ std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const st
     const auto cards = driver.execute("return document.querySelectorAll('.home-deal').length;");
     std::vector<double> out;
     for (const auto& v : driver.execute("return window.__dealsTab;")) out.push_back(v.get<double>());
-    driver.end_session();
-    driver_process.stop();
     std::fprintf(stderr, "bench_web: %s cards in the page for %d deals\n", cards.dump().c_str(), kDeals);
     return out;
 }
