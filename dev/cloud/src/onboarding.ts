@@ -127,6 +127,14 @@ function attributes(world: World, project: Json, now: number): Record<string, st
 }
 
 // Onboarding's paths; null for any other request. `rest` is the path after "/v1".
+// A crawl of the site that fills the project's brand attributes once the account's delay has passed
+// (never with no delay set); the knowledge base's page sources start one too. The delay in use.
+export function startBrandCrawl(world: World, project: Json, site: string, now = Date.now()): number | null {
+  const delay = onboardingOf(world).crawlDelayMs;
+  brandOf(project).crawl = { site, readyAt: delay === null ? null : now + delay };
+  return delay;
+}
+
 export function onboardingRoute(world: World, method: string, rest: string[], body: unknown, ctx: MeetingContext, now = Date.now()): Answer | null {
   const [a, b, c, d, e, f] = rest;
   if (a === "organizations" && rest.length === 1 && method === "POST" && isObject(body) && typeof body.name !== "string") return createOrganization(world, body);
@@ -152,8 +160,7 @@ export function onboardingRoute(world: World, method: string, rest: string[], bo
   }
   if (d === "brand-knowledge" && e === "page" && rest.length === 5 && method === "PUT") {
     if (!isObject(body) || !Array.isArray(body.urls) || body.urls.length === 0 || !body.urls.every((u) => typeof u === "string")) return bad("urls must be a list of addresses");
-    const delay = onboardingOf(world).crawlDelayMs;
-    brandOf(project).crawl = { site: String(body.urls[0]), readyAt: delay === null ? null : now + delay };
+    const delay = startBrandCrawl(world, project, String(body.urls[0]), now);
     return { status: 200, body: { knowledgeList: (body.urls as string[]).map((url, i) => ({ id: `page-${i + 1}`, url, status: delay === null ? "running" : "pending" })) } };
   }
   if (d === "brand-knowledge" && rest.length === 4 && method === "GET") {

@@ -4,6 +4,7 @@
 
 import { newId, type Json, type Org, type World } from "../world.js";
 import type { Answer } from "./identity.js";
+import { startBrandCrawl } from "../onboarding.js";
 
 const ok = (body: unknown = {}): Answer => ({ status: 200, body });
 const bad = (message: string, status = 400): Answer => ({ status, body: { errors: [{ message }] } });
@@ -140,6 +141,7 @@ export function workspaceRoute(world: World, method: string, parts: string[], bo
   if (parts.length === 5 && e === "page" && method === "PUT") {
     const urls = isObject(body) && Array.isArray(body.urls) ? body.urls.filter((u): u is string => typeof u === "string" && u.trim() !== "") : [];
     if (!urls.length) return bad("urls is required");
+    startBrandCrawl(world, project, urls[0]!);
     for (const url of urls) {
       let site: URL;
       try {
