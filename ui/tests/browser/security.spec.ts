@@ -126,7 +126,8 @@ test.describe("account security", () => {
     await checkPage(page, "log out all");
     await confirm.getByRole("button", { name: "Log out all devices" }).click();
     await expect.poll(() => sentToDaemon(page)).toContainEqual({ type: "auth:logout" });
-    expect((await cloud.requests(user)).filter((r) => r.method === "POST").map((r) => r.path)).toEqual(["/v1/auth/logout/all"]);
+    // Home's lists read through POST too ("…/list"); the writes are what this checks.
+    expect((await cloud.requests(user)).filter((r) => r.method === "POST" && !r.path.endsWith("/list")).map((r) => r.path)).toEqual(["/v1/auth/logout/all"]);
     const after = await fetch(`${cloudOrigin}/v1/me`, { headers: { Authorization: `Bearer ${token}` } });
     expect(after.status).toBe(401);
   });
@@ -176,7 +177,9 @@ test.describe("deleting the account", () => {
     await page.getByRole("region", { name: "DANGER ZONE" }).getByRole("button", { name: "Delete" }).click();
     await run(false);
     await expect.poll(() => sentToDaemon(page)).toContainEqual({ type: "auth:logout" });
-    const writes = (await cloud.requests(user)).filter((r) => r.method !== "GET" && r.path !== "/v1/me").map((r) => `${r.method} ${r.path} ${r.status}`);
+    const writes = (await cloud.requests(user))
+      .filter((r) => r.method !== "GET" && r.path !== "/v1/me" && !r.path.endsWith("/list"))
+      .map((r) => `${r.method} ${r.path} ${r.status}`);
     expect(writes).toEqual([
       "POST /v1/auth/reauth/start 200",
       "POST /v1/auth/reauth/complete 200",
