@@ -31,8 +31,9 @@ export function runAction(id: InAppActionId, ctx: ActionContext): void {
       appStore.update("chat", (s) => ({ chatOpen: !s.chatOpen }));
       return;
     case "openSettings":
-      // The settings route shows beneath an open recording panel too.
-      if (ctx.pathname === "/settings" || displayedView(appStore.getSnapshot()) === "settings") {
+      // The settings route shows beneath an open recording panel too. The store's panel says where
+      // the user is: the path of the last render can still be the one a navigation is leaving.
+      if (appStore.getSnapshot().activePanel === "settings" || displayedView(appStore.getSnapshot()) === "settings") {
         ctx.navigate("/");
         appStore.setActivePanel(null);
       } else {
