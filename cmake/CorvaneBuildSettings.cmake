@@ -31,7 +31,10 @@ set(CORVANE_CONTENT_ORIGIN "https://${CORVANE_CONTENT_HOST}" CACHE STRING "origi
 if(NOT CORVANE_CONTENT_ORIGIN MATCHES "^(https?)://([a-z0-9.-]+|\\[[0-9a-f:]+\\])(:[0-9]+)?$")
   message(FATAL_ERROR "CORVANE_CONTENT_ORIGIN must be scheme://host[:port] with no path: ${CORVANE_CONTENT_ORIGIN}")
 endif()
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CMAKE_MATCH_1 STREQUAL "https"
+# The scheme is kept before the next test: a MATCHES in parentheses is evaluated first and resets
+# CMAKE_MATCH_1, which turned the product's https origin into a refused one.
+set(corvane_content_scheme "${CMAKE_MATCH_1}")
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT corvane_content_scheme STREQUAL "https"
    AND NOT (CORVANE_BENCH_STAND_INS AND CORVANE_CONTENT_ORIGIN MATCHES "${corvane_bench_loopback}"))
   message(FATAL_ERROR "A release build plays recordings over https only: ${CORVANE_CONTENT_ORIGIN}")
 endif()

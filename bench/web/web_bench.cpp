@@ -544,7 +544,8 @@ std::optional<DeviceRefresh> device_refresh(const fs::path& dir, int runs) {
     }
     Xvfb xvfb;
     auto env = program_environment(dir.string(), xvfb.display());
-    env.push_back("PULSE_SERVER=" + sound.server());
+    // The bench's own sound server, in place of any the environment names.
+    corvane::testing::set_variable(env, "PULSE_SERVER", sound.server());
     const int port = free_port();
     Child driver_process({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env,
                          (dir / "webdriver.log").string());

@@ -51,6 +51,12 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
     return env;
 }
 
+void set_variable(std::vector<std::string>& env, const std::string& name, const std::string& value) {
+    const std::string prefix = name + "=";
+    std::erase_if(env, [&prefix](const std::string& e) { return e.starts_with(prefix); });
+    env.push_back(prefix + value);
+}
+
 std::vector<std::string> program_environment(const std::string& dir, const std::string& display) {
     return environment_with({
         {"DISPLAY", display},

@@ -20,6 +20,9 @@ namespace corvane::testing {
 // every folder it writes (runtime, config, data, cache, its data directory) inside `dir`.
 [[nodiscard]] std::vector<std::string> program_environment(const std::string& dir, const std::string& display);
 
+// Sets `name` in `env`, replacing every entry it had: a program reads the first of two.
+void set_variable(std::vector<std::string>& env, const std::string& name, const std::string& value);
+
 // Where a child's standard streams go. Standard input is /dev/null unless piped.
 struct ChildStreams {
     bool pipe_input = false;   // our end: Child::input()

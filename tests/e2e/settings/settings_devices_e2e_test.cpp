@@ -42,10 +42,8 @@ protected:
         pulse.pactl({"set-default-sink", "vdesk"});
 
         env = testing::program_environment(dir.path().string(), xvfb.display());
-        // This test's own sound server, in place of any the environment names (scripts/test
-        // exports the shared one): the first of two entries is the one a program reads.
-        std::erase_if(env, [](const std::string& e) { return e.starts_with("PULSE_SERVER="); });
-        env.push_back("PULSE_SERVER=" + pulse.server());
+        // This test's own sound server, in place of the shared one scripts/test exports.
+        testing::set_variable(env, "PULSE_SERVER", pulse.server());
         stand_ins.emplace(dir.path(), env, *port, "ada@example.com");
         if (auto missing = stand_ins->not_ready()) FAIL() << *missing;
         program.emplace(env, (dir.path() / "webdriver.log").string(), std::vector<std::string>{"--automation"});

@@ -7,6 +7,7 @@ import AxeBuilder from "@axe-core/playwright";
 import { expect, test, type Page } from "@playwright/test";
 import { freshInstall, installBridge } from "./bridge";
 import { cloud, mintToken, newUser } from "./cloud";
+import { moveByKey } from "./dragKeys";
 
 type Seen = Awaited<ReturnType<typeof cloud.requests>>[number];
 
@@ -153,8 +154,7 @@ test.describe("the deal board", () => {
     const live = page.locator("[id^=DndLiveRegion]");
     await page.keyboard.press("Space");
     await expect(live).toHaveText("Deal 4 is over Proposal.");
-    await page.keyboard.press("ArrowRight");
-    await expect(live).toHaveText("Deal 4 is over Negotiation.");
+    await moveByKey(page, live, "ArrowRight", "Deal 4 is over Proposal.", "Deal 4 is over Negotiation.");
     await page.keyboard.press("Space");
     await expect(column(page, "Negotiation").locator('[aria-label="Deal 4"]')).toBeVisible();
     await expect.poll(async () => (await seen(user, "PUT", `${base}/deals/deal-4`)).length).toBe(1);

@@ -6,6 +6,7 @@
 import AxeBuilder from "@axe-core/playwright";
 import { expect, test, type Page } from "@playwright/test";
 import { freshInstall, installBridge } from "./bridge";
+import { moveByKey } from "./dragKeys";
 import { cloud, mintToken, newUser } from "./cloud";
 
 // Through the sidebar, as a user gets there.
@@ -69,8 +70,7 @@ test("reorders stages by pointer and keyboard, each save renumbered from the lat
   await page.keyboard.press("Space");
   // Picked up, and over its own place at once.
   await expect(live).toHaveText("Proposal is at position 3 of 3.");
-  await page.keyboard.press("ArrowUp");
-  await expect(live).toHaveText("Proposal is at position 2 of 3.");
+  await moveByKey(page, live, "ArrowUp", "Proposal is at position 3 of 3.", "Proposal is at position 2 of 3.");
   await page.keyboard.press("Space");
   await expect(stages(page)).toHaveText(["Negotiation", "Proposal", "Discovery"]);
   await expect(live).toHaveText("Proposal moved to position 2 of 3.");
