@@ -1,6 +1,6 @@
 import { useRef, type ClipboardEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { codeDigits } from "./rows";
+import { codeDigits, enteredInBox } from "./rows";
 
 export interface CodeSlotsProps {
   value: string;
@@ -63,7 +63,7 @@ export function CodeSlots({ value, onChange, onSubmit, label, disabled, invalid,
           value={d === " " ? "" : d}
           disabled={disabled}
           autoFocus={autoFocus && i === 0}
-          onChange={(e) => put(i, e.target.value.replace(d === " " ? "" : d, "") || e.target.value)}
+          onChange={(e) => put(i, enteredInBox(e.target.value, d === " " ? "" : d))}
           onKeyDown={(e) => onKeyDown(i, e)}
           onPaste={(e) => onPaste(i, e)}
           onFocus={(e) => e.target.select()}

@@ -33,3 +33,14 @@ export const orderSessions = (list: readonly AuthSession[]): AuthSession[] => [.
 
 // Digits only, at most six: typed or pasted.
 export const codeDigits = (text: string): string => text.replace(/\D/g, "").slice(0, 6);
+
+// What a box that held `old` now brings in. A key typed beside the digit already there (the caret
+// before or after it) leaves both in the box, and only the new one counts; anything else, a whole
+// code from autofill among it, replaced the box's text and counts whole, its own copies of the
+// old digit included.
+export const enteredInBox = (value: string, old: string): string => {
+  if (old === "" || value.length !== 2) return value;
+  if (value.startsWith(old)) return value.slice(1);
+  if (value.endsWith(old)) return value.slice(0, 1);
+  return value;
+};

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { Member } from "../../../api/workspace";
 import { CEREMONY_CANCELLED, completionBody, creationOptions, fromBase64Url, MALFORMED_START, parseStart, passkeysSupported, registerPasskey, toBase64Url } from "./credential";
 import { decideOrganization, ownedOrganizations } from "./ownership";
-import { codeDigits, deviceOf, lastUsedDate, orderSessions } from "./rows";
+import { codeDigits, deviceOf, enteredInBox, lastUsedDate, orderSessions } from "./rows";
 
 const start = { challenge: "AAECAwQ", rpId: "localhost", rpName: "Corvane", userId: "dXNlci0x", userName: "ada@example.com" };
 
@@ -76,6 +76,17 @@ describe("what the lists show", () => {
     ["12a3-45", "12345"],
     ["12345678", "123456"],
   ])("a code typed as %j reads %s", (typed, want) => expect(codeDigits(typed)).toBe(want));
+
+  it.each([
+    ["7", "", "7"],
+    ["47", "4", "7"],
+    ["74", "4", "7"],
+    ["44", "4", "4"],
+    // A whole code over a box that held one of its digits keeps every digit of it.
+    ["256706", "0", "256706"],
+    ["012345", "0", "012345"],
+    ["", "3", ""],
+  ])("%j in a box that held %j brings in %j", (value, old, want) => expect(enteredInBox(value, old)).toBe(want));
 });
 
 const member = (personId: string, orgRole: string): Member => ({ personId, name: personId, emailId: `${personId}@example.com`, pictureUrl: null, isOnBoarded: true, orgRole });
