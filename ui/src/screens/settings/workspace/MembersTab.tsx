@@ -165,7 +165,7 @@ export function MembersTab() {
             <span>{t("workspace.colEmail")}</span>
             <span>{t("workspace.colRole")}</span>
             <span>{t("workspace.colStatus")}</span>
-            <span>{t("workspace.colActions")}</span>
+            <span className="workspace-cell-actions workspace-truncate">{t("workspace.colActions")}</span>
           </div>
           <VirtualList
             className="workspace-member-list"

@@ -151,7 +151,7 @@ export function ProjectGeneralTab() {
             <span className="workspace-value">{name}</span>
           </div>
           <Field label={t("workspace.timezone")} hint={t("workspace.timezoneBody")}>
-            <Select value={timezone} onValueChange={(z) => void setTimezone(z)} options={zoneOptions} disabled={!ws.canEdit} />
+            <Select value={timezone} placeholder={t("workspace.timezonePlaceholder")} onValueChange={(z) => void setTimezone(z)} options={zoneOptions} disabled={!ws.canEdit} />
           </Field>
           <div className="workspace-field">
             <span className="workspace-label">{t("workspace.domainTitle")}</span>
