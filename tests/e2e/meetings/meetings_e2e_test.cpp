@@ -184,11 +184,13 @@ TEST_F(MeetingsE2E, TheSeededRecordingPlaysToItsDuration) {
                                  << driver().execute("return document.querySelector('main, body').innerText.slice(0, 2000);").dump()
                                  << shot("player");
     EXPECT_EQ(driver().execute("return document.querySelector('.meeting-seek').disabled;"), false);
-    // Played to the end through the sound server: the clock reaches the same figure.
+    // Played to the end through the sound server: the clock reaches the same figure. The element
+    // says it has ended before its ended event has reached the page, so the clock is read until it
+    // settles rather than at that moment.
     ASSERT_TRUE(driver().click("button[aria-label=\"Play\"]").is_null());
     const auto ended = driver().poll(
         "const a = document.querySelector('.meeting-player audio'); return a && a.ended ? document.querySelector('[data-testid=\"player-time\"]').textContent : null;",
-        [](const Json& v) { return v.is_string(); }, 90s);
+        [](const Json& v) { return v == "00:12"; }, 90s);
     EXPECT_EQ(ended, "00:12");
     EXPECT_EQ(driver().execute("return [...document.querySelectorAll('[data-sonner-toast][data-type=\"error\"]')].map(t => t.textContent);"),
               Json::array());
