@@ -41,6 +41,9 @@ export function MembersTab() {
   const invites = useInvites(ws.orgName);
   const roles = useRoles(ws.orgName, "org");
   const [inviting, setInviting] = useState(false);
+  // The invitation form is made the first time it opens, not with the list, and kept afterwards so
+  // it can close as a dialog does.
+  const [inviteMade, setInviteMade] = useState(false);
   const [removing, setRemoving] = useState<Member | null>(null);
   const [revoking, setRevoking] = useState<Invite | null>(null);
   const userRole = ws.orgRole(members.data);
@@ -150,7 +153,7 @@ export function MembersTab() {
         title={t("workspace.membersTitle")}
         description={t("workspace.membersBody", { orgName: ws.orgTitle || ws.orgName })}
         actions={
-          <Button variant="primary" icon={<UserPlus />} onClick={() => setInviting(true)} disabled={!ws.orgName}>
+          <Button variant="primary" icon={<UserPlus />} onClick={() => (setInviteMade(true), setInviting(true))} disabled={!ws.orgName}>
             {t("workspace.inviteMember")}
           </Button>
         }
@@ -177,7 +180,7 @@ export function MembersTab() {
           />
         </div>
       )}
-      <InviteDialog open={inviting} onOpenChange={setInviting} userRole={userRole} />
+      {inviteMade && <InviteDialog open={inviting} onOpenChange={setInviting} userRole={userRole} />}
       <ConfirmDialog
         open={removing !== null}
         onOpenChange={(o) => !o && setRemoving(null)}
