@@ -50,8 +50,10 @@ export default function UsersScreen() {
     [],
   );
   const openUser = useCallback((id: string) => void navigate(`/users/${encodeURIComponent(id)}`), [navigate]);
+  // Asked on every scroll step near the end; a page already on its way is not asked again (this
+  // render may not know of it yet).
   const more = () => {
-    if (list.hasNextPage && !list.isFetchingNextPage) void list.fetchNextPage();
+    if (list.hasNextPage && !list.isFetchingNextPage) void list.fetchNextPage({ cancelRefetch: false });
   };
   const add = () => (rights.canManage ? setCreating(true) : toast.warning(t("crm.noPermission")));
 
@@ -88,7 +90,7 @@ export default function UsersScreen() {
         items={rows}
         estimateSize={64}
         overscan={5}
-        getKey={(r) => (r.kind === "group" ? `g:${r.group.id}` : `c:${r.groupId}:${r.contact.id}`)}
+        getKey={rowKey}
         label={t("crm.users.listLabel")}
         onEndReached={more}
         renderItem={(r) => (r.kind === "group" ? <GroupRow group={r.group} open={r.open} onToggle={toggle} /> : <ContactRow contact={r.contact} onOpen={openUser} />)}
@@ -96,6 +98,8 @@ export default function UsersScreen() {
     </ListPage>
   );
 }
+
+const rowKey = (r: Row) => (r.kind === "group" ? `g:${r.group.id}` : `c:${r.groupId}:${r.contact.id}`);
 
 const GroupRow = memo(function GroupRow({ group, open, onToggle }: { group: ContactGroup; open: boolean; onToggle(id: string): void }) {
   const { t } = useTranslation();
