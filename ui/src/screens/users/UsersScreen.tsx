@@ -1,6 +1,7 @@
 import { useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { memo, useCallback, useMemo, useState } from "react";
+import type { TFunction } from "i18next";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
@@ -93,7 +94,7 @@ export default function UsersScreen() {
         getKey={rowKey}
         label={t("crm.users.listLabel")}
         onEndReached={more}
-        renderItem={(r) => (r.kind === "group" ? <GroupRow group={r.group} open={r.open} onToggle={toggle} /> : <ContactRow contact={r.contact} onOpen={openUser} />)}
+        renderItem={(r) => (r.kind === "group" ? <GroupRow group={r.group} open={r.open} onToggle={toggle} t={t} /> : <ContactRow contact={r.contact} onOpen={openUser} t={t} />)}
       />
     </ListPage>
   );
@@ -101,8 +102,9 @@ export default function UsersScreen() {
 
 const rowKey = (r: Row) => (r.kind === "group" ? `g:${r.group.id}` : `c:${r.groupId}:${r.contact.id}`);
 
-const GroupRow = memo(function GroupRow({ group, open, onToggle }: { group: ContactGroup; open: boolean; onToggle(id: string): void }) {
-  const { t } = useTranslation();
+// The rows take the screen's text function rather than each listening for language changes: rows
+// come and go with every scroll step.
+const GroupRow = memo(function GroupRow({ group, open, onToggle, t }: { group: ContactGroup; open: boolean; onToggle(id: string): void; t: TFunction }) {
   const name = group.name.trim() || t("crm.noAccount");
   return (
     <button type="button" className="kit-list-row crm-group" aria-expanded={open} onClick={() => onToggle(group.id)} aria-label={t(open ? "crm.users.collapse" : "crm.users.expand", { name })}>
@@ -114,8 +116,7 @@ const GroupRow = memo(function GroupRow({ group, open, onToggle }: { group: Cont
   );
 });
 
-const ContactRow = memo(function ContactRow({ contact, onOpen }: { contact: ContactSummary; onOpen(id: string): void }) {
-  const { t } = useTranslation();
+const ContactRow = memo(function ContactRow({ contact, onOpen, t }: { contact: ContactSummary; onOpen(id: string): void; t: TFunction }) {
   const label = roleLabel(contact.role, "list");
   return (
     <button type="button" className="kit-list-row" onClick={() => onOpen(contact.id)} data-user-id={contact.id}>
