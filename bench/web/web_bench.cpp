@@ -26,6 +26,14 @@
 //                          standing still before it (what the display gives at all) and the most
 //                          contact rows that were in the page at once. Same stand-in condition as
 //                          the palette figure
+//   web.members.first_rows from pressing "Members" in the settings to the frame after its first row
+//                          is in the page, with the 5,000 members of the active organization
+//                          already fetched by the bootstrap: median of 5 program starts
+//
+//   web.home.deals_tab     from the key that chooses the Deals tab on Home (its time stamp in the
+//                          page) to the first frame that shows "Active deals" with its first
+//                          cards, 5,000 deals sent by the stand-in daemon as "deal:data": median
+//                          of 5 (goal: at most 150 ms). Needs the local stand-ins, as the palette
 //
 //   web.settings.device_refresh  one refresh of the settings' device and permission states: the
 //                          three commands the page sends together (both device lists and the
@@ -36,6 +44,8 @@
 //   bench_web palette          the palette figure alone
 //   bench_web transcript       the transcript figure alone
 //   bench_web stand-ins        the figures that need the stand-ins (the "bench" preset's run)
+//   bench_web members [RUNS]   the members figure alone
+//   bench_web deals            the deals-tab figure alone
 //   bench_web device_refresh   the device refresh alone
 //   bench_web users            the users scroll figure alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
@@ -287,12 +297,14 @@ struct SignedInShell {
     }
 };
 
-std::unique_ptr<SignedInShell> open_signed_in_shell(const fs::path& dir, const std::string& port) {
+// `daemon_env` is added to the stand-in daemon's environment (its seeded deals, say).
+std::unique_ptr<SignedInShell> open_signed_in_shell(const fs::path& dir, const std::string& port,
+                                                    const std::map<std::string, std::string>& daemon_env = {}) {
     fs::create_directories(dir);
     auto s = std::make_unique<SignedInShell>();
     s->xvfb = std::make_unique<Xvfb>();
     s->env = program_environment(dir.string(), s->xvfb->display());
-    s->stand_ins = std::make_unique<SignedInStandIns>(dir, s->env, port, "bench@example.com");
+    s->stand_ins = std::make_unique<SignedInStandIns>(dir, s->env, port, "bench@example.com", std::vector<std::string>{}, daemon_env);
     if (auto missing = s->stand_ins->not_ready()) {
         std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
         return nullptr;
@@ -700,13 +712,175 @@ void print_device_refresh(const DeviceRefresh& r) {
 
 }  // namespace
 
+// The account of the members figure: an organization of 5,000 members (the stand-in seeds them for
+// one named "large"), active in the profile.
+constexpr const char* kSeedLarge = R"JS(
+  const done = arguments[arguments.length - 1];
+  const seed = { user: arguments[1], organizations: [{ name: "large", title: "Large", projects: ["main"] }],
+                 me: { config: { lastOrg: { name: "large", title: "Large" } } } };
+  // As plain text: a simple request needs no preflight, and the stand-in reads the body as JSON anyway.
+  fetch(arguments[0] + "/__dev/users", { method: "POST", headers: { "Content-Type": "text/plain" }, body: JSON.stringify(seed) })
+    .then((r) => done(r.status), (e) => done(String(e)));)JS";
+
+// From the press on "Members" to the frame after its first row is in the page.
+constexpr const char* kPressMembers = R"JS(
+  const done = arguments[arguments.length - 1];
+  const entry = document.querySelector('[data-tab="organization:members"]');
+  if (!entry) return done(-1);
+  const from = performance.now();
+  entry.click();
+  const check = () => document.querySelector(".workspace-member-list [role=listitem]")
+    ? requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - from)))
+    : requestAnimationFrame(check);
+  requestAnimationFrame(check);)JS";
+
+// One program start: the members are fetched by the bootstrap before the press.
+struct MembersTimes {
+    double first;  // the tab's code not loaded yet
+    double again;  // after another tab, its code in the page
+};
+
+std::optional<MembersTimes> members_first_rows(const fs::path& dir, const std::string& port) {
+    // Each start has stand-ins of its own: the shell's user is the one to seed.
+    const std::string user = "bench@example.com";
+    auto session = open_signed_in_shell(dir, port);
+    if (!session) return std::nullopt;
+    WebDriver& driver = *session->driver;
+    const auto seeded = driver.execute_async(kSeedLarge, Json::array({CORVANE_API_ORIGIN, user}));
+    if (seeded != 200) {
+        std::fprintf(stderr, "bench_web: seeding the account answered %s\n", seeded.dump().c_str());
+        return std::nullopt;
+    }
+    driver.execute("location.reload(); return true;");
+    ::usleep(500'000);
+    if (driver.poll("return !!document.querySelector('.app-shell');", [](const Json& v) { return v == true; },
+                    std::chrono::seconds(120)) != true) {
+        std::fprintf(stderr, "bench_web: the application shell did not show again\n");
+        return std::nullopt;
+    }
+    const auto fetched = driver.poll(
+        "return performance.getEntriesByType('resource').some((e) => e.name.includes('/v1/large/members') && e.responseEnd > 0);",
+        [](const Json& v) { return v == true; }, std::chrono::seconds(60));
+    if (fetched != true) {
+        std::fprintf(stderr, "bench_web: the bootstrap did not fetch the members\n");
+        return std::nullopt;
+    }
+    driver.execute("[...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === 'Settings')?.click(); return true;");
+    if (driver.poll("return !!document.querySelector('[data-tab=\"organization:members\"]');", [](const Json& v) { return v == true; },
+                    std::chrono::seconds(30)) != true) {
+        std::fprintf(stderr, "bench_web: the settings view did not open\n");
+        return std::nullopt;
+    }
+    // Settled, as a user who opened the settings a moment ago.
+    ::sleep(1);
+    const auto ms = driver.execute_async(kPressMembers);
+    if (!ms.is_number() || ms.get<double>() < 0) {
+        std::fprintf(stderr, "bench_web: no first rows: %s\n", ms.dump().c_str());
+        return std::nullopt;
+    }
+    driver.execute("document.querySelector('[data-tab=\"organization:general\"]').click(); return true;");
+    driver.poll("return !document.querySelector('.workspace-member-list');", [](const Json& v) { return v == true; }, std::chrono::seconds(30));
+    ::sleep(1);
+    const auto again = driver.execute_async(kPressMembers);
+    if (!again.is_number() || again.get<double>() < 0) return std::nullopt;
+    return MembersTimes{ms.get<double>(), again.get<double>()};
+}
+
+// The members figure over `n` program starts; 0 when every start gave one.
+int members_figure(const std::string& port, int n) {
+    char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+    const fs::path dir = ::mkdtemp(tmpl);
+    std::vector<double> times, again;
+    for (int i = 0; i < n; ++i) {
+        if (auto t = members_first_rows(dir / ("members-" + std::to_string(i)), port)) {
+            times.push_back(t->first);
+            again.push_back(t->again);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (times.empty()) return 1;
+    const auto m = spread(times);
+    const auto a = spread(again);
+    std::printf("web.members.first_rows %.1f ms (median of %zu; %.1f..%.1f)\n", m.median, times.size(), m.low, m.high);
+    std::printf("web.members.first_rows_again %.1f ms (the tab's code loaded; median of %zu; %.1f..%.1f)\n", a.median, again.size(),
+                a.low, a.high);
+    return static_cast<int>(times.size()) == n ? 0 : 1;
+}
+
+// Records, for each press of End on Home's tab list (which chooses the last tab, Deals), the key
+// event's time stamp and the first frame after the tab shows its heading and cards.
+constexpr const char* kDealsTabProbe = R"JS(
+  window.__dealsTab = [];
+  let keyAt = null;
+  const shown = () => {
+    const panel = document.querySelector('.home-tabs [role="tabpanel"][data-state="active"]');
+    return !!panel && !!panel.querySelector(".home-section-title") && !!panel.querySelector(".home-deal");
+  };
+  const check = () => {
+    if (keyAt === null || !shown()) return;
+    const from = keyAt;
+    keyAt = null;
+    requestAnimationFrame(() => requestAnimationFrame(() => window.__dealsTab.push(performance.now() - from)));
+  };
+  window.addEventListener("keydown", (e) => {
+    if (e.key === "End" && e.target instanceof Element && e.target.getAttribute("role") === "tab") {
+      keyAt = e.timeStamp;
+      check();
+    }
+  }, true);
+  new MutationObserver(check).observe(document.body, { childList: true, subtree: true });
+  return true;)JS";
+
+constexpr int kDeals = 5000;
+constexpr int kDealsTabRuns = 5;
+
+std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const std::string& port) {
+    auto session = open_signed_in_shell(dir, port, {{"CORVANE_DEV_DAEMON_DEALS", std::to_string(kDeals)}});
+    if (!session) return std::nullopt;
+    WebDriver& driver = *session->driver;
+    // Home with every deal the daemon sent counted.
+    const auto ready = driver.poll(
+        "const f = [...document.querySelectorAll('.home-figure')].find((e) => e.textContent.startsWith('Active deals'));"
+        " return f ? f.querySelector('dd').textContent : null;",
+        [](const Json& v) { return v == std::to_string(kDeals); }, std::chrono::seconds(120));
+    if (ready != std::to_string(kDeals)) {
+        std::fprintf(stderr, "bench_web: home did not count %d deals (%s)\n%s\n", kDeals, ready.dump().c_str(), session->stand_ins->context().c_str());
+        return std::nullopt;
+    }
+    ::sleep(2);
+    driver.execute(kDealsTabProbe);
+    for (int i = 0; i < kDealsTabRuns; ++i) {
+        // Back on Meetings (focusing a tab chooses it), with the Deals panel gone from the page.
+        driver.execute("document.querySelector('.home-tabs [role=\"tab\"]').focus(); return true;");
+        driver.poll("return !document.querySelector('.home-deal');", [](const Json& v) { return v == true; }, std::chrono::seconds(30));
+        ::usleep(300'000);
+        driver.press_keys({}, "\uE010");  // End: the last tab, Deals
+        const auto n = driver.poll("return window.__dealsTab.length;", [&](const Json& v) { return v == i + 1; }, std::chrono::seconds(30));
+        if (n != i + 1) {
+            std::fprintf(stderr, "bench_web: the Deals tab did not show its cards (run %d)\n", i + 1);
+            return std::nullopt;
+        }
+    }
+    const auto cards = driver.execute("return document.querySelectorAll('.home-deal').length;");
+    std::vector<double> out;
+    for (const auto& v : driver.execute("return window.__dealsTab;")) out.push_back(v.get<double>());
+    std::fprintf(stderr, "bench_web: %s cards in the page for %d deals\n", cards.dump().c_str(), kDeals);
+    return out;
+}
+
+void print_deals_tab(const std::vector<double>& times) {
+    const auto d = spread(times);
+    std::printf("web.home.deals_tab %.1f ms (median of %zu; %.1f..%.1f; goal <= 150)\n", d.median, times.size(), d.low, d.high);
+}
+
 void print_transcript(const std::vector<double>& opens) {
     const auto t = spread(opens);
     std::printf("web.meetings.transcript_open %.0f ms (median of %zu; %.0f..%.0f)\n", t.median, opens.size(), t.low, t.high);
 }
 
 // The figures that need a signed-in user at the stand-ins on this build's cloud origin.
-int stand_in_figures(bool palette_too, bool transcript_too, bool users_too) {
+int stand_in_figures(bool palette_too, bool transcript_too, bool users_too, bool members_too, bool deals_too) {
     const auto port = origin_port(CORVANE_API_ORIGIN);
     if (!port || !std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:")) {
         std::fprintf(stderr, "bench_web: this build's cloud origin %s is no local stand-in\n", CORVANE_API_ORIGIN);
@@ -735,14 +909,30 @@ int stand_in_figures(bool palette_too, bool transcript_too, bool users_too) {
         if (users) print_users(*users);
         else status = 1;
     }
+    if (members_too && members_figure(*port, 5) != 0) status = 1;
+    if (deals_too) {
+        const auto times = deals_tab_times(dir / "deals", *port);
+        if (times) print_deals_tab(*times);
+        else status = 1;
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
     return status;
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "transcript") return stand_in_figures(false, true, false);
-    if (argc > 1 && std::string(argv[1]) == "stand-ins") return stand_in_figures(true, true, true);
+    // "bench_web members [RUNS]" takes the members figure alone.
+    if (argc > 1 && std::string(argv[1]) == "members") {
+        const auto port = origin_port(CORVANE_API_ORIGIN);
+        if (!std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:") || !port) {
+            std::printf("web.members.first_rows skipped: this build's cloud origin %s is no local stand-in (the bench preset measures it)\n", CORVANE_API_ORIGIN);
+            return 0;
+        }
+        return members_figure(*port, argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+    }
+    if (argc > 1 && std::string(argv[1]) == "transcript") return stand_in_figures(false, true, false, false, false);
+    if (argc > 1 && std::string(argv[1]) == "stand-ins") return stand_in_figures(true, true, true, true, true);
+    if (argc > 1 && std::string(argv[1]) == "deals") return stand_in_figures(false, false, false, false, true);
     // One figure on its own ("bench_web device_refresh", "users", "palette"), in a folder of its
     // own that goes afterwards.
     const std::string alone = argc > 1 ? argv[1] : "";

@@ -15,6 +15,8 @@ import { CrashIngest } from "./crash.js";
 import { DesktopUpdates } from "./update/index.js";
 import { createTranscriptionSockets } from "./transcription.js";
 import { seededWav } from "./meetingSeed.js";
+import { accountRoute, identityControl, seedAccount } from "./account/index.js";
+import { applyOnboardingSeed, isFreshAddress, makeFresh, onboardingControl } from "./onboarding.js";
 import { isPhotoUpload, photoOf, readPhotoUpload } from "./people.js";
 import { integrationControl } from "./integrations.js";
 
@@ -72,7 +74,7 @@ function main(): void {
   const worlds = new Map<string, World>();
   const worldOf = (user: string) => {
     let w = worlds.get(user);
-    if (!w) worlds.set(user, (w = defaultWorld(user)));
+    if (!w) worlds.set(user, (w = isFreshAddress(user) ? makeFresh(defaultWorld(user)) : defaultWorld(user)));
     return w;
   };
   const stt = new SpeechToText({ tokens, faults, recorder, worldOf, uploadDir: settings.uploadDir, log });
@@ -116,6 +118,7 @@ function main(): void {
       const r = stt.control(req.method ?? "GET", b, user);
       return send(req, res, r.status, r.body);
     }
+    if (path === "/__dev/identity") return user ? send(req, res, 200, identityControl(worldOf(user), req.method ?? "GET", b).body) : send(req, res, 400, { error: "user is required" });
     const live = transcription.control(req.method ?? "GET", path, b, query);
     if (live) return send(req, res, live.status, live.body);
     const sockets = assistant.control(req.method ?? "GET", path, b, query);
@@ -130,8 +133,14 @@ function main(): void {
         return send(req, res, 204);
       case "POST /__dev/users":
         if (!user) return send(req, res, 400, { error: "user is required" });
-        worlds.set(user, worldFrom(user, b));
+        worlds.set(user, seedAccount(worldFrom(user, b), b));
+        applyOnboardingSeed(worlds.get(user)!, b);
         return send(req, res, 200, worlds.get(user)!.me);
+      case "POST /__dev/onboarding": {
+        if (!user) return send(req, res, 400, { error: "user is required" });
+        const r = onboardingControl(worldOf(user), b);
+        return send(req, res, r.status, r.body);
+      }
       case "GET /__dev/users":
         return user ? send(req, res, 200, worldOf(user)) : send(req, res, 400, { error: "user is required" });
       case "POST /__dev/tokens":
@@ -247,7 +256,10 @@ function main(): void {
             return answer(fault.status ?? 500, fault.body);
         }
       }
-      const result = route(worldOf(id.user), method, url.pathname, body, url.searchParams, `http://${req.headers.host ?? `${settings.host}:${settings.port}`}`);
+      const account = { tokens, fixedTokens: settings.tokens, forget: (u: string) => void worlds.delete(u), log };
+      const result =
+        accountRoute(account, worldOf(id.user), id.user, id.token, method, url.pathname, body, url.searchParams) ??
+        route(worldOf(id.user), method, url.pathname, body, url.searchParams, `http://${req.headers.host ?? `${settings.host}:${settings.port}`}`);
       answer(result.status, result.body);
     })().catch((e: unknown) => {
       log(`request failed: ${e instanceof Error ? e.message : String(e)}`);

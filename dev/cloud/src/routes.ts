@@ -5,6 +5,7 @@ import { meetingRoute, type MeetingContext } from "./meetings.js";
 import { schedulingRoute } from "./scheduling.js";
 import { crmRoute } from "./crm/routes.js";
 import { checkTitle } from "./checkTitle.js";
+import { meetingContextOf, onboardingRoute } from "./onboarding.js";
 import { photoRoute } from "./people.js";
 
 export interface Answer {
@@ -33,13 +34,15 @@ export function route(world: World, method: string, path: string, body: unknown,
   if (parts[0] !== "v1") return notFound();
   const rest = parts.slice(1);
   const [a, b, c, d, e] = rest;
+  const onboarding = onboardingRoute(world, method, rest, body, meetingContextOf(world, origin));
+  if (onboarding) return onboarding;
 
   if (a === "me" && rest.length === 1) {
-    if (method === "GET") return ok(world.me);
+    if (method === "GET") return ok({ ...world.me, ...permissions(world) });
     if (method === "PUT") {
       if (!isObject(body)) return { status: 400, body: { errors: [{ message: "A profile change is an object" }] } };
       world.me = mergeProfile(world.me, body);
-      return ok(world.me);
+      return ok({ ...world.me, ...permissions(world) });
     }
   }
   if (a === "me" && b === "settings" && rest.length === 2) {
@@ -55,7 +58,7 @@ export function route(world: World, method: string, path: string, body: unknown,
   if (a === "people" && rest.length === 2 && method === "POST") return photoRoute(world, b!, body, origin);
   if (a === "integrations" && rest.length === 1 && method === "GET") return ok({ _embedded: { integrations: world.integrations } });
   if (a === "organizations" && rest.length === 1) {
-    if (method === "GET") return ok(world.organizations.map(({ id, name, title }) => ({ id, name, title })));
+    if (method === "GET") return ok(world.organizations.map(({ projects: _p, members: _m, ...org }) => org));
     if (method === "POST" && isObject(body) && typeof body.name === "string") {
       const org: Org = { id: newId(), name: body.name, title: String(body.title ?? body.name), projects: [], members: [] };
       world.organizations.push(org);

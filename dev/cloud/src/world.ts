@@ -114,7 +114,13 @@ export function worldFrom(email: string, seed: Json): World {
 
 export function permissions(world: World): Json {
   return {
-    orgPermissions: world.organizations.map((o) => ({ orgName: o.name, roleId: "preset:org:owner" })),
+    // The user's own entry in each organization's members says the role.
+    orgPermissions: world.organizations.map((o) => ({
+      orgId: o.id,
+      orgName: o.name,
+      orgTitle: o.title,
+      roleId: String(o.members.find((m) => m.personId === world.me.personId)?.roleId ?? "preset:org:owner"),
+    })),
     projectPermissions: world.organizations.flatMap((o) =>
       o.projects.map((p) => ({ orgName: o.name, projectName: p.name, roleId: world.projectRole })),
     ),

@@ -12,14 +12,16 @@
 //   POST /sign-in     {email?, onboarded?}  POST /sign-out  POST /require-mfa {on}
 //   POST /session     {phase, meetingId?, ...}          broadcast as "app:state"
 //   POST /reminder    {minutesUntil?}  POST /meeting-detected {}   calendar pop-ups on demand
-//   POST /deals       {deals?, fetch?: answer|silent, push?}   the daemon's deal list, kept as
-//                     given (bad entries too); pushed as "crm:deals" unless push is false
+//   POST /deals       {deals?, count?, fetch?: answer|silent, push?}   the daemon's deal list, kept
+//                     as given (bad entries too) or `count` generated ones; pushed as "crm:deals"
+//                     unless push is false
 //   POST /consent     {outcome?, disconnect?, delayMs?, reset?}   how Google consents end (consent.ts)
 import * as http from "node:http";
 import type * as net from "node:net";
 
 import type { Hub, Malformed } from "./hub.js";
 import type { DaemonState } from "./state.js";
+import { manyDeals } from "./deals.js";
 import { setConsent } from "./consent.js";
 
 type Body = Record<string, unknown>;
@@ -115,6 +117,10 @@ export function startControl(
       if (b.deals !== undefined && !Array.isArray(b.deals)) throw new Error("deals must be a list");
       if (b.fetch !== undefined && b.fetch !== "answer" && b.fetch !== "silent") throw new Error("fetch must be answer or silent");
       if (Array.isArray(b.deals)) state.deals = b.deals;
+      if (b.count !== undefined) {
+        if (typeof b.count !== "number" || !Number.isInteger(b.count) || b.count < 0 || b.count > 100_000) throw new Error("count must be a whole number from 0 to 100000");
+        state.deals = manyDeals(b.count);
+      }
       if (b.fetch !== undefined) state.dealFetch = b.fetch as "answer" | "silent";
       if (b.push !== false && state.signedIn) hub.broadcast({ type: "crm:deals", deals: state.deals });
       return { deals: state.deals, fetch: state.dealFetch };

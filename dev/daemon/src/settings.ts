@@ -12,7 +12,8 @@
 //   CORVANE_DEV_DAEMON_EMAIL    the signed-in user's address (default ada@corvane.test)
 //   CORVANE_DEV_DAEMON_CODE     the sign-in code to expect (default: a fresh one per request)
 //   CORVANE_DEV_DAEMON_JWT      the cloud token handed to the windows (default: a fresh one)
-//   CORVANE_DEV_DAEMON_DEALS    the daemon's deals: "sample" or a JSON list (default: none)
+//   CORVANE_DEV_DAEMON_DEALS    the daemon's deals: "sample", a whole number of generated ones, or
+//                               a JSON list (default: none)
 //   CORVANE_DEV_DAEMON_CLOUD    the cloud stand-in finished consents are saved to (consent.ts)
 
 import { dealsFromEnv } from "./deals.js";

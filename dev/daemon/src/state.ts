@@ -1,6 +1,7 @@
 // What the stand-in keeps in memory: the sign-in, the daemon settings, the business data the
 // windows ask for, and the daemon's session state. Nothing is stored on disk.
 import { randomBytes, randomInt } from "node:crypto";
+import { isFreshAddress } from "./fresh.js";
 
 export type SettingValue = boolean | string;
 
@@ -63,7 +64,7 @@ export class DaemonState {
     private readonly fixedJwt = options.jwt,
   ) {
     this.signedIn = options.signedIn;
-    this.onboarded = options.signedIn;
+    this.onboarded = options.signedIn && !isFreshAddress(options.email);
     this.deals = options.deals ?? [];
     this.user = userFor(options.email);
     this.jwt = this.freshJwt();
@@ -95,6 +96,7 @@ export class DaemonState {
   signIn(email: string): void {
     this.signedIn = true;
     this.user = userFor(email);
+    if (isFreshAddress(email)) this.onboarded = false;
     this.issueJwt();
     this.codes.delete(email);
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>

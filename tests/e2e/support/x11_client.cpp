@@ -18,10 +18,16 @@ namespace {
 
 Display* dpy(void* d) { return static_cast<Display*>(d); }
 
+// The program under test makes and destroys its windows while the tests look at them: a window
+// listed by the query can be gone by the next request. Xlib's own handler ends the whole test
+// process on that error; with this one the request just fails, which every caller checks.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 X11Client::X11Client(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
     if (display_ == nullptr) throw std::runtime_error("cannot open display " + display);
+    XSetErrorHandler(ignore_error);
 }
 
 X11Client::~X11Client() {

@@ -104,6 +104,15 @@ export function mergeProfile(me: Me, patch: Partial<Me>): Me {
   return { ...me, ...patch, config: patch.config ? { ...me.config, ...patch.config } : me.config };
 }
 
+// An organization is the one a reference names by its id when the reference carries one, else by
+// its name; ids are compared as text, since the cloud sends them as numbers or strings.
+export function sameOrg(ref: { id?: unknown; name?: unknown } | null | undefined, org: { id?: unknown; name?: unknown }): boolean {
+  if (!ref) return false;
+  const id = ref.id;
+  if (id !== undefined && id !== null && String(id) !== "") return String(id) === String(org.id);
+  return typeof ref.name === "string" && ref.name !== "" && ref.name === org.name;
+}
+
 // What the workspace confirmation writes, if anything: the first organization when the last one
 // is not the user's; else, once its projects are known, its first project when the last one is
 // not among them.
@@ -114,7 +123,7 @@ export function workspaceFix(
 ): { config: NonNullable<Me["config"]> } | null {
   const lastOrg = me.config?.lastOrg;
   if (organizations.length === 0) return null;
-  const org = organizations.find((o) => o.name === lastOrg?.name);
+  const org = organizations.find((o) => sameOrg(lastOrg, o));
   if (!org) {
     const first = organizations[0]!;
     return { config: { lastOrg: { name: first.name, id: first.id, title: first.title ?? first.name } } };
@@ -126,7 +135,19 @@ export function workspaceFix(
 }
 
 export const orgConfirmed = (me: Me | undefined, organizations: Organization[] | undefined) =>
-  !!me && !!organizations && organizations.some((o) => o.name === me.config?.lastOrg?.name);
+  !!me && !!organizations && organizations.some((o) => sameOrg(me.config?.lastOrg, o));
+
+// What the onboarding redirect reads from the profile and the organization list.
+export function onboardingFacts(me: Me, organizations: Organization[]): { onboarded: boolean; hasWorkspace: boolean; hasOrganizations: boolean } {
+  const lastOrg = me.config?.lastOrg as (NamedRef & { id?: unknown }) | null | undefined;
+  const lastProject = me.config?.lastProject as (NamedRef & { orgId?: unknown }) | null | undefined;
+  const present = (v: unknown) => v !== undefined && v !== null && String(v) !== "";
+  const orgId = lastOrg?.id;
+  // A last organization the user no longer belongs to is no workspace.
+  const stale = present(orgId) && organizations.length > 0 && !organizations.some((o) => String(o.id) === String(orgId));
+  const hasWorkspace = (present(orgId) || present(lastProject?.orgId)) && !stale;
+  return { onboarded: me.isOnBoarded === true, hasWorkspace, hasOrganizations: organizations.length > 0 };
+}
 
 export function clearCloudCache(client: QueryClient): void {
   void client.cancelQueries();

@@ -3,7 +3,11 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { shell } from "../shell";
 import { send as sendEvent } from "../shell/events";
-import { mergeProfile, useMe, type Me, type NamedRef } from "./account";
+import { fetchProjects, useMe, type Me, type NamedRef } from "./account";
+import { captureError } from "../lib/reporting";
+import { allIntegrationsQuery } from "./integrations";
+import { scheduleQuery } from "./settings";
+import { orgMembersQuery, projectMembersQuery } from "./workspace";
 import { platformClient } from "./clients";
 import { keys } from "./keys";
 import { invalidateKey } from "./query";
@@ -53,16 +57,81 @@ export function requireScope(scope: { orgName: string; projectName: string }): {
   return scope;
 }
 
-// Writes the new scope into the profile, shows it at once, and tells the hud window.
+// Writes the new scope into the profile's whole `config` (what else it holds, regional formats and
+// stages among them, stays), shows it at once, loads the new scope's lists ahead, and tells the hud
+// window. `project` null keeps the profile's last project as it is.
 export async function switchScope(queries: QueryClient, org: NamedRef, project: NamedRef | null): Promise<void> {
   const before = queries.getQueryData<Me>(keys.me());
-  const config = { lastOrg: org, lastProject: project };
-  await platformClient.unwrap(platformClient.put({ url: "/v1/me", body: { config } }));
-  if (before) queries.setQueryData<Me>(keys.me(), mergeProfile(before, { config }));
+  const config = { ...(before?.config ?? {}), lastOrg: org, ...(project ? { lastProject: project } : {}) };
+  await queries.cancelQueries({ queryKey: keys.me() });
+  if (before) queries.setQueryData<Me>(keys.me(), { ...before, config });
+  try {
+    await platformClient.unwrap(platformClient.put({ url: "/v1/me", body: { config } }));
+  } catch (error) {
+    if (before) queries.setQueryData<Me>(keys.me(), before);
+    throw error;
+  }
+  const projectName = project?.name ?? before?.config?.lastProject?.name ?? null;
   const orgChanged = before?.config?.lastOrg?.name !== org.name;
-  const projectChanged = before?.config?.lastProject?.name !== project?.name;
+  const projectChanged = before?.config?.lastProject?.name !== projectName;
+  prefetchScope(queries, org.name, projectName, orgChanged);
   if (orgChanged) void invalidateKey(queries, keys.roles(org.name, "org"));
-  if (projectChanged) void invalidateKey(queries, keys.roles(org.name, "project"));
+  if (projectChanged || orgChanged) void invalidateKey(queries, keys.roles(org.name, "project"));
   void invalidateKey(queries, keys.me());
-  await sendEvent(shell(), "hud:org-project-changed", { orgName: org.name, projectName: project?.name ?? null });
+  await sendEvent(shell(), "hud:org-project-changed", { orgName: org.name, projectName });
+}
+
+// A failure here is the screens' to show when they ask again.
+function prefetchScope(queries: QueryClient, orgName: string, projectName: string | null, orgChanged: boolean): void {
+  const quiet = (p: Promise<unknown>) => void p.catch(() => undefined);
+  if (orgChanged) quiet(queries.prefetchQuery(orgMembersQuery(orgName)));
+  if (!projectName) return;
+  quiet(queries.prefetchQuery(projectMembersQuery(orgName, projectName)));
+  quiet(queries.prefetchQuery(allIntegrationsQuery()));
+  quiet(queries.prefetchQuery(scheduleQuery(orgName, projectName)));
+  quiet(
+    queries.prefetchQuery({
+      queryKey: keys.configuration(orgName, projectName),
+      queryFn: ({ signal }) => platformClient.unwrap(platformClient.get({ url: "/v1/{orgName}/projects/{projectName}/configuration", path: { orgName, projectName }, signal })),
+    }),
+  );
+}
+
+// An organization's company web site: its own, else the first one its onboarding answers name.
+export function companyWebsite(org: Record<string, unknown>): string | null {
+  if (typeof org.website === "string" && org.website.trim()) return org.website.trim();
+  const details = org.onboardingDetails;
+  if (details === null || typeof details !== "object") return null;
+  for (const k of ["company_website", "companyWebsite", "website", "websiteUrl"]) {
+    const v = (details as Record<string, unknown>)[k];
+    if (typeof v === "string" && v.trim()) return v.trim();
+  }
+  return null;
+}
+
+const refOf = (r: { name: string; id?: string | number; title?: string }): NamedRef => ({ name: r.name, ...(r.id !== undefined ? { id: r.id } : {}), ...(r.title ? { title: r.title } : {}) });
+
+// The organization switch: its first project comes along. A caller that asks is told when a brand
+// crawl of the organization's web site starts; the crawl itself runs in the background.
+export async function switchOrganization(
+  queries: QueryClient,
+  org: { name: string; id?: string | number; title?: string; [k: string]: unknown },
+  options: { onCrawlStarted?: () => void } = {},
+): Promise<void> {
+  const projects = await fetchProjects(org.name);
+  const first = projects[0];
+  await switchScope(queries, refOf(org), first ? refOf(first) : null);
+  const site = companyWebsite(org);
+  if (site && first) {
+    options.onCrawlStarted?.();
+    void platformClient
+      .unwrap(platformClient.put({ url: "/v1/{orgName}/projects/{projectName}/brand-knowledge/page", path: { orgName: org.name, projectName: first.name }, body: { urls: [site] } }))
+      .catch((error: unknown) => captureError(error, { source: "org-switch" }, { message: "[org-switch] background crawl failed" }));
+  }
+}
+
+export async function switchProject(queries: QueryClient, project: { name: string; id?: string | number; title?: string }): Promise<void> {
+  const org = queries.getQueryData<Me>(keys.me())?.config?.lastOrg;
+  if (!org?.name) throw new Error(NO_SCOPE_MESSAGE);
+  await switchScope(queries, org, refOf(project));
 }

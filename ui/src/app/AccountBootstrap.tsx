@@ -13,6 +13,7 @@ import { addBreadcrumb } from "../lib/reporting";
 import { pageRegional, pageTaskDefaults } from "../stores/pageStores";
 import { useSocketSend } from "../daemon/SocketSendContext";
 import { AppShell } from "./AppShell";
+import { useOnboardingRedirect } from "./useOnboardingRedirect";
 import { BootstrapErrorScreen, Splash } from "./screens";
 
 export const BOOTSTRAP_TIMEOUT_MS = 20_000;
@@ -35,6 +36,7 @@ export function AccountBootstrap() {
   const [timedOut, setTimedOut] = useState(false);
   const [round, setRound] = useState(0);
   const loading = me.isPending || orgs.isPending;
+  useOnboardingRedirect(me, orgs);
 
   useEffect(() => {
     if (!loading) return;

@@ -17,10 +17,12 @@ export interface ConfirmDialogProps {
   // May return a promise: the dialog stays open and busy until it settles, closes when it
   // resolves and stays open when it rejects (the caller shows why).
   onConfirm(): void | Promise<unknown>;
+  // The confirm button held off until the dialog's own field is right (a typed name).
+  confirmDisabled?: boolean;
   children?: ReactNode;
 }
 
-export function ConfirmDialog({ open: openProp, onOpenChange, trigger, title, description, confirmLabel, cancelLabel, tone = "primary", onConfirm, children }: ConfirmDialogProps) {
+export function ConfirmDialog({ open: openProp, onOpenChange, trigger, title, description, confirmLabel, cancelLabel, tone = "primary", onConfirm, confirmDisabled = false, children }: ConfirmDialogProps) {
   const { t } = useTranslation();
   const [openOwn, setOpenOwn] = useState(false);
   const open = openProp ?? openOwn;
@@ -36,7 +38,7 @@ export function ConfirmDialog({ open: openProp, onOpenChange, trigger, title, de
   };
 
   const confirm = async () => {
-    if (running.current) return;
+    if (running.current || confirmDisabled) return;
     running.current = true;
     setBusy(true);
     try {
@@ -67,7 +69,7 @@ export function ConfirmDialog({ open: openProp, onOpenChange, trigger, title, de
               </Button>
             </AlertDialog.Cancel>
             {/* Not an AlertDialog.Action: that would close the dialog before the action is done. */}
-            <Button variant={tone === "danger" ? "danger" : "primary"} busy={busy} onClick={() => void confirm()}>
+            <Button variant={tone === "danger" ? "danger" : "primary"} busy={busy} disabled={confirmDisabled} onClick={() => void confirm()}>
               {confirmLabel}
             </Button>
           </footer>

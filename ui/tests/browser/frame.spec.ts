@@ -110,8 +110,9 @@ test.describe("the application shell", () => {
       ["/deals/42", "screens.dealDetail"],
       ["/meetings/7", "screens.meetingDetail"],
       ["/chat", "coming-soon"],
-      ["/onboarding", "screens.workspace"],
-      ["/onboarding/brand-intel", "screens.brandIntel"],
+      // An onboarded user with a workspace has no business on the onboarding steps: sent home.
+      ["/onboarding", "nav.home"],
+      ["/onboarding/brand-intel", "nav.home"],
     ]) {
       await page.evaluate((p) => {
         history.pushState(null, "", p);
@@ -119,8 +120,8 @@ test.describe("the application shell", () => {
       }, path);
       await expect(page.locator(`[data-screen="${screen}"]`)).toBeVisible();
     }
-    await expect(page).toHaveURL(/\/onboarding\/brand-intel$/);
-    await expect(page.locator(".sidebar")).toHaveCount(0);
+    await expect(page).toHaveURL(/\/$/);
+    await expect(page.locator(".sidebar")).toHaveCount(1);
   });
 
   test("runs under the program's security policy: no inline script runs", async ({ page }) => {

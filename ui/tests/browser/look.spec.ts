@@ -134,6 +134,16 @@ async function tooWide(page: Page): Promise<string[]> {
   });
 }
 
+// The frame's columns that stop short of the window's bottom, leaving a bare band under them.
+async function shortOfWindow(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    [...document.querySelectorAll<HTMLElement>(".sidebar, .main-area")]
+      .map((el) => ({ name: el.className, bottom: Math.round(el.getBoundingClientRect().bottom) }))
+      .filter((c) => Math.abs(c.bottom - innerHeight) > 1)
+      .map((c) => `${c.name} ends at ${c.bottom} px of ${innerHeight}`),
+  );
+}
+
 test.describe("the main window's look", () => {
   for (const theme of THEMES) {
     for (const view of ["shell", "sign-in", "instant-meeting", "recording-live"]) {
@@ -156,6 +166,7 @@ test.describe("the main window's look", () => {
         await page.setViewportSize({ width: size.width, height: size.height });
         await VIEWS[view]!(page);
         expect(await tooWide(page)).toEqual([]);
+        expect(await shortOfWindow(page)).toEqual([]);
         expect(overlaps(await controlBoxes(page))).toEqual([]);
         for (const theme of THEMES) {
           await page.evaluate((t) => {

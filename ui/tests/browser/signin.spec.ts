@@ -53,9 +53,11 @@ test.describe("signing in", () => {
     ]);
     // The profile's last organization is not one of the user's: the first one became the last one.
     await expect.poll(async () => (await cloud.account(user)).me.config).toMatchObject({ lastOrg: { name: "analytical" } });
-    const seen = await cloud.requests(user);
-    expect(seen.every((r) => r.authorization === `Bearer ${token}`)).toBe(true);
-    expect(seen.map((r) => `${r.method} ${r.path}`)).toEqual(expect.arrayContaining(["GET /v1/me", "GET /v1/organizations", "PUT /v1/me", "GET /v1/analytical/projects"]));
+    // The projects follow the profile's mended last organization, after its write and re-read.
+    await expect
+      .poll(async () => (await cloud.requests(user)).map((r) => `${r.method} ${r.path}`))
+      .toEqual(expect.arrayContaining(["GET /v1/me", "GET /v1/organizations", "PUT /v1/me", "GET /v1/analytical/projects"]));
+    expect((await cloud.requests(user)).every((r) => r.authorization === `Bearer ${token}`)).toBe(true);
   });
 
   test("asks for the second factor and lets the user try again after a wrong one", async ({ page }) => {

@@ -19,6 +19,10 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { securityTexts } from "./security";
+import { workspaceTexts } from "./workspace";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
@@ -44,6 +48,10 @@ const de: Texts = {
   scheduling: schedulingTexts.de,
   kit: kitTexts.de,
   crm: crmTexts.de,
+  security: securityTexts.de,
+  workspace: workspaceTexts.de,
+  setup: setupTexts.de,
+  home: homeTexts.de,
   settings: settingsTexts.de,
 };
 

@@ -34,12 +34,16 @@ const enUS = {
 
 import type { meetingsTexts } from "./meetings";
 import type { schedulingTexts } from "./scheduling";
+import type { securityTexts } from "./security";
+import type { workspaceTexts } from "./workspace";
 import type { crmTexts } from "./crm";
 import type { desktopTexts } from "./desktop";
 import type { overlayTexts } from "./overlay";
 import type { notificationTexts } from "./notification";
 import type { assistantTexts } from "./assistant";
 import type { recordingTexts } from "./recording";
+import type { setupTexts } from "./setup";
+import type { homeTexts } from "./home";
 import type { settingsTexts } from "./settings";
 
 export type CoreTexts = typeof enUS;
@@ -52,6 +56,10 @@ export interface ScreenTexts {
   notification: (typeof notificationTexts)["en-US"];
   assistant: (typeof assistantTexts)["en-US"];
   recording: (typeof recordingTexts)["en-US"];
+  security: (typeof securityTexts)["en-US"];
+  workspace: (typeof workspaceTexts)["en-US"];
+  setup: (typeof setupTexts)["en-US"];
+  home: (typeof homeTexts)["en-US"];
   settings: (typeof settingsTexts)["en-US"];
 }
 export type ScreenNamespace = keyof ScreenTexts;

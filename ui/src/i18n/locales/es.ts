@@ -19,6 +19,10 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { securityTexts } from "./security";
+import { workspaceTexts } from "./workspace";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
@@ -44,6 +48,10 @@ const es: Texts = {
   scheduling: schedulingTexts.es,
   kit: kitTexts.es,
   crm: crmTexts.es,
+  security: securityTexts.es,
+  workspace: workspaceTexts.es,
+  setup: setupTexts.es,
+  home: homeTexts.es,
   settings: settingsTexts.es,
 };
 

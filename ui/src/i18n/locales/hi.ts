@@ -19,6 +19,10 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { securityTexts } from "./security";
+import { workspaceTexts } from "./workspace";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
@@ -44,6 +48,10 @@ const hi: Texts = {
   scheduling: schedulingTexts.hi,
   kit: kitTexts.hi,
   crm: crmTexts.hi,
+  security: securityTexts.hi,
+  workspace: workspaceTexts.hi,
+  setup: setupTexts.hi,
+  home: homeTexts.hi,
   settings: settingsTexts.hi,
 };
 

@@ -19,6 +19,10 @@ import { meetingsTexts } from "./meetings";
 import { schedulingTexts } from "./scheduling";
 import { kitTexts } from "./kit";
 import { crmTexts } from "./crm";
+import { securityTexts } from "./security";
+import { workspaceTexts } from "./workspace";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import { settingsTexts } from "./settings";
 import type { Texts } from "./en-US";
 
@@ -44,6 +48,10 @@ const ptBR: Texts = {
   scheduling: schedulingTexts["pt-BR"],
   kit: kitTexts["pt-BR"],
   crm: crmTexts["pt-BR"],
+  security: securityTexts["pt-BR"],
+  workspace: workspaceTexts["pt-BR"],
+  setup: setupTexts["pt-BR"],
+  home: homeTexts["pt-BR"],
   settings: settingsTexts["pt-BR"],
 };
 

@@ -9,6 +9,10 @@ import { overlayTexts } from "./overlay";
 import { notificationTexts } from "./notification";
 import { assistantTexts } from "./assistant";
 import { recordingTexts } from "./recording";
+import { securityTexts } from "./security";
+import { workspaceTexts } from "./workspace";
+import { setupTexts } from "./setup";
+import { homeTexts } from "./home";
 import { settingsTexts } from "./settings";
 
 const reference: Texts = {
@@ -21,6 +25,10 @@ const reference: Texts = {
   notification: notificationTexts["en-US"],
   assistant: assistantTexts["en-US"],
   recording: recordingTexts["en-US"],
+  security: securityTexts["en-US"],
+  workspace: workspaceTexts["en-US"],
+  setup: setupTexts["en-US"],
+  home: homeTexts["en-US"],
   settings: settingsTexts["en-US"],
 };
 

@@ -3,6 +3,8 @@ const SENSITIVE = [
   "transcript", "note", "content", "goals", "text", "summary", "chunk", "body", "draft",
   "jwt", "token", "refreshtoken", "accesstoken", "apikey", "openaikey", "anthropickey",
   "deepgramkey", "grokkey", "authorization", "secret", "password", "credential",
+  // Second-factor enrolment and passkey registration.
+  "recovery", "barcode", "otpauth", "attestation", "clientdatajson",
 ];
 
 // Sign-in and second-factor codes, matched by the whole name: as parts of names they are too
@@ -19,9 +21,12 @@ const sensitive = (name: string) => {
 // The chat socket's address carries the cloud token in its query, because the peer reads it
 // there: wherever such an address turns up in a text, its value is cut out.
 const TOKEN_IN_QUERY = /(access[-_]token=)[^&#\s"'<>]*/gi;
+// An authenticator-app address carries the second factor's secret: the address is kept (it says
+// what the text was about), its secret is not.
+const OTPAUTH_SECRET = /(otpauth:\/\/[^\s"'<>]*?[?&]secret=)[^&#\s"'<>]*/gi;
 
 export function redactSecrets(text: string): string {
-  return text.replace(TOKEN_IN_QUERY, `$1${STRIPPED}`);
+  return text.replace(TOKEN_IN_QUERY, `$1${STRIPPED}`).replace(OTPAUTH_SECRET, `$1${STRIPPED}`);
 }
 
 // A copy with every text redacted and nothing else touched, for local logs that keep their members.
@@ -57,7 +62,7 @@ const NAMED = /(["']?)([A-Za-z_][\w.-]*)\1(\s*[:=]\s*)(["']?)((?:(?:Bearer|Basic
 // Free text (a log) with the same secrets taken out: bearer headers, signed tokens, and the values
 // of sensitive names.
 export function scrubText(text: string): string {
-  return text
+  return redactSecrets(text)
     .replace(BEARER, (_m, scheme: string) => `${scheme} ${STRIPPED}`)
     .replace(JWT, STRIPPED)
     .replace(NAMED, (m, q: string, name: string, sep: string, vq: string) => (sensitive(name) ? `${q}${name}${q}${sep}${vq}${STRIPPED}${vq}` : m));

@@ -1,0 +1,65 @@
+// The organization's people: roles by scope, invitations, and the member changes.
+
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { listFrom } from "./account";
+import { platformClient } from "./clients";
+import { useApiToken } from "./hooks";
+import { keys, type RoleScope } from "./keys";
+import { familyOptions } from "./query";
+
+const unwrap = platformClient.unwrap;
+
+export interface Role {
+  id: string;
+  name: string;
+}
+export interface Invite {
+  id: string;
+  email: string;
+  roleId: string;
+  status: string;
+}
+export interface InviteForm {
+  email: string;
+  roleId: string;
+  projectInvites: { projectId: number; roleId: string }[];
+}
+
+const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
+
+// Roles come bare or as {roles}.
+export function rolesFrom(data: unknown): Role[] {
+  const list = isObject(data) && Array.isArray(data.roles) ? data.roles : listFrom<unknown>(data);
+  return list.filter(isObject).map((r) => ({ id: String(r.id ?? ""), name: typeof r.name === "string" ? r.name : "" }));
+}
+
+export const rolesQuery = (orgName: string, scope: RoleScope) =>
+  queryOptions({
+    queryKey: keys.roles(orgName, scope),
+    queryFn: async ({ signal }) => rolesFrom(await unwrap(platformClient.get({ url: "/v1/{orgName}/roles", path: { orgName }, query: { scope }, signal }))),
+  });
+
+export const invitesQuery = (orgName: string) =>
+  queryOptions({
+    queryKey: keys.orgInvites(orgName),
+    queryFn: async ({ signal }) =>
+      listFrom<Record<string, unknown>>(await unwrap(platformClient.get({ url: "/v1/{orgName}/invites", path: { orgName }, signal })))
+        .filter((i) => i.status === "pending")
+        .map((i) => ({ id: String(i.id), email: String(i.email ?? ""), roleId: String(i.roleId ?? ""), status: "pending" })) as Invite[],
+    ...familyOptions.account,
+  });
+
+export function useRoles(orgName: string, scope: RoleScope) {
+  const token = useApiToken();
+  return useQuery({ ...rolesQuery(orgName, scope), enabled: token !== null && orgName !== "" });
+}
+export function useInvites(orgName: string) {
+  const token = useApiToken();
+  return useQuery({ ...invitesQuery(orgName), enabled: token !== null && orgName !== "" });
+}
+
+export const removeOrgMember = (orgName: string, personId: string) =>
+  unwrap(platformClient.delete({ url: "/v1/{orgName}/members/{personId}", path: { orgName, personId } }));
+export const sendInvite = (orgName: string, form: InviteForm) => unwrap(platformClient.post({ url: "/v1/{orgName}/invites", path: { orgName }, body: form }));
+export const revokeInvite = (orgName: string, inviteId: string) =>
+  unwrap(platformClient.delete({ url: "/v1/{orgName}/invites/{inviteId}", path: { orgName, inviteId } }));

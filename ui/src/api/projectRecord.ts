@@ -1,0 +1,120 @@
+// One project's record (addressed by the project's name), its writes one after another, its logo,
+// and its knowledge sources.
+
+import { queryOptions, useQuery, type QueryClient } from "@tanstack/react-query";
+import { platformClient } from "./clients";
+import { useApiToken } from "./hooks";
+import { keys } from "./keys";
+import { PLATFORM_BASE_URL } from "./origin";
+import { familyOptions, invalidateKey } from "./query";
+import { apiTokens } from "./token";
+
+const unwrap = platformClient.unwrap;
+export type ProjectRecord = Record<string, unknown> & { id?: string | number; name?: string; title?: string };
+
+const projectPath = (orgName: string, projectName: string) => ({ url: "/v1/{orgName}/projects/{projectId}", path: { orgName, projectId: projectName } });
+
+export const projectQuery = (orgName: string, projectName: string) =>
+  queryOptions({
+    queryKey: keys.project(orgName, projectName),
+    queryFn: ({ signal }) => unwrap<ProjectRecord>(platformClient.get({ ...projectPath(orgName, projectName), signal })),
+    ...familyOptions.account,
+  });
+
+export function useProjectRecord(orgName: string, projectName: string) {
+  const token = useApiToken();
+  return useQuery({ ...projectQuery(orgName, projectName), enabled: token !== null && orgName !== "" && projectName !== "" });
+}
+
+// Writes of the whole record queue up per project: each starts from the record the previous one
+// left (its answer, else what it sent), so two quick changes to different members both land.
+const queues = new Map<string, Promise<unknown>>();
+
+export function writeProject(
+  queries: QueryClient,
+  orgName: string,
+  projectName: string,
+  change: (record: ProjectRecord) => ProjectRecord,
+): Promise<ProjectRecord> {
+  const id = `${orgName}\n${projectName}`;
+  const run = async () => {
+    const key = keys.project(orgName, projectName);
+    const base = queries.getQueryData<ProjectRecord>(key) ?? (await queries.fetchQuery(projectQuery(orgName, projectName)));
+    const body = change(base);
+    const answer = await unwrap<ProjectRecord>(platformClient.put({ ...projectPath(orgName, projectName), body }));
+    const record = answer && typeof answer === "object" && Object.keys(answer).length > 0 ? answer : body;
+    queries.setQueryData(key, record);
+    void invalidateKey(queries, keys.projects(orgName));
+    return record;
+  };
+  const next = (queues.get(id) ?? Promise.resolve()).then(run, run);
+  const tail = next.catch(() => undefined);
+  queues.set(id, tail);
+  void tail.then(() => {
+    if (queues.get(id) === tail) queues.delete(id);
+  });
+  return next;
+}
+
+export async function deleteProject(queries: QueryClient, orgName: string, projectName: string): Promise<void> {
+  await unwrap(platformClient.delete(projectPath(orgName, projectName)));
+  void invalidateKey(queries, keys.projects(orgName));
+}
+
+const IMAGE_TYPES: Record<string, string> = { gif: "image/gif", jpeg: "image/jpeg", jpg: "image/jpeg", png: "image/png", webp: "image/webp" };
+export const imageTypeOf = (fileName: string) => IMAGE_TYPES[fileName.split(".").pop()?.toLowerCase() ?? ""] ?? "image/jpeg";
+const DOCUMENT_TYPES: Record<string, string> = {
+  pdf: "application/pdf",
+  docx: "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+  txt: "text/plain",
+};
+export const documentTypeOf = (fileName: string) => DOCUMENT_TYPES[fileName.split(".").pop()?.toLowerCase() ?? ""] ?? "application/octet-stream";
+
+// The last segment of a path, either slash counting, without a query.
+export const lastSegment = (path: string, fallback: string) => path.split("?")[0]!.split(/[\\/]/).filter(Boolean).pop() || fallback;
+
+// A multipart body with the bearer set by hand (the generated client sends JSON only). The bearer
+// goes only to the configured origin: the address is built from it alone.
+export async function uploadForm(method: "POST" | "PUT", url: string, path: Record<string, string>, field: string, file: File): Promise<unknown> {
+  const token = apiTokens.getApiToken();
+  if (!token) throw new Error("Not authenticated");
+  const form = new FormData();
+  form.append(field, file);
+  const address = PLATFORM_BASE_URL + url.replace(/\{(\w+)\}/g, (_m, k: string) => encodeURIComponent(path[k] ?? ""));
+  const reply = await fetch(address, { method, body: form, headers: { Authorization: `Bearer ${token}` } });
+  if (!reply.ok) {
+    let message = `HTTP ${reply.status}`;
+    try {
+      const body = (await reply.json()) as { error?: { message?: unknown } };
+      if (typeof body?.error?.message === "string" && body.error.message) message = body.error.message;
+    } catch {
+      // No JSON error: the status says it.
+    }
+    throw new Error(message);
+  }
+  return reply.text();
+}
+
+export const uploadProjectLogo = (orgName: string, projectName: string, file: File) =>
+  uploadForm("POST", "/v1/{orgName}/projects/{projectId}", { orgName, projectId: projectName }, "image", file);
+
+// Knowledge sources.
+const knowledgeBase = "/v1/{orgName}/projects/{projectName}/brand-knowledge";
+
+export const knowledgeQuery = (orgName: string, projectName: string) =>
+  queryOptions({
+    queryKey: keys.knowledgeList(orgName, projectName),
+    queryFn: ({ signal }) => unwrap<Record<string, unknown>>(platformClient.get({ url: knowledgeBase, path: { orgName, projectName }, signal })),
+    ...familyOptions.knowledgeList,
+  });
+
+export function useKnowledgeList(orgName: string, projectName: string) {
+  const token = useApiToken();
+  return useQuery({ ...knowledgeQuery(orgName, projectName), enabled: token !== null && orgName !== "" && projectName !== "" });
+}
+
+export const addKnowledgePage = (orgName: string, projectName: string, url: string) =>
+  unwrap(platformClient.put({ url: `${knowledgeBase}/page`, path: { orgName, projectName }, body: { urls: [url] } }));
+export const addKnowledgeFile = (orgName: string, projectName: string, file: File) => uploadForm("PUT", `${knowledgeBase}/file`, { orgName, projectName }, "file", file);
+export const deleteKnowledge = (orgName: string, projectName: string, id: string) =>
+  unwrap(platformClient.delete({ url: `${knowledgeBase}/{id}`, path: { orgName, projectName, id } }));

@@ -1,0 +1,58 @@
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useRef } from "react";
+import type { Me } from "../../api/account";
+import { keys } from "../../api/keys";
+import { workspaceCloud } from "../../api/onboarding";
+import { invalidateKey } from "../../api/query";
+import { shell } from "../../shell";
+import { send as sendEvent } from "../../shell/events";
+import { AnalyticsEvent, captureError, track } from "../../lib/reporting";
+import { appStore } from "../../stores/appStore";
+import { createWorkspace, systemTimeZone, type CreationInput, type CreationResult, type Made } from "./workspaceCreation";
+
+export const CRAWL_FAILED = "[workspace] brand knowledge crawl failed during workspace creation";
+
+// The creation as the workspace screen runs it: the steps against the cloud, then the page told
+// of the new workspace. What an attempt created is kept for the next one.
+export function useWorkspaceCreation() {
+  const queries = useQueryClient();
+  const memory = useRef<{ made: Made | null }>({ made: null });
+  const mutation = useMutation<CreationResult, unknown, CreationInput>({
+    mutationKey: ["workspace", "create"],
+    mutationFn: (input) =>
+      createWorkspace(
+        input,
+        {
+          cloud: workspaceCloud,
+          timeZone: systemTimeZone,
+          crawlStarted: (site) =>
+            appStore.update("onboarding", {
+              brandKitCrawl: {
+                status: "running",
+                url: site,
+                startedAt: Date.now(),
+                results: [],
+                questionsOpen: false,
+                fallbackAnswers: { targetAudience: "", brandIdentity: "", products: "", competitiveLandscape: "", brandColors: "" },
+              },
+            }),
+          crawlFailed: (error) => captureError(error, { source: "workspace" }, { message: CRAWL_FAILED }),
+        },
+        memory.current,
+      ),
+    onSuccess: async (r) => {
+      appStore.update("onboarding", { onboardingOrgName: r.orgName, onboardingProjectName: r.projectName });
+      track(AnalyticsEvent.ORGANIZATION_CREATED, { organizationId: String(r.org.id) });
+      track(AnalyticsEvent.PROJECT_CREATED, { projectId: String(r.project.id) });
+      // The list first: a profile naming an organization the list does not hold yet reads as stale.
+      await invalidateKey(queries, keys.organizations());
+      if (r.me && typeof r.me === "object") queries.setQueryData<Me>(keys.me(), r.me);
+      void invalidateKey(queries, keys.me());
+      void invalidateKey(queries, keys.permissions());
+      await sendEvent(shell(), "hud:org-project-changed", { orgName: r.orgName, projectName: r.projectName });
+    },
+  });
+  // The organization this page created: its name is the user's own, not taken by someone else.
+  const ownTitle = memory.current.made?.name ?? null;
+  return { mutation, ownTitle };
+}

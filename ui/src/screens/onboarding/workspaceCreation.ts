@@ -1,0 +1,96 @@
+// Creating the user's workspace: the organization, its first project, and the profile pointing at
+// both. Steps run in order and stop at the first failure; what a failed attempt already created is
+// kept in `made` and reused by the next attempt, so a retry never makes a second organization.
+
+import type { Me } from "../../api/account";
+import type { CloudRecord, WorkspaceCloud } from "../../api/onboarding";
+
+// The account type the cloud gives organizations created from the desktop application.
+export const BILLING_TYPE = "self_serve";
+
+export interface Made {
+  // The trimmed name the organization was created for.
+  name: string;
+  org: CloudRecord;
+  project?: CloudRecord;
+}
+
+export interface CreationInput {
+  name: string;
+  // The full address, or empty when none was given.
+  site: string;
+}
+
+export interface CreationResult {
+  org: CloudRecord;
+  project: CloudRecord;
+  orgName: string;
+  projectName: string;
+  me: Me | null | undefined;
+}
+
+export interface CreationSteps {
+  cloud: WorkspaceCloud;
+  timeZone(): string;
+  // The crawl state in the store, before the crawl is asked for.
+  crawlStarted(site: string): void;
+  crawlFailed(error: unknown): void;
+}
+
+const isEmpty = (v: unknown) => v === null || v === undefined || typeof v !== "object" || Object.keys(v as object).length === 0;
+const nameOf = (r: CloudRecord) => (typeof r.name === "string" && r.name !== "" ? r.name : null);
+
+export const systemTimeZone = () => Intl.DateTimeFormat().resolvedOptions().timeZone || "UTC";
+
+export async function createWorkspace(input: CreationInput, steps: CreationSteps, memory: { made: Made | null }): Promise<CreationResult> {
+  const { cloud } = steps;
+  const me = await cloud.getMe();
+  if (isEmpty(me)) throw new Error("Current user response was empty");
+  const email = me!.emailId;
+  if (typeof email !== "string" || email === "") throw new Error("Current user response did not include billing email");
+  const zone = steps.timeZone();
+
+  const reuse = memory.made && memory.made.name === input.name ? memory.made : null;
+  let org = reuse?.org;
+  if (!org) {
+    const answer = await cloud.createOrganization({
+      title: input.name,
+      billingEmailId: email,
+      timezoneId: zone,
+      billingType: BILLING_TYPE,
+      settings: { fromName: input.name, fromEmail: email },
+      onboardingDetails: { company_name: input.name, ...(input.site ? { company_website: input.site } : {}) },
+    });
+    if (isEmpty(answer)) throw new Error("Organization response was empty");
+    if (!nameOf(answer!)) throw new Error("Organization response did not include a name");
+    org = answer!;
+    memory.made = { name: input.name, org };
+  }
+  const orgName = nameOf(org)!;
+
+  let project = reuse?.project;
+  if (!project) {
+    const answer = await cloud.createProject(orgName, {
+      title: `${input.name}-project`,
+      timezone: zone,
+      onboardingDetails: { implementIdentify: false },
+      projectSettings: { timezoneId: zone, organizationId: Number(org.id) },
+    });
+    if (isEmpty(answer)) throw new Error("Project response was empty");
+    if (!nameOf(answer!)) throw new Error("Project response did not include a name");
+    project = answer!;
+    memory.made = { name: input.name, org, project };
+  }
+  const projectName = nameOf(project)!;
+
+  // The whole configuration goes back, so nothing of it is lost wherever the cloud replaces it.
+  await cloud.putMe({ config: { ...(me!.config ?? {}), lastOrg: org, lastProject: project } });
+
+  if (input.site) {
+    steps.crawlStarted(input.site);
+    cloud.crawl(orgName, projectName, [input.site]).catch((error: unknown) => steps.crawlFailed(error));
+  }
+
+  const after = await cloud.getMe();
+  return { org, project, orgName, projectName, me: after };
+}

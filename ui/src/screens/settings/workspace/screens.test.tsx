@@ -1,0 +1,245 @@
+// @vitest-environment jsdom
+import { screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { Toaster } from "sonner";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { keys } from "../../../api/keys";
+import { switchOrganization, switchProject } from "../../../api/scope";
+import { createShell } from "../../../shell";
+import { on } from "../../../shell/events";
+import { renderScreen, type CloudRequest, type CloudRoutes } from "../../../test/renderScreen";
+import { KnowledgeBaseTab } from "./KnowledgeBaseTab";
+import { MembersTab } from "./MembersTab";
+import { ProjectGeneralTab } from "./ProjectGeneralTab";
+import { ProjectMeetingsTab } from "./ProjectMeetingsTab";
+
+beforeEach(() => {
+  Element.prototype.scrollIntoView ??= () => {};
+  Element.prototype.hasPointerCapture ??= () => false;
+  Element.prototype.releasePointerCapture ??= () => {};
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+  // jsdom lays nothing out: the member list gets the height a window would give it.
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains("kit-virtual-list") ? 600 : 0;
+  });
+});
+afterEach(() => vi.restoreAllMocks());
+
+const me = { personId: "p-me", emailId: "me@acme.io", config: { lastOrg: { name: "acme", id: 1, title: "Acme" }, lastProject: { name: "main", id: 7 }, regional: { currency: "EUR" }, stages: ["a"] } };
+const rights = (role = "preset:project:owner", orgRole = "preset:org:admin") => ({
+  orgPermissions: [{ orgName: "acme", roleId: orgRole }],
+  projectPermissions: [{ orgName: "acme", projectName: "main", roleId: role }],
+});
+const base = (more: CloudRoutes = {}, role?: string): CloudRoutes => ({ "GET /v1/me": { body: me }, "GET /v1/myself": { body: rights(role) }, ...more });
+const writes = (requests: CloudRequest[]) => requests.filter((r) => r.method !== "GET");
+
+describe("members", () => {
+  const members = [
+    { personId: "p-me", name: "Me", email: "me@acme.io", roleId: "preset:org:admin" },
+    { personId: "p-own", name: "Olga", email: "o@acme.io", roleId: "preset:org:owner" },
+    { personId: "p-adm", name: "Abe", email: "a@acme.io", roleId: "preset:org:admin" },
+    { personId: "p-mem", name: "Mia", email: "m@acme.io", roleId: "preset:org:member" },
+    { personId: "p-view", name: "Vic", email: "v@acme.io", roleId: "preset:org:viewer" },
+  ];
+  const roles = [
+    { id: "preset:org:owner", name: "Owner" },
+    { id: "preset:org:admin", name: "Admin" },
+    { id: "preset:org:member", name: "Member" },
+    { id: "preset:org:viewer", name: "Viewer" },
+  ];
+  const cloud = () =>
+    base({
+      "GET /v1/acme/members": { body: { members } },
+      "GET /v1/acme/roles": (r) => ({ body: r.search.includes("project") ? [{ id: "preset:project:member", name: "Member" }, { id: "preset:project:admin", name: "Admin" }] : { roles } }),
+      "GET /v1/acme/invites": { body: [{ id: "i1", email: "zed@x.io", roleId: "preset:org:member", status: "pending" }, { id: "i2", email: "amy@x.io", roleId: "preset:org:admin", status: "pending" }, { id: "i3", email: "old@x.io", roleId: "preset:org:member", status: "accepted" }] },
+      "GET /v1/acme/projects": { body: { _embedded: { projects: [{ id: 7, name: "main", title: "Main" }, { id: "9", name: "web", title: "Website" }, { id: "x", name: "odd" }] } } },
+      "PATCH /v1/acme/members/p-mem/role": { body: {} },
+      "DELETE /v1/acme/invites/i1": { status: 204 },
+      "POST /v1/acme/invites": { status: 201, body: {} },
+    });
+
+  it("gives an administrator role selection and removal for members and viewers only, invitations after", async () => {
+    renderScreen(<MembersTab />, { cloud: cloud() });
+    const list = await screen.findByRole("list", { name: "Members of Acme" });
+    const rows = await within(list).findAllByRole("listitem");
+    expect(rows.map((r) => r.querySelector(".workspace-truncate")?.textContent)).toEqual(["Olga", "Abe", "Me", "Mia", "Vic", "amy@x.io", "zed@x.io"]);
+    const row = (name: string) => rows.find((r) => r.textContent?.includes(name))!;
+    for (const name of ["Olga", "Abe", "Me"]) {
+      expect(within(row(name)).queryByRole("combobox")).toBeNull();
+      expect(within(row(name)).queryByRole("button", { name: /Remove/ })).toBeNull();
+    }
+    expect(within(row("Olga")).getByText("Owner")).toBeTruthy();
+    expect(within(row("Abe")).getByText("Admin")).toBeTruthy();
+    for (const name of ["Mia", "Vic"]) {
+      expect(within(row(name)).getByRole("combobox", { name: `Change role of ${name}` })).toBeTruthy();
+      expect(within(row(name)).getByRole("button", { name: `Remove ${name}` })).toBeTruthy();
+    }
+    expect(within(row("zed@x.io")).getByRole("button", { name: "Invite options" })).toBeTruthy();
+    expect(within(row("amy@x.io")).queryByRole("button", { name: "Invite options" })).toBeNull();
+    expect(screen.queryByText("old@x.io")).toBeNull();
+  });
+
+  it("invites with the roles no stronger than the user's, checking the form on every change", async () => {
+    const view = renderScreen(
+      <>
+        <Toaster />
+        <MembersTab />
+      </>,
+      { cloud: cloud() },
+    );
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "Invite member" }));
+    const dialog = await screen.findByRole("dialog", { name: "Invite organization member" });
+    expect(within(dialog).getByText("They'll receive an email invitation to join Acme")).toBeTruthy();
+    const role = await within(dialog).findByRole("combobox", { name: /Role/ });
+    expect(role.textContent).toContain("Member");
+    await user.click(role);
+    const offered = (await screen.findAllByRole("option")).map((o) => o.textContent);
+    expect(offered).toEqual(["Admin", "Member", "Viewer"]);
+    await user.keyboard("{Escape}");
+    const email = within(dialog).getByRole("textbox", { name: /Email/ });
+    await user.type(email, "ada@");
+    await within(dialog).findByText("Enter a valid email address");
+    await user.clear(email);
+    await within(dialog).findByText("Email address is required");
+    await user.type(email, "ada@lovelace.io");
+    await user.click(within(dialog).getByRole("button", { name: "Send invitation" }));
+    await within(dialog).findByText("Select at least one project");
+    expect(within(dialog).queryByText("odd")).toBeNull();
+    await user.type(within(dialog).getByRole("searchbox", { name: "Search projects..." }), "WEB");
+    expect(within(dialog).queryByText("Main")).toBeNull();
+    await user.click(within(dialog).getByRole("checkbox", { name: "Website" }));
+    await user.click(within(dialog).getByRole("button", { name: "Send invitation" }));
+    await screen.findByText("Invitation sent");
+    expect(writes(view.requests).map((r) => r.body)).toEqual([{ email: "ada@lovelace.io", roleId: "preset:org:member", projectInvites: [{ projectId: 9, roleId: "preset:project:member" }] }]);
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  });
+
+  it("changes a role and revokes an invitation, refetching what changed", async () => {
+    const view = renderScreen(<MembersTab />, { cloud: cloud() });
+    const user = userEvent.setup();
+    const list = await screen.findByRole("list", { name: "Members of Acme" });
+    await user.click(await within(list).findByRole("combobox", { name: "Change role of Mia" }));
+    await user.click(await screen.findByRole("option", { name: "Viewer" }));
+    await waitFor(() => expect(writes(view.requests).map((r) => [r.method, r.path, r.body])).toEqual([["PATCH", "/v1/acme/members/p-mem/role", { roleId: "preset:org:viewer" }]]));
+    await waitFor(() => expect(view.requests.filter((r) => r.path === "/v1/acme/members")).toHaveLength(2));
+    await user.click(within(list).getByRole("button", { name: "Invite options" }));
+    await user.click(await screen.findByRole("menuitem", { name: "Revoke invite" }));
+    const confirm = await screen.findByRole("alertdialog", { name: "Revoke invite" });
+    expect(within(confirm).getByText(/invitation sent to zed@x\.io/)).toBeTruthy();
+    await user.click(within(confirm).getByRole("button", { name: "Revoke invite" }));
+    await waitFor(() => expect(view.requests.filter((r) => r.path === "/v1/acme/invites" && r.method === "GET")).toHaveLength(2));
+  });
+});
+
+describe("the project record", () => {
+  const project = () => ({ id: 7, name: "main", title: "Main", companySettings: { domains: ["acme.io"], defaultProjectLevel: "member" }, meetingSettings: { retention: { value: 90, unit: "Days" }, chatInteraction: true, voiceInteraction: true } });
+  // A cloud that keeps what it is sent, answering slowly so that changes overlap.
+  const keeping = () => {
+    let record: Record<string, unknown> = project();
+    const routes = base({
+      "GET /v1/acme/projects/main": () => ({ body: record }),
+      "GET /v1/acme/projects": { body: [{ id: 7, name: "main", title: "Main" }] },
+      "PUT /v1/acme/projects/main": async (r) => {
+        await new Promise((resolve) => setTimeout(resolve, 30));
+        record = r.body as Record<string, unknown>;
+        return { body: record };
+      },
+    });
+    return { routes, current: () => record };
+  };
+
+  it("keeps two quick meeting changes, each write built on the one before", async () => {
+    const cloud = keeping();
+    const view = renderScreen(<ProjectMeetingsTab />, { cloud: cloud.routes });
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("tab", { name: "AI" }));
+    const talk = await screen.findByRole("switch", { name: "Talk to Quor" });
+    await user.click(talk);
+    await user.click(screen.getByRole("switch", { name: "Key Takeaways on Chat" }));
+    await waitFor(() => expect(writes(view.requests)).toHaveLength(2));
+    await waitFor(() => expect(cloud.current().meetingSettings).toEqual({ retention: { value: 90, unit: "Days" }, chatInteraction: false, voiceInteraction: false, sendKeyTakeawaysInChat: true }));
+    expect(cloud.current().companySettings).toEqual(project().companySettings);
+  });
+
+  it("turning auto-delete off and on writes null, then the last period again", async () => {
+    const cloud = keeping();
+    const view = renderScreen(<ProjectMeetingsTab />, { cloud: cloud.routes });
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("tab", { name: "Recording" }));
+    const auto = await screen.findByRole("switch", { name: "Auto Delete Meeting" });
+    await user.click(auto);
+    expect(screen.queryByRole("combobox", { name: "Retention period" })).toBeNull();
+    await user.click(auto);
+    expect((await screen.findByRole("combobox", { name: "Retention period" })).textContent).toContain("90 days");
+    await waitFor(() => expect(writes(view.requests).map((r) => (r.body as { meetingSettings: { retention: unknown } }).meetingSettings.retention)).toEqual([null, { value: 90, unit: "Days" }]));
+  });
+
+  it("disables every project control without the edit right", async () => {
+    renderScreen(<ProjectMeetingsTab />, { cloud: base({ "GET /v1/acme/projects/main": { body: project() } }, "preset:project:member") });
+    await screen.findByText("Only project owners and admins can change these settings.");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("tab", { name: "AI" }));
+    expect((await screen.findByRole("switch", { name: "Talk to Quor" })).hasAttribute("disabled")).toBe(true);
+  });
+
+  it("adds a domain unless it is listed in another case, and refuses to delete the only project", async () => {
+    const cloud = keeping();
+    const view = renderScreen(<ProjectGeneralTab />, { cloud: cloud.routes });
+    const user = userEvent.setup();
+    // By text: role queries over the zone list's 400 options are slow in jsdom.
+    await waitFor(() => expect(document.querySelector('ul[aria-label="Company email domain"]')?.textContent).toBe("acme.io"));
+    const field = screen.getByRole("textbox", { name: "Add domain" });
+    await user.type(field, " ACME.io {Enter}");
+    expect((field as HTMLInputElement).value).toBe("");
+    await user.type(field, "acme.dev{Enter}");
+    await waitFor(() => expect(cloud.current().companySettings).toEqual({ domains: ["acme.io", "acme.dev"], defaultProjectLevel: "member" }));
+    expect(writes(view.requests)).toHaveLength(1);
+    await screen.findByText("This is your only project. Create another project before deleting this one.");
+    expect(screen.getByRole("button", { name: "Delete project" }).hasAttribute("disabled")).toBe(true);
+  });
+});
+
+describe("the switches", () => {
+  it("keep the rest of the profile's config and tell the hud", async () => {
+    const put: unknown[] = [];
+    const view = renderScreen(<div />, {
+      cloud: base({
+        "GET /v1/beta/projects": { body: [{ id: 30, name: "first", title: "First" }, { id: 31, name: "second" }] },
+        "PUT /v1/me": (r) => (put.push(r.body), { body: r.body }),
+      }),
+    });
+    const events: unknown[] = [];
+    on(createShell(view.host.window("hud")), "hud:org-project-changed", (p) => void events.push(p));
+    view.queries.setQueryData(keys.me(), me);
+    await switchOrganization(view.queries, { id: 2, name: "beta", title: "Beta" });
+    expect(put).toEqual([{ config: { ...me.config, lastOrg: { id: 2, name: "beta", title: "Beta" }, lastProject: { id: 30, name: "first", title: "First" } } }]);
+    expect((view.queries.getQueryData(keys.me()) as typeof me).config.regional).toEqual({ currency: "EUR" });
+    await switchProject(view.queries, { id: 31, name: "second" });
+    expect(put[1]).toEqual({ config: { ...me.config, lastOrg: { id: 2, name: "beta", title: "Beta" }, lastProject: { id: 31, name: "second" } } });
+    await waitFor(() => expect(events).toEqual([{ orgName: "beta", projectName: "first" }, { orgName: "beta", projectName: "second" }]));
+  });
+});
+
+describe("the knowledge base", () => {
+  it("shows a 12-page site as one source and deletes every page of it", async () => {
+    let entries = Array.from({ length: 12 }, (_, i) => ({ id: `k${i}`, status: "active" }));
+    const routes: CloudRoutes = base({
+      "GET /v1/acme/projects/main/brand-knowledge": () => ({ body: { knowledgeList: entries, knowledgeGroups: entries.length ? [{ type: "subdomain", url: "https://docs.acme.io", entries }] : [] } }),
+    });
+    for (let i = 0; i < 12; i++) routes[`DELETE /v1/acme/projects/main/brand-knowledge/k${i}`] = () => ((entries = entries.filter((e) => e.id !== `k${i}`)), { status: 204 });
+    const view = renderScreen(<KnowledgeBaseTab />, { cloud: routes });
+    const user = userEvent.setup();
+    const list = await screen.findByRole("list", { name: "Knowledge base" });
+    expect(within(list).getAllByRole("listitem")).toHaveLength(1);
+    expect(within(list).getByText("docs.acme.io")).toBeTruthy();
+    expect(within(list).getByText("12 pages indexed")).toBeTruthy();
+    await user.click(within(list).getByRole("button", { name: "Delete docs.acme.io" }));
+    await screen.findByText("No knowledge sources yet. Add one to get started.");
+    expect(writes(view.requests)).toHaveLength(12);
+  });
+});
