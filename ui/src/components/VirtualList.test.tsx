@@ -49,19 +49,26 @@ describe("VirtualList", () => {
     expect((box.firstElementChild as HTMLElement).style.height).toBe(`${10_000 * ROW}px`);
   });
 
-  it("asks for more when the last row comes into view, not before", () => {
+  // The space of 10,000 rows ends at 320,000 px; the box shows 480 of them.
+  it.each([
+    ["far from the end", 9000 * ROW, 0],
+    ["101 px from the end, with the last row already drawn beyond the edge", 10_000 * ROW - VIEW - 101, 0],
+    ["100 px from the end", 10_000 * ROW - VIEW - 100, 1],
+    ["at the end", 10_000 * ROW - VIEW, 1],
+  ])("asks for more only within 100 px of the end: %s", (_, top, calls) => {
     const onEndReached = vi.fn();
     renderKit(list(onEndReached));
     const box = screen.getByRole("list");
     act(() => {
-      box.scrollTop = 9000 * ROW;
+      box.scrollTop = top;
       fireEvent.scroll(box);
     });
-    expect(onEndReached).not.toHaveBeenCalled();
-    act(() => {
-      box.scrollTop = 10_000 * ROW - VIEW;
-      fireEvent.scroll(box);
-    });
+    expect(onEndReached).toHaveBeenCalledTimes(calls);
+  });
+
+  it("asks at once when its rows do not fill the box", () => {
+    const onEndReached = vi.fn();
+    renderKit(<VirtualList label="Meetings" items={rows.slice(0, 3)} estimateSize={ROW} getKey={(r) => r.id} renderItem={(r) => <span>{r.title}</span>} onEndReached={onEndReached} />);
     expect(onEndReached).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,5 +1,5 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useEffect, useRef, type Key, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, type Key, type ReactNode } from "react";
 import "./VirtualList.css";
 
 export interface VirtualListProps<T> {
@@ -14,37 +14,55 @@ export interface VirtualListProps<T> {
   overscan?: number;
   // Names the list for a screen reader.
   label: string;
-  // Called when the last row comes into view, to fetch the next page.
+  // Called while the scroll is within 100 px of the end (and when the rows do not fill the box), to
+  // fetch the next page; it comes again on each scroll step there, so the caller asks one at a time.
   onEndReached?(): void;
   className?: string;
 }
+
+// How near the end of its rows the scroll must come for the next page to be asked.
+const END_DISTANCE = 100;
 
 // Only the rows in view (and a few beyond) are in the page, whatever the list's length. The list
 // is its own scroll box: give it a height (its parent's, by default) through its class.
 export function VirtualList<T>({ items, renderItem, estimateSize, getKey, measure = false, overscan = 6, label, onEndReached, className }: VirtualListProps<T>) {
   const scroller = useRef<HTMLDivElement>(null);
+  // Both kept the same from one scroll step to the next: the virtualizer works out every row's
+  // place again (all 2,000 of them) whenever the key function changes.
+  const itemKey = useCallback((i: number) => getKey!(items[i], i), [getKey, items]);
+  const size = useCallback(() => estimateSize, [estimateSize]);
   const virtualizer = useVirtualizer({
     count: items.length,
     getScrollElement: () => scroller.current,
-    estimateSize: () => estimateSize,
-    getItemKey: getKey ? (i) => getKey(items[i], i) : undefined,
+    estimateSize: size,
+    getItemKey: getKey ? itemKey : undefined,
     overscan,
   });
   const rows = virtualizer.getVirtualItems();
-  const lastShown = rows.length ? rows[rows.length - 1].index : -1;
+  const total = virtualizer.getTotalSize();
 
   const endReached = useRef(onEndReached);
   useEffect(() => {
     endReached.current = onEndReached;
   });
-  useEffect(() => {
-    if (items.length > 0 && lastShown === items.length - 1) endReached.current?.();
-  }, [lastShown, items.length]);
+  const nearEnd = useCallback(() => {
+    const box = scroller.current;
+    if (box && items.length > 0 && total - box.scrollTop - box.clientHeight <= END_DISTANCE) endReached.current?.();
+  }, [items.length, total]);
+  // Also when the rows change: a page that leaves the end within reach asks for the next one.
+  useEffect(nearEnd, [nearEnd]);
 
   return (
     // Focusable, so that the keyboard scrolls it.
-    <div ref={scroller} className={["kit-virtual-list", className].filter(Boolean).join(" ")} tabIndex={0} role="list" aria-label={label}>
-      <div className="kit-virtual-list-space" style={{ height: virtualizer.getTotalSize() }}>
+    <div
+      ref={scroller}
+      className={["kit-virtual-list", className].filter(Boolean).join(" ")}
+      tabIndex={0}
+      role="list"
+      aria-label={label}
+      onScroll={onEndReached ? nearEnd : undefined}
+    >
+      <div className="kit-virtual-list-space" style={{ height: total }}>
         {rows.map((row) => (
           <div
             key={row.key}

@@ -25,8 +25,10 @@ export default function AccountsScreen() {
   const list = useInfiniteQuery(accountListQuery(scope, search, columns.data, i18n.language));
   const accounts = list.data?.pages.flatMap((p) => p.accounts) ?? [];
   const open = (id: string) => void navigate(`/accounts/${encodeURIComponent(id)}`);
+  // Asked on every scroll step near the end; a page already on its way is not asked again (this
+  // render may not know of it yet).
   const more = () => {
-    if (list.hasNextPage && !list.isFetchingNextPage) void list.fetchNextPage();
+    if (list.hasNextPage && !list.isFetchingNextPage) void list.fetchNextPage({ cancelRefetch: false });
   };
   const add = () => (rights.canManage ? setCreating(true) : toast.warning(t("crm.noPermission")));
 

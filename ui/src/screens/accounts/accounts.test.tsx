@@ -90,6 +90,25 @@ describe("the accounts list", () => {
     expect(lists(view.requests).map((r) => new URLSearchParams(r.search).get("pageNumber"))).toEqual(["1", "2"]);
   }, 60_000);
 
+  it("asks for page 2 once the scroll comes within 100 px of the end, not before", async () => {
+    const view = renderAccounts({ [`POST ${CRM}/profile-lists/accounts`]: (r) => ({ body: r.search.includes("pageNumber=1") ? page(1, 20) : page(21, 20) }) });
+    await screen.findByText("Account 1");
+    await waitFor(() => expect(view.queries.isFetching()).toBe(0));
+    const list = screen.getByRole("list", { name: "Accounts" });
+    for (const [fromEnd, asked] of [
+      [101, 1],
+      [100, 2],
+    ]) {
+      act(() => {
+        list.scrollTop = 20 * 64 - 640 - fromEnd;
+        fireEvent.scroll(list);
+      });
+      expect(view.queries.isFetching()).toBe(asked - 1);
+      await waitFor(() => expect(lists(view.requests)).toHaveLength(asked));
+    }
+    await waitFor(() => expect(screen.getAllByRole("listitem")[0].getAttribute("aria-setsize")).toBe("40"));
+  }, 60_000);
+
   it("sends the search trimmed once typing stops, and says when nothing matches", async () => {
     const view = renderAccounts({
       [`POST ${CRM}/profile-lists/accounts`]: (r) => ({ body: r.search.includes("searchTerm") ? { accounts: [] } : page(1, 2) }),

@@ -48,8 +48,9 @@ export function useMeetingList(scope: Scope, timezone: string, choice: ListChoic
     if (list.isFetchNextPageError) addBreadcrumb("meetings", "Failed to fetch more meetings.", "warning");
   }, [list.isFetchNextPageError]);
 
+  // The list calls this on every scroll step near its end: a page on its way is not asked again.
   const loadMore = () => {
-    if (list.hasNextPage && !list.isFetchingNextPage && !list.isFetchNextPageError) void list.fetchNextPage();
+    if (list.hasNextPage && !list.isFetchingNextPage && !list.isFetchNextPageError) void list.fetchNextPage({ cancelRefetch: false });
   };
   return { list, groups, liveRows, upcomingRows, loadMore };
 }

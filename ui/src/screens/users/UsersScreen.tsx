@@ -1,6 +1,7 @@
 import { useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { memo, useCallback, useMemo, useState } from "react";
+import type { TFunction } from "i18next";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
@@ -50,8 +51,10 @@ export default function UsersScreen() {
     [],
   );
   const openUser = useCallback((id: string) => void navigate(`/users/${encodeURIComponent(id)}`), [navigate]);
+  // Asked on every scroll step near the end; a page already on its way is not asked again (this
+  // render may not know of it yet).
   const more = () => {
-    if (list.hasNextPage && !list.isFetchingNextPage) void list.fetchNextPage();
+    if (list.hasNextPage && !list.isFetchingNextPage) void list.fetchNextPage({ cancelRefetch: false });
   };
   const add = () => (rights.canManage ? setCreating(true) : toast.warning(t("crm.noPermission")));
 
@@ -88,17 +91,20 @@ export default function UsersScreen() {
         items={rows}
         estimateSize={64}
         overscan={5}
-        getKey={(r) => (r.kind === "group" ? `g:${r.group.id}` : `c:${r.groupId}:${r.contact.id}`)}
+        getKey={rowKey}
         label={t("crm.users.listLabel")}
         onEndReached={more}
-        renderItem={(r) => (r.kind === "group" ? <GroupRow group={r.group} open={r.open} onToggle={toggle} /> : <ContactRow contact={r.contact} onOpen={openUser} />)}
+        renderItem={(r) => (r.kind === "group" ? <GroupRow group={r.group} open={r.open} onToggle={toggle} t={t} /> : <ContactRow contact={r.contact} onOpen={openUser} t={t} />)}
       />
     </ListPage>
   );
 }
 
-const GroupRow = memo(function GroupRow({ group, open, onToggle }: { group: ContactGroup; open: boolean; onToggle(id: string): void }) {
-  const { t } = useTranslation();
+const rowKey = (r: Row) => (r.kind === "group" ? `g:${r.group.id}` : `c:${r.groupId}:${r.contact.id}`);
+
+// The rows take the screen's text function rather than each listening for language changes: rows
+// come and go with every scroll step.
+const GroupRow = memo(function GroupRow({ group, open, onToggle, t }: { group: ContactGroup; open: boolean; onToggle(id: string): void; t: TFunction }) {
   const name = group.name.trim() || t("crm.noAccount");
   return (
     <button type="button" className="kit-list-row crm-group" aria-expanded={open} onClick={() => onToggle(group.id)} aria-label={t(open ? "crm.users.collapse" : "crm.users.expand", { name })}>
@@ -110,8 +116,7 @@ const GroupRow = memo(function GroupRow({ group, open, onToggle }: { group: Cont
   );
 });
 
-const ContactRow = memo(function ContactRow({ contact, onOpen }: { contact: ContactSummary; onOpen(id: string): void }) {
-  const { t } = useTranslation();
+const ContactRow = memo(function ContactRow({ contact, onOpen, t }: { contact: ContactSummary; onOpen(id: string): void; t: TFunction }) {
   const label = roleLabel(contact.role, "list");
   return (
     <button type="button" className="kit-list-row" onClick={() => onOpen(contact.id)} data-user-id={contact.id}>

@@ -81,6 +81,35 @@ describe("the users list", () => {
     expect(screen.getAllByRole("listitem").length).toBeLessThanOrEqual(20);
   }, 60_000);
 
+  it("asks for the next page once the scroll comes within 100 px of the end, one page at a time", async () => {
+    let release = () => {};
+    const view = renderUsers({
+      [`POST ${CRM}/profile-lists/users`]: async (r) => {
+        const p = Number(new URLSearchParams(r.search).get("pageNumber"));
+        if (p === 2) await new Promise<void>((go) => (release = go));
+        return { body: { profiles: Array.from({ length: 20 }, (_, i) => contact((p - 1) * 20 + i, { accountId: "a", account: "Acme" })), total: 60 } };
+      },
+    });
+    await screen.findByText("Person 0");
+    await waitFor(() => expect(view.queries.isFetching()).toBe(0));
+    const list = screen.getByRole("list", { name: "Users by account" });
+    // One account's header and 20 contacts: 1,344 px of rows in a 640 px box.
+    const scrollTo = (fromEnd: number) =>
+      act(() => {
+        list.scrollTop = 21 * 64 - 640 - fromEnd;
+        fireEvent.scroll(list);
+      });
+    scrollTo(101);
+    expect(view.queries.isFetching()).toBe(0);
+    // Every step from here on would ask; the page on its way is asked once.
+    for (const fromEnd of [100, 60, 0]) scrollTo(fromEnd);
+    await waitFor(() => expect(lists(view.requests)).toHaveLength(2));
+    release();
+    await waitFor(() => expect(Number(screen.getAllByRole("listitem")[0].getAttribute("aria-setsize"))).toBe(41));
+    await waitFor(() => expect(view.queries.isFetching()).toBe(0));
+    expect(lists(view.requests).map((r) => new URLSearchParams(r.search).get("pageNumber"))).toEqual(["1", "2"]);
+  }, 60_000);
+
   it("shows the error with Retry and the empty state", async () => {
     let fail = true;
     renderUsers({ [`POST ${CRM}/profile-lists/users`]: () => (fail ? { status: 500 } : { body: { profiles: [], total: 0 } }) });
