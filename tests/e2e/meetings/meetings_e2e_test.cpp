@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "driven_program.hpp"
+#include "file_chooser.hpp"
 #include "process.hpp"
 #include "pulse_test_support.hpp"
 #include "signed_in_stand_ins.hpp"
@@ -113,27 +114,7 @@ TEST_F(MeetingsE2E, AWavPickedInTheFileChooserFromAnyFolderArrivesByteForByteAnd
 
     // The GTK chooser, as a user types a path into it.
     X11Client x11(xvfb.display());
-    ASSERT_TRUE(testing::eventually([&] { return x11.window_titled("Choose a recording").has_value(); }, 60s))
-        << "no file chooser";
-    const auto chooser = std::to_string(*x11.window_titled("Choose a recording"));
-    // Its location field, typed into as a user does. Keys typed on a busy machine before the field
-    // has the focus are lost: each try selects what the field holds and types the whole path again.
-    const auto chooser_open = [&] { return x11.window_titled("Choose a recording").has_value(); };
-    ASSERT_TRUE(testing::eventually(
-        [&] {
-            (void)testing::run_capture({"xdotool", "windowfocus", "--sync", chooser}, env);
-            (void)testing::run_capture({"xdotool", "key", "--clearmodifiers", "ctrl+l"}, env);
-            (void)testing::run_capture({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, env);
-            (void)testing::run_capture({"xdotool", "type", "--delay", "40", picked.string()}, env);
-            // The field may first take Return as accepting its completion.
-            for (int i = 0; i < 3 && chooser_open(); ++i) {
-                (void)testing::run_capture({"xdotool", "key", "Return"}, env);
-                (void)testing::eventually([&] { return !chooser_open(); }, 5s);
-            }
-            return !chooser_open();
-        },
-        120s))
-        << "the chooser did not take the path" << shot("chooser");
+    ASSERT_TRUE(pick_in_file_chooser(x11, "Choose a recording", picked, env)) << shot("chooser");
 
     const auto chosen = driver().poll("const f = document.querySelector('[data-testid=\"upload-file\"]'); return f ? f.textContent : null;",
                                       [](const Json& v) { return v == "Board call.wav"; });

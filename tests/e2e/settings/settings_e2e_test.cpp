@@ -1,16 +1,22 @@
 // The settings in the real program's WebKitGTK page, signed in at both stand-ins: the page offers
-// no public-key credentials, so adding a passkey says so and sends nothing.
+// no public-key credentials, so adding a passkey says so and sends nothing; a logo picked in the
+// GTK chooser goes to the project as one image part.
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "driven_program.hpp"
+#include "file_chooser.hpp"
 #include "process.hpp"
 #include "signed_in_stand_ins.hpp"
+#include "stand_in.hpp"
 #include "temp_dir.hpp"
+#include "x11_client.hpp"
 #include "xvfb.hpp"
 
 namespace corvane::e2e {
@@ -36,52 +42,118 @@ std::string click_text_script(const std::string& selector, const std::string& te
            Json(text).dump() + "); if (e) e.click(); return !!e;";
 }
 
-TEST(SettingsE2E, AddingAPasskeySaysTheAppCannotAndSendsNothing) {
+// The real program signed in at both stand-ins, its account two organizations, on one settings tab.
+class SettingsE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(port) << "the build's cloud origin names no port: " << origin;
+        env = program_environment(dir.string(), xvfb.display());
+        stand_ins = std::make_unique<SignedInStandIns>(dir, env, *port, kUser);
+        if (auto missing = stand_ins->not_ready()) FAIL() << *missing;
+        program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
+        ASSERT_TRUE(program->ok());
+        const std::string seed =
+            Json{{"user", kUser},
+                 {"organizations", Json::array({Json{{"name", "acme"}, {"title", "Acme"}, {"projects", Json::array({"main"})}},
+                                                Json{{"name", "beta"}, {"title", "Beta"}, {"projects", Json::array({"first"})}}})},
+                 {"me", {{"config", {{"lastOrg", {{"name", "acme"}, {"title", "Acme"}}}}}}}}
+                .dump();
+        ASSERT_EQ(program->await_in("main", "fetch('" + origin + "/__dev/users', {method: 'POST', headers: {'Content-Type': 'text/plain'}, body: " +
+                                                Json(seed).dump() + "}).then((r) => r.status)"),
+                  Json({{"ok", 200}}))
+            << context();
+        // The page again, reading the new account: the old one must be gone before anything is pressed.
+        program->in("main", "window.__beforeReload = true; location.reload(); return true;");
+        ASSERT_EQ(driver().poll("return !window.__beforeReload && !!document.querySelector('.app-shell');", is_true, 120s), true) << context();
+    }
+
+    void open_tab(const std::string& id) {
+        ASSERT_EQ(driver().poll("const tab = document.querySelector('[data-tab=" + Json(id).dump() +
+                                    "]'); if (tab) { tab.click(); return true; }"
+                                    " document.querySelector('.sidebar [data-panel=\"settings\"]')?.click(); return false;",
+                                is_true, 120s),
+                  true)
+            << "the settings did not open\n" << context();
+    }
+
+    // The stand-in cloud's record of this user's requests whose path holds `part`.
+    Json requests_to(const std::string& part) {
+        return program->await_in("main", "fetch('" + origin + "/__dev/requests?user=" + kUser +
+                                             "').then((r) => r.json()).then((l) => l.filter((x) => x.path.includes(" + Json(part).dump() + ")))");
+    }
+
+    WebDriver& driver() { return program->driver(); }
+    std::string context() { return stand_ins->context(); }
+
     const std::string origin = CORVANE_API_ORIGIN;
-    const auto port = origin_port(origin);
-    ASSERT_TRUE(port) << "the build's cloud origin names no port: " << origin;
+    const std::optional<std::string> port = origin_port(origin);
     Xvfb xvfb;
     testing::TempDir tmp;
     const fs::path& dir = tmp.path();
-    auto env = program_environment(dir.string(), xvfb.display());
-    SignedInStandIns stand_ins(dir, env, *port, kUser);
-    if (auto missing = stand_ins.not_ready()) FAIL() << *missing;
-    auto program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
-    ASSERT_TRUE(program->ok());
-    auto& driver = program->driver();
-    const auto context = [&] { return stand_ins.context(); };
+    std::vector<std::string> env;
+    std::unique_ptr<SignedInStandIns> stand_ins;
+    std::unique_ptr<DrivenProgram> program;
+};
 
-    // The account the settings show: two organizations.
-    const std::string seed = Json{{"user", kUser},
-                                  {"organizations", Json::array({Json{{"name", "acme"}, {"title", "Acme"}, {"projects", Json::array({"main"})}},
-                                                                 Json{{"name", "beta"}, {"title", "Beta"}, {"projects", Json::array({"first"})}}})},
-                                  {"me", {{"config", {{"lastOrg", {{"name", "acme"}, {"title", "Acme"}}}}}}}}
-                                 .dump();
-    ASSERT_EQ(program->await_in("main", "fetch('" + origin + "/__dev/users', {method: 'POST', headers: {'Content-Type': 'text/plain'}, body: " +
-                                            Json(seed).dump() + "}).then((r) => r.status)"),
-              Json({{"ok", 200}}))
-        << context();
-    // The page again, reading the new account: the old one must be gone before anything is pressed.
-    program->in("main", "window.__beforeReload = true; location.reload(); return true;");
-    ASSERT_EQ(driver.poll("return !window.__beforeReload && !!document.querySelector('.app-shell');", is_true, 120s), true) << context();
-    ASSERT_EQ(driver.poll("const tab = document.querySelector('[data-tab=\"profile:security\"]'); if (tab) { tab.click(); return true; }"
-                          " document.querySelector('.sidebar [data-panel=\"settings\"]')?.click(); return false;",
-                          is_true, 120s),
-              true)
-        << "the settings did not open\n" << context();
+TEST_F(SettingsE2E, AddingAPasskeySaysTheAppCannotAndSendsNothing) {
+    open_tab("profile:security");
 
     // Passkeys: no public-key credentials in this web view.
     EXPECT_EQ(program->in("main", "return typeof PublicKeyCredential === 'undefined' || !navigator.credentials?.create;"), true);
-    ASSERT_EQ(driver.poll(click_text_script("button", "Add passkey"), is_true), true) << context();
-    ASSERT_EQ(driver.poll(type_script("[role=dialog] input", "Work laptop"), is_true), true);
-    ASSERT_EQ(driver.poll(click_text_script("[role=dialog] button", "Continue"), is_true), true);
-    EXPECT_EQ(driver.poll("return document.querySelector('[role=dialog]')?.textContent.includes(\"Passkeys aren't supported in this app yet.\");", is_true),
+    ASSERT_EQ(driver().poll(click_text_script("button", "Add passkey"), is_true), true) << context();
+    ASSERT_EQ(driver().poll(type_script("[role=dialog] input", "Work laptop"), is_true), true);
+    ASSERT_EQ(driver().poll(click_text_script("[role=dialog] button", "Continue"), is_true), true);
+    EXPECT_EQ(driver().poll("return document.querySelector('[role=dialog]')?.textContent.includes(\"Passkeys aren't supported in this app yet.\");", is_true),
               true);
-    const auto asked = program->await_in(
-        "main", "fetch('" + origin + "/__dev/requests?user=" + kUser + "').then((r) => r.json()).then((l) => l.filter((x) => x.path.includes('/passkeys/register')).length)");
-    EXPECT_EQ(asked, Json({{"ok", 0}}));
-    driver.execute("(document.activeElement ?? document).dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;");
-    ASSERT_EQ(driver.poll("return !document.querySelector('[role=dialog]');", is_true), true) << "the passkey dialog stayed open";
+    EXPECT_EQ(requests_to("/passkeys/register"), Json({{"ok", Json::array()}}));
+    driver().execute("(document.activeElement ?? document).dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;");
+    ASSERT_EQ(driver().poll("return !document.querySelector('[role=dialog]');", is_true), true) << "the passkey dialog stayed open";
+}
+
+// The project's own path, where its logo goes (the lists below it are other requests).
+constexpr const char* kProject = "/v1/acme/projects/main";
+const auto is_upload = [](const Json& r) { return r["method"] == "POST" && r["path"] == kProject; };
+
+TEST_F(SettingsE2E, ALogoPickedInTheFileChooserGoesToTheProjectAsOneImagePart) {
+    // From a folder of no standing with the program: only the pick makes it readable.
+    fs::create_directories(dir / "brand");
+    const fs::path logo = dir / "brand" / "Brand mark.png";
+    {
+        std::ofstream out(logo, std::ios::binary);
+        out << "\x89PNG\r\n\x1a\n" << "corvane-logo-bytes";
+    }
+    open_tab("project:general");
+    // Pressed once the project's rights have come and the button is live.
+    ASSERT_EQ(driver().poll("const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Change logo' && !x.disabled);"
+                            " if (b) b.click(); return !!b;",
+                            is_true, 60s),
+              true)
+        << context();
+
+    X11Client x11(xvfb.display());
+    ASSERT_TRUE(pick_in_file_chooser(x11, "Choose a logo", logo, env));
+
+    Json posts;
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            posts = requests_to(kProject);
+            return posts.contains("ok") && std::ranges::any_of(posts["ok"], [](const Json& r) { return is_upload(r) && !r["status"].is_null(); });
+        },
+        60s))
+        << posts.dump() << "\n" << context();
+    std::vector<Json> uploads;
+    for (const auto& r : posts["ok"]) {
+        if (is_upload(r)) uploads.push_back(r);
+    }
+    ASSERT_EQ(uploads.size(), 1U) << posts.dump();
+    EXPECT_EQ(uploads[0]["status"], 200) << uploads[0].dump();
+    const auto body = uploads[0]["body"].is_string() ? uploads[0]["body"].get<std::string>() : uploads[0]["body"].dump();
+    EXPECT_NE(body.find("name=\"image\"; filename=\"Brand mark.png\""), std::string::npos) << body;
+    EXPECT_NE(body.find("Content-Type: image/png"), std::string::npos) << body;
+    EXPECT_NE(body.find("corvane-logo-bytes"), std::string::npos) << "the part is not the picked file's bytes: " << body;
+    // Nothing told of a failure.
+    EXPECT_EQ(driver().execute("return [...document.querySelectorAll('[data-sonner-toast][data-type=\"error\"]')].map(t => t.textContent);"),
+              Json::array());
 }
 
 }  // namespace
