@@ -156,5 +156,33 @@ TEST_F(SettingsE2E, ALogoPickedInTheFileChooserGoesToTheProjectAsOneImagePart) {
               Json::array());
 }
 
+TEST_F(SettingsE2E, TheTimeZoneListIsThisWebViewsZonesUnderTheirCanonicalNamesSorted) {
+    open_tab("project:general");
+    // What this WebKit lists, legacy aliases among them or not.
+    const auto listed = program->in("main", "return Intl.supportedValuesOf ? Intl.supportedValuesOf('timeZone') : [];");
+    ASSERT_TRUE(listed.is_array()) << listed.dump();
+    // The list opens on a pointer press, which a script's click() does not make.
+    const auto shown = driver().poll(
+        "const c = [...document.querySelectorAll('[role=combobox]')].find((x) => x.closest('.kit-field')?.textContent.includes('Timezone'));"
+        " if (!c) return null;"
+        " const options = [...document.querySelectorAll('[role=option]')].map((o) => o.textContent.trim());"
+        " if (options.length > 0) return options;"
+        " c.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, cancelable: true, button: 0, pointerType: 'mouse'}));"
+        " return null;",
+        [](const Json& v) { return v.is_array(); }, 60s);
+    ASSERT_TRUE(shown.is_array()) << "the time zone list did not open\n" << context();
+    std::vector<std::string> zones = shown.get<std::vector<std::string>>();
+    ASSERT_GT(zones.size(), 100U) << shown.dump();
+    EXPECT_TRUE(std::ranges::is_sorted(zones)) << shown.dump();
+    EXPECT_EQ(std::ranges::adjacent_find(zones), zones.end()) << "a zone is listed twice";
+    for (const char* legacy : {"America/Buenos_Aires", "America/Godthab", "Asia/Calcutta", "Asia/Katmandu", "Europe/Kiev"}) {
+        EXPECT_EQ(std::ranges::count(zones, std::string(legacy)), 0) << legacy << " is listed under its legacy name";
+    }
+    // The zones this WebKit knows under their new names are there once each.
+    for (const char* zone : {"America/Argentina/Buenos_Aires", "America/Nuuk", "Asia/Kolkata", "Europe/Kyiv", "Europe/Berlin"}) {
+        EXPECT_EQ(std::ranges::count(zones, std::string(zone)), 1) << zone << " among " << listed.size() << " listed by the web view";
+    }
+}
+
 }  // namespace
 }  // namespace corvane::e2e
