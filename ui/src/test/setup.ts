@@ -7,3 +7,17 @@ import { cleanup, configure } from "@testing-library/react";
 configure({ asyncUtilTimeout: 10_000 });
 
 afterEach(() => cleanup());
+
+// What jsdom lacks and the kit's primitives call: scrolling an item into view, pointer capture on
+// a press, and the size observer switches and popovers measure themselves with. Only where there
+// is a document (component tests choose jsdom one by one).
+if (typeof Element !== "undefined") {
+  Element.prototype.scrollIntoView ??= () => {};
+  Element.prototype.hasPointerCapture ??= () => false;
+  Element.prototype.releasePointerCapture ??= () => {};
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+}

@@ -3,9 +3,9 @@
 // refused move, a completed task; no serious or critical accessibility finding in either theme
 // and nothing wider than a 1024×720 window.
 
-import AxeBuilder from "@axe-core/playwright";
 import { expect, test, type Page } from "@playwright/test";
 import { freshInstall, installBridge } from "./bridge";
+import { checkPage } from "./pageChecks";
 import { cloud, mintToken, newUser } from "./cloud";
 import { moveByKey } from "./dragKeys";
 
@@ -31,24 +31,6 @@ async function signIn(page: Page, path: string): Promise<{ user: string; base: s
 const seen = async (user: string, method: string, path: string): Promise<Seen[]> =>
   (await cloud.requests(user)).filter((r) => r.method === method && r.path.startsWith(path));
 
-async function checkPage(page: Page, name: string): Promise<void> {
-  for (const scheme of ["dark", "light"] as const) {
-    await page.emulateMedia({ colorScheme: scheme });
-    const results = await new AxeBuilder({ page }).analyze();
-    const bad = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-    expect(bad.map((v) => `${name} (${scheme}): ${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
-  }
-  const wide = await page.evaluate(() => {
-    const limit = window.innerWidth;
-    const over = [...document.querySelectorAll("body *")].filter((el) => {
-      const r = el.getBoundingClientRect();
-      // Inside a box that scrolls sideways (the deal board) a column may pass the edge.
-      return r.width > 0 && r.right > limit + 1 && !el.closest(".deal-board");
-    });
-    return { page: document.documentElement.scrollWidth > limit, elements: over.slice(0, 5).map((el) => el.className || el.tagName) };
-  });
-  expect(wide, `${name} is wider than the window`).toEqual({ page: false, elements: [] });
-}
 
 test.describe("accounts and users", () => {
   test("lists the seeded accounts, pages on scroll, searches, opens one with its users and deals", async ({ page }) => {
@@ -132,7 +114,7 @@ test.describe("the deal board", () => {
     await expect(column(page, "Discovery")).toBeVisible();
     const stages = await page.locator(".deal-column").evaluateAll((cols) => cols.map((c) => c.getAttribute("data-stage")));
     expect(stages).toEqual(["Discovery", "Proposal", "Negotiation", "Closed Won", "Closed Lost", "Legal Review", "Unknown"]);
-    await checkPage(page, "deals");
+    await checkPage(page, "deals", ".deal-board");
 
     await drag(page, "Deal 2", "Discovery");
     await page.waitForTimeout(500);

@@ -4,10 +4,10 @@
 // an onboarding path; thousands of deals on home. No serious or critical accessibility finding in
 // either theme and nothing wider than a 1024×720 window.
 
-import AxeBuilder from "@axe-core/playwright";
 import { randomUUID } from "node:crypto";
 import { expect, test, type Page } from "@playwright/test";
 import { freshInstall, installBridge } from "./bridge";
+import { checkPage } from "./pageChecks";
 import { cloud, daemon, mintToken, newUser } from "./cloud";
 
 // The stand-in's fresh-user addresses begin "newcomer": no organization, not onboarded.
@@ -20,23 +20,6 @@ async function open(page: Page, user: string, path = "/"): Promise<void> {
   await page.goto(path);
 }
 
-async function checkPage(page: Page, name: string): Promise<void> {
-  for (const scheme of ["dark", "light"] as const) {
-    await page.emulateMedia({ colorScheme: scheme });
-    const results = await new AxeBuilder({ page }).analyze();
-    const bad = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-    expect(bad.map((v) => `${name} (${scheme}): ${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
-  }
-  const wide = await page.evaluate(() => {
-    const limit = window.innerWidth;
-    const over = [...document.querySelectorAll("body *")].filter((el) => {
-      const r = el.getBoundingClientRect();
-      return r.width > 0 && r.right > limit + 1;
-    });
-    return { page: document.documentElement.scrollWidth > limit, elements: over.slice(0, 5).map((el) => el.className || el.tagName) };
-  });
-  expect(wide, `${name} is wider than the window`).toEqual({ page: false, elements: [] });
-}
 
 const writes = async (user: string) =>
   // Searches are POSTs too; they change nothing.

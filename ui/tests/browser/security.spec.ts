@@ -8,7 +8,8 @@ import { createHmac } from "node:crypto";
 import { expect, test, type Page } from "@playwright/test";
 import { cloud, control } from "./cloud";
 import { cloudOrigin } from "./cloudSettings";
-import { checkPage, openTab, sentToDaemon, signIn } from "./settingsPages";
+import { checkPage } from "./pageChecks";
+import { openTab, sentToDaemon, signIn } from "./settingsPages";
 
 // What an authenticator app shows for a base32 secret now.
 function totp(secret: string, at = Date.now()): string {

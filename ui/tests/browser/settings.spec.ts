@@ -4,9 +4,9 @@
 // keeps the rest of the profile's config and a refused one put back; the meeting alert switches.
 // No serious or critical accessibility finding in either theme, nothing wider than 1024×720.
 
-import AxeBuilder from "@axe-core/playwright";
 import { expect, test, type Page } from "@playwright/test";
 import { answerLive, installBridge, type Reply } from "./bridge";
+import { checkPage } from "./pageChecks";
 import { cloud, control, daemon, mintToken, newUser } from "./cloud";
 import { desktopReplies } from "./desktopBridge";
 
@@ -52,23 +52,6 @@ const tab = (page: Page, id: string) => page.locator(`[data-tab="${id}"]`).first
 const seen = async (user: string, method: string, path: string): Promise<Seen[]> => (await cloud.requests(user)).filter((r) => r.method === method && r.path === path);
 const sentOf = async (page: Page, type: string) => (await daemon.sent(page)).filter((m) => m.type === type);
 
-async function checkPage(page: Page, name: string): Promise<void> {
-  for (const scheme of ["dark", "light"] as const) {
-    await page.emulateMedia({ colorScheme: scheme });
-    const results = await new AxeBuilder({ page }).analyze();
-    const bad = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-    expect(bad.map((v) => `${name} (${scheme}): ${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
-  }
-  const wide = await page.evaluate(() => {
-    const limit = window.innerWidth;
-    const over = [...document.querySelectorAll("body *")].filter((el) => {
-      const r = el.getBoundingClientRect();
-      return r.width > 0 && r.right > limit + 1;
-    });
-    return { page: document.documentElement.scrollWidth > limit, elements: over.slice(0, 5).map((el) => el.className || el.tagName) };
-  });
-  expect(wide, `${name} is wider than the window`).toEqual({ page: false, elements: [] });
-}
 
 test.describe("the settings view", () => {
   test("opens with Ctrl+, and closes with it again; every personal tab passes the checks", async ({ page }) => {

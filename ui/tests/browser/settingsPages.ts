@@ -2,8 +2,7 @@
 // and the page checks (no serious or critical accessibility finding in either theme, nothing wider
 // than the window).
 
-import AxeBuilder from "@axe-core/playwright";
-import { expect, type Page } from "@playwright/test";
+import { type Page } from "@playwright/test";
 import { freshInstall, installBridge } from "./bridge";
 import { cloud, mintToken, newUser } from "./cloud";
 
@@ -26,22 +25,5 @@ export async function openTab(page: Page, tab: string): Promise<void> {
   await entry.click();
 }
 
-export async function checkPage(page: Page, name: string): Promise<void> {
-  for (const scheme of ["dark", "light"] as const) {
-    await page.emulateMedia({ colorScheme: scheme });
-    const results = await new AxeBuilder({ page }).analyze();
-    const bad = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-    expect(bad.map((v) => `${name} (${scheme}): ${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
-  }
-  const wide = await page.evaluate(() => {
-    const limit = window.innerWidth;
-    const over = [...document.querySelectorAll("body *")].filter((el) => {
-      const r = el.getBoundingClientRect();
-      return r.width > 0 && r.right > limit + 1;
-    });
-    return { page: document.documentElement.scrollWidth > limit, elements: over.slice(0, 5).map((el) => el.className || el.tagName) };
-  });
-  expect(wide, `${name} is wider than the window`).toEqual({ page: false, elements: [] });
-}
 
 export const sentToDaemon = (page: Page) => page.evaluate(() => (window as unknown as { __harnessDaemon: { sent: Record<string, unknown>[] } }).__harnessDaemon.sent);

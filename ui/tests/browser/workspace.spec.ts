@@ -6,7 +6,8 @@
 
 import { expect, test, type Page } from "@playwright/test";
 import { cloud } from "./cloud";
-import { checkPage, openTab, signIn } from "./settingsPages";
+import { checkPage } from "./pageChecks";
+import { openTab, signIn } from "./settingsPages";
 
 type World = { me: { config: Record<string, { name?: string } | unknown> }; organizations: { name: string; members: { personId: string; roleId: string }[]; projects: Record<string, unknown>[] }[] };
 const world = (user: string) => cloud.account(user) as unknown as Promise<World>;

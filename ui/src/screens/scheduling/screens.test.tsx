@@ -25,15 +25,6 @@ const base = (more: CloudRoutes = {}, integrations: unknown = calendar): CloudRo
 });
 
 beforeEach(() => {
-  // jsdom has no ResizeObserver; the kit's switches and popovers measure themselves with one.
-  Element.prototype.scrollIntoView ??= () => {};
-  Element.prototype.hasPointerCapture ??= () => false;
-  Element.prototype.releasePointerCapture ??= () => {};
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
   configureFormatters(() => ({ locale: "en-US", dateFormat: "MM/DD/YYYY", timeFormat: "12h", numberFormat: "1,234.56", currency: "USD", currencyPosition: "before" }));
 });
 afterEach(() => vi.restoreAllMocks());

@@ -1,16 +1,11 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, waitFor } from "@testing-library/react";
-import { beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { keys } from "../../../api/keys";
 import { renderScreen } from "../../../test/renderScreen";
 import { settingsCloud } from "../settingsCloud";
 import NotificationsTab from "./NotificationsTab";
 import { autoDetectOn, reminderChoice, scheduledOn } from "./mirror";
-
-beforeAll(() => {
-  Element.prototype.scrollIntoView ??= () => {};
-  Element.prototype.hasPointerCapture ??= () => false;
-});
 
 describe("the mirror as the Notifications tab shows it", () => {
   it.each([

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { createMockShellHost, type MockShellHost } from "../../../shell";
 import { renderScreen } from "../../../test/renderScreen";
 import "../settingsCloud";
@@ -8,10 +8,6 @@ import PermissionsTab from "./PermissionsTab";
 import { deviceEntries, selectedIndex } from "./devices";
 import { POLL_INTERVAL_MS, POLL_LIMIT_MS, pollPermission } from "./poll";
 
-beforeAll(() => {
-  Element.prototype.scrollIntoView ??= () => {};
-  Element.prototype.hasPointerCapture ??= () => false;
-});
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, waitFor } from "@testing-library/react";
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { keys } from "../../../api/keys";
 import type { Me } from "../../../api/account";
 import { createMockShellHost } from "../../../shell";
@@ -9,11 +9,6 @@ import { renderScreen, type CloudRequest } from "../../../test/renderScreen";
 import { PROFILE, settingsCloud } from "../settingsCloud";
 import RegionalTab from "./RegionalTab";
 import { countryOptions, displayLanguage, languageOptions } from "./choices";
-
-beforeAll(() => {
-  Element.prototype.scrollIntoView ??= () => {};
-  Element.prototype.hasPointerCapture ??= () => false;
-});
 
 describe("regional choices", () => {
   it.each([

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { defaultBindings, platformOf, type Bindings } from "../../../features/desktop/keyBindings";
 import { createMockShellHost } from "../../../shell";
 import { fakeStoreFile, type FakeStoreFile } from "../../../test/fakeStoreFile";
@@ -8,11 +8,6 @@ import { renderScreen } from "../../../test/renderScreen";
 import "../settingsCloud";
 import ShortcutsTab from "./ShortcutsTab";
 import { bindingMessage, editorBindings, editorOverride } from "./editor";
-
-beforeAll(() => {
-  Element.prototype.scrollIntoView ??= () => {};
-  Element.prototype.hasPointerCapture ??= () => false;
-});
 
 const MAC = "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15";
 const WINDOWS = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";

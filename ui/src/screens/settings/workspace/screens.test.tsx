@@ -14,14 +14,6 @@ import { ProjectGeneralTab } from "./ProjectGeneralTab";
 import { ProjectMeetingsTab } from "./ProjectMeetingsTab";
 
 beforeEach(() => {
-  Element.prototype.scrollIntoView ??= () => {};
-  Element.prototype.hasPointerCapture ??= () => false;
-  Element.prototype.releasePointerCapture ??= () => {};
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
   // jsdom lays nothing out: the member list gets the height a window would give it.
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
     return this.classList.contains("kit-virtual-list") ? 600 : 0;
