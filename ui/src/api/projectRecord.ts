@@ -61,8 +61,6 @@ export async function deleteProject(queries: QueryClient, orgName: string, proje
   void invalidateKey(queries, keys.projects(orgName));
 }
 
-const IMAGE_TYPES: Record<string, string> = { gif: "image/gif", jpeg: "image/jpeg", jpg: "image/jpeg", png: "image/png", webp: "image/webp" };
-export const imageTypeOf = (fileName: string) => IMAGE_TYPES[fileName.split(".").pop()?.toLowerCase() ?? ""] ?? "image/jpeg";
 const DOCUMENT_TYPES: Record<string, string> = {
   pdf: "application/pdf",
   docx: "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
@@ -70,8 +68,6 @@ const DOCUMENT_TYPES: Record<string, string> = {
 };
 export const documentTypeOf = (fileName: string) => DOCUMENT_TYPES[fileName.split(".").pop()?.toLowerCase() ?? ""] ?? "application/octet-stream";
 
-// The last segment of a path, either slash counting, without a query.
-export const lastSegment = (path: string, fallback: string) => path.split("?")[0]!.split(/[\\/]/).filter(Boolean).pop() || fallback;
 
 // A multipart body with the bearer set by hand (the generated client sends JSON only). The bearer
 // goes only to the configured origin: the address is built from it alone.

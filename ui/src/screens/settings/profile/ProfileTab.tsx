@@ -18,7 +18,7 @@ import { Skeleton } from "../../../components/Skeleton";
 import { TextInput } from "../../../components/TextInput";
 import { captureError } from "../../../lib/reporting";
 import { shell } from "../../../shell";
-import { PHOTO_EXTENSIONS, photoFileName, photoType } from "./photoRules";
+import { IMAGE_EXTENSIONS, imageType, uploadFileName } from "../uploadFile";
 import { needsCheck, shouldSave, usernameNote } from "./username";
 import "../../../i18n/chunkTexts/settings";
 
@@ -50,13 +50,13 @@ function Photo({ name, picture, personId }: { name: string; picture: string | nu
       const chosen = await shell().facilities.openDialog({
         title: t("settings.profile.choosePhoto"),
         multiple: false,
-        filters: [{ name: t("settings.profile.images"), extensions: [...PHOTO_EXTENSIONS] }],
+        filters: [{ name: t("settings.profile.images"), extensions: [...IMAGE_EXTENSIONS] }],
       });
       const path = chosen?.[0];
       if (!path) return;
-      const fileName = photoFileName(path);
+      const fileName = uploadFileName(path, "photo");
       const file = await shell().facilities.readFileBlob(path);
-      await uploadProfilePhoto(personId, file, fileName, photoType(fileName));
+      await uploadProfilePhoto(personId, file, fileName, imageType(fileName));
     } catch (error) {
       captureError(error, { source: "profile-change-photo" });
       toast.error(t("settings.profile.photoFailed"));

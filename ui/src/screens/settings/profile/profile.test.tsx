@@ -6,7 +6,7 @@ import { keys } from "../../../api/keys";
 import { renderScreen, type CloudRequest } from "../../../test/renderScreen";
 import { PROFILE, settingsCloud } from "../settingsCloud";
 import ProfileTab, { USERNAME_PAUSE_MS } from "./ProfileTab";
-import { photoFileName, photoType } from "./photoRules";
+import { imageType, uploadFileName } from "../uploadFile";
 import { shouldSave, usernameNote } from "./username";
 
 const toasts = { success: vi.spyOn(toast, "success").mockReturnValue(1), error: vi.spyOn(toast, "error").mockReturnValue(1) };
@@ -42,8 +42,8 @@ describe("photo rules", () => {
     ["/tmp/scan.tiff", "scan.tiff", "image/jpeg"],
     ["/tmp/", "photo", "image/jpeg"],
   ])("%s is sent as %s of type %s", (path, name, type) => {
-    expect(photoFileName(path)).toBe(name);
-    expect(photoType(photoFileName(path))).toBe(type);
+    expect(uploadFileName(path, "photo")).toBe(name);
+    expect(imageType(uploadFileName(path, "photo"))).toBe(type);
   });
 });
 

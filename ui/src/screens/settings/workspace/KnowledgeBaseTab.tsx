@@ -6,7 +6,8 @@ import { toast } from "sonner";
 import "../../../i18n/chunkTexts/workspace";
 import { serverErrorText } from "../../../api/error";
 import { keys } from "../../../api/keys";
-import { addKnowledgeFile, addKnowledgePage, deleteKnowledge, documentTypeOf, lastSegment, useKnowledgeList } from "../../../api/projectRecord";
+import { addKnowledgeFile, addKnowledgePage, deleteKnowledge, documentTypeOf, useKnowledgeList } from "../../../api/projectRecord";
+import { uploadFileName } from "../uploadFile";
 import { invalidateKey } from "../../../api/query";
 import { reportAndToast } from "../../../api/toast";
 import { Badge, type BadgeTone } from "../../../components/Badge";
@@ -58,9 +59,9 @@ export function KnowledgeBaseTab() {
     if (!path) return;
     setBusy(true);
     try {
-      const name = lastSegment(path, "file");
-      const bytes = await shell().facilities.readFile(path);
-      await addKnowledgeFile(ws.orgName, ws.projectName, new File([bytes as Uint8Array<ArrayBuffer>], name, { type: documentTypeOf(name) }));
+      const name = uploadFileName(path, "file");
+      const blob = await shell().facilities.readFileBlob(path);
+      await addKnowledgeFile(ws.orgName, ws.projectName, new File([blob], name, { type: documentTypeOf(name) }));
       await refetch();
       toast.success(t("workspace.fileUploaded"));
     } catch (e) {

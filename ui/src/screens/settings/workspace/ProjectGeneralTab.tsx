@@ -6,7 +6,8 @@ import { toast } from "sonner";
 import "../../../i18n/chunkTexts/workspace";
 import { useProjects, useUpdateMe } from "../../../api/account";
 import { keys } from "../../../api/keys";
-import { deleteProject, imageTypeOf, lastSegment, uploadProjectLogo, useProjectRecord, writeProject } from "../../../api/projectRecord";
+import { deleteProject, uploadProjectLogo, useProjectRecord, writeProject } from "../../../api/projectRecord";
+import { IMAGE_EXTENSIONS, imageType, uploadFileName } from "../uploadFile";
 import { invalidateKey } from "../../../api/query";
 import { reportAndToast } from "../../../api/toast";
 import { Avatar } from "../../../components/Avatar";
@@ -88,12 +89,12 @@ export function ProjectGeneralTab() {
     setUploading(true);
     try {
       if (!ws.orgName || !ws.projectName) throw new Error(t("workspace.projectUnavailable"));
-      const picked = await shell().facilities.openDialog({ title: t("workspace.chooseLogo"), multiple: false, filters: [{ name: t("workspace.images"), extensions: ["jpg", "jpeg", "png", "webp", "gif"] }] });
+      const picked = await shell().facilities.openDialog({ title: t("workspace.chooseLogo"), multiple: false, filters: [{ name: t("workspace.images"), extensions: [...IMAGE_EXTENSIONS] }] });
       const path = picked?.[0];
       if (!path) return;
-      const fileName = lastSegment(path, "logo");
-      const bytes = await shell().facilities.readFile(path);
-      await uploadProjectLogo(ws.orgName, ws.projectName, new File([bytes as Uint8Array<ArrayBuffer>], fileName, { type: imageTypeOf(fileName) }));
+      const fileName = uploadFileName(path, "logo");
+      const blob = await shell().facilities.readFileBlob(path);
+      await uploadProjectLogo(ws.orgName, ws.projectName, new File([blob], fileName, { type: imageType(fileName) }));
       void invalidateKey(queries, keys.project(ws.orgName, ws.projectName));
     } catch (e) {
       reportAndToast(e, { source: "change-project-logo", toastMessage: t("workspace.logoFailed") });
