@@ -123,3 +123,53 @@ describe("Select", () => {
     await waitFor(() => expect(trigger.textContent).toContain("हिन्दी"));
   });
 });
+
+describe("a deferred Select", () => {
+  const roles = [
+    { value: "member", label: "Member" },
+    { value: "admin", label: "Admin" },
+  ];
+  const look = (el: HTMLElement) => ({
+    role: el.getAttribute("role"),
+    className: el.className,
+    text: el.textContent,
+    expanded: el.getAttribute("aria-expanded"),
+    placeholder: el.hasAttribute("data-placeholder"),
+    state: el.getAttribute("data-state"),
+  });
+
+  it.each([
+    ["with a value", "admin"],
+    ["without one", undefined],
+  ])("is drawn as the full control is, %s, before anything reaches it", (_, value) => {
+    renderKit(
+      <>
+        <Select aria-label="Full" placeholder="Choose a role" value={value} options={roles} />
+        <Select aria-label="Deferred" placeholder="Choose a role" value={value} options={roles} deferred />
+      </>,
+    );
+    const full = screen.getByRole("combobox", { name: "Full" });
+    const standIn = screen.getByRole("combobox", { name: "Deferred" });
+    expect(look(standIn)).toEqual(look(full));
+  });
+
+  it.each([
+    ["a click on it", "click"],
+    ["the keyboard (Tab, then Enter)", "keyboard"],
+  ])("opens on %s and hands the pick on", async (_, way) => {
+    const onValueChange = vi.fn();
+    const { user } = renderKit(<Select aria-label="Role of Mia" value="member" options={roles} onValueChange={onValueChange} deferred />);
+    const standIn = screen.getByRole("combobox", { name: "Role of Mia" });
+    if (way === "click") {
+      await user.click(standIn);
+    } else {
+      await user.tab();
+      // The focus moved over to the full control that took the stand-in's place.
+      await waitFor(() => expect(document.activeElement).not.toBe(standIn));
+      expect(document.activeElement).toBe(screen.getByRole("combobox", { name: "Role of Mia" }));
+      await user.keyboard("{Enter}");
+    }
+    await user.click(await screen.findByRole("option", { name: "Admin" }));
+    expect(onValueChange).toHaveBeenCalledWith("admin");
+  });
+});

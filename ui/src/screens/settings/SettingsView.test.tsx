@@ -61,6 +61,28 @@ describe("the settings view", () => {
     }
   }, 60_000);
 
+  it("leaves the tab before in place, with no spinner between, while the next one's code comes", async () => {
+    renderScreen(<SettingsView />, { cloud: settingsCloud(), app: { settingsNavContext: "profile", settingsNavTab: "shortcuts" } });
+    const nav = await screen.findByRole("navigation", { name: "Settings sections" });
+    const body = document.querySelector(".settings-body")!;
+    await waitFor(() => expect(body.childElementCount > 0 && !body.querySelector('[role="status"]')).toBe(true));
+    const before = body.firstElementChild!;
+    let spinnerSeen = false;
+    const watch = new MutationObserver(() => (spinnerSeen ||= body.querySelector(':scope > [role="status"]') !== null));
+    watch.observe(body, { childList: true, subtree: true });
+    try {
+      fireEvent.click(nav.querySelector('[data-tab="profile:about"]')!);
+      expect(nav.querySelector('[aria-current="page"]')?.getAttribute("data-tab")).toBe("profile:about");
+      expect(before.isConnected).toBe(true);
+      expect(body.getAttribute("aria-busy")).toBe("true");
+      await waitFor(() => expect(before.isConnected || body.hasAttribute("aria-busy")).toBe(false));
+      expect(body.childElementCount).toBeGreaterThan(0);
+      expect(spinnerSeen).toBe(false);
+    } finally {
+      watch.disconnect();
+    }
+  }, 60_000);
+
   it("shows nothing for an organization tab it does not know", async () => {
     renderScreen(<SettingsView />, { cloud: settingsCloud(), app: { settingsNavContext: "organization", settingsNavTab: "billing" } });
     const section = await screen.findByRole("navigation", { name: "Settings sections" });

@@ -1,11 +1,14 @@
 // The settings route: the header with feedback and sign-out, the groups and tabs in the sidebar's
 // slot, and the chosen tab below.
 
-import { Suspense, useEffect, useRef, useState } from "react";
+import { Suspense, useDeferredValue, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
+import { useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { LogOut, MessageSquare } from "lucide-react";
+import { useApiToken } from "../../api/hooks";
+import { useScope } from "../../api/scope";
 import { Button } from "../../components/Button";
 import { PageHeader } from "../../components/PageHeader";
 import { Spinner } from "../../components/Spinner";
@@ -18,7 +21,8 @@ import { appStore, useAppStore, useAppStoreShallow } from "../../stores/appStore
 import type { AppState } from "../../stores/appState";
 import { SettingsNav } from "./SettingsNav";
 import { viewOf, viewPath } from "./nav";
-import { SETTINGS_TABS } from "./tabs";
+import { SETTINGS_TABS, preloadSettingsTabs } from "./tabs";
+import { prefetchMembersTab } from "./workspace/prefetch";
 import "./settings.css";
 import "../../i18n/chunkTexts/settings";
 
@@ -51,6 +55,24 @@ function useSidebarSlot(): Element | null {
   return slot;
 }
 
+// Once the view has drawn its first tab, the others' code (and what the Members tab lists beside
+// the members) is fetched in a quiet moment, so that a first visit to a tab only draws it.
+const PRELOAD_AFTER_MS = 300;
+function usePreloadedTabs() {
+  const queries = useQueryClient();
+  const { orgName } = useScope();
+  const signedIn = useApiToken() !== null;
+  useEffect(() => {
+    const timer = setTimeout(() => void preloadSettingsTabs(), PRELOAD_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, []);
+  useEffect(() => {
+    if (!signedIn) return;
+    const timer = setTimeout(() => void prefetchMembersTab(queries, orgName), PRELOAD_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, [queries, orgName, signedIn]);
+}
+
 export default function SettingsView() {
   const { t } = useTranslation();
   const channel = useDaemonChannel();
@@ -60,8 +82,14 @@ export default function SettingsView() {
   const [feedbackBusy, setFeedbackBusy] = useState(false);
   const [signingOut, setSigningOut] = useState(false);
   useViewChanged(group, tab);
+  usePreloadedTabs();
 
-  const Tab = SETTINGS_TABS[viewOf(group, tab)];
+  // The tab below follows the chosen one a step behind: a tab whose code is still loading leaves the
+  // one before it in place rather than a spinner, and shows as soon as it is drawn (a spinner once
+  // shown would hold for a moment at least).
+  const view = viewOf(group, tab);
+  const shown = useDeferredValue(view);
+  const Tab = SETTINGS_TABS[shown];
   const nav = <SettingsNav group={group} tab={tab} onChoose={(g, id) => appStore.setSettingsNavTab(g, id)} />;
 
   const sendFeedback = async () => {
@@ -101,13 +129,13 @@ export default function SettingsView() {
         }
       />
       {slot ? createPortal(nav, slot) : nav}
-      <div className="screen-body settings-body">
+      <div className="screen-body settings-body" aria-busy={shown !== view || undefined}>
         {Tab && (
-          <ErrorBoundary key={viewOf(group, tab)}>
-            <Suspense fallback={<Spinner label={t("common.loading")} />}>
+          <Suspense fallback={<Spinner label={t("common.loading")} />}>
+            <ErrorBoundary key={shown}>
               <Tab />
-            </Suspense>
-          </ErrorBoundary>
+            </ErrorBoundary>
+          </Suspense>
         )}
       </div>
     </section>

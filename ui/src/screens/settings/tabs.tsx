@@ -2,23 +2,37 @@
 
 import { lazy, type ComponentType } from "react";
 
-const ProfileTab = lazy(() => import("./profile/ProfileTab"));
-const ConnectionsTab = lazy(() => import("./connections/ConnectionsTab"));
-const ShortcutsTab = lazy(() => import("./shortcuts/ShortcutsTab"));
-const RegionalTab = lazy(() => import("./regional/RegionalTab"));
-const AboutTab = lazy(() => import("./about/AboutTab"));
-const NotificationsTab = lazy(() => import("./notifications/NotificationsTab"));
-const PermissionsTab = lazy(() => import("./permissions/PermissionsTab"));
-const StagesTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
-const TasksTab = lazy(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
-const SchedulingTab = lazy(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
-const SecurityTab = lazy(() => import("./security/SecurityTab"));
-const DangerZone = lazy(() => import("./security/DangerZone"));
-const OrgGeneralTab = lazy(() => import("./workspace/OrgGeneralTab"));
-const MembersTab = lazy(() => import("./workspace/MembersTab"));
-const ProjectGeneralTab = lazy(() => import("./workspace/ProjectGeneralTab"));
-const ProjectMeetingsTab = lazy(() => import("./workspace/ProjectMeetingsTab"));
-const KnowledgeBaseTab = lazy(() => import("./workspace/KnowledgeBaseTab"));
+const chunks: (() => Promise<unknown>)[] = [];
+
+// A tab's component from its chunk, which `preloadSettingsTabs` can also fetch ahead.
+function tab<Load extends Parameters<typeof lazy>[0]>(load: Load) {
+  chunks.push(load);
+  return lazy(load);
+}
+
+// Fetches every tab's code, so that a first visit to a tab waits only for its drawing; the module
+// loader keeps each chunk once loaded, so this costs nothing after the first call.
+export function preloadSettingsTabs(): Promise<unknown> {
+  return Promise.allSettled(chunks.map((load) => load()));
+}
+
+const ProfileTab = tab(() => import("./profile/ProfileTab"));
+const ConnectionsTab = tab(() => import("./connections/ConnectionsTab"));
+const ShortcutsTab = tab(() => import("./shortcuts/ShortcutsTab"));
+const RegionalTab = tab(() => import("./regional/RegionalTab"));
+const AboutTab = tab(() => import("./about/AboutTab"));
+const NotificationsTab = tab(() => import("./notifications/NotificationsTab"));
+const PermissionsTab = tab(() => import("./permissions/PermissionsTab"));
+const StagesTab = tab(() => import("../../features/crmSettings").then((m) => ({ default: m.StagesTab })));
+const TasksTab = tab(() => import("../../features/crmSettings").then((m) => ({ default: m.TasksTab })));
+const SchedulingTab = tab(() => import("../scheduling/SchedulingTab").then((m) => ({ default: m.SchedulingTab })));
+const SecurityTab = tab(() => import("./security/SecurityTab"));
+const DangerZone = tab(() => import("./security/DangerZone"));
+const OrgGeneralTab = tab(() => import("./workspace/OrgGeneralTab"));
+const MembersTab = tab(() => import("./workspace/MembersTab"));
+const ProjectGeneralTab = tab(() => import("./workspace/ProjectGeneralTab"));
+const ProjectMeetingsTab = tab(() => import("./workspace/ProjectMeetingsTab"));
+const KnowledgeBaseTab = tab(() => import("./workspace/KnowledgeBaseTab"));
 
 // The account's danger zone (deleting the account) goes at the foot of the Profile tab, here.
 const dangerZone = <DangerZone />;

@@ -132,6 +132,7 @@ export function MembersTab() {
               value={memberRoleId(m, roleOptions)}
               options={roleOptions.map((r) => ({ value: r.id, label: r.name }))}
               onValueChange={(v) => void changeRole(m, v)}
+              deferred
             />
           ) : (
             badge(m.orgRole)
