@@ -14,11 +14,14 @@ export interface FieldProps {
   id?: string;
   // "inline" puts a switch or checkbox's label beside it instead of above.
   layout?: "stacked" | "inline";
+  // The label is on screen already (the heading of the section the field is alone in): it stays
+  // the control's name for a screen reader but is not drawn twice.
+  labelHidden?: boolean;
   className?: string;
   children: ReactNode;
 }
 
-export function Field({ label, hint, error, required = false, disabled = false, id, layout = "stacked", className, children }: FieldProps) {
+export function Field({ label, hint, error, required = false, disabled = false, id, layout = "stacked", labelHidden = false, className, children }: FieldProps) {
   const made = useId();
   const controlId = id ?? `field-${made}`;
   const hintId = hint ? `${controlId}-hint` : undefined;
@@ -31,7 +34,7 @@ export function Field({ label, hint, error, required = false, disabled = false, 
   );
   return (
     <div className={["kit-field", `kit-field-${layout}`, className].filter(Boolean).join(" ")} data-invalid={hasError || undefined}>
-      <label className="kit-field-label" id={labelId} htmlFor={controlId}>
+      <label className={labelHidden ? "kit-field-label sr-only" : "kit-field-label"} id={labelId} htmlFor={controlId}>
         {label}
         {required && <span className="kit-field-required" aria-hidden="true">*</span>}
       </label>

@@ -211,7 +211,8 @@ function KeywordList({ label, hint, placeholder, items, disabled, onChange }: { 
   const { t } = useTranslation();
   const [text, setText] = useState("");
   return (
-    <Field label={label} hint={hint}>
+    // Each list is alone in a section headed by its name.
+    <Field label={label} hint={hint} labelHidden>
       <div className="workspace-stack">
         {items.length > 0 && (
           <ul className="workspace-chips">
