@@ -59,8 +59,9 @@ export function requireScope(scope: { orgName: string; projectName: string }): {
 
 // Writes the new scope into the profile's whole `config` (what else it holds, regional formats and
 // stages among them, stays), shows it at once, loads the new scope's lists ahead, and tells the hud
-// window. `project` null keeps the profile's last project as it is.
-export async function switchScope(queries: QueryClient, org: NamedRef, project: NamedRef | null): Promise<void> {
+// window. `project` null keeps the profile's last project as it is. `written` runs once the write
+// has gone through, before anything is loaded ahead.
+export async function switchScope(queries: QueryClient, org: NamedRef, project: NamedRef | null, written?: () => void): Promise<void> {
   const before = queries.getQueryData<Me>(keys.me());
   const config = { ...(before?.config ?? {}), lastOrg: org, ...(project ? { lastProject: project } : {}) };
   await queries.cancelQueries({ queryKey: keys.me() });
@@ -71,6 +72,7 @@ export async function switchScope(queries: QueryClient, org: NamedRef, project: 
     if (before) queries.setQueryData<Me>(keys.me(), before);
     throw error;
   }
+  written?.();
   const projectName = project?.name ?? before?.config?.lastProject?.name ?? null;
   const orgChanged = before?.config?.lastOrg?.name !== org.name;
   const projectChanged = before?.config?.lastProject?.name !== projectName;
@@ -120,14 +122,16 @@ export async function switchOrganization(
 ): Promise<void> {
   const projects = await fetchProjects(org.name);
   const first = projects[0];
-  await switchScope(queries, refOf(org), first ? refOf(first) : null);
   const site = companyWebsite(org);
-  if (site && first) {
+  // The crawl starts as soon as the profile names the new scope, ahead of the lists loaded for it.
+  const crawl = () => {
+    if (!site || !first) return;
     options.onCrawlStarted?.();
     void platformClient
       .unwrap(platformClient.put({ url: "/v1/{orgName}/projects/{projectName}/brand-knowledge/page", path: { orgName: org.name, projectName: first.name }, body: { urls: [site] } }))
       .catch((error: unknown) => captureError(error, { source: "org-switch" }, { message: "[org-switch] background crawl failed" }));
-  }
+  };
+  await switchScope(queries, refOf(org), first ? refOf(first) : null, crawl);
 }
 
 export async function switchProject(queries: QueryClient, project: { name: string; id?: string | number; title?: string }): Promise<void> {

@@ -215,6 +215,25 @@ describe("the switches", () => {
     expect(put[1]).toEqual({ config: { ...me.config, lastOrg: { id: 2, name: "beta", title: "Beta" }, lastProject: { id: 31, name: "second" } } });
     await waitFor(() => expect(events).toEqual([{ orgName: "beta", projectName: "first" }, { orgName: "beta", projectName: "second" }]));
   });
+
+  it("start the organization's brand crawl once the profile is written, before the new lists are asked for and the hud is told", async () => {
+    const view = renderScreen(<div />, {
+      cloud: base({
+        "GET /v1/beta/projects": { body: [{ id: 30, name: "first", title: "First" }] },
+        "PUT /v1/me": (r) => ({ body: r.body }),
+        "PUT /v1/beta/projects/first/brand-knowledge/page": { body: {} },
+      }),
+    });
+    const events: unknown[] = [];
+    on(createShell(view.host.window("hud")), "hud:org-project-changed", (p) => void events.push(p));
+    view.queries.setQueryData(keys.me(), me);
+    // What had happened when the caller heard of the crawl.
+    const told = vi.fn(() => ({ profileWritten: view.requests.some((r) => r.method === "PUT" && r.path === "/v1/me"), hudTold: events.length, listsAsked: view.requests.some((r) => r.path === "/v1/beta/members") }));
+    await switchOrganization(view.queries, { id: 2, name: "beta", title: "Beta", website: " https://beta.io " }, { onCrawlStarted: told });
+    expect(told.mock.results.map((r) => r.value)).toEqual([{ profileWritten: true, hudTold: 0, listsAsked: false }]);
+    await waitFor(() => expect(view.requests.find((r) => r.path.endsWith("/brand-knowledge/page"))?.body).toEqual({ urls: ["https://beta.io"] }));
+    await waitFor(() => expect(events).toEqual([{ orgName: "beta", projectName: "first" }]));
+  });
 });
 
 describe("the knowledge base", () => {
