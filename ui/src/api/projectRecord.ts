@@ -5,9 +5,8 @@ import { queryOptions, useQuery, type QueryClient } from "@tanstack/react-query"
 import { platformClient } from "./clients";
 import { useApiToken } from "./hooks";
 import { keys } from "./keys";
-import { PLATFORM_BASE_URL } from "./origin";
 import { familyOptions, invalidateKey } from "./query";
-import { apiTokens } from "./token";
+import { uploadFile } from "./upload";
 
 const unwrap = platformClient.unwrap;
 export type ProjectRecord = Record<string, unknown> & { id?: string | number; name?: string; title?: string };
@@ -68,31 +67,8 @@ const DOCUMENT_TYPES: Record<string, string> = {
 };
 export const documentTypeOf = (fileName: string) => DOCUMENT_TYPES[fileName.split(".").pop()?.toLowerCase() ?? ""] ?? "application/octet-stream";
 
-
-// A multipart body with the bearer set by hand (the generated client sends JSON only). The bearer
-// goes only to the configured origin: the address is built from it alone.
-export async function uploadForm(method: "POST" | "PUT", url: string, path: Record<string, string>, field: string, file: File): Promise<unknown> {
-  const token = apiTokens.getApiToken();
-  if (!token) throw new Error("Not authenticated");
-  const form = new FormData();
-  form.append(field, file);
-  const address = PLATFORM_BASE_URL + url.replace(/\{(\w+)\}/g, (_m, k: string) => encodeURIComponent(path[k] ?? ""));
-  const reply = await fetch(address, { method, body: form, headers: { Authorization: `Bearer ${token}` } });
-  if (!reply.ok) {
-    let message = `HTTP ${reply.status}`;
-    try {
-      const body = (await reply.json()) as { error?: { message?: unknown } };
-      if (typeof body?.error?.message === "string" && body.error.message) message = body.error.message;
-    } catch {
-      // No JSON error: the status says it.
-    }
-    throw new Error(message);
-  }
-  return reply.text();
-}
-
 export const uploadProjectLogo = (orgName: string, projectName: string, file: File) =>
-  uploadForm("POST", "/v1/{orgName}/projects/{projectId}", { orgName, projectId: projectName }, "image", file);
+  uploadFile("POST", "/v1/{orgName}/projects/{projectId}", { orgName, projectId: projectName }, "image", file);
 
 // Knowledge sources.
 const knowledgeBase = "/v1/{orgName}/projects/{projectName}/brand-knowledge";
@@ -111,6 +87,6 @@ export function useKnowledgeList(orgName: string, projectName: string) {
 
 export const addKnowledgePage = (orgName: string, projectName: string, url: string) =>
   unwrap(platformClient.put({ url: `${knowledgeBase}/page`, path: { orgName, projectName }, body: { urls: [url] } }));
-export const addKnowledgeFile = (orgName: string, projectName: string, file: File) => uploadForm("PUT", `${knowledgeBase}/file`, { orgName, projectName }, "file", file);
+export const addKnowledgeFile = (orgName: string, projectName: string, file: File) => uploadFile("PUT", `${knowledgeBase}/file`, { orgName, projectName }, "file", file);
 export const deleteKnowledge = (orgName: string, projectName: string, id: string) =>
   unwrap(platformClient.delete({ url: `${knowledgeBase}/{id}`, path: { orgName, projectName, id } }));
