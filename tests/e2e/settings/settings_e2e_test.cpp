@@ -1,6 +1,7 @@
 // The settings in the real program's WebKitGTK page, signed in at both stand-ins: the page offers
 // no public-key credentials, so adding a passkey says so and sends nothing; a logo picked in the
-// GTK chooser goes to the project as one image part.
+// GTK chooser goes to the project as one image part; the time zones are this web view's under their
+// canonical names; an organization switch reaches the hud window, which reads the profile again.
 
 #include <algorithm>
 #include <chrono>
@@ -182,6 +183,65 @@ TEST_F(SettingsE2E, TheTimeZoneListIsThisWebViewsZonesUnderTheirCanonicalNamesSo
     for (const char* zone : {"America/Argentina/Buenos_Aires", "America/Nuuk", "Asia/Kolkata", "Europe/Kyiv", "Europe/Berlin"}) {
         EXPECT_EQ(std::ranges::count(zones, std::string(zone)), 1) << zone << " among " << listed.size() << " listed by the web view";
     }
+}
+
+// The hud's requests for the profile since `from` (its page's clock): the stand-in's record cannot
+// tell the windows' requests apart, the page's own timing can.
+std::string hud_profile_reads(const Json& from) {
+    return "return performance.getEntriesByType('resource').filter((e) => /\\/v1\\/me(\\?|$)/.test(e.name) && e.startTime >= " + from.dump() +
+           ").length;";
+}
+const auto at_least_one = [](const Json& v) { return v.is_number() && v.get<int>() >= 1; };
+
+TEST_F(SettingsE2E, AnOrganizationSwitchReachesTheHudWindowWhoseNextMeetingReadsTheProfileAgain) {
+    // The main window's word of a recording, as it sends it when one starts or stops: the hud reads
+    // the profile only while there is a meeting.
+    const auto meeting = [&](const char* id) {
+        const std::string payload = id ? Json{{"recording", true}, {"meetingId", id}}.dump() : R"({"recording":false,"meetingId":null})";
+        return program->await_in("main", "window.__CORVANE__.emitTo('hud', 'hud:instant-meeting-recording', " + payload + ")");
+    };
+    driver().switch_to(program->by_label().at("hud"));
+    ASSERT_EQ(driver().poll("if (!window.__CORVANE__) return false; window.__switches = [];"
+                            " performance.setResourceTimingBufferSize(10000);"
+                            " window.__CORVANE__.listen('hud:org-project-changed', (p) => window.__switches.push({p, at: performance.now()}));"
+                            " return true;",
+                            is_true, 60s),
+              true);
+
+    // A first meeting: the hud reads the profile (the first organization's), then keeps it.
+    ASSERT_EQ(meeting("meeting-before"), Json({{"ok", nullptr}}));
+    driver().switch_to(program->by_label().at("hud"));
+    ASSERT_EQ(driver().poll(hud_profile_reads(0), at_least_one, 60s), 1)
+        << context();
+    ASSERT_EQ(meeting(nullptr), Json({{"ok", nullptr}}));
+
+    open_tab("organization:general");
+    // The organization menu opens on a pointer press, which a script's click() does not make.
+    ASSERT_EQ(driver().poll("const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Change organization');"
+                            " if (!b) return false;"
+                            " if (!document.querySelector('[role=menuitem]'))"
+                            "   b.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, cancelable: true, button: 0, pointerType: 'mouse'}));"
+                            " const beta = [...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent.trim() === 'Beta');"
+                            " if (beta) beta.click(); return !!beta;",
+                            is_true, 60s),
+              true)
+        << context();
+    EXPECT_EQ(driver().poll("return document.querySelector('.workspace-value')?.textContent ?? null;", [](const Json& v) { return v == "Beta"; }, 60s),
+              "Beta")
+        << context();
+
+    driver().switch_to(program->by_label().at("hud"));
+    const auto heard = driver().poll("return window.__switches.map((s) => s.p);", [](const Json& v) { return v.is_array() && !v.empty(); }, 60s);
+    ASSERT_EQ(heard, Json::parse(R"([{"orgName":"beta","projectName":"first"}])")) << context();
+    const auto switched_at = driver().execute("return window.__switches[0].at;");
+
+    // The next meeting reads the profile again, well within the time the hud would keep it otherwise.
+    ASSERT_EQ(meeting("meeting-after"), Json({{"ok", nullptr}}));
+    driver().switch_to(program->by_label().at("hud"));
+    EXPECT_EQ(driver().poll(hud_profile_reads(switched_at), at_least_one, 60s), 1)
+        << "the hud's next meeting did not read the profile again\n"
+        << context();
+    meeting(nullptr);
 }
 
 }  // namespace
