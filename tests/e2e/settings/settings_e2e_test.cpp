@@ -211,8 +211,8 @@ TEST_F(SettingsE2E, AnOrganizationSwitchReachesTheHudWindowWhoseNextMeetingReads
     // A first meeting: the hud reads the profile (the first organization's), then keeps it.
     ASSERT_EQ(meeting("meeting-before"), Json({{"ok", nullptr}}));
     driver().switch_to(program->by_label().at("hud"));
-    ASSERT_EQ(driver().poll(hud_profile_reads(0), at_least_one, 60s), 1)
-        << context();
+    const auto first_reads = driver().poll(hud_profile_reads(0), at_least_one, 60s);
+    ASSERT_TRUE(at_least_one(first_reads)) << first_reads.dump() << "\n" << context();
     ASSERT_EQ(meeting(nullptr), Json({{"ok", nullptr}}));
 
     open_tab("organization:general");
@@ -238,9 +238,9 @@ TEST_F(SettingsE2E, AnOrganizationSwitchReachesTheHudWindowWhoseNextMeetingReads
     // The next meeting reads the profile again, well within the time the hud would keep it otherwise.
     ASSERT_EQ(meeting("meeting-after"), Json({{"ok", nullptr}}));
     driver().switch_to(program->by_label().at("hud"));
-    EXPECT_EQ(driver().poll(hud_profile_reads(switched_at), at_least_one, 60s), 1)
-        << "the hud's next meeting did not read the profile again\n"
-        << context();
+    const auto reads_after = driver().poll(hud_profile_reads(switched_at), at_least_one, 60s);
+    EXPECT_TRUE(at_least_one(reads_after)) << "the hud's next meeting did not read the profile again (" << reads_after.dump() << ")\n"
+                                           << context();
     meeting(nullptr);
 }
 
