@@ -19,6 +19,7 @@ import { accountRoute, identityControl, seedAccount } from "./account/index.js";
 import { applyOnboardingSeed, isFreshAddress, makeFresh, onboardingControl } from "./onboarding.js";
 import { isPhotoUpload, photoOf, readPhotoUpload } from "./people.js";
 import { integrationControl } from "./integrations.js";
+import { withSampleWorkspace } from "./account/sampleWorkspace.js";
 
 const MAX_BODY = 1 << 20;
 
@@ -74,7 +75,7 @@ function main(): void {
   const worlds = new Map<string, World>();
   const worldOf = (user: string) => {
     let w = worlds.get(user);
-    if (!w) worlds.set(user, (w = isFreshAddress(user) ? makeFresh(defaultWorld(user)) : defaultWorld(user)));
+    if (!w) worlds.set(user, (w = isFreshAddress(user) ? makeFresh(defaultWorld(user)) : settings.sampleWorkspace ? withSampleWorkspace(defaultWorld(user)) : defaultWorld(user)));
     return w;
   };
   const stt = new SpeechToText({ tokens, faults, recorder, worldOf, uploadDir: settings.uploadDir, log });

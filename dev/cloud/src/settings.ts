@@ -14,6 +14,9 @@ export interface Settings {
   // Where the files of batch uploads are written (each as "<id>-<file name>"); kept only as a
   // digest when absent.
   uploadDir: string | null;
+  // An onboarded user met for the first time gets the sample workspace (account/sampleWorkspace.ts)
+  // rather than one organization of one member; tests leave it off and seed their own.
+  sampleWorkspace: boolean;
 }
 
 function parseTokenList(text: string, into: Map<string, string>): void {
@@ -33,6 +36,7 @@ export function readSettings(argv: string[] = process.argv.slice(2), env: NodeJS
     tokensFile: env.CORVANE_DEV_CLOUD_TOKENS_FILE || null,
     recordPath: env.CORVANE_DEV_CLOUD_RECORD || null,
     uploadDir: env.CORVANE_DEV_CLOUD_UPLOAD_DIR || null,
+    sampleWorkspace: env.CORVANE_DEV_CLOUD_SAMPLE_WORKSPACE === "1",
   };
   if (env.CORVANE_DEV_CLOUD_TOKENS) parseTokenList(env.CORVANE_DEV_CLOUD_TOKENS, s.tokens);
   for (let i = 0; i < argv.length; i++) {
@@ -60,6 +64,9 @@ export function readSettings(argv: string[] = process.argv.slice(2), env: NodeJS
         break;
       case "--upload-dir":
         s.uploadDir = value();
+        break;
+      case "--sample-workspace":
+        s.sampleWorkspace = true;
         break;
       default:
         throw new Error(`unknown option ${flag}`);

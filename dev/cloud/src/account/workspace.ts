@@ -174,6 +174,20 @@ const FIRST = ["Ada", "Grace", "Linus", "Margaret", "Alan", "Barbara", "Edsger",
 const LAST = ["Lovelace", "Hopper", "Torvalds", "Hamilton", "Turing", "Liskov", "Dijkstra", "Allen", "Thompson", "Perlman", "Ritchie", "Lamarr", "Berners-Lee", "Johnson", "Knuth", "Wilson"];
 const ROLE_CYCLE = ["preset:org:member", "preset:org:member", "preset:org:viewer", "preset:org:admin", "preset:org:member", "preset:org:billing_admin"];
 
+// `count` people of made-up names, their roles a mix of every organization role but the owner's.
+export function madeUpMembers(count: number): Json[] {
+  return Array.from({ length: count }, (_, i) => {
+    const first = FIRST[i % FIRST.length]!;
+    const last = LAST[Math.floor(i / FIRST.length) % LAST.length]!;
+    return { personId: `p-seed-${i}`, name: `${first} ${last} ${i}`, email: `${first.toLowerCase()}.${i}@example.com`, avatarUrl: null, roleId: ROLE_CYCLE[i % ROLE_CYCLE.length] };
+  });
+}
+
+// An invitation still pending, as one the organization's page had sent.
+export function addPendingInvite(org: Org, email: string, roleId: string): void {
+  extra(org).invites.push({ id: `inv-${newId()}`, email, roleId, status: "pending", projectInvites: org.projects.slice(0, 1).map((p) => ({ projectId: p.id, roleId: "preset:project:member" })) });
+}
+
 // A test's account beyond the older seed: `members` {orgName: [{personId, name, email, roleId}]}
 // added to an organization, `memberCount` made-up members in the first one (5,000 by default for
 // an organization named "large"), `myRoles` {orgName: roleId} for the user's own entry, and
@@ -189,13 +203,7 @@ export function seedAccount(world: World, seed: Json): World {
   const count = typeof seed.memberCount === "number" ? seed.memberCount : 0;
   const target = world.organizations.find((o) => o.name === "large") ?? (count ? world.organizations[0] : undefined);
   const n = count || (target?.name === "large" ? 5000 : 0);
-  if (target) {
-    for (let i = 0; i < n; i++) {
-      const first = FIRST[i % FIRST.length]!;
-      const last = LAST[Math.floor(i / FIRST.length) % LAST.length]!;
-      target.members.push({ personId: `p-seed-${i}`, name: `${first} ${last} ${i}`, email: `${first.toLowerCase()}.${i}@example.com`, avatarUrl: null, roleId: ROLE_CYCLE[i % ROLE_CYCLE.length] });
-    }
-  }
+  if (target) target.members.push(...madeUpMembers(n));
   if (isObject(seed.myRoles)) {
     for (const [orgName, roleId] of Object.entries(seed.myRoles)) {
       const org = world.organizations.find((o) => o.name === orgName);
