@@ -1,12 +1,15 @@
 // The settings in the real program's WebKitGTK page, signed in at both stand-ins: the page offers
 // no public-key credentials, so adding a passkey says so and sends nothing; a logo picked in the
 // GTK chooser goes to the project as one image part; the time zones are this web view's under their
-// canonical names; an organization switch reaches the hud window, which reads the profile again.
+// canonical names; an organization switch reaches the hud window, which reads the profile again;
+// the account `scripts/run` gives a new user has colleagues, organizations and projects to switch.
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,29 +46,41 @@ std::string click_text_script(const std::string& selector, const std::string& te
            Json(text).dump() + "); if (e) e.click(); return !!e;";
 }
 
-// The real program signed in at both stand-ins, its account two organizations, on one settings tab.
-class SettingsE2E : public ::testing::Test {
+// The real program signed in at both stand-ins, on one settings tab.
+class SignedInProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void start(const std::vector<std::string>& cloud_args) {
         ASSERT_TRUE(port) << "the build's cloud origin names no port: " << origin;
         env = program_environment(dir.string(), xvfb.display());
-        stand_ins = std::make_unique<SignedInStandIns>(dir, env, *port, kUser);
+        stand_ins = std::make_unique<SignedInStandIns>(dir, env, *port, kUser, cloud_args);
         if (auto missing = stand_ins->not_ready()) FAIL() << *missing;
         program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
         ASSERT_TRUE(program->ok());
-        const std::string seed =
-            Json{{"user", kUser},
-                 {"organizations", Json::array({Json{{"name", "acme"}, {"title", "Acme"}, {"projects", Json::array({"main"})}},
-                                                Json{{"name", "beta"}, {"title", "Beta"}, {"projects", Json::array({"first"})}}})},
-                 {"me", {{"config", {{"lastOrg", {{"name", "acme"}, {"title", "Acme"}}}}}}}}
-                .dump();
+    }
+
+    // The stand-in's account for the user made anew from `seed`, and the page again, reading it.
+    void reseed(const Json& seed) {
         ASSERT_EQ(program->await_in("main", "fetch('" + origin + "/__dev/users', {method: 'POST', headers: {'Content-Type': 'text/plain'}, body: " +
-                                                Json(seed).dump() + "}).then((r) => r.status)"),
+                                                Json(seed.dump()).dump() + "}).then((r) => r.status)"),
                   Json({{"ok", 200}}))
             << context();
-        // The page again, reading the new account: the old one must be gone before anything is pressed.
+        // The old account must be gone from the page before anything is pressed.
         program->in("main", "window.__beforeReload = true; location.reload(); return true;");
         ASSERT_EQ(driver().poll("return !window.__beforeReload && !!document.querySelector('.app-shell');", is_true, 120s), true) << context();
+    }
+
+    // Opens the menu of the button `button` names (it opens on a pointer press, which a script's
+    // click() does not make) and picks `item`.
+    void pick_in_menu(const std::string& button, const std::string& item) {
+        ASSERT_EQ(driver().poll("const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === " + Json(button).dump() +
+                                    "); if (!b) return false;"
+                                    " if (!document.querySelector('[role=menuitem]'))"
+                                    "   b.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, cancelable: true, button: 0, pointerType: 'mouse'}));"
+                                    " const i = [...document.querySelectorAll('[role=menuitem]')].find((x) => x.textContent.trim() === " +
+                                    Json(item).dump() + "); if (i) i.click(); return !!i;",
+                                is_true, 60s),
+                  true)
+            << button << " → " << item << "\n" << context();
     }
 
     void open_tab(const std::string& id) {
@@ -94,6 +109,19 @@ protected:
     std::vector<std::string> env;
     std::unique_ptr<SignedInStandIns> stand_ins;
     std::unique_ptr<DrivenProgram> program;
+};
+
+// Its account two organizations, "acme" (shown) and "beta".
+class SettingsE2E : public SignedInProgram {
+protected:
+    void SetUp() override {
+        start({});
+        if (HasFatalFailure()) return;
+        reseed(Json{{"user", kUser},
+                    {"organizations", Json::array({Json{{"name", "acme"}, {"title", "Acme"}, {"projects", Json::array({"main"})}},
+                                                   Json{{"name", "beta"}, {"title", "Beta"}, {"projects", Json::array({"first"})}}})},
+                    {"me", {{"config", {{"lastOrg", {{"name", "acme"}, {"title", "Acme"}}}}}}}});
+    }
 };
 
 TEST_F(SettingsE2E, AddingAPasskeySaysTheAppCannotAndSendsNothing) {
@@ -216,16 +244,8 @@ TEST_F(SettingsE2E, AnOrganizationSwitchReachesTheHudWindowWhoseNextMeetingReads
     ASSERT_EQ(meeting(nullptr), Json({{"ok", nullptr}}));
 
     open_tab("organization:general");
-    // The organization menu opens on a pointer press, which a script's click() does not make.
-    ASSERT_EQ(driver().poll("const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Change organization');"
-                            " if (!b) return false;"
-                            " if (!document.querySelector('[role=menuitem]'))"
-                            "   b.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, cancelable: true, button: 0, pointerType: 'mouse'}));"
-                            " const beta = [...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent.trim() === 'Beta');"
-                            " if (beta) beta.click(); return !!beta;",
-                            is_true, 60s),
-              true)
-        << context();
+    pick_in_menu("Change organization", "Beta");
+    if (HasFatalFailure()) return;
     EXPECT_EQ(driver().poll("return document.querySelector('.workspace-value')?.textContent ?? null;", [](const Json& v) { return v == "Beta"; }, 60s),
               "Beta")
         << context();
@@ -242,6 +262,67 @@ TEST_F(SettingsE2E, AnOrganizationSwitchReachesTheHudWindowWhoseNextMeetingReads
     EXPECT_TRUE(at_least_one(reads_after)) << "the hud's next meeting did not read the profile again (" << reads_after.dump() << ")\n"
                                            << context();
     meeting(nullptr);
+}
+
+
+// The account a new user of `scripts/run` meets, no test seed: the cloud stand-in as that script
+// starts it.
+class SampleWorkspaceE2E : public SignedInProgram {
+protected:
+    void SetUp() override {
+        start({"--sample-workspace"});
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(driver().poll("return !!document.querySelector('.app-shell');", is_true, 120s), true) << context();
+    }
+
+    // The text of every row of the members list on screen, pending invitations included.
+    Json member_rows(const std::function<bool(const Json&)>& done) {
+        return driver().poll("return [...document.querySelectorAll('.workspace-member-row[data-kind]')].map((r) => r.dataset.kind + ': ' + r.innerText.replace(/\\s+/g, ' ').trim());",
+                             done, 60s);
+    }
+};
+
+const auto any_row = [](const Json& rows, const std::string& pattern) {
+    const std::regex re(pattern);
+    return rows.is_array() && std::any_of(rows.begin(), rows.end(), [&](const Json& r) { return r.is_string() && std::regex_search(r.get<std::string>(), re); });
+};
+
+TEST_F(SampleWorkspaceE2E, AScriptsRunAccountHasColleaguesASecondOrganizationToSwitchToAndAProjectToSwitchTo) {
+    // The user's own team: colleagues with their roles to change, and an invitation still pending.
+    open_tab("organization:members");
+    // Each row's text begins with the avatar's initials.
+    const auto own = member_rows([](const Json& rows) { return any_row(rows, "^invite: \\S+ new\\.hire@"); });
+    EXPECT_TRUE(any_row(own, "^invite: \\S+ new\\.hire@.* Pending")) << own.dump();
+    EXPECT_TRUE(any_row(own, "^member: \\S+ Grace Okafor ")) << own.dump();
+    EXPECT_EQ(driver().execute("return document.querySelectorAll('.workspace-member-row[data-kind=member] [role=combobox]').length;"), 4) << own.dump();
+
+    // The second organization: switching to it lists its thousands of made-up members and crawls its website.
+    open_tab("organization:general");
+    pick_in_menu("Change organization", "Northwind Sales");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(driver().poll("return document.querySelector('.workspace-value')?.textContent ?? null;", [](const Json& v) { return v == "Northwind Sales"; }, 60s),
+              "Northwind Sales")
+        << context();
+    open_tab("organization:members");
+    // A made-up member's row, after the initials: "Barbara Allen 117 barbara.117@example.com …".
+    const char* made_up = "^member: \\S+ [A-Z][a-z]+ [A-Z][\\w-]+ (\\d+) [a-z]+\\.\\1@example\\.com ";
+    const auto large = member_rows([&](const Json& rows) { return any_row(rows, made_up); });
+    EXPECT_TRUE(any_row(large, made_up)) << large.dump() << "\n" << context();
+
+    open_tab("project:knowledge-base");
+    EXPECT_EQ(driver().poll("const t = document.querySelector('.settings-body')?.innerText ?? '';"
+                            " return t.includes('northwind.example') && t.includes('Active');",
+                            is_true, 90s),
+              true)
+        << "the organization's website did not turn Active\n" << context();
+
+    // Its second project.
+    open_tab("project:general");
+    pick_in_menu("Change project", "Americas");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(driver().poll("return document.querySelector('.workspace-value')?.textContent ?? null;", [](const Json& v) { return v == "Americas"; }, 60s),
+              "Americas")
+        << context();
 }
 
 }  // namespace
