@@ -92,6 +92,15 @@ protected:
             << "the settings did not open\n" << context();
     }
 
+    // On the tab `tab`, picks `item` from the menu of `button` and waits until the tab names it.
+    void switch_scope(const std::string& tab, const std::string& button, const std::string& item) {
+        open_tab(tab);
+        pick_in_menu(button, item);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(driver().poll("return document.querySelector('.workspace-value')?.textContent ?? null;", [&](const Json& v) { return v == item; }, 60s), item)
+            << context();
+    }
+
     // The stand-in cloud's record of this user's requests whose path holds `part`.
     Json requests_to(const std::string& part) {
         return program->await_in("main", "fetch('" + origin + "/__dev/requests?user=" + kUser +
@@ -243,12 +252,8 @@ TEST_F(SettingsE2E, AnOrganizationSwitchReachesTheHudWindowWhoseNextMeetingReads
     ASSERT_TRUE(at_least_one(first_reads)) << first_reads.dump() << "\n" << context();
     ASSERT_EQ(meeting(nullptr), Json({{"ok", nullptr}}));
 
-    open_tab("organization:general");
-    pick_in_menu("Change organization", "Beta");
+    switch_scope("organization:general", "Change organization", "Beta");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(driver().poll("return document.querySelector('.workspace-value')?.textContent ?? null;", [](const Json& v) { return v == "Beta"; }, 60s),
-              "Beta")
-        << context();
 
     driver().switch_to(program->by_label().at("hud"));
     const auto heard = driver().poll("return window.__switches.map((s) => s.p);", [](const Json& v) { return v.is_array() && !v.empty(); }, 60s);
@@ -297,12 +302,8 @@ TEST_F(SampleWorkspaceE2E, AScriptsRunAccountHasColleaguesASecondOrganizationToS
     EXPECT_EQ(driver().execute("return document.querySelectorAll('.workspace-member-row[data-kind=member] [role=combobox]').length;"), 4) << own.dump();
 
     // The second organization: switching to it lists its thousands of made-up members and crawls its website.
-    open_tab("organization:general");
-    pick_in_menu("Change organization", "Northwind Sales");
+    switch_scope("organization:general", "Change organization", "Northwind Sales");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(driver().poll("return document.querySelector('.workspace-value')?.textContent ?? null;", [](const Json& v) { return v == "Northwind Sales"; }, 60s),
-              "Northwind Sales")
-        << context();
     open_tab("organization:members");
     // A made-up member's row, after the initials: "Barbara Allen 117 barbara.117@example.com …".
     const char* made_up = "^member: \\S+ [A-Z][a-z]+ [A-Z][\\w-]+ (\\d+) [a-z]+\\.\\1@example\\.com ";
@@ -317,12 +318,8 @@ TEST_F(SampleWorkspaceE2E, AScriptsRunAccountHasColleaguesASecondOrganizationToS
         << "the organization's website did not turn Active\n" << context();
 
     // Its second project.
-    open_tab("project:general");
-    pick_in_menu("Change project", "Americas");
+    switch_scope("project:general", "Change project", "Americas");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(driver().poll("return document.querySelector('.workspace-value')?.textContent ?? null;", [](const Json& v) { return v == "Americas"; }, 60s),
-              "Americas")
-        << context();
 }
 
 }  // namespace
