@@ -1,9 +1,11 @@
 import { DropdownMenu as RadixMenu } from "radix-ui";
 import type { ReactElement, ReactNode } from "react";
+import { Check } from "lucide-react";
 import "./Menu.css";
 
 export type MenuEntry =
-  | { label: string; onSelect(): void; icon?: ReactNode; shortcut?: string; danger?: boolean; disabled?: boolean }
+  // `current`: the one of a choice in use (an organization, a project), checked and named so.
+  | { label: string; onSelect(): void; icon?: ReactNode; shortcut?: string; danger?: boolean; disabled?: boolean; current?: boolean }
   | { separator: true }
   | { heading: string };
 
@@ -32,10 +34,21 @@ export function DropdownMenu({ trigger, items, align = "end", side = "bottom" }:
                 {item.heading}
               </RadixMenu.Label>
             ) : (
-              <RadixMenu.Item key={i} className={item.danger ? "kit-menu-item kit-menu-item-danger" : "kit-menu-item"} disabled={item.disabled} onSelect={item.onSelect}>
+              <RadixMenu.Item
+                key={i}
+                className={item.danger ? "kit-menu-item kit-menu-item-danger" : "kit-menu-item"}
+                disabled={item.disabled}
+                onSelect={item.onSelect}
+                aria-current={item.current || undefined}
+              >
                 {item.icon && <span className="kit-menu-icon" aria-hidden="true">{item.icon}</span>}
                 {item.label}
                 {item.shortcut && <span className="kit-menu-shortcut">{item.shortcut}</span>}
+                {item.current && (
+                  <span className="kit-menu-current" aria-hidden="true">
+                    <Check />
+                  </span>
+                )}
               </RadixMenu.Item>
             ),
           )}

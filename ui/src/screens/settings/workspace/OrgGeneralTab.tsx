@@ -33,7 +33,11 @@ export function OrgGeneralTab() {
                   {t("workspace.changeOrganization")}
                 </Button>
               }
-              items={list.map((o) => ({ label: label(o), onSelect: () => void switches.organization(o) }))}
+              // Choosing the one in use changes nothing: no write, no second crawl of its website.
+              items={list.map((o) => {
+                const current = o.name === ws.orgName;
+                return { label: label(o), current, onSelect: () => void (current || switches.organization(o)) };
+              })}
             />
           </div>
         </div>

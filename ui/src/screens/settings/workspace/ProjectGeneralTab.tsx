@@ -134,7 +134,10 @@ export function ProjectGeneralTab() {
                 {t("workspace.changeProject")}
               </Button>
             }
-            items={byTitle(list, collator).map((p) => ({ label: String(p.title || p.name), onSelect: () => void switches.project(p) }))}
+            items={byTitle(list, collator).map((p) => {
+              const current = p.name === ws.projectName;
+              return { label: String(p.title || p.name), current, onSelect: () => void (current || switches.project(p)) };
+            })}
           />
           <Button size="sm" icon={<ImageUp />} busy={uploading} disabled={!ws.canEdit || uploading} onClick={() => void changeLogo()}>
             {uploading ? t("workspace.uploading") : t("workspace.changeLogo")}

@@ -10,6 +10,7 @@ import { on } from "../../../shell/events";
 import { renderScreen, type CloudRequest, type CloudRoutes } from "../../../test/renderScreen";
 import { KnowledgeBaseTab } from "./KnowledgeBaseTab";
 import { MembersTab } from "./MembersTab";
+import { OrgGeneralTab } from "./OrgGeneralTab";
 import { ProjectGeneralTab } from "./ProjectGeneralTab";
 import { ProjectMeetingsTab } from "./ProjectMeetingsTab";
 
@@ -233,6 +234,35 @@ describe("the switches", () => {
     expect(told.mock.results.map((r) => r.value)).toEqual([{ profileWritten: true, hudTold: 0, listsAsked: false }]);
     await waitFor(() => expect(view.requests.find((r) => r.path.endsWith("/brand-knowledge/page"))?.body).toEqual({ urls: ["https://beta.io"] }));
     await waitFor(() => expect(events).toEqual([{ orgName: "beta", projectName: "first" }]));
+  });
+});
+
+describe("the switch menus", () => {
+  it.each([
+    ["organization", <OrgGeneralTab key="o" />, "Change organization", "Acme", "Beta"],
+    ["project", <ProjectGeneralTab key="p" />, "Change project", "Main", "Website"],
+  ])("check the %s in use, and choosing it again writes nothing", async (_, tab, menu, current, other) => {
+    const view = renderScreen(tab, {
+      cloud: base({
+        "GET /v1/organizations": { body: [{ id: 1, name: "acme", title: "Acme" }, { id: 2, name: "beta", title: "Beta" }] },
+        "GET /v1/acme/projects": { body: [{ id: 7, name: "main", title: "Main" }, { id: 9, name: "web", title: "Website" }] },
+        "GET /v1/acme/projects/main": { body: { id: 7, name: "main", title: "Main" } },
+        "GET /v1/beta/projects": { body: [{ id: 30, name: "first", title: "First" }] },
+      }),
+    });
+    const user = userEvent.setup();
+    const open = async () => {
+      const button = await screen.findByRole<HTMLButtonElement>("button", { name: menu });
+      // Live once the list it offers has come.
+      await waitFor(() => expect(button.disabled).toBe(false));
+      await user.click(button);
+    };
+    await open();
+    expect((await screen.findByRole("menuitem", { name: current })).getAttribute("aria-current")).toBe("true");
+    expect(screen.getByRole("menuitem", { name: other }).hasAttribute("aria-current")).toBe(false);
+    await user.click(screen.getByRole("menuitem", { name: current }));
+    await waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+    expect(writes(view.requests)).toEqual([]);
   });
 });
 
