@@ -1,11 +1,11 @@
 // The signed-in user's profile, organizations and projects, the profile update, and the active
 // organization and project read from the profile.
 
-import { queryOptions, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
 import { keys, mutationKeys } from "./keys";
 import { familyOptions, invalidateKey } from "./query";
-import { useApiToken } from "./hooks";
+import { useGatedQuery } from "./gatedQuery";
 
 export interface NamedRef {
   name: string;
@@ -57,8 +57,8 @@ export const fetchOrganizations = async (signal?: AbortSignal) =>
 export const fetchProjects = async (orgName: string, signal?: AbortSignal) =>
   listFrom<Project>(await unwrap(platformClient.get({ url: "/v1/{orgName}/projects", path: { orgName }, signal })));
 
-// Key, fetch and family settings in one: a screen writes `useQuery(meQuery())`. These three are
-// token-gated: their hooks below run them only while the page holds a cloud token.
+// Key, fetch and family settings in one. These three are token-gated: their hooks below run them
+// through `useGatedQuery`, only while the page holds a cloud token.
 export const meQuery = () => queryOptions({ queryKey: keys.me(), queryFn: ({ signal }) => fetchMe(signal), ...familyOptions.profile });
 export const organizationsQuery = () =>
   queryOptions({ queryKey: keys.organizations(), queryFn: ({ signal }) => fetchOrganizations(signal), ...familyOptions.organizations });
@@ -67,18 +67,15 @@ export const projectsQuery = (orgName: string) =>
 
 // `enabled` false holds the query back while its reader has no use for the profile.
 export function useMe({ enabled = true }: { enabled?: boolean } = {}) {
-  const token = useApiToken();
-  return useQuery({ ...meQuery(), enabled: enabled && token !== null });
+  return useGatedQuery(meQuery(), enabled);
 }
 
 export function useOrganizations() {
-  const token = useApiToken();
-  return useQuery({ ...organizationsQuery(), enabled: token !== null });
+  return useGatedQuery(organizationsQuery());
 }
 
 export function useProjects(orgName: string) {
-  const token = useApiToken();
-  return useQuery({ ...projectsQuery(orgName), enabled: token !== null && orgName !== "" });
+  return useGatedQuery(projectsQuery(orgName), orgName !== "");
 }
 
 // A partial profile change, shown at once and put back if the cloud refuses it.

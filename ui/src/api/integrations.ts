@@ -1,9 +1,9 @@
 // The user's connected integrations in every project, and the calendar rule screens gate on.
 
-import { queryOptions, useQuery } from "@tanstack/react-query";
+import { queryOptions } from "@tanstack/react-query";
 import { listFrom, useMe } from "./account";
 import { platformClient } from "./clients";
-import { useApiToken } from "./hooks";
+import { useGatedQuery } from "./gatedQuery";
 import { keys } from "./keys";
 import { familyOptions } from "./query";
 
@@ -23,8 +23,7 @@ export const allIntegrationsQuery = () =>
   queryOptions({ queryKey: keys.allIntegrations(), queryFn: ({ signal }) => fetchAllIntegrations(signal), ...familyOptions.account });
 
 export function useAllIntegrations() {
-  const token = useApiToken();
-  return useQuery({ ...allIntegrationsQuery(), enabled: token !== null });
+  return useGatedQuery(allIntegrationsQuery());
 }
 
 // A Google integration, active, labelled for the calendar, of the current project.

@@ -1,9 +1,9 @@
 // The organization's people: roles by scope, invitations, and the member changes.
 
-import { queryOptions, useQuery } from "@tanstack/react-query";
+import { queryOptions } from "@tanstack/react-query";
 import { listFrom } from "./account";
 import { platformClient } from "./clients";
-import { useApiToken } from "./hooks";
+import { useGatedQuery } from "./gatedQuery";
 import { keys, type RoleScope } from "./keys";
 import { familyOptions } from "./query";
 
@@ -50,12 +50,10 @@ export const invitesQuery = (orgName: string) =>
   });
 
 export function useRoles(orgName: string, scope: RoleScope) {
-  const token = useApiToken();
-  return useQuery({ ...rolesQuery(orgName, scope), enabled: token !== null && orgName !== "" });
+  return useGatedQuery(rolesQuery(orgName, scope), orgName !== "");
 }
 export function useInvites(orgName: string) {
-  const token = useApiToken();
-  return useQuery({ ...invitesQuery(orgName), enabled: token !== null && orgName !== "" });
+  return useGatedQuery(invitesQuery(orgName), orgName !== "");
 }
 
 export const removeOrgMember = (orgName: string, personId: string) =>

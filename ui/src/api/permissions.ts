@@ -1,8 +1,8 @@
 // The user's rights (GET /v1/myself) and the rules screens read from them.
 
-import { queryOptions, useQuery } from "@tanstack/react-query";
+import { queryOptions } from "@tanstack/react-query";
 import { platformClient } from "./clients";
-import { useApiToken } from "./hooks";
+import { useGatedQuery } from "./gatedQuery";
 import { keys } from "./keys";
 import { familyOptions, permissionsRefetchOnMount } from "./query";
 import { useScope, type Permissions } from "./scope";
@@ -18,8 +18,7 @@ export const permissionsQuery = () =>
   });
 
 export function usePermissions() {
-  const token = useApiToken();
-  return useQuery({ ...permissionsQuery(), enabled: token !== null });
+  return useGatedQuery(permissionsQuery());
 }
 
 export const MANAGE_ROLES = [

@@ -1,9 +1,9 @@
 // One project's record (addressed by the project's name), its writes one after another, its logo,
 // and its knowledge sources.
 
-import { queryOptions, useQuery, type QueryClient } from "@tanstack/react-query";
+import { queryOptions, type QueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
-import { useApiToken } from "./hooks";
+import { useGatedQuery } from "./gatedQuery";
 import { keys } from "./keys";
 import { familyOptions, invalidateKey } from "./query";
 import { uploadFile } from "./upload";
@@ -21,8 +21,7 @@ export const projectQuery = (orgName: string, projectName: string) =>
   });
 
 export function useProjectRecord(orgName: string, projectName: string) {
-  const token = useApiToken();
-  return useQuery({ ...projectQuery(orgName, projectName), enabled: token !== null && orgName !== "" && projectName !== "" });
+  return useGatedQuery(projectQuery(orgName, projectName), orgName !== "" && projectName !== "");
 }
 
 // Writes of the whole record queue up per project: each starts from the record the previous one
@@ -81,8 +80,7 @@ export const knowledgeQuery = (orgName: string, projectName: string) =>
   });
 
 export function useKnowledgeList(orgName: string, projectName: string) {
-  const token = useApiToken();
-  return useQuery({ ...knowledgeQuery(orgName, projectName), enabled: token !== null && orgName !== "" && projectName !== "" });
+  return useGatedQuery(knowledgeQuery(orgName, projectName), orgName !== "" && projectName !== "");
 }
 
 export const addKnowledgePage = (orgName: string, projectName: string, url: string) =>

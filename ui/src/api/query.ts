@@ -5,7 +5,6 @@ import { MutationCache, QueryCache, QueryClient, type QueryKey } from "@tanstack
 import { captureError } from "../lib/reporting";
 import { isReported, markReported } from "./client";
 import { ApiError, httpStatusOf } from "./error";
-import { apiTokens } from "./token";
 
 export const STALE_MS = 300_000;
 export const GC_MS = 1_800_000;
@@ -123,10 +122,3 @@ export function invalidateKey(
   const queryKey = Array.isArray(key) ? key : (key as { queryKey: QueryKey }).queryKey;
   return client.invalidateQueries({ queryKey, ...options });
 }
-
-export function prefetchKey(client: QueryClient, options: Parameters<QueryClient["prefetchQuery"]>[0]): Promise<void> {
-  return client.prefetchQuery(options);
-}
-
-// Token-gated queries run only while the page holds a cloud token.
-export const hasToken = () => apiTokens.getApiToken() !== null;

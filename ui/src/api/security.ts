@@ -2,10 +2,10 @@
 // and deletion. The enrolment answer (setup key, QR address, recovery code) is handed to the caller
 // and kept nowhere else: no cache entry, no log.
 
-import { queryOptions, useQuery } from "@tanstack/react-query";
+import { queryOptions } from "@tanstack/react-query";
 import { listFrom } from "./account";
 import { platformClient } from "./clients";
-import { useApiToken } from "./hooks";
+import { useGatedQuery } from "./gatedQuery";
 import { keys } from "./keys";
 
 const unwrap = platformClient.unwrap;
@@ -48,16 +48,13 @@ export const passkeysQuery = () => queryOptions({ queryKey: keys.passkeys(), que
 export const sessionsQuery = () => queryOptions({ queryKey: keys.sessions(), queryFn: list<AuthSession>("/v1/auth/sessions") });
 
 export function useMfaEnrollments() {
-  const token = useApiToken();
-  return useQuery({ ...mfaEnrollmentsQuery(), enabled: token !== null });
+  return useGatedQuery(mfaEnrollmentsQuery());
 }
 export function usePasskeys() {
-  const token = useApiToken();
-  return useQuery({ ...passkeysQuery(), enabled: token !== null });
+  return useGatedQuery(passkeysQuery());
 }
 export function useSessions() {
-  const token = useApiToken();
-  return useQuery({ ...sessionsQuery(), enabled: token !== null });
+  return useGatedQuery(sessionsQuery());
 }
 
 const text = (v: unknown) => (typeof v === "string" ? v : "");

@@ -1,8 +1,8 @@
 // The user's settings record with its optimistic update, and the project's schedule.
 
-import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
-import { useApiToken } from "./hooks";
+import { useGatedQuery } from "./gatedQuery";
 import { keys, mutationKeys } from "./keys";
 import { familyOptions, invalidateKey } from "./query";
 
@@ -14,8 +14,7 @@ export const meSettingsQuery = () =>
   queryOptions({ queryKey: keys.meSettings(), queryFn: ({ signal }) => fetchMeSettings(signal), ...familyOptions.account });
 
 export function useMeSettings() {
-  const token = useApiToken();
-  return useQuery({ ...meSettingsQuery(), enabled: token !== null });
+  return useGatedQuery(meSettingsQuery());
 }
 
 export const scheduleQuery = (orgName: string, projectName: string) =>
@@ -29,8 +28,7 @@ export const scheduleQuery = (orgName: string, projectName: string) =>
   });
 
 export function useProjectSchedule(orgName: string, projectName: string) {
-  const token = useApiToken();
-  return useQuery({ ...scheduleQuery(orgName, projectName), enabled: token !== null && orgName !== "" && projectName !== "" });
+  return useGatedQuery(scheduleQuery(orgName, projectName), orgName !== "" && projectName !== "");
 }
 
 // A partial settings change, merged into the cached record at once and put back if refused.

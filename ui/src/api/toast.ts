@@ -2,10 +2,9 @@
 // the toast when it sent any.
 
 import { toast } from "sonner";
-import { i18n } from "../i18n";
 import { captureError } from "../lib/reporting";
 import { isReported, markReported } from "./client";
-import { serverErrorText } from "./error";
+import { userErrorText } from "./userErrorText";
 
 export function reportAndToast(
   error: unknown,
@@ -15,5 +14,5 @@ export function reportAndToast(
     captureError(error, { source: options.source, ...options.tags }, options.context ?? {});
     markReported(error);
   }
-  toast.error(serverErrorText(error) ?? options.toastMessage ?? i18n.t("common.somethingWrong"));
+  toast.error(userErrorText(error, options.toastMessage));
 }

@@ -1,8 +1,8 @@
-import { useQueries, useQueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useMe } from "../../api/account";
-import { useApiToken } from "../../api/hooks";
+import { useGatedQueries } from "../../api/gatedQuery";
 import { keys } from "../../api/keys";
 import { attributeValue, BRAND_ATTRIBUTES, brandAttributeQuery, saveBrandAttributes, type BrandAttributeName } from "../../api/onboarding";
 import { invalidateKey } from "../../api/query";
@@ -83,12 +83,12 @@ function EditDialog({ open, opened, onClose }: { open: boolean; opened: Attribut
 
 export default function BrandIntelScreen() {
   const { t } = useTranslation();
-  const token = useApiToken();
   const me = useMe();
   const { orgName, projectName } = useScope();
-  const attributes = useQueries({
-    queries: BRAND_ATTRIBUTES.map((name) => ({ ...brandAttributeQuery(orgName, projectName, name), enabled: token !== null && orgName !== "" && projectName !== "" })),
-  });
+  const attributes = useGatedQueries(
+    BRAND_ATTRIBUTES.map((name) => brandAttributeQuery(orgName, projectName, name)),
+    orgName !== "" && projectName !== "",
+  );
   const values = blankValues();
   BRAND_ATTRIBUTES.forEach((name, i) => (values[name] = attributeValue(attributes[i]!.data)));
   const org = orgFacts(me.data?.config?.lastOrg);

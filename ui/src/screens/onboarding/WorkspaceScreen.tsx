@@ -1,9 +1,8 @@
-import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { Controller } from "react-hook-form";
 import { useTranslation } from "react-i18next";
 import { z } from "zod";
-import { useApiToken } from "../../api/hooks";
+import { useGatedQuery } from "../../api/gatedQuery";
 import { checkOrgTitleQuery } from "../../api/onboarding";
 import { serverErrorText } from "../../api/error";
 import { Button } from "../../components/Button";
@@ -30,7 +29,6 @@ const norm = (s: string) => s.trim().toLowerCase();
 
 export default function WorkspaceScreen() {
   const { t } = useTranslation();
-  const token = useApiToken();
   const form = useZodForm(schema, { defaultValues: { name: "", domain: "", prefix: SITE_PREFIXES[0] } });
   const name = form.watch("name");
   const domain = form.watch("domain");
@@ -39,7 +37,7 @@ export default function WorkspaceScreen() {
 
   const trimmed = name.trim();
   const settled = useDebouncedValue(trimmed, NAME_CHECK_PAUSE_MS);
-  const check = useQuery({ ...checkOrgTitleQuery(settled), enabled: settled !== "" && token !== null });
+  const check = useGatedQuery(checkOrgTitleQuery(settled), settled !== "");
   const checking = trimmed !== "" && (trimmed !== settled || check.isFetching);
   const own = ownTitle !== null && norm(ownTitle) === norm(trimmed);
   const taken = !checking && trimmed !== "" && check.data?.busy === true && !own;

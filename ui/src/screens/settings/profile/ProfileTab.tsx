@@ -3,10 +3,10 @@
 
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { useMe, useUpdateMe } from "../../../api/account";
-import { useApiToken } from "../../../api/hooks";
+import { useGatedQuery } from "../../../api/gatedQuery";
 import { keys } from "../../../api/keys";
 import { uploadProfilePhoto } from "../../../api/profilePhoto";
 import { checkPersonSlugQuery, useMeSettings, useUpdateMeSettings } from "../../../api/settings";
@@ -79,7 +79,6 @@ function Photo({ name, picture, personId }: { name: string; picture: string | nu
 function ProfileForm({ initialName, initialSlug, email, picture, personId }: { initialName: string; initialSlug: string; email: string; picture: string | null | undefined; personId: string | undefined }) {
   const { t } = useTranslation();
   const queries = useQueryClient();
-  const token = useApiToken();
   const updateMe = useUpdateMe();
   const updateSettings = useUpdateMeSettings();
   const [name, setName] = useState(initialName);
@@ -88,7 +87,7 @@ function ProfileForm({ initialName, initialSlug, email, picture, personId }: { i
   const savedSlug = useRef(initialSlug);
   const [asked, setAsked] = usePausedText(slug);
   const checkWanted = needsCheck(asked, savedSlug.current);
-  const check = useQuery({ ...checkPersonSlugQuery(asked), enabled: token !== null && checkWanted });
+  const check = useGatedQuery(checkPersonSlugQuery(asked), checkWanted);
 
   const note = usernameNote({
     text: slug,

@@ -1,9 +1,9 @@
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { MoreHorizontal, Trash2, UserPlus } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import "../../../i18n/chunkTexts/workspace";
-import { useApiToken } from "../../../api/hooks";
+import { useGatedQuery } from "../../../api/gatedQuery";
 import { keys } from "../../../api/keys";
 import { removeOrgMember, revokeInvite, useInvites, useRoles, type Invite } from "../../../api/orgAdmin";
 import { invalidateKey } from "../../../api/query";
@@ -35,9 +35,8 @@ export function MembersTab() {
   const { t } = useTranslation();
   const queries = useQueryClient();
   const ws = useWorkspace();
-  const token = useApiToken();
   const collator = useCollator();
-  const members = useQuery({ ...orgMembersQuery(ws.orgName), enabled: token !== null && ws.orgName !== "" });
+  const members = useGatedQuery(orgMembersQuery(ws.orgName), ws.orgName !== "");
   const invites = useInvites(ws.orgName);
   const roles = useRoles(ws.orgName, "org");
   const [inviting, setInviting] = useState(false);
