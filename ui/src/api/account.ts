@@ -3,6 +3,7 @@
 
 import { queryOptions, useMutation, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
+import { cloudList } from "./cloudList";
 import { keys, mutationKeys } from "./keys";
 import { familyOptions, invalidateKey } from "./query";
 import { useGatedQuery } from "./gatedQuery";
@@ -37,17 +38,8 @@ export interface Project {
   [k: string]: unknown;
 }
 
-// Cloud lists come bare or as the first list inside `_embedded`.
-export function listFrom<T>(data: unknown): T[] {
-  if (Array.isArray(data)) return data as T[];
-  if (data !== null && typeof data === "object") {
-    const embedded = (data as { _embedded?: unknown })._embedded;
-    if (embedded !== null && typeof embedded === "object") {
-      for (const v of Object.values(embedded)) if (Array.isArray(v)) return v as T[];
-    }
-  }
-  return [];
-}
+// A cloud list answer as entries of one kind; the reading is `cloudList`'s.
+export const listFrom = <T>(data: unknown): T[] => cloudList(data) as T[];
 
 const unwrap = platformClient.unwrap;
 

@@ -14,15 +14,8 @@ const LIST_NAMES = ["events", "pages", "items", "results", "data"];
 const NAME_MEMBERS = ["eventName", "event", "name", "title", "pageTitle", "url", "page", "path"];
 const COUNT_MEMBERS = ["count", "total", "occurrences", "views", "visits", "value"];
 
-// A bare list, the first list inside `_embedded`, or one under a usual name.
-function entries(data: unknown): unknown[] {
-  const embedded = at(data, "_embedded");
-  if (isRec(embedded)) {
-    const list = Object.values(embedded).find(Array.isArray);
-    if (list) return list as unknown[];
-  }
-  return listUnder(data, LIST_NAMES);
-}
+// A bare list, one under a usual name, or the first list inside `_embedded`.
+const entries = (data: unknown): unknown[] => listUnder(data, LIST_NAMES);
 
 function countIn(r: Rec): number | null {
   for (const k of COUNT_MEMBERS) {

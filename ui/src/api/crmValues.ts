@@ -2,6 +2,8 @@
 // {value}, as {name} or as a list, and a list answer may sit under one of several names. Nothing
 // here throws on a shape it does not know; it reads as nothing.
 
+import { cloudList, cloudTotal } from "./cloudList";
+
 export type Rec = Record<string, unknown>;
 
 export const isRec = (v: unknown): v is Rec => v !== null && typeof v === "object" && !Array.isArray(v);
@@ -46,22 +48,11 @@ export function moneyOf(v: unknown): number {
   return Number.isFinite(n) ? n : 0;
 }
 
-// The first list under one of the names (an object's values count as a list).
-export function listUnder(data: unknown, names: readonly string[]): unknown[] {
-  if (Array.isArray(data)) return data;
-  if (!isRec(data)) return [];
-  for (const n of names) {
-    const v = data[n];
-    if (Array.isArray(v)) return v;
-    if (isRec(v)) return Object.values(v);
-  }
-  return [];
-}
+// The first list under one of the names (an object's values count as a list), else the first
+// inside `_embedded`.
+export const listUnder = (data: unknown, names: readonly string[]): unknown[] => cloudList(data, names);
 
-export function totalOf(data: unknown): number {
-  const t = Number(at(data, "total") ?? at(data, "totalCount"));
-  return Number.isFinite(t) && t > 0 ? t : 0;
-}
+export const totalOf = cloudTotal;
 
 // Entries that are not objects are dropped, and the first such drop of each kind is reported once
 // a page, never thrown into a render.

@@ -2,6 +2,7 @@
 
 import { queryOptions } from "@tanstack/react-query";
 import { listFrom } from "./account";
+import { cloudRecords } from "./cloudList";
 import { platformClient } from "./clients";
 import { useGatedQuery } from "./gatedQuery";
 import { keys, type RoleScope } from "./keys";
@@ -25,12 +26,10 @@ export interface InviteForm {
   projectInvites: { projectId: number; roleId: string }[];
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 // Roles come bare or as {roles}.
 export function rolesFrom(data: unknown): Role[] {
-  const list = isObject(data) && Array.isArray(data.roles) ? data.roles : listFrom<unknown>(data);
-  return list.filter(isObject).map((r) => ({ id: String(r.id ?? ""), name: typeof r.name === "string" ? r.name : "" }));
+  return cloudRecords(data, ["roles"]).map((r) => ({ id: String(r.id ?? ""), name: typeof r.name === "string" ? r.name : "" }));
 }
 
 export const rolesQuery = (orgName: string, scope: RoleScope) =>

@@ -2,6 +2,7 @@
 
 import { queryOptions } from "@tanstack/react-query";
 import { listFrom } from "./account";
+import { cloudRecords } from "./cloudList";
 import { schedulingClient } from "./clients";
 import { keys } from "./keys";
 import { familyOptions } from "./query";
@@ -33,13 +34,8 @@ export const meetingTypeQuery = (scope: Scope, id: string) =>
 
 // Teams come bare, as `teams` inside `_embedded`, or as `teams`; entries need an id.
 export function teamsFrom(data: unknown): { id: string; title: string }[] {
-  const list = Array.isArray(data)
-    ? data
-    : data !== null && typeof data === "object" && Array.isArray((data as { teams?: unknown }).teams)
-      ? ((data as { teams: unknown[] }).teams)
-      : listFrom<unknown>(data);
-  return list
-    .filter((t): t is Record<string, unknown> => t !== null && typeof t === "object" && (t as { id?: unknown }).id !== undefined && (t as { id?: unknown }).id !== null)
+  return cloudRecords(data, ["teams"])
+    .filter((t) => t.id !== undefined && t.id !== null)
     .map((t) => ({ id: String(t.id), title: typeof t.title === "string" && t.title !== "" ? t.title : String(t.id) }));
 }
 

@@ -4,6 +4,7 @@
 import { queryOptions, type QueryClient } from "@tanstack/react-query";
 import { normaliseAgentChats, type AgentChat } from "../daemon/mainHandlers";
 import { platformClient } from "./clients";
+import { cloudList } from "./cloudList";
 import { projectsQuery } from "./account";
 import { keys } from "./keys";
 import { familyOptions } from "./query";
@@ -26,13 +27,7 @@ const LIST_MEMBERS = ["members", "people", "data", "results", "items"] as const;
 const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 // Member lists come bare, under one of several names, or as the first list inside `_embedded`.
-export function memberListFrom(data: unknown): unknown[] {
-  if (Array.isArray(data)) return data;
-  if (!isObject(data)) return [];
-  for (const k of LIST_MEMBERS) if (Array.isArray(data[k])) return data[k] as unknown[];
-  if (isObject(data._embedded)) for (const v of Object.values(data._embedded)) if (Array.isArray(v)) return v;
-  return [];
-}
+export const memberListFrom = (data: unknown): unknown[] => cloudList(data, LIST_MEMBERS);
 
 export function normaliseMembers(data: unknown, scope: "org" | "project"): Member[] {
   return memberListFrom(data)
@@ -72,7 +67,7 @@ export async function fetchProjectMembers(orgName: string, projectName: string, 
 
 export async function fetchAgentChats(orgName: string, projectName: string, signal?: AbortSignal): Promise<AgentChat[]> {
   const answer = await get("/v1/{orgName}/projects/{projectName}/agent-chats", { orgName, projectName }, signal, { ...AGENT_CHAT_PAGE });
-  return normaliseAgentChats(isObject(answer) ? answer.chats : undefined);
+  return normaliseAgentChats(cloudList(answer, ["chats"]));
 }
 
 export const orgMembersQuery = (orgName: string) =>

@@ -1,5 +1,6 @@
 // The meeting list's request, paging and shaping, and the live and upcoming summaries' bodies.
 
+import { cloudList, cloudRecords, cloudTotal } from "../../api/cloudList";
 import { formatDate } from "../../lib/format";
 import { channelOf, readMeetingCached, type Channel, type MeetingRecord } from "./record";
 
@@ -28,13 +29,7 @@ export const ownershipOf = (scope: ListScope): "OWNED" | "SHARED" | undefined =>
 
 // The attribute names the cloud lists, from answers of several shapes; null when none.
 export function attributeNames(answer: unknown): string[] | null {
-  const list = Array.isArray(answer)
-    ? answer
-    : answer !== null && typeof answer === "object" && Array.isArray((answer as { attributes?: unknown }).attributes)
-      ? (answer as { attributes: unknown[] }).attributes
-      : null;
-  if (!list) return null;
-  const names = list.map((a) => (typeof a === "string" ? a : a !== null && typeof a === "object" ? (a as { name?: unknown }).name : undefined)).filter((n): n is string => typeof n === "string" && n !== "");
+  const names = cloudList(answer, ["attributes"]).map((a) => (typeof a === "string" ? a : a !== null && typeof a === "object" ? (a as { name?: unknown }).name : undefined)).filter((n): n is string => typeof n === "string" && n !== "");
   return names.length > 0 ? names : null;
 }
 
@@ -65,16 +60,10 @@ export interface ListPage {
   total: number;
 }
 
-// A page's meetings come as a list or as an object of records by id.
-export function readPage(answer: unknown): ListPage {
-  if (answer === null || typeof answer !== "object") return { meetings: [], total: 0 };
-  const a = answer as Record<string, unknown>;
-  const raw = a.meetings ?? a.data ?? a.items;
-  const list = Array.isArray(raw) ? raw : raw !== null && typeof raw === "object" ? Object.values(raw) : Array.isArray(answer) ? answer : [];
-  const meetings = list.filter((m): m is Record<string, unknown> => m !== null && typeof m === "object");
-  const total = Number(a.total ?? a.totalCount ?? 0);
-  return { meetings, total: Number.isFinite(total) ? total : 0 };
-}
+// A page's meetings come bare, under `meetings`, `data` or `items` (a list or an object of
+// records by id), or as the first list inside `_embedded`.
+const PAGE_MEMBERS = ["meetings", "data", "items"] as const;
+export const readPage = (answer: unknown): ListPage => ({ meetings: cloudRecords(answer, PAGE_MEMBERS), total: cloudTotal(answer) });
 
 // There is a next page while the last one was full and the total is unknown (0) or not reached.
 export function nextPageNumber(pages: readonly ListPage[]): number | undefined {

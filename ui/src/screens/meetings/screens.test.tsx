@@ -81,6 +81,28 @@ describe("the meetings list", () => {
     void view;
   });
 
+  it("reads every list answer the cloud gives under `_embedded`: rows, Live Now, upcoming and search hits", async () => {
+    const embedded = (meetings: unknown[]) => ({ body: { _embedded: { meetings }, total: meetings.length } });
+    renderScreen(routes, {
+      path: "/meetings",
+      cloud: cloud(() => ({}), {
+        [`POST ${BASE}/meetings/list`]: (r) => {
+          const b = r.body as Record<string, unknown>;
+          const filter = JSON.stringify(b.filter ?? null);
+          if (filter.includes('"ongoing"')) return embedded([meeting("live-1", { title: "Live standup", status: "ongoing" })]);
+          if (filter.includes('"scheduled"')) return embedded([meeting("up-1", { title: "Planning next week", status: "scheduled" })]);
+          return embedded(b.searchTerm === "road" ? [meeting("s", { title: "Roadmap sync" })] : [meeting("x", { title: "Kickoff" })]);
+        },
+      }),
+    });
+    await screen.findByText("Kickoff");
+    expect(screen.getByText("Live Now")).toBeTruthy();
+    expect(screen.getByText("Live standup")).toBeTruthy();
+    expect(screen.getByText("Planning next week")).toBeTruthy();
+    await userEvent.setup().type(screen.getByRole("searchbox"), "road");
+    await screen.findByText("Roadmap sync", {}, { timeout: 5000 });
+  });
+
   it("says there are no meetings, and shows the error with a Retry that asks again", async () => {
     let fail = true;
     renderScreen(routes, { path: "/meetings", cloud: cloud(() => (fail ? { status: 400, body: { errors: [{ message: "bad" }] } } : { body: { meetings: [], total: 0 } })) });

@@ -1,5 +1,7 @@
 // Knowledge sources as the tab shows them: a crawled site's pages as one source, else one per entry.
 
+import { cloudRecords } from "../../../api/cloudList";
+
 export type KnowledgeStatus = "active" | "uploaded" | "pending" | "running" | "failed";
 export interface KnowledgeSource {
   id: string;
@@ -59,7 +61,7 @@ export function knowledgeSources(answer: unknown): KnowledgeSource[] {
       return [{ id: url, name: hostOf(url), pages: entries.length, status: groupStatus(entries), icon: "website" as const, knowledgeIds: entries.map((e) => String(e.id)) }];
     });
   }
-  return (Array.isArray(answer.knowledgeList) ? answer.knowledgeList : []).filter(isObject).map(single);
+  return cloudRecords(answer, ["knowledgeList"]).map(single);
 }
 
 export const snippetFileName = (title: string) => `${title.trim() || "snippet"}.txt`;
