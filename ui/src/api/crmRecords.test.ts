@@ -1,11 +1,29 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { accountColumns, accountFromOverview, accountFromRow, contactFromRow, groupContacts, intentOf, roleLabel } from "./accountRecords";
 import { countOf, hasNextPage, listUnder, moneyOf, textOf } from "./crmValues";
-import { boardColumns, dealFromRecord, DEFAULT_PIPELINE, pipelineOf, pipelineSettings, stageMove, type DealSummary } from "./dealRecords";
+import { boardColumns, readCreateDate, withoutMeridiem, dealFromRecord, DEFAULT_PIPELINE, pipelineOf, pipelineSettings, stageMove, type DealSummary } from "./dealRecords";
 import { bucketFilter, dueGroupOf, dueTo, joinBuckets, taskFromDetail, taskFromRow, taskSections, TIME_CHOICES, toggledStatus, wireStatus } from "./taskRecords";
 import { configureFormatters, validDomain } from "../lib/format";
+import { nested } from "../test/nested";
 
 beforeAll(() => configureFormatters(() => ({ locale: "en-US" })));
+
+describe("a deal's creation date", () => {
+  it.each([
+    ["Mar 4, 2026 14:05", "Mar 4, 2026 14:05"],
+    ["Mar 4, 2026 2:05 PM", "Mar 4, 2026 2:05"],
+    ["Mar 4, 2026 2:05pm  ", "Mar 4, 2026 2:05"],
+    [`Mar 4, 2026 2:05 am${" ".repeat(80_000)}`, "Mar 4, 2026 2:05"],
+    [`Mar 4, 2026 2:05${" ".repeat(80_000)}x`, `Mar 4, 2026 2:05${" ".repeat(80_000)}x`],
+    ["PM", ""],
+  ])("%j without its AM/PM", (text, want) => expect(withoutMeridiem(text)).toBe(want));
+
+  it("reads as local time, a trailing AM/PM dropped", () => {
+    expect(readCreateDate("Mar 4, 2026 14:05 PM")).toBe(new Date(2026, 2, 4, 14, 5).getTime());
+    expect(readCreateDate(`Mar 4, 2026 14:05${" ".repeat(80_000)}`)).toBe(new Date(2026, 2, 4, 14, 5).getTime());
+    expect(readCreateDate("yesterday")).toBeNull();
+  });
+});
 
 describe("attribute values", () => {
   it.each([
@@ -18,6 +36,9 @@ describe("attribute values", () => {
     ["{label}", { label: "l" }, "l"],
     ["{title}", { title: "t" }, "t"],
     ["nothing", null, ""],
+    ["a value nested 20,000 deep", nested(20_000, (v) => ({ value: v })), ""],
+    ["a list nested 20,000 deep", nested(20_000, (v) => [v]), ""],
+    ["a value nested a few deep", nested(3, (v) => ({ value: v })), "deep"],
   ])("%s", (_, v, want) => expect(textOf(v)).toBe(want));
 
   it.each([

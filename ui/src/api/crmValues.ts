@@ -10,14 +10,23 @@ export const isRec = (v: unknown): v is Rec => v !== null && typeof v === "objec
 
 // An attribute as text: a text as is, a number or boolean as its text, a list's elements joined
 // with ", ", an object through `value`, else `name`, `label` or `title`.
+// Nesting deeper than any record the cloud means reads as nothing, so that a value nested
+// thousands deep cannot overflow the stack.
+export const MAX_VALUE_DEPTH = 16;
+
 export function textOf(v: unknown): string {
+  return textAt(v, 0);
+}
+
+function textAt(v: unknown, depth: number): string {
   if (v === null || v === undefined) return "";
   if (typeof v === "string") return v;
   if (typeof v === "number" || typeof v === "boolean") return String(v);
-  if (Array.isArray(v)) return v.map(textOf).filter((s) => s !== "").join(", ");
+  if (depth >= MAX_VALUE_DEPTH) return "";
+  if (Array.isArray(v)) return v.map((e) => textAt(e, depth + 1)).filter((s) => s !== "").join(", ");
   if (isRec(v)) {
     for (const k of ["value", "name", "label", "title"]) {
-      const t = textOf(v[k]);
+      const t = textAt(v[k], depth + 1);
       if (t !== "") return t;
     }
   }

@@ -35,9 +35,18 @@ const valueOf = (v: unknown): unknown => (isRec(v) ? v.value : v);
 const cutComma = (t: string) => t.split(",")[0]?.trim() ?? "";
 
 const MONTHS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"];
+// The text without a trailing AM or PM (any case) and the blanks around it. Cut by hand: a pattern
+// anchored at the end is tried from every blank before it, which JavaScriptCore does in time that
+// grows with the square of the blanks (a date followed by 80,000 of them held the window 6 s).
+export function withoutMeridiem(text: string): string {
+  const t = text.trimEnd();
+  const tail = t.slice(-2).toLowerCase();
+  return (tail === "am" || tail === "pm" ? t.slice(0, -2) : t).trim();
+}
+
 // "Mar 4, 2026 14:05" (a trailing AM/PM dropped) as local time.
 export function readCreateDate(text: string): number | null {
-  const m = /^([A-Za-z]{3})\s+(\d{1,2}),\s*(\d{4})\s+(\d{1,2}):(\d{2})/.exec(text.replace(/\s*(AM|PM)\s*$/i, "").trim());
+  const m = /^([A-Za-z]{3})\s+(\d{1,2}),\s*(\d{4})\s+(\d{1,2}):(\d{2})/.exec(withoutMeridiem(text));
   if (!m) return null;
   const month = MONTHS.indexOf(m[1].toLowerCase());
   if (month < 0) return null;

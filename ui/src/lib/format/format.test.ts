@@ -19,7 +19,9 @@ import {
   initials,
   isValidDate,
   nowInTimeZone,
+  organizationTimeZone,
   parseDate,
+  systemTimeZone,
   timestampValue,
   toError,
   toSnakeCase,
@@ -191,6 +193,9 @@ describe("text", () => {
       expect(contrastRatio(background, color), background).toBeGreaterThanOrEqual(4.5);
     }
     expect(avatarColor("loop:43").background).toBe(AVATAR_PALETTE[3]);
+    // Past what a double holds the index still comes from the digits: 10^400 - 1 is 39 modulo 40.
+    expect(avatarColor(`loop:${"9".repeat(400)}`).background).toBe(AVATAR_PALETTE[39]);
+    expect(avatarColor(`mic:-${"1".repeat(30)}3`).background).toBe(AVATAR_PALETTE[33]);
     expect(avatarColor("Ada").background).toBe(AVATAR_PALETTE[hash32("Ada") % 40]);
     expect(avatarColor("")).toEqual(avatarColor("?"));
     expect(new Set(AVATAR_PALETTE).size).toBe(40);
@@ -226,6 +231,8 @@ describe("text", () => {
     ["5 < 6 and more", "5 < 6 and more"],
     ["&#72;&#x69;&nbsp;there  &lt;b&gt;", "Hi there <b>"],
     ["<script>alert(1)</script>ok", "alert(1)ok"],
+    [`a ${"<".repeat(2000)} b`, `a ${"<".repeat(2000)} b`],
+    ["x <b y", "x <b y"],
     [null, ""],
   ])("html %j reads %j", (html, want) => expect(htmlToText(html)).toBe(want));
 
@@ -261,6 +268,11 @@ describe("time zones", () => {
     const now = new Date(Date.UTC(2025, 0, 15, 12, 0, 0));
     expect(nowInTimeZone("Asia/Kolkata", now).getTime() - now.getTime()).toBe(5.5 * 3600_000);
     expect(nowInTimeZone("Not/AZone", now).getTime()).toBe(now.getTime());
+    // A zone the platform does not know, or no text at all, is the system's.
+    for (const timezoneId of ["Mars/Olympus", 42, {}, "", null]) {
+      expect(organizationTimeZone({ lastOrg: { timezoneId } }), String(timezoneId)).toBe(systemTimeZone());
+    }
+    expect(organizationTimeZone({ lastOrg: { timezoneId: "Asia/Kolkata" } })).toBe("Asia/Kolkata");
     expect(nowInTimeZone(null, now).getTime()).toBe(now.getTime());
   });
 });

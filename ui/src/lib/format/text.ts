@@ -48,11 +48,19 @@ export function hash32(text: string): number {
   return (h ^ (h >>> 16)) >>> 0;
 }
 
+// The absolute value of a decimal integer modulo m, read digit by digit: a number of any length
+// (past what a double holds) still gives an index.
+function digitsModulo(digits: string, m: number): number {
+  let r = 0;
+  for (let i = 0; i < digits.length; i++) r = (r * 10 + (digits.charCodeAt(i) - 48)) % m;
+  return r;
+}
+
 export function avatarColor(key: string | null | undefined): { background: string; color: string } {
-  const k = (key ?? "").trim() === "" ? "?" : (key as string);
-  const speaker = /^(?:loop|mic):(-?\d+)$/.exec(k);
-  const n = speaker ? Number(speaker[1]) : hash32(k);
-  const background = AVATAR_PALETTE[Math.abs(n) % AVATAR_PALETTE.length];
+  const k = typeof key !== "string" || key.trim() === "" ? "?" : key;
+  const speaker = /^(?:loop|mic):-?(\d+)$/.exec(k);
+  const index = speaker ? digitsModulo(speaker[1], AVATAR_PALETTE.length) : hash32(k) % AVATAR_PALETTE.length;
+  const background = AVATAR_PALETTE[index];
   return { background, color: avatarText(background) };
 }
 
@@ -89,6 +97,22 @@ function safeCodePoint(n: number, fallback: string): string {
   return n >= 0 && n <= 0x10ffff ? String.fromCodePoint(n) : fallback;
 }
 
+// Whatever lies between a "<" and the next ">" goes. One pass: once a "<" has no ">" after it, no
+// later one has either, so the rest stays as it is (a pattern over the text would try every "<"
+// again up to the end, which JavaScriptCore does, in time that grows with the square).
+function dropBracketed(text: string): string {
+  let out = "";
+  let i = 0;
+  for (;;) {
+    const open = text.indexOf("<", i);
+    if (open < 0) return out + text.slice(i);
+    const close = text.indexOf(">", open + 1);
+    if (close < 0) return out + text.slice(i);
+    out += text.slice(i, open);
+    i = close + 1;
+  }
+}
+
 // Never builds markup: the result is plain text for a text node.
 export function htmlToText(html: string | null | undefined): string {
   if (!html) return "";
@@ -111,8 +135,7 @@ export function htmlToText(html: string | null | undefined): string {
     if (name && BLOCK_TAGS.has(name)) out += "\n";
     i = close + 1;
   }
-  out = out.replace(/<[^>]*>/g, "");
-  return decodeEntities(out)
+  return decodeEntities(dropBracketed(out))
     .split("\n")
     .map((line) => line.replace(/\s+/g, " ").trim())
     .join("\n")

@@ -2,8 +2,27 @@ export function systemTimeZone(): string {
   return Intl.DateTimeFormat().resolvedOptions().timeZone;
 }
 
-export function organizationTimeZone(profile: { lastOrg?: { timezoneId?: string | null } | null } | null | undefined): string {
-  return profile?.lastOrg?.timezoneId || systemTimeZone();
+// Whether the platform knows the zone; a name it refuses would throw out of every formatter given it.
+const knownZones = new Map<string, boolean>();
+export function isKnownTimeZone(zone: unknown): zone is string {
+  if (typeof zone !== "string" || zone === "") return false;
+  let known = knownZones.get(zone);
+  if (known === undefined) {
+    try {
+      new Intl.DateTimeFormat("en-US", { timeZone: zone });
+      known = true;
+    } catch {
+      known = false;
+    }
+    if (knownZones.size < 64) knownZones.set(zone, known);
+  }
+  return known;
+}
+
+// The organization's zone; one that is missing or that the platform does not know reads as absent.
+export function organizationTimeZone(profile: { lastOrg?: { timezoneId?: unknown } | null } | null | undefined): string {
+  const zone = profile?.lastOrg?.timezoneId;
+  return isKnownTimeZone(zone) ? zone : systemTimeZone();
 }
 
 function wallClock(instant: Date, timeZone: string): number {

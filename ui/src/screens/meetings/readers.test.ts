@@ -7,6 +7,7 @@ import { acceptedFile, batchLanguageFor, formatBytes, MAX_UPLOAD_BYTES, titleFro
 import { htmlLines, summaryBlocks, timelineTime } from "./detail";
 import { applyLiveMessage, highlight, lineLabel, oldSpeakerName, speakerFigures, type LiveState } from "./transcript";
 import { nowInTimeZone } from "../../lib/format/timezone";
+import { nested } from "../../test/nested";
 
 beforeAll(() =>
   configureFormatters(() => ({
@@ -48,6 +49,7 @@ describe("the meeting record", () => {
     ["a person in an attribute wrapper", { value: { name: "Bo", value: "p-bo" } }, { name: "Bo", value: "p-bo" }],
     ["bare text", "Ann", { name: "Ann", value: "Ann" }],
     ["nothing", undefined, null],
+    ["wrappers nested 20,000 deep", nested(20_000, (v) => ({ value: v }), { name: "Deep" }), null],
   ])("reads the creator from %s", (_, createdBy, expected) => expect(readMeeting({ id: "m", createdBy }).createdBy).toEqual(expected));
 
   it("takes participants from the utterances when none are given, and bare-text participants as e-mails", () => {
@@ -72,6 +74,13 @@ describe("the meeting record", () => {
   ])("notes from %s", (_name, value, notes) => expect(readNotes(value)).toEqual(notes));
 
   it("reads the three summary forms", () => {
+    // Sub-contents nested 20,000 deep: the first levels are read, the rest left out.
+    const deep = readSummary({ general: [{ title: "Topics", elements: [nested(20_000, (v) => ({ content: "level", subContent: [v] }), { content: "bottom" })] }] });
+    const section = deep.summaryStructured?.summaryValue?.general[0];
+    let depth = 0;
+    for (let e = section?.elements[0]; e; e = e.subContent[0]) depth++;
+    expect(depth).toBe(8);
+    expect(summaryBlocks(deep)?.length).toBe(1);
     const perCategory = readSummary({ general: [{ title: "Topics", elements: [{ start: 30, content: "b" }, { start: 5, content: "a", subContent: [{ content: "a1" }] }] }] });
     expect(perCategory.summaryStructured?.summaryValue?.general?.[0]?.elements.map((e) => e.content)).toEqual(["a", "b"]);
     const general = readSummary({ summaries: { general: { sections: [{ title: "Recap" }], value: { Recap: "<p>One</p><p>Two &amp; three</p>" } } } });

@@ -165,13 +165,17 @@ export function readNotes(v: unknown): MeetingNote[] {
   });
 }
 
-function readElement(e: Raw): SummaryElement {
-  const sub = Array.isArray(e.subContent) ? e.subContent.filter(isObject).map(readElement) : [];
+// Sub-contents below this many levels are left out: the screen shows two, and a summary nested
+// thousands deep would otherwise overflow the stack of every walk over it.
+export const MAX_SUMMARY_DEPTH = 8;
+
+function readElement(e: Raw, depth: number): SummaryElement {
+  const sub = depth < MAX_SUMMARY_DEPTH && Array.isArray(e.subContent) ? e.subContent.filter(isObject).map((x) => readElement(x, depth + 1)) : [];
   return { start: num(e.start) ?? 0, content: text(e.content) ?? "", subContent: sub };
 }
 
 function readSection(s: Raw): SummarySection {
-  const elements = (Array.isArray(s.elements) ? s.elements.filter(isObject).map(readElement) : []).sort((a, b) => a.start - b.start);
+  const elements = (Array.isArray(s.elements) ? s.elements.filter(isObject).map((e) => readElement(e, 1)) : []).sort((a, b) => a.start - b.start);
   return { title: text(s.title) ?? "", description: text(s.description) ?? "", elements };
 }
 
@@ -194,10 +198,19 @@ export function readSummary(v: unknown): { summary: string | null; summaryStruct
       for (const [k, list] of Object.entries(v)) summaryValue[k] = (list as unknown[]).filter(isObject).map(readSection);
       return { summary: null, summaryStructured: { summaryValue } };
     }
-    return { summary: values.length > 0 ? JSON.stringify(v) : null, summaryStructured: null };
+    return { summary: values.length > 0 ? jsonText(v) : null, summaryStructured: null };
   }
   if (typeof v === "string" && v.trim() !== "") return { summary: v, summaryStructured: null };
   return { summary: null, summaryStructured: null };
+}
+
+// An engine may refuse to write a value nested too deep; such a summary reads as none.
+function jsonText(v: unknown): string | null {
+  try {
+    return JSON.stringify(v);
+  } catch {
+    return null;
+  }
 }
 
 function readPrep(v: unknown): MeetingRecord["prep"] {
@@ -216,7 +229,11 @@ function readPrep(v: unknown): MeetingRecord["prep"] {
 // The creator is a person {name, value} (value: the person's id), not an attribute wrapper to
 // unwrap: reading it through `attr` took the id for the name. It may come wrapped all the same.
 function readCreatedBy(v: unknown): MeetingRecord["createdBy"] {
-  if (isObject(v) && isObject(v.value)) return readCreatedBy(v.value);
+  // A loop, not a call per wrapper: wrappers nested without end read as no creator.
+  for (let i = 0; isObject(v) && isObject(v.value); i++) {
+    if (i >= MAX_SUMMARY_DEPTH) return null;
+    v = v.value;
+  }
   if (isObject(v)) return { name: text(v.name) ?? "", value: text(v.value) ?? "" };
   if (typeof v === "string" && v !== "") return { name: v, value: v };
   return null;
