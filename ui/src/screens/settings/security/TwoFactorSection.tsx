@@ -118,7 +118,9 @@ export function TwoFactorSection() {
       )}
       <Dialog
         open={enrollment !== null}
-        onOpenChange={(open) => !open && close()}
+        // While the code is being confirmed the dialog stays: closing then would turn the factor on
+        // with its recovery code never shown.
+        onOpenChange={(open) => !open && !confirmRunning.current && close()}
         title={t(step === "qr" ? "security.qrTitle" : step === "confirm" ? "security.confirmTitle" : "security.recoveryTitle")}
         description={t(step === "qr" ? "security.qrBody" : step === "confirm" ? "security.confirmBody" : "security.recoveryBody")}
         footer={

@@ -69,6 +69,30 @@ describe("the security tab", () => {
     expect(view.requests.filter((r) => r.path.endsWith("/confirm")).map((r) => (r.body as { code: string }).code)).toEqual(["654321", "123456"]);
   });
 
+  it("keeps the dialog through Escape and × while the code is being confirmed, then shows the recovery code", async () => {
+    let answer: (() => void) | undefined;
+    renderScreen(<SecurityTab />, {
+      cloud: lists({
+        "POST /v1/auth/mfa/enroll/totp": { body: { secret, barcodeUri: "otpauth://totp/x", recoveryCode: "RC-9999" } },
+        "POST /v1/auth/mfa/enroll/totp/confirm": () => new Promise((resolve) => (answer = () => resolve({ body: {} }))),
+      }),
+    });
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "Enable" }));
+    await user.click(within(await screen.findByRole("dialog", { name: "Scan this QR code" })).getByRole("button", { name: "Continue" }));
+    const confirm = await screen.findByRole("dialog", { name: "Enter the 6-digit code" });
+    await user.click(within(confirm).getByRole("textbox", { name: "Digit 1 of 6" }));
+    await user.paste("123456");
+    await user.click(within(confirm).getByRole("button", { name: "Continue" }));
+    await waitFor(() => expect(answer).toBeDefined());
+    await user.keyboard("{Escape}");
+    await user.click(within(confirm).getByRole("button", { name: "Close" }));
+    expect(screen.getByRole("dialog", { name: "Enter the 6-digit code" })).toBeTruthy();
+    answer!();
+    const recovery = await screen.findByRole("dialog", { name: "Save your recovery code" });
+    expect(within(recovery).getByText("RC-9999")).toBeTruthy();
+  });
+
   it("turns the second factor off by removing the verified enrolment", async () => {
     const view = renderScreen(<SecurityTab />, { cloud: lists({ "GET /v1/auth/mfa/enrollments": { body: [{ id: "e0", verified: false }, { id: "e9", verified: true }] }, "DELETE /v1/auth/mfa/enrollments/e9": { status: 204 } }) });
     const user = userEvent.setup();
