@@ -33,17 +33,22 @@ const ROWS: readonly Row[] = [
 const selectCalendarError = (s: AppState) => s.calendarError;
 const selectWorkAccountError = (s: AppState) => s.workAccountError;
 
+// Runs `set` with a value newly set after the tab opened: one left in the store by an earlier
+// connect is old news.
+function useNewlySet(value: string | null, set: (v: string) => void): void {
+  const seen = useRef(value);
+  useEffect(() => {
+    if (value === seen.current) return;
+    seen.current = value;
+    if (value) set(value);
+  }, [value, set]);
+}
+
 // The line under the rows: the tab's own error, replaced by whichever daemon error is set newest.
 function useErrorLine(): [string | null, (e: string | null) => void] {
-  const calendarError = useAppStore(selectCalendarError);
-  const workAccountError = useAppStore(selectWorkAccountError);
   const [error, setError] = useState<string | null>(null);
-  useEffect(() => {
-    if (calendarError) setError(calendarError);
-  }, [calendarError]);
-  useEffect(() => {
-    if (workAccountError) setError(workAccountError);
-  }, [workAccountError]);
+  useNewlySet(useAppStore(selectCalendarError), setError);
+  useNewlySet(useAppStore(selectWorkAccountError), setError);
   return [error, setError];
 }
 

@@ -77,4 +77,12 @@ describe("the Connections tab", () => {
     act(() => view.store.update("onboarding", { workAccountError: "Consent was cancelled" }));
     expect(screen.getByRole("alert").textContent).toBe("Consent was cancelled");
   }, 60_000);
+
+  it("opens without an error an earlier connect left in the store, and shows one set afterwards", async () => {
+    const view = renderScreen(<ConnectionsTab />, { cloud: cloudWith([]), app: { connected: true, calendarError: "Old calendar failure", workAccountError: "Old mail failure" } });
+    await screen.findByRole("button", { name: "Connect Gmail" });
+    expect(screen.queryByRole("alert")).toBeNull();
+    act(() => view.store.update("onboarding", { calendarError: "Consent was cancelled" }));
+    expect(screen.getByRole("alert").textContent).toBe("Consent was cancelled");
+  }, 60_000);
 });

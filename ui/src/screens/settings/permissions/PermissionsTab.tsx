@@ -103,7 +103,8 @@ function DeviceField({ label, hint, entries, setting, settingKey, empty, write }
   write(key: SettingKey, value: string): void;
 }) {
   const { t } = useTranslation();
-  const index = selectedIndex(entries, setting);
+  const [chosen, setChosen] = useState<number | null>(null);
+  const index = selectedIndex(entries, setting, chosen);
   return (
     <Field label={label} hint={hint}>
       {entries.length === 0 ? (
@@ -112,7 +113,10 @@ function DeviceField({ label, hint, entries, setting, settingKey, empty, write }
         <Select
           value={index >= 0 ? String(index) : undefined}
           placeholder={t("settings.permissions.selectDevice")}
-          onValueChange={(v) => write(settingKey, entries[Number(v)]!.settingValue)}
+          onValueChange={(v) => {
+            setChosen(Number(v));
+            write(settingKey, entries[Number(v)]!.settingValue);
+          }}
           options={entries.map((e, i) => ({ value: String(i), label: e.label }))}
         />
       )}

@@ -18,11 +18,14 @@ export function deviceEntries(names: unknown, kind: DeviceKind): DeviceEntry[] {
 }
 
 // The index of the entry the setting names (by id, setting value or label), else of the default,
-// else none.
-export function selectedIndex(entries: readonly DeviceEntry[], setting: unknown): number {
+// else none. Two devices may carry one name: the one the user picked (`chosen`) stays shown while
+// the setting still names it.
+export function selectedIndex(entries: readonly DeviceEntry[], setting: unknown, chosen: number | null = null): number {
   const wanted = typeof setting === "string" ? setting.trim() : "";
+  const names = (e: DeviceEntry | undefined) => !!e && (e.id === wanted || e.settingValue === wanted || e.label === wanted);
   if (wanted !== "") {
-    const i = entries.findIndex((e) => e.id === wanted || e.settingValue === wanted || e.label === wanted);
+    if (chosen !== null && names(entries[chosen])) return chosen;
+    const i = entries.findIndex(names);
     if (i >= 0) return i;
   }
   const d = entries.findIndex((e) => e.isDefault);

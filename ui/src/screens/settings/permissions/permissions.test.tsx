@@ -133,6 +133,16 @@ describe("the Permissions tab", () => {
     expect(view.store.getSnapshot().settings.speaker_device).toBeUndefined();
   }, 60_000);
 
+  it("of two devices with one name, keeps the one picked shown as chosen", async () => {
+    const view = renderScreen(<PermissionsTab />, { host: nativeHost({ audio_list_devices: () => ["Default Mic", "USB Mic", "USB Mic"] }), app: { connected: true } });
+    fireEvent.click(await screen.findByRole("combobox", { name: "Input Device" }));
+    fireEvent.click((await screen.findAllByRole("option", { name: "USB Mic" }))[1]!);
+    expect(view.daemon!.sent).toContainEqual({ type: "settings:set", key: "mic_device", value: "USB Mic" });
+    fireEvent.click(screen.getByRole("combobox", { name: "Input Device" }));
+    const options = await screen.findAllByRole("option");
+    expect(options.map((o) => o.getAttribute("aria-selected"))).toEqual(["false", "false", "true"]);
+  }, 60_000);
+
   it("reads every state again when the window regains focus", async () => {
     let devices = ["Default Mic"];
     const view = renderScreen(<PermissionsTab />, { host: nativeHost({ audio_list_devices: () => devices }) });
