@@ -85,6 +85,8 @@ function ProfileForm({ initialName, initialSlug, email, picture, personId }: { i
   const [slug, setSlug] = useState(initialSlug);
   const savedName = useRef(initialName);
   const savedSlug = useRef(initialSlug);
+  // Why the username last left was not kept; typing again clears it.
+  const [slugError, setSlugError] = useState<string | null>(null);
   const [asked, setAsked] = usePausedText(slug);
   const checkWanted = needsCheck(asked, savedSlug.current);
   const check = useGatedQuery(checkPersonSlugQuery(asked), checkWanted);
@@ -131,6 +133,12 @@ function ProfileForm({ initialName, initialSlug, email, picture, personId }: { i
     } catch {
       answer = null;
     }
+    if (answer === null) {
+      // Not known to be free, so not saved: the field goes back to the saved name and says why.
+      setSlug(savedSlug.current);
+      setSlugError(t("settings.profile.usernameCheckFailed"));
+      return;
+    }
     if (!shouldSave(text, savedSlug.current, answer)) return;
     updateSettings.mutate(
       { slug: text },
@@ -142,6 +150,7 @@ function ProfileForm({ initialName, initialSlug, email, picture, personId }: { i
         onError: (error) => {
           captureError(error, { source: "profile-tab-save-username" });
           toast.error(t("settings.profile.saveFailed"));
+          setSlug(savedSlug.current);
         },
       },
     );
@@ -149,6 +158,8 @@ function ProfileForm({ initialName, initialSlug, email, picture, personId }: { i
 
   const usernameHint =
     note === "taken" ? t("settings.profile.usernameTaken") : note === "checking" ? t("settings.profile.checking") : t("settings.profile.usernameHint");
+
+  const usernameError = note === "taken" ? usernameHint : (slugError ?? undefined);
 
   return (
     <>
@@ -159,8 +170,8 @@ function ProfileForm({ initialName, initialSlug, email, picture, personId }: { i
       <Field label={t("settings.profile.email")} hint={t("settings.profile.emailHint")}>
         <TextInput value={email} readOnly />
       </Field>
-      <Field label={t("settings.profile.username")} hint={note === "taken" ? undefined : usernameHint} error={note === "taken" ? usernameHint : undefined}>
-        <TextInput value={slug} onChange={(e) => setSlug(e.target.value)} onBlur={() => void saveSlug()} leading={`${PUBLIC_DOMAIN}/`} autoComplete="off" spellCheck={false} />
+      <Field label={t("settings.profile.username")} hint={usernameError ? undefined : usernameHint} error={usernameError}>
+        <TextInput value={slug} onChange={(e) => (setSlugError(null), setSlug(e.target.value))} onBlur={() => void saveSlug()} leading={`${PUBLIC_DOMAIN}/`} autoComplete="off" spellCheck={false} />
       </Field>
     </>
   );

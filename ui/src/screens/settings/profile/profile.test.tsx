@@ -107,6 +107,19 @@ describe("the Profile tab's username", () => {
     expect(slugPuts(view.requests)).toEqual([]);
   }, 60_000);
 
+  it("when the availability check fails, leaving the field says so and shows the saved name again", async () => {
+    const view = renderScreen(<ProfileTab />, { cloud: slugCloud({ grace: "fail" }) });
+    const field = await usernameField();
+    fireEvent.change(field, { target: { value: "grace" } });
+    fireEvent.blur(field);
+    expect(await screen.findByText("Couldn't check whether this username is free, so it was not saved. Please try again.")).toBeTruthy();
+    expect(field.value).toBe("ada");
+    expect(field.getAttribute("aria-invalid")).toBe("true");
+    expect(slugPuts(view.requests)).toEqual([]);
+    fireEvent.change(field, { target: { value: "ad" } });
+    expect(screen.queryByText(/Couldn't check/)).toBeNull();
+  }, 60_000);
+
   it("says a name is taken after the pause, and saves nothing for the saved name", async () => {
     const view = renderScreen(<ProfileTab />, { cloud: slugCloud({ eve: true }) });
     const field = await usernameField();
