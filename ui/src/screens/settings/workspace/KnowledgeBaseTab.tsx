@@ -1,10 +1,9 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { FileText, Globe, Plus, Trash2, Type } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import "../../../i18n/chunkTexts/workspace";
-import { serverErrorText } from "../../../api/error";
 import { keys } from "../../../api/keys";
 import { addKnowledgeFile, addKnowledgePage, deleteKnowledge, documentTypeOf, useKnowledgeList } from "../../../api/projectRecord";
 import { uploadFileName } from "../uploadFile";
@@ -22,7 +21,6 @@ import { PageHeader } from "../../../components/PageHeader";
 import { Skeleton } from "../../../components/Skeleton";
 import { TextArea } from "../../../components/TextArea";
 import { TextInput } from "../../../components/TextInput";
-import { captureError } from "../../../lib/reporting";
 import { shell } from "../../../shell";
 import { knowledgeSources, snippetFileName, type KnowledgeSource, type KnowledgeStatus } from "./knowledge";
 import { useWorkspace } from "./useWorkspace";
@@ -44,10 +42,12 @@ export function KnowledgeBaseTab() {
   const [busy, setBusy] = useState(false);
   const refetch = () => invalidateKey(queries, keys.knowledgeList(ws.orgName, ws.projectName));
 
-  const failed = (e: unknown, report: string, fallback: string) => {
-    captureError(e, { source: "knowledge-base" }, { message: report });
-    toast.error(serverErrorText(e) ?? (e instanceof Error && e.message ? e.message : fallback));
-  };
+  // Sources whose delete is on its way: a second press sends nothing.
+  const [deleting, setDeleting] = useState<ReadonlySet<string>>(() => new Set());
+  const deletingNow = useRef(new Set<string>());
+
+  // The server's words, else the tab's own: never the client's error text with its address.
+  const failed = (e: unknown, report: string, fallback: string) => reportAndToast(e, { source: "knowledge-base", toastMessage: fallback, context: { message: report } });
 
   const addFile = async () => {
     let path: string | undefined;
@@ -105,15 +105,21 @@ export function KnowledgeBaseTab() {
     }
   };
 
-  const remove = (s: KnowledgeSource) =>
-    Promise.all(
-      s.knowledgeIds.map((id) =>
-        deleteKnowledge(ws.orgName, ws.projectName, id).then(
-          () => refetch(),
-          (e: unknown) => reportAndToast(e, { source: "knowledge-delete", toastMessage: t("workspace.somethingWrong") }),
-        ),
-      ),
-    );
+  // Every page of the source goes at once; however many fail, the user hears of it once.
+  const remove = async (s: KnowledgeSource) => {
+    if (deletingNow.current.has(s.id)) return;
+    deletingNow.current.add(s.id);
+    setDeleting(new Set(deletingNow.current));
+    try {
+      const outcomes = await Promise.allSettled(s.knowledgeIds.map((id) => deleteKnowledge(ws.orgName, ws.projectName, id)));
+      if (outcomes.some((o) => o.status === "fulfilled")) await refetch();
+      const failure = outcomes.find((o): o is PromiseRejectedResult => o.status === "rejected");
+      if (failure) reportAndToast(failure.reason, { source: "knowledge-delete", toastMessage: t("workspace.somethingWrong") });
+    } finally {
+      deletingNow.current.delete(s.id);
+      setDeleting(new Set(deletingNow.current));
+    }
+  };
 
   const disabled = !ws.canEdit || !ws.ready;
   return (
@@ -153,7 +159,13 @@ export function KnowledgeBaseTab() {
                   {s.pages !== null && <span className="workspace-muted">{t("workspace.pagesIndexed", { count: s.pages })}</span>}
                 </div>
                 <Badge tone={TONES[s.status]}>{t(`workspace.status.${s.status}`)}</Badge>
-                <IconButton label={t("workspace.deleteSourceLabel", { name: s.name })} icon={<Trash2 />} disabled={disabled} onClick={() => void remove(s)} />
+                <IconButton
+                  label={t("workspace.deleteSourceLabel", { name: s.name })}
+                  icon={<Trash2 />}
+                  disabled={disabled}
+                  busy={deleting.has(s.id)}
+                  onClick={() => void remove(s)}
+                />
               </li>
             );
           })}

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { Toaster } from "sonner";
+import { toast, Toaster } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { keys } from "../../../api/keys";
 import { switchOrganization, switchProject } from "../../../api/scope";
@@ -282,5 +282,67 @@ describe("the knowledge base", () => {
     await user.click(within(list).getByRole("button", { name: "Delete docs.acme.io" }));
     await screen.findByText("No knowledge sources yet. Add one to get started.");
     expect(writes(view.requests)).toHaveLength(12);
+  });
+
+  it("sends one DELETE however often the button is pressed while it runs", async () => {
+    let answer: (() => void) | undefined;
+    const view = renderScreen(<KnowledgeBaseTab />, {
+      cloud: base({
+        "GET /v1/acme/projects/main/brand-knowledge": { body: { knowledgeList: [{ id: 5, name: "Guide.pdf", status: "active" }] } },
+        "DELETE /v1/acme/projects/main/brand-knowledge/5": () => new Promise((done) => (answer = () => done({ status: 204 }))),
+      }),
+    });
+    const user = userEvent.setup();
+    const button = await screen.findByRole("button", { name: "Delete Guide.pdf" });
+    await user.click(button);
+    await waitFor(() => expect(answer).toBeDefined());
+    await user.click(button);
+    await user.click(button);
+    expect(writes(view.requests)).toHaveLength(1);
+    expect(button.getAttribute("aria-busy")).toBe("true");
+    answer!();
+    await waitFor(() => expect(button.hasAttribute("aria-busy")).toBe(false));
+  });
+
+  it.each([
+    ["with the server's words", { errors: [{ message: "Knowledge is locked" }] }, "Knowledge is locked"],
+    ["with the tab's own text when the server gives none", {}, "Something went wrong. Please try again."],
+  ])("tells of a failing 12-page delete once, %s", async (_, body, text) => {
+    toast.dismiss();
+    const entries = Array.from({ length: 12 }, (_, i) => ({ id: `k${i}`, status: "active" }));
+    const routes: CloudRoutes = base({
+      "GET /v1/acme/projects/main/brand-knowledge": { body: { knowledgeList: entries, knowledgeGroups: [{ type: "subdomain", url: "https://docs.acme.io", entries }] } },
+    });
+    for (let i = 0; i < 12; i++) routes[`DELETE /v1/acme/projects/main/brand-knowledge/k${i}`] = { status: 500, body };
+    const view = renderScreen(
+      <>
+        <Toaster />
+        <KnowledgeBaseTab />
+      </>,
+      { cloud: routes },
+    );
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "Delete docs.acme.io" }));
+    await waitFor(() => expect(writes(view.requests)).toHaveLength(12));
+    expect(await screen.findByText(text)).toBeTruthy();
+    await waitFor(() => expect(screen.getByRole("button", { name: "Delete docs.acme.io" }).hasAttribute("aria-busy")).toBe(false));
+    expect([...document.querySelectorAll("[data-sonner-toast]")].map((e) => e.textContent)).toEqual([text]);
+    expect(document.body.textContent).not.toContain("HTTP 500");
+  });
+
+  it("shows a failed website add in the server's words or its own, never the client's text with the address", async () => {
+    renderScreen(
+      <>
+        <Toaster />
+        <KnowledgeBaseTab />
+      </>,
+      { cloud: base({ "GET /v1/acme/projects/main/brand-knowledge": { body: { knowledgeList: [] } }, "PUT /v1/acme/projects/main/brand-knowledge/page": { status: 502, body: {} } }) },
+    );
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "Add source" }));
+    await user.click(await screen.findByRole("menuitem", { name: /Website/ }));
+    await user.type(await screen.findByRole("textbox", { name: "Web URL" }), "https://acme.io{Enter}");
+    expect(await screen.findByText("Failed to add website. Please try again.")).toBeTruthy();
+    expect(document.body.textContent).not.toContain("/brand-knowledge/page");
   });
 });
