@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/start_switches.hpp"
 #include "lib/app_main.hpp"
 #include "lib/second_instance.hpp"
 #include "shell/gtk/gtk_host.hpp"
@@ -52,14 +53,13 @@ int main(int argc, char** argv) {
     // draws with GDK's OpenGL (the views paint without acceleration, and WebKit sets up its own
     // EGL display regardless). Set here, before any thread exists, and only when the user has
     // not chosen otherwise; the host takes these out again once the web processes have started.
-    if (std::getenv("GDK_GL") == nullptr && ::setenv("GDK_GL", "disable", 0) == 0) options.drop_gdk_gl_after_start = true;
+    // The daemon, started before they are taken out, is started without them.
+    options.drop_gdk_gl_after_start = corvane::start_switches::set("GDK_GL", "disable");
     // WebKit's check for its DMA-BUF renderer sets up an EGL display inside the creation of the
     // web context, before the first view can start its web process; that renderer serves only
     // accelerated compositing, which no view here uses. Without the check the first web process
     // starts while WebKit sets up EGL for the rest, instead of after it.
-    if (std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER") == nullptr && ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0) == 0) {
-        options.drop_dmabuf_switch_after_start = true;
-    }
+    options.drop_dmabuf_switch_after_start = corvane::start_switches::set("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
 
     launch.single_instance = true;
     launch.register_desktop_entry = true;

@@ -11,6 +11,25 @@
 
 namespace corvane::lib {
 
+namespace {
+
+// A body that throws is a defect; the page still gets an answer, in the form of the commands'
+// own failures, so that a page reads every rejection the same way.
+shell::Reply failure_reply(std::string_view name, std::exception_ptr ex) {
+    std::string what = "unknown exception";
+    try {
+        std::rethrow_exception(ex);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    log::error(kLogTarget, "command {} failed: {}", name, what);
+    return std::unexpected(
+        serialize_command_error({fmt::format("command {} failed: {}", name, what), CommandErrorKind::Unknown}));
+}
+
+}  // namespace
+
 bool dispatch(std::span<const CommandSpec> table, shell::Invocation& inv, shell::App& app) {
     const CommandSpec* spec = nullptr;
     for (const auto& s : table) {
@@ -22,30 +41,20 @@ bool dispatch(std::span<const CommandSpec> table, shell::Invocation& inv, shell:
     if (spec == nullptr) return false;
 
     if (spec->mode == CommandMode::Inline) {
-        inv.responder->reply(spec->inline_body(inv, app));
+        shell::Reply reply;
+        try {
+            reply = spec->inline_body(inv, app);
+        } catch (...) {
+            reply = failure_reply(spec->name, std::current_exception());
+        }
+        inv.responder->reply(std::move(reply));
         return true;
     }
 
     auto responder = inv.responder;
     boost::asio::co_spawn(app.runtime(), spec->task_body(std::move(inv), app),
                           [responder, name = std::string(spec->name)](std::exception_ptr ex, shell::Reply reply) {
-                              if (ex) {
-                                  // A body that throws is a defect; the page still gets an answer.
-                                  std::string what = "unknown exception";
-                                  try {
-                                      std::rethrow_exception(ex);
-                                  } catch (const std::exception& e) {
-                                      what = e.what();
-                                  } catch (...) {
-                                  }
-                                  log::error(kLogTarget, "command {} failed: {}", name, what);
-                                  // In the form of the commands' own failures, so that a page reads
-                                  // every rejection the same way.
-                                  responder->reply(std::unexpected(serialize_command_error(
-                                      {fmt::format("command {} failed: {}", name, what), CommandErrorKind::Unknown})));
-                                  return;
-                              }
-                              responder->reply(std::move(reply));
+                              responder->reply(ex ? failure_reply(name, ex) : std::move(reply));
                           });
     return true;
 }

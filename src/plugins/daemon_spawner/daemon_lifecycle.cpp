@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/env_flags.hpp"
+#include "common/saturating.hpp"
+#include "common/start_switches.hpp"
 #include "common/files.hpp"
 #include "common/log.hpp"
 #include "common/text.hpp"
@@ -38,10 +40,11 @@ int open_daemon_log() {
     return fd;
 }
 
+// The program's environment without the switches meant for its own start alone.
 std::vector<std::string> own_environment() {
     std::vector<std::string> out;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) out.emplace_back(*e);
-    return out;
+    return start_switches::without(std::move(out));
 }
 
 bool external_mode() {
@@ -154,7 +157,8 @@ void DaemonManager::watch(shell::App& app) {
     // Counted and told under the lock, so that a stop that has begun sees no late event.
     std::lock_guard lock(mu_);
     if (shutting_down_) return;
-    const auto n = read_daemon_health() + 1;
+    // A count at its maximum stays there: a wrap to 0 would stop asking for the repair.
+    const auto n = saturating_add(read_daemon_health(), std::uint32_t{1});
     write_daemon_health(n);
     log::warn(kLogTarget, "daemon_spawner: daemon failed to become healthy (attempt {})", n);
     if (n >= kRepairThreshold) app.emit(kRepairNeededEvent, Json(n));

@@ -6,6 +6,7 @@
 //   fork      start a helper process that writes its pid to FAKE_DAEMON_CHILD_REPORT and waits
 //             for ever, then hold
 //   fork-exit start that helper, then exit at once with 1
+// With FAKE_DAEMON_ENV_REPORT set, it first writes its environment there, one entry a line.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+extern char** environ;
 
 namespace {
 
@@ -40,6 +43,9 @@ void start_helper() {
 }  // namespace
 
 int main() {
+    std::string environment;
+    for (char** e = environ; *e != nullptr; ++e) environment += std::string(*e) + "\n";
+    write_report(std::getenv("FAKE_DAEMON_ENV_REPORT"), environment);
     const char* mode = std::getenv("FAKE_DAEMON_MODE");
     if (mode == nullptr || std::strcmp(mode, "exit") == 0) return 1;
     if (std::strcmp(mode, "fork") == 0 || std::strcmp(mode, "fork-exit") == 0) start_helper();

@@ -11,6 +11,7 @@
 
 #include "common/files.hpp"
 #include "common/log.hpp"
+#include "common/start_switches.hpp"
 #include "plugins/daemon_spawner/daemon_lifecycle.hpp"
 #include "plugins/daemon_spawner/health_state.hpp"
 #include "build_binary.hpp"
@@ -99,6 +100,21 @@ TEST_F(Watchdog, ADaemonThatExitsAtOnceIsCountedAndTheSecondFailureAsksForRepair
     EXPECT_FALSE(events[0].target.has_value());
 }
 
+TEST_F(Watchdog, ACountAtItsMaximumStaysThereAndStillAsksForRepair) {
+    env_.set("FAKE_DAEMON_MODE", "exit");
+    write_daemon_health(4294967295U);
+    testing::TestApp t;
+    {
+        DaemonManager m(settings({RawPeer::closed_port()}));
+        m.spawn(*t.app);
+        m.join_watchdog();
+    }
+    EXPECT_EQ(read_daemon_health(), 4294967295U);
+    const auto events = repair_events(t);
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0].payload, "4294967295");
+}
+
 TEST_F(Watchdog, ACompatibleDaemonIsLeftAloneAndTheCountStays) {
     write_daemon_health(3);
     RawPeer daemon([](int fd) {
@@ -171,6 +187,29 @@ TEST_F(Watchdog, TheDaemonGetsOnlyTheStandardStreamsAndIsGoneAfterStop) {
         EXPECT_FALSE(fs::exists(dir_ / "data" / "daemon-health.json")) << "stopping while it starts counts nothing";
         m.stop();  // again: harmless
     }
+}
+
+// The switches the process entry sets for its own display start are still in the environment
+// when the setup hook starts the daemon; the daemon is started without them, and with what the
+// user set.
+TEST_F(Watchdog, TheDaemonDoesNotInheritTheSwitchesOfTheProgramsOwnStart) {
+    env_.set("FAKE_DAEMON_MODE", "exit").unset("GDK_GL").set("WEBKIT_DISABLE_DMABUF_RENDERER", "0");
+    const auto report = dir_ / "env-report";
+    env_.set("FAKE_DAEMON_ENV_REPORT", report.string());
+    ASSERT_TRUE(start_switches::set("GDK_GL", "disable"));
+    EXPECT_FALSE(start_switches::set("WEBKIT_DISABLE_DMABUF_RENDERER", "1")) << "the user's own value stays";
+    testing::TestApp t;
+    {
+        DaemonManager m(settings({RawPeer::closed_port()}));
+        m.spawn(*t.app);
+        m.join_watchdog();
+    }
+    start_switches::clear();
+    ASSERT_TRUE(fs::exists(report));
+    const auto environment = "\n" + files::read_bytes(report).value_or("");
+    EXPECT_EQ(environment.find("\nGDK_GL="), std::string::npos) << environment;
+    EXPECT_NE(environment.find("\nWEBKIT_DISABLE_DMABUF_RENDERER=0\n"), std::string::npos) << environment;
+    EXPECT_NE(environment.find("\nFAKE_DAEMON_MODE=exit\n"), std::string::npos) << environment;
 }
 
 TEST_F(Watchdog, NothingIsStartedInExternalModeOrWithoutAnExecutable) {

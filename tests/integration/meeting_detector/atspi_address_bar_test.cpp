@@ -14,6 +14,7 @@
 #include "build_binary.hpp"
 #include "detection_test_support.hpp"
 #include "env_scope.hpp"
+#include "log_capture.hpp"
 #include "platform/linux/atspi_address_bar.hpp"
 #include "xvfb.hpp"
 
@@ -103,6 +104,18 @@ TEST(AtspiAddressBar, WithoutABusItAnswersNoneAndStartsNone) {
     EXPECT_FALSE(accessibility_bus_configured());
     AtspiAddressBar reader(testing::build_binary("corvane-address-bar"));
     EXPECT_EQ(reader.read({1, 0, false}, std::chrono::seconds(5)), std::nullopt);
+}
+
+TEST(AtspiAddressBar, AMissingHelperIsLoggedOnTheFirstAndEveryThousandthRequest) {
+    TempDir dir;
+    testing::EnvScope env{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+    corvane::testing::LogCapture logs(log::Level::Warn);
+    const auto missing = dir.path() / "no-such-helper";
+    AtspiAddressBar reader(missing);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(reader.read({1, 0, false}, std::chrono::seconds(30)), std::nullopt);
+    const std::string line = "cannot start " + missing.string();
+    EXPECT_EQ(logs.messages(log::Level::Warn, "corvane_hud_lib::platform"),
+              (std::vector<std::string>{line + " (failure #1)", line + " (failure #1000)", line + " (failure #2000)"}));
 }
 
 TEST(AtspiAddressBar, AHelperThatStopsAnsweringIsReplaced) {

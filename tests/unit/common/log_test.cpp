@@ -8,6 +8,20 @@
 namespace corvane::log {
 namespace {
 
+// A memory sink for one test; the sink and filter in place before come back at its end, so that
+// the next test logs where it expects to.
+class SinkScope {
+public:
+    explicit SinkScope(LevelFilter filter) : previous_(replace_for_tests(sink, std::move(filter))) {}
+    ~SinkScope() { (void)replace_for_tests(previous_.first, previous_.second); }
+    SinkScope(const SinkScope&) = delete;
+    SinkScope& operator=(const SinkScope&) = delete;
+    std::shared_ptr<MemorySink> sink = std::make_shared<MemorySink>();
+
+private:
+    std::pair<std::shared_ptr<Sink>, LevelFilter> previous_;
+};
+
 TEST(LevelFilter, LongestModulePathAtTheBoundaryWins) {
     const auto quiet = program_filter(false);
     const auto verbose = program_filter(true);
@@ -38,8 +52,8 @@ TEST(Log, LineFormatAndFiltering) {
     EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[INFO\]\[corvane_hud_lib::audio\] hello)")))
         << line;
 
-    auto sink = std::make_shared<MemorySink>();
-    replace_for_tests(sink, program_filter(false));
+    SinkScope scope(program_filter(false));
+    const auto& sink = scope.sink;
     debug("corvane_hud_lib::audio::mic", "dropped {}", 1);
     debug("corvane_hud_lib::plugins::daemon_spawner", "kept {}", 2);
     warn("webview", "kept {}", 3);
@@ -50,8 +64,8 @@ TEST(Log, LineFormatAndFiltering) {
 }
 
 TEST(Log, AnErrorChainQuotingAUrlReachesTheLogWithoutItsQueryOrCredentials) {
-    auto sink = std::make_shared<MemorySink>();
-    replace_for_tests(sink, program_filter(false));
+    SinkScope scope(program_filter(false));
+    const auto& sink = scope.sink;
     const std::string url = "wss://user:hunter2@stt.example/v1/listen?token=SECRET&model=x";
     const Error chain = Error("connection refused").context(fmt::format("cannot open {}", url)).context("audio_start");
     warn("corvane_hud_lib::audio", "capture failed: {:#}", chain);
@@ -66,7 +80,6 @@ TEST(Log, AnErrorChainQuotingAUrlReachesTheLogWithoutItsQueryOrCredentials) {
     // The page's records are written as the page sent them.
     warn("webview", "opened {}", url);
     EXPECT_EQ(sink->messages(Level::Warn, "webview"), (std::vector<std::string>{"opened " + url}));
-    replace_for_tests(nullptr, LevelFilter());
 }
 
 }  // namespace

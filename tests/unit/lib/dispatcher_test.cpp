@@ -38,6 +38,9 @@ const std::vector<CommandSpec>& table() {
              return Json(nullptr);
          },
          {}},
+        {"throwing_inline", CommandMode::Inline,
+         [](const shell::Invocation&, shell::App&) -> shell::Reply { throw std::out_of_range("no such device"); },
+         {}},
         {"slow_task", CommandMode::Task, {},
          [](shell::Invocation inv, shell::App&) -> boost::asio::awaitable<shell::Reply> {
              g_task_thread = std::this_thread::get_id();
@@ -58,11 +61,16 @@ TestApp make_app() {
     return TestApp([](shell::Invocation& inv, shell::App& app) { return dispatch(table(), inv, app); });
 }
 
-TEST(Dispatcher, ATaskThatThrowsIsRejectedInTheCommandErrorForm) {
+TEST(Dispatcher, ABodyThatThrowsIsRejectedInTheCommandErrorForm) {
     auto t = make_app();
     EXPECT_EQ(t.call("throwing_task"),
               shell::Reply(std::unexpected(Json{{"kind", "unknown"},
                                                 {"message", "command throwing_task failed: field value too large"}})));
+    EXPECT_EQ(t.call("throwing_inline"),
+              shell::Reply(std::unexpected(Json{{"kind", "unknown"},
+                                                {"message", "command throwing_inline failed: no such device"}})));
+    // The program goes on answering.
+    EXPECT_EQ(t.call("set_menubar_text", Json::parse(R"({"text":"a","isRecording":false})")), shell::Reply(Json("a")));
 }
 
 TEST(Dispatcher, ArgumentTextsAndOrder) {

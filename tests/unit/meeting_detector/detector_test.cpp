@@ -250,7 +250,9 @@ TEST(MeetingDetectorThreads, APassOvertakenByAStopSaysNothing) {
     s.address_bar->set(20, "https://meet.google.com/abc-defg-hij");
     s.address_bar->hang(true);  // the first pass waits in the address bar
     ASSERT_TRUE(detector.start(rec.emitter()));
-    while (s.address_bar->queries().empty()) std::this_thread::yield();
+    const auto asked_by = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (s.address_bar->queries().empty() && std::chrono::steady_clock::now() < asked_by) std::this_thread::yield();
+    ASSERT_FALSE(s.address_bar->queries().empty()) << "the first pass never asked the address bar";
     ASSERT_TRUE(detector.stop());
     s.address_bar->hang(false);
     ASSERT_TRUE(threads.wait_alive(0));
