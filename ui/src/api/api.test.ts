@@ -89,7 +89,7 @@ describe("the configured client", () => {
       seen.push(r);
       return reply(r);
     } });
-    return configureApiClient(c, { baseUrl: `${ORIGIN}/`, tokens, online: (v) => online.push(v) });
+    return configureApiClient(c, { baseUrl: `${ORIGIN}/`, tokens, reachability: { answered: () => online.push(true), unanswered: () => online.push(false) } });
   };
 
   beforeEach(() => {
@@ -190,7 +190,7 @@ describe("the configured client", () => {
     ]);
   });
 
-  it("marks the cache offline when no answer comes, and online at the next answer", async () => {
+  it("tells the reachability of a request without an answer, and of the next answer", async () => {
     tokens.setApiToken("t1");
     reply = () => Promise.reject(new TypeError("Failed to fetch"));
     const failed: CallResult = await client().get({ url: "/v1/me" });

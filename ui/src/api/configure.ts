@@ -1,10 +1,10 @@
 // The hooks every cloud client shares: the bearer token (only ever to the configured origin), the
-// query cache's online mark, the refresh after a 401, and reports of failures.
+// cloud's reachability, the refresh after a 401, and reports of failures.
 
-import { onlineManager } from "@tanstack/react-query";
 import { addBreadcrumb, AnalyticsEvent, captureError, track } from "../lib/reporting";
 import { createClient, markReported, unwrap, type ApiClient, type UnwrappingClient } from "./client";
 import { isEmptyErrorBody, serverErrorText } from "./error";
+import { cloudReachability, type Reachability } from "./reachability";
 import { apiTokens, type ApiTokenHolder } from "./token";
 
 export const NO_TOKEN_MESSAGE = "ERR_UNAUTHENTICATED: No JWT token available";
@@ -27,14 +27,14 @@ export interface ConfigureOptions {
   withUnwrap?: boolean;
   unreportedStatuses?: number[];
   tokens?: ApiTokenHolder;
-  online?: (online: boolean) => void;
+  reachability?: Pick<Reachability, "answered" | "unanswered">;
 }
 
 export function configureApiClient(client: ApiClient, options: ConfigureOptions & { withUnwrap?: true }): UnwrappingClient;
 export function configureApiClient(client: ApiClient, options: ConfigureOptions): ApiClient;
 export function configureApiClient(client: ApiClient, options: ConfigureOptions): ApiClient {
   const tokens = options.tokens ?? apiTokens;
-  const setOnline = options.online ?? ((v: boolean) => onlineManager.setOnline(v));
+  const reach = options.reachability ?? cloudReachability;
   const unreported = new Set(options.unreportedStatuses ?? []);
   client.setConfig({ baseUrl: options.baseUrl });
   const apiOrigin = new URL(client.getConfig().baseUrl).origin;
@@ -54,7 +54,7 @@ export function configureApiClient(client: ApiClient, options: ConfigureOptions)
   });
 
   client.interceptors.response.push((response) => {
-    setOnline(true);
+    reach.answered();
     if (response.status === 401) tokens.requestApiTokenRefresh();
     return response;
   });
@@ -64,7 +64,7 @@ export function configureApiClient(client: ApiClient, options: ConfigureOptions)
     const path = new URL(request.url).pathname;
     const secret = isSignInPath(path);
     // A request we refused to send says nothing about the network.
-    if (!response && !(error instanceof UnauthenticatedError)) setOnline(false);
+    if (!response && !(error instanceof UnauthenticatedError)) reach.unanswered();
     // The status alone decides: a message that happens to hold "401" is not a rejected token.
     // (The response hook already asked for the refresh of a 401 answer.)
     const status = response?.status;

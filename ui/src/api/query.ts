@@ -65,11 +65,15 @@ export function createQueryClient(): QueryClient {
         gcTime: GC_MS,
         refetchOnWindowFocus: false,
         refetchOnReconnect: true,
-        networkMode: "online",
+        // The first try of a read always goes out, so a new screen or a Retry press finds out at
+        // once whether the cloud answers; only its retries wait while the cloud is out of reach.
+        networkMode: "offlineFirst",
         retry: shouldRetryQuery,
         retryDelay: retryDelay(30_000),
       },
-      mutations: { retry: false },
+      // A save is sent whatever the cache believes of the network: it either lands or fails in
+      // front of the person, never waits unseen for a network that may never be announced.
+      mutations: { retry: false, networkMode: "always" },
     },
   });
 }
