@@ -296,11 +296,14 @@ export const contactColumns = (known: AttributeColumns) => withAttributes(CONTAC
 export interface ActivityEvent {
   title: string;
   at: string;
+  details: string;
 }
 export interface ActivityDay {
   day: string;
   users: { id: string; name: string; events: ActivityEvent[] }[];
 }
+const newestFirst = (x: ActivityEvent, y: ActivityEvent) => (Date.parse(y.at) || 0) - (Date.parse(x.at) || 0);
+
 export function activityDays(data: unknown): ActivityDay[] {
   const days = listUnder(data, ["days", "activity", "data", "items"]).filter(isRec);
   return days
@@ -313,11 +316,17 @@ export function activityDays(data: unknown): ActivityDay[] {
           name: firstText(u.name) || "",
           events: listUnder(u.events ?? [], ["events"])
             .filter(isRec)
-            .map((e) => ({ title: firstText(e.eventTitle), at: firstText(e.timestamp, e.time) }))
-            .sort((x, y) => Date.parse(y.at) - Date.parse(x.at) || 0),
+            .map((e) => ({ title: firstText(e.eventTitle), at: firstText(e.timestamp, e.time), details: textOf(e.details) }))
+            .sort(newestFirst),
         }))
         .filter((u) => u.events.length > 0),
     }))
     .filter((d) => d.users.length > 0)
     .sort((x, y) => (Date.parse(y.day) || 0) - (Date.parse(x.day) || 0));
+}
+
+// A day's events across its users, newest first (each user's own are sorted already, but a day
+// lists its users in the cloud's order).
+export function dayEvents(day: ActivityDay): ActivityEvent[] {
+  return day.users.flatMap((u) => u.events).sort(newestFirst);
 }

@@ -11,6 +11,7 @@ export { Dialog, DialogClose, type DialogProps } from "./Dialog";
 export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { EmptyState, type EmptyStateProps } from "./EmptyState";
 export { ErrorState, type ErrorStateProps } from "./ErrorState";
+export { QueryState, type QuerySource, type QueryStateProps } from "./QueryState";
 export { Skeleton, type SkeletonProps } from "./Skeleton";
 export { Spinner, type SpinnerProps } from "./Spinner";
 export { PageHeader, type PageHeaderProps } from "./PageHeader";

@@ -2,11 +2,13 @@ import { MISSING, dateFormatter, regional } from "./regional";
 
 export type DateInput = string | number | Date | null | undefined;
 
+const isDayText = (value: string) => value.length === 10 && value.split("-").length === 3;
+
 // Day texts ("2024-03-09") are local midnight, not the UTC midnight the platform would read.
 export function parseDate(value: DateInput): Date | null {
   if (value === null || value === undefined || value === "") return null;
   if (value instanceof Date) return new Date(value.getTime());
-  if (typeof value === "string" && value.length === 10 && value.split("-").length === 3) {
+  if (typeof value === "string" && isDayText(value)) {
     const [y, m, d] = value.split("-").map(Number);
     return new Date(y, m - 1, d);
   }
@@ -50,6 +52,18 @@ export function formatDate(value: DateInput, fields: Intl.DateTimeFormatOptions 
   const r = regional();
   const options = own ? (fields as Intl.DateTimeFormatOptions) : defaultFields(r.dateFormat, fields as DateFieldsWanted);
   return dateFormatter(dateLocale(), options).format(d);
+}
+
+// A day label: a calendar day ("2026-03-04") is that day wherever the reader is, so only a moment
+// in time is moved into the given zone. Reading a day as local midnight and then formatting it
+// in a zone west of the machine's would name the day before.
+export function formatDayLabel(value: DateInput, timeZone?: string): string {
+  const fields: Intl.DateTimeFormatOptions = { day: "numeric", month: "short", year: "numeric" };
+  if (typeof value === "string" && isDayText(value)) {
+    const [y, m, d] = value.split("-").map(Number);
+    return formatDate(new Date(Date.UTC(y, m - 1, d)), { ...fields, timeZone: "UTC" });
+  }
+  return formatDate(value, timeZone ? { ...fields, timeZone } : fields);
 }
 
 export function formatShortDateWithYear(value: string | number | Date | null | undefined): string {

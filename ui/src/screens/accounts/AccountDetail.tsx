@@ -2,15 +2,16 @@ import { useInfiniteQuery, useQuery, useQueryClient } from "@tanstack/react-quer
 import { ArrowLeft } from "lucide-react";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
-import { useNavigate, useParams } from "react-router";
+import { useLocation, useNavigate, useParams } from "react-router";
 import { useMe } from "../../api/account";
-import { accountFromOverview, activityDays, type AccountSummary } from "../../api/accountRecords";
+import { accountFromOverview, activityDays, type AccountSummary, type ContactSummary } from "../../api/accountRecords";
+import type { DealSummary } from "../../api/dealRecords";
 import { accountActivityQuery, accountOverviewQuery, accountUsersQuery, cachedAccount, type AccountPage } from "../../api/accounts";
 import { accountDealsQuery } from "../../api/deals";
 import { keys } from "../../api/keys";
 import { useScope } from "../../api/scope";
-import { Avatar, Badge, Button, EmptyState, PageHeader, Skeleton, Tabs } from "../../components";
-import { formatDate, formatMoney, formatTime, MISSING, organizationTimeZone } from "../../lib/format";
+import { Avatar, Badge, Button, EmptyState, PageHeader, QueryState, Skeleton, Tabs } from "../../components";
+import { formatDayLabel, formatMoney, formatTime, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import { intentTone } from "./AccountRow";
@@ -22,6 +23,7 @@ export default function AccountDetail() {
   const { t } = useTranslation();
   const { id = "" } = useParams();
   const navigate = useNavigate();
+  const { pathname } = useLocation();
   const scope = useScope();
   const me = useMe();
   const timezone = organizationTimeZone(me.data?.config as never);
@@ -67,7 +69,7 @@ export default function AccountDetail() {
       <Tabs
         className="kit-fill-tabs"
         label={name}
-        onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "account", tab })}
+        onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "account", view: tab, path: pathname })}
         tabs={[
           { value: "overview", label: t("crm.tabs.overview"), content: <Overview account={account} /> },
           { value: "activity", label: t("crm.tabs.activity"), content: <Activity accountId={account.id} timezone={timezone} /> },
@@ -111,17 +113,20 @@ function Overview({ account }: { account: ReturnType<typeof accountFromOverview>
 }
 
 function Activity({ accountId, timezone }: { accountId: string; timezone: string }) {
-  const { t } = useTranslation();
   const scope = useScope();
   const activity = useQuery(accountActivityQuery(scope, accountId, timezone));
-  if (activity.data === undefined) return <Skeleton lines={3} />;
-  const days = activityDays(activity.data);
+  return <QueryState query={activity}>{(data) => <ActivityDays data={data} timezone={timezone} />}</QueryState>;
+}
+
+function ActivityDays({ data, timezone }: { data: unknown; timezone: string }) {
+  const { t } = useTranslation();
+  const days = activityDays(data);
   if (days.length === 0) return <EmptyState title={t("crm.noActivity")} description={t("crm.noActivityHint")} />;
   return (
     <div className="kit-stack">
       {days.map((d) => (
         <section key={d.day} className="kit-card">
-          <h3>{formatDate(d.day, { day: "numeric", month: "short", year: "numeric", timeZone: timezone })}</h3>
+          <h3>{formatDayLabel(d.day, timezone)}</h3>
           {d.users.map((u) => (
             <div key={u.id}>
               <strong>{u.name || t("crm.unknownUser")}</strong>
@@ -141,12 +146,14 @@ function Activity({ accountId, timezone }: { accountId: string; timezone: string
 }
 
 function Users({ accountId }: { accountId: string }) {
-  const { t } = useTranslation();
-  const navigate = useNavigate();
   const scope = useScope();
   const users = useInfiniteQuery(accountUsersQuery(scope, accountId));
-  if (users.data === undefined) return <Skeleton lines={3} />;
-  const contacts = users.data.pages.flatMap((p) => p.contacts);
+  return <QueryState query={users}>{(data) => <UserRows contacts={data.pages.flatMap((p) => p.contacts)} users={users} />}</QueryState>;
+}
+
+function UserRows({ contacts, users }: { contacts: ContactSummary[]; users: { hasNextPage: boolean; isFetchingNextPage: boolean; fetchNextPage(): unknown } }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
   if (contacts.length === 0) return <EmptyState title={t("crm.accounts.noUsers")} />;
   return (
     <div className="kit-stack">
@@ -169,15 +176,18 @@ function Users({ accountId }: { accountId: string }) {
 }
 
 function Deals({ accountId }: { accountId: string }) {
-  const { t } = useTranslation();
-  const navigate = useNavigate();
   const scope = useScope();
   const queries = useQueryClient();
-  const board = queries.getQueryData<{ id: string; accountId: string }[]>(keys.deals(scope.orgName, scope.projectName));
+  const board = queries.getQueryData<DealSummary[]>(keys.deals(scope.orgName, scope.projectName));
   const fromBoard = board?.filter((d) => d.accountId === accountId);
   const asked = useQuery({ ...accountDealsQuery(scope, accountId), enabled: scope.ready && !fromBoard?.length });
-  const deals = fromBoard?.length ? (fromBoard as NonNullable<typeof asked.data>) : asked.data;
-  if (deals === undefined) return <Skeleton lines={3} />;
+  const source = fromBoard?.length ? { ...asked, data: fromBoard, isError: false } : asked;
+  return <QueryState query={source}>{(deals) => <DealRows deals={deals} />}</QueryState>;
+}
+
+function DealRows({ deals }: { deals: DealSummary[] }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
   if (deals.length === 0) return <EmptyState title={t("crm.accounts.noDeals")} />;
   return (
     <div className="kit-stack">

@@ -2,7 +2,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { CRM, crmCloud, recordTelemetry } from "../../test/crmCloud";
 import { renderScreen, type CloudRequest } from "../../test/renderScreen";
 import AccountDetail from "./AccountDetail";
@@ -182,5 +182,66 @@ describe("an account's page", () => {
     expect(await screen.findByText("Big deal")).toBeTruthy();
     expect(view.requests.find((r) => r.path.endsWith("/deals/list"))!.body).toMatchObject({ filter: { accountId: { $eq: "a1" } } });
     expect(sent.filter((m) => m.event === "Account viewed")).toEqual([{ event: "Account viewed", properties: { accountId: "a1" } }]);
+  }, 60_000);
+});
+
+describe("an account's tabs", () => {
+  const overview = { identifier: "a1", attributes: { "Account name": "Account One" } };
+  const day = { date: "2026-03-04", users: [{ id: "u1", name: "Ann", events: [{ eventTitle: "Pricing", timestamp: "2026-03-04T10:00:00Z" }] }] };
+  const tabs = [
+    { tab: "Activity", route: `POST ${CRM}/details/accounts/a1/activity`, body: { days: [day] }, shows: "Pricing" },
+    { tab: "Users", route: `POST ${CRM}/profile-lists/users`, body: { profiles: [{ id: "u1", profiles: [{ id: "u1", name: "Ann" }], columns: {} }], total: 1 }, shows: "Ann" },
+    { tab: "Deals", route: `POST ${CRM}/deals/list`, body: { deals: { d1: { name: "Big deal", stageId: { name: "Proposal" } } } }, shows: "Big deal" },
+  ];
+
+  it.each(tabs)("the $tab tab shows its failure with Retry when its query fails, and Retry asks again", async ({ tab, route, body, shows }) => {
+    let fail = true;
+    renderAccounts({
+      [`POST ${CRM}/profile-lists/accounts`]: { body: page(1, 1) },
+      [`GET ${CRM}/details/accounts/a1/overview`]: { body: overview },
+      [route]: () => (fail ? { status: 500 } : { body }),
+    });
+    fireEvent.click(await screen.findByText("Account 1"));
+    fireEvent.mouseDown(await screen.findByRole("tab", { name: tab }));
+    const panel = screen.getByRole("tabpanel", { name: tab });
+    expect(await within(panel).findByText("Something went wrong", {}, { timeout: 30_000 })).toBeTruthy();
+    expect(within(panel).queryByRole("status")).toBeNull();
+    fail = false;
+    fireEvent.click(within(panel).getByRole("button", { name: "Retry" }));
+    expect(await within(panel).findByText(shows)).toBeTruthy();
+  }, 90_000);
+
+  it("labels a day of activity with that calendar day when the organisation's zone lies west of the machine's", async () => {
+    const machine = process.env.TZ;
+    process.env.TZ = "Europe/Berlin";
+    onTestFinished(() => void (process.env.TZ = machine));
+    const cloud = crmCloud({
+      [`POST ${CRM}/profile-lists/accounts`]: { body: page(1, 1) },
+      [`GET ${CRM}/details/accounts/a1/overview`]: { body: overview },
+      [`POST ${CRM}/details/accounts/a1/activity`]: { body: { days: [day] } },
+    });
+    const me = cloud["GET /v1/me"] as { body: { config: { lastOrg: Record<string, unknown> } } };
+    me.body.config.lastOrg.timezoneId = "America/Los_Angeles";
+    renderScreen(
+      <Routes>
+        <Route path="/accounts/:id" element={<AccountDetail />} />
+      </Routes>,
+      { path: "/accounts/a1", cloud, app: { connected: true } },
+    );
+    fireEvent.mouseDown(await screen.findByRole("tab", { name: "Activity" }));
+    expect(await screen.findByRole("heading", { name: "Mar 4, 2026" })).toBeTruthy();
+  }, 60_000);
+
+  it("sends the shown tab as a view change with the page's path", async () => {
+    const sent = recordTelemetry();
+    renderAccounts({
+      [`POST ${CRM}/profile-lists/accounts`]: { body: page(1, 1) },
+      [`GET ${CRM}/details/accounts/a1/overview`]: { body: overview },
+      [`POST ${CRM}/details/accounts/a1/activity`]: { body: { days: [] } },
+    });
+    fireEvent.click(await screen.findByText("Account 1"));
+    fireEvent.mouseDown(await screen.findByRole("tab", { name: "Activity" }));
+    // Earlier tests' events may be delivered first; this page's is the last.
+    await waitFor(() => expect(sent.filter((m) => m.event === "View changed").at(-1)?.properties).toEqual({ screen: "account", view: "activity", path: "/accounts/a1" }));
   }, 60_000);
 });

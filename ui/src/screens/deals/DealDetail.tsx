@@ -2,18 +2,17 @@ import { useInfiniteQuery, useQuery, useQueryClient } from "@tanstack/react-quer
 import { ArrowLeft } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useNavigate, useParams } from "react-router";
+import { useLocation, useNavigate, useParams } from "react-router";
 import { useMe } from "../../api/account";
-import { accountFromOverview } from "../../api/accountRecords";
+import { accountFromOverview, activityDays, type ContactSummary } from "../../api/accountRecords";
 import { accountOverviewQuery, dealUsersQuery } from "../../api/accounts";
 import { cachedDeal, dealActivityQuery, dealDetailQuery } from "../../api/deals";
-import { isRec, listUnder, firstText, textOf } from "../../api/crmValues";
 import type { DealSummary } from "../../api/dealRecords";
 import { useScope } from "../../api/scope";
 import { dealTasksQuery } from "../../api/tasks";
-import { joinBuckets } from "../../api/taskRecords";
-import { Avatar, Badge, Button, EmptyState, PageHeader, RadioGroup, Select, Skeleton, Tabs, type BadgeTone } from "../../components";
-import { formatMoney, MISSING, organizationTimeZone } from "../../lib/format";
+import { joinBuckets, type TaskItem } from "../../api/taskRecords";
+import { Avatar, Badge, Button, EmptyState, PageHeader, QueryState, RadioGroup, Select, Skeleton, Tabs, type BadgeTone } from "../../components";
+import { formatDayLabel, formatMoney, formatTime, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import { TaskRow } from "../tasks/TaskRow";
@@ -31,6 +30,7 @@ export default function DealDetail() {
   const { t } = useTranslation();
   const { id = "" } = useParams();
   const navigate = useNavigate();
+  const { pathname } = useLocation();
   const scope = useScope();
   const queries = useQueryClient();
   const pipeline = usePipeline();
@@ -66,7 +66,7 @@ export default function DealDetail() {
       <Tabs
         className="kit-fill-tabs"
         label={deal.name}
-        onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "deal", tab })}
+        onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "deal", view: tab, path: pathname })}
         tabs={[
           { value: "overview", label: t("crm.tabs.overview"), content: <Overview deal={deal} /> },
           { value: "activity", label: t("crm.tabs.activity"), content: <Activity dealId={deal.id} /> },
@@ -123,7 +123,6 @@ function Activity({ dealId }: { dealId: string }) {
   const timezone = organizationTimeZone(me.data?.config as never);
   const [days, setDays] = useState("30");
   const activity = useQuery(dealActivityQuery(scope, dealId, Number(days), timezone));
-  const list = listUnder(activity.data, ["days", "activity", "data"]).filter(isRec);
   return (
     <div className="kit-stack">
       <Select
@@ -136,40 +135,43 @@ function Activity({ dealId }: { dealId: string }) {
           { value: "90", label: t("crm.deals.last90") },
         ]}
       />
-      {activity.data === undefined ? (
-        <Skeleton lines={3} />
-      ) : list.length === 0 ? (
-        <EmptyState title={t("crm.noActivity")} />
-      ) : (
-        list.map((d, i) => (
-          <section className="kit-card" key={i}>
-            <h3>{firstText(d.date, d.day)}</h3>
-            {listUnder(d.users, ["users"]).filter(isRec).map((u, j) => (
-              <div key={firstText(u.id) || `unknown-${j}`}>
-                <strong>{firstText(u.name) || t("crm.unknownUser")}</strong>
-                <ul>
-                  {listUnder(u.events, ["events"]).filter(isRec).map((e, k) => (
-                    <li key={k}>
-                      {firstText(e.eventTitle) || t("crm.tabs.activity")} <span className="kit-muted">{textOf(e.timestamp)}</span> {textOf(e.details)}
-                    </li>
-                  ))}
-                </ul>
-              </div>
-            ))}
-          </section>
-        ))
-      )}
+      <QueryState query={activity}>{(data) => <ActivityDays data={data} timezone={timezone} />}</QueryState>
     </div>
   );
 }
 
-function Users({ deal }: { deal: DealSummary }) {
+function ActivityDays({ data, timezone }: { data: unknown; timezone: string }) {
   const { t } = useTranslation();
-  const navigate = useNavigate();
+  const list = activityDays(data);
+  if (list.length === 0) return <EmptyState title={t("crm.noActivity")} />;
+  return list.map((d) => (
+    <section className="kit-card" key={d.day}>
+      <h3>{formatDayLabel(d.day, timezone)}</h3>
+      {d.users.map((u) => (
+        <div key={u.id}>
+          <strong>{u.name || t("crm.unknownUser")}</strong>
+          <ul>
+            {u.events.map((e, k) => (
+              <li key={k}>
+                {e.title || t("crm.tabs.activity")} <span className="kit-muted">{formatTime(e.at)}</span> {e.details}
+              </li>
+            ))}
+          </ul>
+        </div>
+      ))}
+    </section>
+  ));
+}
+
+function Users({ deal }: { deal: DealSummary }) {
   const scope = useScope();
   const users = useInfiniteQuery(dealUsersQuery(scope, deal.id, deal.accountId));
-  if (users.data === undefined) return <Skeleton lines={3} />;
-  const contacts = users.data.pages.flatMap((p) => p.contacts);
+  return <QueryState query={users}>{(data) => <UserRows contacts={data.pages.flatMap((p) => p.contacts)} users={users} />}</QueryState>;
+}
+
+function UserRows({ contacts, users }: { contacts: ContactSummary[]; users: { hasNextPage: boolean; isFetchingNextPage: boolean; fetchNextPage(): unknown } }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
   if (contacts.length === 0) return <EmptyState title={t("crm.accounts.noUsers")} />;
   return (
     <div className="kit-stack">
@@ -189,13 +191,16 @@ function Users({ deal }: { deal: DealSummary }) {
 }
 
 function Tasks({ dealId }: { dealId: string }) {
-  const { t } = useTranslation();
-  const navigate = useNavigate();
   const scope = useScope();
   const tasks = useQuery(dealTasksQuery(scope, dealId));
+  return <QueryState query={tasks}>{(list) => <TaskRows tasks={list} />}</QueryState>;
+}
+
+function TaskRows({ tasks }: { tasks: TaskItem[] }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
   const { toggle, overrides } = useTaskToggle();
-  const shown = useMemo(() => (tasks.data ? joinBuckets([tasks.data], overrides) : undefined), [tasks.data, overrides]);
-  if (shown === undefined) return <Skeleton lines={3} />;
+  const shown = useMemo(() => joinBuckets([tasks], overrides), [tasks, overrides]);
   if (shown.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
   return (
     <div className="kit-stack" role="list" aria-label={t("crm.tabs.tasks")}>

@@ -249,3 +249,34 @@ describe("a deal's page", () => {
     expect(await screen.findByRole("checkbox", { name: "Mark Send terms open" })).toBeTruthy();
   }, 60_000);
 });
+
+describe("a deal's tabs", () => {
+  const tabs = [
+    {
+      tab: "Activity",
+      route: `POST ${CRM}/deals/d1/activity`,
+      body: { days: [{ date: "2026-03-04", users: [{ id: "u1", name: "Ann", events: [{ eventTitle: "Opened the quote", timestamp: "2026-03-04T10:00:00Z" }] }] }] },
+      shows: /Opened the quote/,
+    },
+    { tab: "Users", route: `POST ${CRM}/profile-lists/users`, body: { profiles: [{ id: "u1", profiles: [{ id: "u1", name: "Ann" }], columns: {} }], total: 1 }, shows: "Ann" },
+    { tab: "Tasks", route: `POST ${CRM}/tasks/list`, body: { tasks: { t1: { "task-title": "Send terms" } } }, shows: "Send terms" },
+  ];
+
+  it.each(tabs)("the $tab tab shows its failure with Retry when its query fails, and Retry asks again", async ({ tab, route, body, shows }) => {
+    let fail = true;
+    const sent = recordTelemetry();
+    renderDeals({
+      [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } },
+      [`GET ${CRM}/deals/d1`]: { body: { deal: DEALS.d1 } },
+      [route]: () => (fail ? { status: 500 } : { body }),
+    });
+    fireEvent.click(await screen.findByText("Beta"));
+    fireEvent.mouseDown(await screen.findByRole("tab", { name: tab }));
+    const panel = screen.getByRole("tabpanel", { name: tab });
+    expect(await within(panel).findByText("Something went wrong", {}, { timeout: 30_000 })).toBeTruthy();
+    fail = false;
+    fireEvent.click(within(panel).getByRole("button", { name: "Retry" }));
+    expect(await within(panel).findByText(shows)).toBeTruthy();
+    expect(sent.filter((m) => m.event === "View changed").at(-1)?.properties).toEqual({ screen: "deal", view: tab.toLowerCase(), path: "/deals/d1" });
+  }, 90_000);
+});

@@ -10,7 +10,7 @@ import { contactEventOverviewQuery, contactRankedQuery, contactSummaryQuery } fr
 import { overviewFigures, rankedItems, summaryText, type RankedItem } from "../../api/contactInsights";
 import { readableEntries } from "../../api/crmReport";
 import { useScope } from "../../api/scope";
-import { Skeleton } from "../../components";
+import { QueryState, Skeleton } from "../../components";
 import { toTitleCase } from "../../lib/format";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
@@ -22,15 +22,12 @@ type KnownFigure = (typeof KNOWN_FIGURES)[number];
 const skipped = (kind: string) => (entry: unknown) => void readableEntries([entry], kind);
 
 function Panel<T>({ title, query, read, children }: { title: string; query: UseQueryResult<unknown>; read(data: unknown): T; children(value: T): ReactNode }) {
-  const { t } = useTranslation();
-  let body: ReactNode;
-  if (query.data === undefined && query.isError) body = <p className="kit-muted">{t("kit.errorTitle")}</p>;
-  else if (query.data === undefined) body = <Skeleton lines={2} />;
-  else body = children(read(query.data));
   return (
     <section className="kit-card" aria-label={title} aria-busy={query.data === undefined && !query.isError}>
       <h3>{title}</h3>
-      {body}
+      <QueryState query={query} compact placeholder={<Skeleton lines={2} />}>
+        {(data) => children(read(data))}
+      </QueryState>
     </section>
   );
 }

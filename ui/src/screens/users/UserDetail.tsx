@@ -2,14 +2,15 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ArrowLeft } from "lucide-react";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
-import { useNavigate, useParams } from "react-router";
+import { useLocation, useNavigate, useParams } from "react-router";
 import { useMe } from "../../api/account";
-import { accountFromOverview, activityDays, contactAttribute, contactFromOverview, roleLabel } from "../../api/accountRecords";
+import { accountFromOverview, activityDays, contactAttribute, dayEvents, contactFromOverview, roleLabel } from "../../api/accountRecords";
 import { accountOverviewQuery, cachedContact, contactActivityQuery, contactOverviewQuery, type ContactPage } from "../../api/accounts";
 import { useScope } from "../../api/scope";
 import { userTasksQuery } from "../../api/tasks";
-import { Avatar, Badge, Button, EmptyState, PageHeader, Skeleton, Tabs } from "../../components";
-import { formatDate, formatLastSeen, formatRelativeTime, MISSING, organizationTimeZone } from "../../lib/format";
+import type { TaskItem } from "../../api/taskRecords";
+import { Avatar, Badge, Button, EmptyState, PageHeader, QueryState, Skeleton, Tabs } from "../../components";
+import { formatDayLabel, formatLastSeen, formatRelativeTime, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import { ContactInsights } from "./ContactInsights";
@@ -22,6 +23,7 @@ export default function UserDetail() {
   const { t } = useTranslation();
   const { id = "" } = useParams();
   const navigate = useNavigate();
+  const { pathname } = useLocation();
   const scope = useScope();
   const me = useMe();
   const timezone = organizationTimeZone(me.data?.config as never);
@@ -66,7 +68,7 @@ export default function UserDetail() {
       <Tabs
         className="kit-fill-tabs"
         label={name}
-        onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "user", tab })}
+        onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "user", view: tab, path: pathname })}
         tabs={[
           { value: "overview", label: t("crm.tabs.overview"), content: (
               <>
@@ -117,45 +119,48 @@ function Activity({ userId, lastSeen, timezone }: { userId: string; lastSeen: st
   const { t } = useTranslation();
   const scope = useScope();
   const activity = useQuery(contactActivityQuery(scope, userId, timezone));
-  const days = activity.data === undefined ? null : activityDays(activity.data);
   return (
     <div className="kit-stack">
       <dl className="kit-facts">
         <dt>{t("crm.users.lastSeen")}</dt>
         <dd>{lastSeen ? formatLastSeen(lastSeen) : MISSING}</dd>
       </dl>
-      {days === null ? (
-        <Skeleton lines={3} />
-      ) : days.length === 0 ? (
-        <EmptyState title={t("crm.noActivity")} />
-      ) : (
-        days.map((d) => (
-          <section key={d.day} className="kit-card">
-            <h3>{formatDate(d.day, { day: "numeric", month: "short", year: "numeric", timeZone: timezone })}</h3>
-            <ul>
-              {d.users.flatMap((u) => u.events).map((e, i) => (
-                <li key={i}>
-                  {e.title || MISSING} <span className="kit-muted">{formatRelativeTime(e.at)}</span>
-                </li>
-              ))}
-            </ul>
-          </section>
-        ))
-      )}
+      <QueryState query={activity}>{(data) => <ActivityDays data={data} timezone={timezone} />}</QueryState>
     </div>
   );
 }
 
-function Tasks({ contactId }: { contactId: string }) {
+function ActivityDays({ data, timezone }: { data: unknown; timezone: string }) {
   const { t } = useTranslation();
-  const navigate = useNavigate();
+  const days = activityDays(data);
+  if (days.length === 0) return <EmptyState title={t("crm.noActivity")} />;
+  return days.map((d) => (
+    <section key={d.day} className="kit-card">
+      <h3>{formatDayLabel(d.day, timezone)}</h3>
+      <ul>
+        {dayEvents(d).map((e, i) => (
+          <li key={i}>
+            {e.title || MISSING} <span className="kit-muted">{formatRelativeTime(e.at)}</span>
+          </li>
+        ))}
+      </ul>
+    </section>
+  ));
+}
+
+function Tasks({ contactId }: { contactId: string }) {
   const scope = useScope();
   const tasks = useQuery(userTasksQuery(scope, contactId));
-  if (tasks.data === undefined) return <Skeleton lines={3} />;
-  if (tasks.data.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
+  return <QueryState query={tasks}>{(list) => <TaskRows tasks={list} />}</QueryState>;
+}
+
+function TaskRows({ tasks }: { tasks: TaskItem[] }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  if (tasks.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
   return (
     <div className="kit-stack">
-      {tasks.data.map((task) => (
+      {tasks.map((task) => (
         <button type="button" key={task.id} className="kit-list-row" onClick={() => void navigate(`/tasks/${encodeURIComponent(task.id)}`)}>
           <span className="kit-list-row-main">
             <span className="kit-list-row-title">{task.title}</span>

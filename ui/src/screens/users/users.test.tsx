@@ -191,3 +191,50 @@ describe("a user's page", () => {
     expect(asked("details/users/u1/event-overview").body).toEqual({ eventIds: [], intent: false });
   }, 90_000);
 });
+
+describe("a user's tabs", () => {
+  const routes = (extra: Parameters<typeof crmCloud>[0]) => ({
+    [`POST ${CRM}/profile-lists/users`]: { body: { profiles: [contact(1)], total: 1 } },
+    [`GET ${CRM}/details/users/u1/overview`]: { body: { attributes: { name: "Person One" } } },
+    ...extra,
+  });
+  const tabs = [
+    {
+      tab: "Activity",
+      route: `POST ${CRM}/details/users/u1/activity`,
+      body: { days: [{ date: "2026-03-04", users: [{ id: "u1", events: [{ eventTitle: "Pricing", timestamp: "2026-03-04T10:00:00Z" }] }] }] },
+      shows: "Pricing",
+    },
+    { tab: "Tasks", route: `POST ${CRM}/tasks/list`, body: { tasks: { t1: { "task-title": "Call back" } } }, shows: "Call back" },
+  ];
+
+  it.each(tabs)("the $tab tab shows its failure with Retry when its query fails, and Retry asks again", async ({ tab, route, body, shows }) => {
+    let fail = true;
+    renderUsers(routes({ [route]: () => (fail ? { status: 500 } : { body }) }));
+    fireEvent.click(await screen.findByText("Person 1"));
+    fireEvent.mouseDown(await screen.findByRole("tab", { name: tab }));
+    const panel = screen.getByRole("tabpanel", { name: tab });
+    expect(await within(panel).findByText("Something went wrong", {}, { timeout: 30_000 })).toBeTruthy();
+    fail = false;
+    fireEvent.click(within(panel).getByRole("button", { name: "Retry" }));
+    expect(await within(panel).findByText(shows)).toBeTruthy();
+  }, 90_000);
+
+  it("lists a day's activity newest first across its users, and sends the tab as a view change", async () => {
+    const sent = recordTelemetry();
+    const event = (eventTitle: string, hour: number) => ({ eventTitle, timestamp: `2026-03-04T${String(hour).padStart(2, "0")}:00:00Z` });
+    renderUsers(
+      routes({
+        [`POST ${CRM}/details/users/u1/activity`]: {
+          body: { days: [{ date: "2026-03-04", users: [{ id: "a", events: [event("Nine", 9), event("Eleven", 11)] }, { id: "b", events: [event("Ten", 10), event("Noon", 12)] }] }] },
+        },
+      }),
+    );
+    fireEvent.click(await screen.findByText("Person 1"));
+    fireEvent.mouseDown(await screen.findByRole("tab", { name: "Activity" }));
+    const panel = screen.getByRole("tabpanel", { name: "Activity" });
+    await within(panel).findByText(/Noon/);
+    expect(within(panel).getAllByRole("listitem").map((li) => li.textContent?.split(" ")[0])).toEqual(["Noon", "Eleven", "Ten", "Nine"]);
+    await waitFor(() => expect(sent.filter((m) => m.event === "View changed").at(-1)?.properties).toEqual({ screen: "user", view: "activity", path: "/users/u1" }));
+  }, 60_000);
+});
