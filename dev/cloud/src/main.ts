@@ -48,8 +48,8 @@ function parse(text: string): unknown {
 }
 
 // Whole or by one byte range, as media players ask.
-function serveRecording(req: http.IncomingMessage, res: http.ServerResponse, bytes: Buffer): void {
-  const headers = { "Content-Type": "audio/wav", "Accept-Ranges": "bytes", "Access-Control-Allow-Origin": req.headers.origin ?? "*" };
+function serveRecording(req: http.IncomingMessage, res: http.ServerResponse, bytes: Buffer, type = "audio/wav"): void {
+  const headers = { "Content-Type": type, "Accept-Ranges": "bytes", "Access-Control-Allow-Origin": req.headers.origin ?? "*" };
   const range = /^bytes=(\d*)-(\d*)$/.exec(req.headers.range ?? "");
   if (!range || (range[1] === "" && range[2] === "")) {
     res.writeHead(200, { ...headers, "Content-Length": String(bytes.length) }).end(bytes);
@@ -189,7 +189,7 @@ function main(): void {
       const url = new URL(req.url ?? "/", "http://stand-in");
       const method = (req.method ?? "GET").toUpperCase();
       // Recordings are far larger than any REST body: the upload reads its own.
-      if (stt.isUpload(method, url.pathname)) return stt.upload(req, res, cors(req));
+      if (stt.isUpload(method, url.pathname)) return stt.upload(req, res, cors(req), `http://${req.headers.host ?? `${settings.host}:${settings.port}`}`);
       let text = "";
       let photo: unknown;
       try {
@@ -210,7 +210,12 @@ function main(): void {
         return send(req, res, r.status, r.body);
       }
       // The seeded recordings, at the content origin: a media element sends no bearer.
-      if (method === "GET" && /^\/content\/recordings\/[\w.-]+\.wav$/.test(url.pathname)) return serveRecording(req, res, recording);
+      const recorded = method === "GET" && /^\/content\/recordings\/([\w.-]+)$/.exec(url.pathname);
+      if (recorded) {
+        const uploaded = stt.recording(recorded[1]!);
+        if (uploaded) return serveRecording(req, res, uploaded.bytes, uploaded.type);
+        if (recorded[1]!.endsWith(".wav")) return serveRecording(req, res, recording);
+      }
       const shown = method === "GET" && /^\/content\/photos\/([^/]+)$/.exec(url.pathname);
       if (shown) {
         const p = photoOf(worlds.values(), decodeURIComponent(shown[1]!));

@@ -207,4 +207,5 @@ export const meetingContextOf = (world: World, origin: string): MeetingContext =
   me: { personId: String(world.me.personId), name: String(world.me.name ?? ""), email: String(world.me.emailId ?? "") },
   contentOrigin: origin,
   seed: world.seedMeetings,
+  long: world.longMeeting ?? null,
 });

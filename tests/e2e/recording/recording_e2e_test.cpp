@@ -1,6 +1,7 @@
 // A signed-in user records a meeting from the main window: the capture streams to the cloud
 // stand-in, whose scripted transcript shows up as lines; after the stop the finished recording
-// is uploaded, and what the cloud received is the file on disk, byte for byte.
+// is uploaded, and what the cloud received is the file on disk, byte for byte. The meeting the
+// upload made then opens with that recording, which plays, and the lines said during it.
 
 #include <algorithm>
 #include <cstdint>
@@ -32,7 +33,7 @@ Json cloud_record(DrivenProgram& program) {
     return got.contains("ok") ? got["ok"] : Json::object();
 }
 
-TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFileIsUploaded) {
+TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFileIsUploadedAndOpensAsItsMeeting) {
     CORVANE_REQUIRE_PULSE();
     const std::string origin = CORVANE_API_ORIGIN;
     const auto port = origin_port(origin);
@@ -115,6 +116,50 @@ TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFi
     EXPECT_EQ(stream["bye"], true);
     EXPECT_GT(stream["frames"].get<int>(), 40);
     EXPECT_EQ(stream["query"]["provider"], Json::array({"deepgram"}));
+
+    // The batch transcription completes the meeting; the stop has taken the page to the list.
+    ASSERT_TRUE(upload["meetingId"].is_string()) << upload.dump();
+    Json later;
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            later = cloud_record(program);
+            return later.contains("uploads") && !later["uploads"][0]["completedAt"].is_null();
+        },
+        60s))
+        << later.dump();
+    ASSERT_EQ(driver.poll("return location.pathname;", [](const Json& v) { return v == "/meetings"; }, 60s), "/meetings");
+    ASSERT_EQ(driver.poll("const e = [...document.querySelectorAll('.meeting-row .meeting-row-title')].find(e => e.textContent.trim() === 'Untitled Meeting');"
+                          " if (e) { e.click(); return true; } return false;",
+                          [](const Json& v) { return v == true; }, 60s),
+              true)
+        << "the recorded meeting is not in the list";
+    const std::string meeting = upload["meetingId"].get<std::string>();
+    ASSERT_EQ(driver.poll("return location.pathname;", [&](const Json& v) { return v == "/meetings/" + meeting; }), "/meetings/" + meeting);
+    ASSERT_EQ(driver.poll("return [...document.querySelectorAll('[role=tab]')].some(t => t.textContent.trim() === 'Transcript');",
+                          [](const Json& v) { return v == true; }),
+              true);
+    // Tabs switch on a pointer press, which a script's click() does not make.
+    ASSERT_TRUE(driver.click("[role=tab][id$=\"-trigger-transcript\"]").is_null());
+    const auto shown = driver.poll(
+        "const l = document.querySelector('[data-transcript-lines]'); return l ? l.innerText : '';",
+        [](const Json& v) {
+            const auto text = v.is_string() ? v.get<std::string>() : "";
+            return text.find("Hello, can everyone hear me?") != std::string::npos && text.find("Yes, loud and clear.") != std::string::npos;
+        },
+        60s);
+    EXPECT_NE(shown.dump().find("Yes, loud and clear."), std::string::npos) << shown.dump();
+    // The player holds the recording the stand-in serves: the WAV on disk.
+    const auto served = program.await_in(
+        "main", "fetch(document.querySelector('.meeting-player audio').src).then(r => r.arrayBuffer()).then(b => b.byteLength)");
+    EXPECT_EQ(served, Json({{"ok", on_disk.size()}})) << served.dump();
+    const auto duration = driver.poll(
+        "const d = document.querySelector('[data-testid=\"player-duration\"]'); return d ? d.textContent : null;",
+        [](const Json& v) { return v.is_string() && v != "--:--"; }, 60s);
+    ASSERT_TRUE(duration.is_string() && duration != "--:--") << "the player never learnt the recording's length";
+    ASSERT_TRUE(driver.click("button[aria-label=\"Play\"]").is_null());
+    const auto played = driver.poll("const a = document.querySelector('.meeting-player audio'); return a ? a.currentTime : 0;",
+                                    [](const Json& v) { return v.is_number() && v.get<double>() > 0.3; }, 60s);
+    EXPECT_GT(played.get<double>(), 0.3) << "the recording did not play";
     stand_ins.stop_cloud();
 }
 

@@ -8,8 +8,27 @@ import { cloud, control, mintToken, newUser } from "./cloud";
 
 const ORG = { name: "acme", title: "Acme", projects: ["main"] };
 
-// A recording as the file facility serves it: base64 ranges with the file's size and stamp.
-const recording = Buffer.concat([Buffer.from("RIFF\x24\x01\x00\x00WAVEfmt ", "latin1"), Buffer.alloc(2048, 7)]);
+// A recording as the file facility serves it (base64 ranges with the file's size and stamp): three
+// seconds of a quiet tone, 8 kHz mono.
+const recording = (() => {
+  const rate = 8000;
+  const samples = rate * 3;
+  const out = Buffer.alloc(44 + samples * 2);
+  out.write("RIFF", 0, "latin1");
+  out.writeUInt32LE(36 + samples * 2, 4);
+  out.write("WAVEfmt ", 8, "latin1");
+  out.writeUInt32LE(16, 16);
+  out.writeUInt16LE(1, 20);
+  out.writeUInt16LE(1, 22);
+  out.writeUInt32LE(rate, 24);
+  out.writeUInt32LE(rate * 2, 28);
+  out.writeUInt16LE(2, 32);
+  out.writeUInt16LE(16, 34);
+  out.write("data", 36, "latin1");
+  out.writeUInt32LE(samples * 2, 40);
+  for (let i = 0; i < samples; i++) out.writeInt16LE(Math.round(2000 * Math.sin((2 * Math.PI * 440 * i) / rate)), 44 + i * 2);
+  return out;
+})();
 const picked = "/media/ada/archive/calls/Northwind kickoff.wav";
 
 async function open(page: Page, options: { theme?: "light" | "dark"; path?: string; world?: Record<string, unknown> } = {}): Promise<{ user: string }> {
@@ -153,7 +172,7 @@ test.describe("meetings", () => {
     await expect(page.getByText("Marcus L.").first()).toBeVisible();
   });
 
-  test("uploads a recording picked from any folder and opens its meeting", async ({ page }) => {
+  test("uploads a recording picked from any folder and opens its meeting, which plays the file and shows its transcript", async ({ page }) => {
     const { user } = await open(page);
     await page.getByRole("button", { name: "New Meeting" }).click();
     await page.getByRole("menuitem", { name: "Upload recording" }).click();
@@ -164,6 +183,19 @@ test.describe("meetings", () => {
     await dialog.getByRole("button", { name: "Upload", exact: true }).click();
     await expect(page).toHaveURL(/\/meetings\/upload-\d+$/, { timeout: 20_000 });
     await expect(page.getByRole("heading", { name: "Northwind kickoff" })).toBeVisible();
+    // The transcription finished: the file's recording and the lines found in it, with speakers.
+    await page.getByRole("tab", { name: "Transcript" }).click();
+    await expect(page.getByText("Yes, loud and clear.")).toBeVisible();
+    await expect(page.getByRole("button", { name: "Rename Speaker 2" })).toBeVisible();
+    await expect(page.locator('[data-player="ready"]')).toBeVisible();
+    const served = await page.locator(".meeting-player audio").evaluate(async (a: HTMLAudioElement) => {
+      const bytes = new Uint8Array(await (await fetch(a.src)).arrayBuffer());
+      return { src: a.src, size: bytes.length };
+    });
+    expect(served).toEqual({ src: expect.stringMatching(/\/content\/recordings\/upload-\d+\.wav$/), size: recording.length });
+    await expect(page.getByTestId("player-duration")).toHaveText("00:03");
+    await page.getByRole("button", { name: "Play" }).click();
+    await expect.poll(() => page.locator(".meeting-player audio").evaluate((a: HTMLAudioElement) => a.currentTime), { timeout: 20_000 }).toBeGreaterThan(0.2);
     const calls = await page.evaluate(() => window.__bridgeCalls.filter((c) => c.cmd === "plugin:dialog|open"));
     expect(calls.length).toBe(1);
     const uploads = (await cloud.requests(user)).filter((r) => r.path.includes("/stt/"));

@@ -3,7 +3,8 @@
 // same bearer check, organization check, scripted faults and request record as the REST paths.
 // Tests script what the service says and read back what it received under /__dev/stt.
 
-import { recordUploadedMeeting } from "../meetings.js";
+import { meetingsOf, recordUploadedMeeting } from "../meetings.js";
+import { meetingContextOf } from "../onboarding.js";
 import * as http from "node:http";
 import type { Duplex } from "node:stream";
 import { WebSocketServer } from "ws";
@@ -14,6 +15,7 @@ import type { World } from "../world.js";
 import { defaultScript, scriptFrom, type Json, type ScriptSettings } from "./script.js";
 import { serveStream, type StreamRecord } from "./stream.js";
 import { queryOf, readUpload, type UploadRecord } from "./upload.js";
+import { transcriptOf, utterancesFromScript, utterancesFromStream, wavSeconds, type Utterance } from "./batch.js";
 
 export interface SpeechToTextDeps {
   tokens: TokenCheck;
@@ -22,7 +24,20 @@ export interface SpeechToTextDeps {
   worldOf: (user: string) => World;
   uploadDir: string | null;
   log: (line: string) => void;
+  // How long a batch transcription takes before its meeting is completed.
+  batchMs?: number;
 }
+
+export const BATCH_MS = 1500;
+// A stream that ended longer ago than this is not the recording an upload carries.
+const STREAM_MATCH_MS = 120_000;
+// Uploaded recordings served back, newest kept.
+const KEPT_RECORDINGS = 16;
+
+const extensionOf = (name: string) => {
+  const m = /\.([A-Za-z0-9]{1,8})$/.exec(name);
+  return m ? `.${m[1]!.toLowerCase()}` : "";
+};
 
 interface Meeting {
   id: string;
@@ -55,6 +70,10 @@ export class SpeechToText {
   private streams: StreamRecord[] = [];
   private uploads: UploadRecord[] = [];
   private meetings: Meeting[] = [];
+  // Streams whose lines an upload has taken.
+  private claimed = new Set<number>();
+  // Uploaded files by the name they are served under at /content/recordings/.
+  private recordings = new Map<string, { bytes: Buffer; type: string }>();
   private nextId = 1;
 
   constructor(private readonly deps: SpeechToTextDeps) {}
@@ -137,6 +156,7 @@ export class SpeechToText {
       pings: 0,
       bye: false,
       closed: null,
+      endedAt: null,
       sent: [],
       errors: [],
     };
@@ -156,7 +176,22 @@ export class SpeechToText {
     return m;
   }
 
-  async upload(req: http.IncomingMessage, res: http.ServerResponse, headers: Record<string, string>): Promise<void> {
+  // An uploaded recording, as a media element asks for it (no bearer).
+  recording(name: string): { bytes: Buffer; type: string } | null {
+    return this.recordings.get(name) ?? null;
+  }
+
+  // The stream this upload is the recording of: the user's latest in the same project that no
+  // upload took yet and that is still open or ended a short while ago.
+  private streamOf(user: string, org: string, project: string, at: number): StreamRecord | null {
+    const candidates = this.streams.filter(
+      (s) => s.user === user && s.org === org && s.project === project && !this.claimed.has(s.id) && s.at <= at && (s.endedAt === null || at - s.endedAt <= STREAM_MATCH_MS),
+    );
+    return candidates.at(-1) ?? null;
+  }
+
+  // `origin` is the stand-in's own address as the request named it (where the recording is served).
+  async upload(req: http.IncomingMessage, res: http.ServerResponse, headers: Record<string, string>, origin = ""): Promise<void> {
     const url = new URL(req.url ?? "/", "http://stand-in");
     const t = target(url.pathname)!;
     const answer = (seen: Seen, status: number, body?: unknown) => {
@@ -181,6 +216,7 @@ export class SpeechToText {
       otherFields: [],
       meetingId: null,
       status: null,
+      completedAt: null,
     };
     const seen = this.seen(req, url, "user" in who ? who.user : null, record);
     if (!("user" in who)) {
@@ -191,21 +227,70 @@ export class SpeechToText {
     const fault = this.deps.faults.take("POST", url.pathname, who.user, who.token);
     if (fault?.kind === "hang") return; // the body is left unread and nothing is answered
     if (fault?.kind === "reset") return void req.socket.destroy();
-    const failed = await readUpload(req, record, this.deps.uploadDir);
-    if (failed) return answer(seen, (record.status = failed.status), errorBody(failed.message));
+    const read = await readUpload(req, record, this.deps.uploadDir);
+    if ("status" in read) return answer(seen, (record.status = read.status), errorBody(read.message));
     if (fault) {
       record.status = fault.status ?? 500;
       return answer(seen, record.status, fault.body ?? errorBody(fault.messages?.[0] ?? "Scripted failure"));
     }
     const meeting = this.addMeeting(who.user, t.org, t.project, `upload-${record.id}`, record.title ?? record.file!.name, "upload");
-    const project = this.deps.worldOf(who.user).organizations.find((x) => x.name === t.org)?.projects.find((p) => p.name === t.project);
-    if (project) recordUploadedMeeting(project, meeting.id, meeting.title);
+    const found = this.transcribe(who.user, t.org, t.project, record, read.bytes);
+    const world = this.deps.worldOf(who.user);
+    const project = world.organizations.find((x) => x.name === t.org)?.projects.find((p) => p.name === t.project);
+    if (project) {
+      // The project's first meetings are seeded before this one joins them.
+      meetingsOf(project, meetingContextOf(world, origin));
+      recordUploadedMeeting(project, meeting.id, meeting.title, { status: "processing", startTime: found.startedAt, endTime: null });
+    }
+    const served = `${meeting.id}${extensionOf(record.file!.name) || ".wav"}`;
+    this.keepRecording(served, read.bytes, record.file!.type || "application/octet-stream");
     record.meetingId = meeting.id;
     record.status = 200;
     this.deps.log(`upload ${record.id}: ${record.file!.name} (${record.file!.size} bytes) made meeting ${meeting.id} for ${who.user}`);
-    // The answer the page reads: the meeting made, with what the transcription found (nothing is
-    // transcribed here).
-    answer(seen, 200, { meeting_id: meeting.id, utterance_count: 0, duration_s: 0, title: meeting.title, createdAt: meeting.createdAt });
+    // The transcription takes a moment; then the meeting is complete with its recording and lines.
+    const done = setTimeout(() => {
+      const m = project ? meetingsOf(project).get(meeting.id) : undefined;
+      record.completedAt = Date.now();
+      if (!m) return;
+      Object.assign(m, {
+        status: "completed",
+        endTime: found.startedAt + Math.round(found.seconds * 1000),
+        duration: Math.round(found.seconds),
+        recordingUrl: `${origin}/content/recordings/${served}`,
+        transcript: transcriptOf(found.utterances),
+        updatedAt: Date.now(),
+      });
+      this.deps.log(`upload ${record.id}: meeting ${meeting.id} completed with ${found.utterances.length} lines`);
+    }, this.deps.batchMs ?? BATCH_MS);
+    done.unref();
+    answer(seen, 200, {
+      meeting_id: meeting.id,
+      utterance_count: found.utterances.length,
+      duration_s: Math.round(found.seconds * 10) / 10,
+      title: meeting.title,
+      createdAt: meeting.createdAt,
+    });
+  }
+
+  // The lines of the stream this recording came from, or the script's over the file's length.
+  private transcribe(user: string, org: string, project: string, record: UploadRecord, bytes: Buffer): { utterances: Utterance[]; seconds: number; startedAt: number } {
+    const stream = this.streamOf(user, org, project, record.at);
+    const heard = stream ? utterancesFromStream(stream.sent) : [];
+    const length = wavSeconds(bytes);
+    if (stream && heard.length > 0) {
+      this.claimed.add(stream.id);
+      const last = Math.max(...heard.map((u) => u.end));
+      return { utterances: heard, seconds: Math.max(length ?? 0, last), startedAt: stream.at };
+    }
+    const script = this.scripts.get(user) ?? this.fallbackScript;
+    // Without a length, as long as the stream would have taken to say the lines.
+    const seconds = length ?? (script.transcript.length * script.every) / 10;
+    return { utterances: utterancesFromScript(script.transcript, seconds), seconds, startedAt: record.at };
+  }
+
+  private keepRecording(name: string, bytes: Buffer, type: string): void {
+    this.recordings.set(name, { bytes, type });
+    while (this.recordings.size > KEPT_RECORDINGS) this.recordings.delete(this.recordings.keys().next().value!);
   }
 
   // GET /__dev/stt: what the service received (one user's when named); POST: that user's script
@@ -232,6 +317,10 @@ export class SpeechToText {
     this.streams = others(this.streams);
     this.uploads = others(this.uploads);
     this.meetings = others(this.meetings);
+    if (!user) {
+      this.claimed.clear();
+      this.recordings.clear();
+    }
     if (user) this.scripts.delete(user);
     else {
       this.scripts.clear();

@@ -28,6 +28,8 @@ export interface StreamRecord {
   pings: number;
   bye: boolean;
   closed: { code: number; reason: string } | null;
+  // When the socket closed (ms since the epoch).
+  endedAt: number | null;
   // What the stand-in sent, in order.
   sent: unknown[];
   // Every way the client broke the protocol; empty for a well-behaved client.
@@ -116,6 +118,7 @@ export function serveStream(ws: WebSocket, record: StreamRecord, script: ScriptS
   });
   ws.on("close", (code, reason) => {
     record.closed = { code, reason: reason.toString("utf8") };
+    record.endedAt = Date.now();
     if (!record.bye) record.errors.push("closed without the goodbye");
     log(`stream ${record.id} closed after ${record.frames} frames (${record.soundFrames.mic} with microphone sound)`);
   });

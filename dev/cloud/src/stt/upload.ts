@@ -28,6 +28,8 @@ export interface UploadRecord {
   otherFields: string[];
   meetingId: string | null;
   status: number | null;
+  // When the batch transcription completed the meeting (ms since the epoch).
+  completedAt: number | null;
 }
 
 export function queryOf(params: URLSearchParams): { query: Record<string, string[]>; order: string[] } {
@@ -40,12 +42,13 @@ export function queryOf(params: URLSearchParams): { query: Record<string, string
   return { query, order };
 }
 
-// Reads the form; an answer is an error text when the form cannot be read.
+// Reads the form into the record and answers with the file's bytes, or with an error text when
+// the form cannot be read.
 export async function readUpload(
   req: http.IncomingMessage,
   record: UploadRecord,
   saveDir: string | null,
-): Promise<{ status: number; message: string } | null> {
+): Promise<{ status: number; message: string } | { bytes: Buffer }> {
   const declared = Number(req.headers["content-length"] ?? 0);
   if (declared > MAX_UPLOAD) return { status: 413, message: "The upload is too large" };
   let form: FormData;
@@ -71,5 +74,5 @@ export async function readUpload(
     writeFileSync(savedAs, bytes);
   }
   record.file = { name, type: file.type, size: bytes.length, sha256: createHash("sha256").update(bytes).digest("hex"), savedAs };
-  return null;
+  return { bytes };
 }
