@@ -6,16 +6,35 @@ import reactHooks from "eslint-plugin-react-hooks";
 import importPlugin from "eslint-plugin-import";
 import globals from "globals";
 
-const services = ["components", "api", "daemon", "stores", "i18n", "lib", "shell", "test"].map((d) => `./src/${d}`);
-const belowApp = ["./src/windows", "./src/screens", "./src/features", ...services];
+// The layers from the top: a file may import its own folder and the rows below its own, never a
+// row above, never sideways between the two folders of one row (docs/architecture.md, "Layering of
+// ui/src/"). test/ holds the tests' helpers and sits beside the services.
+const layers = [
+  ["app"],
+  ["windows", "screens"],
+  ["features"],
+  ["components"],
+  ["daemon"],
+  ["stores"],
+  ["api"],
+  ["i18n"],
+  ["lib"],
+  ["shell"],
+];
+const dir = (d) => `./src/${d}`;
 
 // Each zone: files under `target` may not import from `from`.
 const zones = [
-  { target: belowApp, from: "./src/app", message: "app/ composes; nothing outside it imports it." },
+  ...layers.slice(1).flatMap((row, i) =>
+    row.map((folder) => ({
+      target: dir(folder),
+      from: layers.slice(0, i + 1).flat().map(dir),
+      message: `${folder}/ sits below ${layers.slice(0, i + 1).flat().join(", ")}: imports go down the layers only.`,
+    })),
+  ),
   { target: "./src/screens", from: "./src/windows", message: "A screen never imports a window's folder." },
   { target: "./src/windows", from: "./src/screens", message: "A window never imports a screen's folder." },
-  { target: "./src/features", from: ["./src/windows", "./src/screens"], message: "Features sit below windows and screens." },
-  { target: services, from: ["./src/windows", "./src/screens", "./src/features"], message: "Services import none of the folders above them." },
+  { target: "./src/test", from: ["./src/app", "./src/windows", "./src/screens", "./src/features"], message: "The tests' helpers sit beside the services." },
 ];
 
 // Replacing store members at will is for the daemon handlers and the frame; tests stand in for them.
@@ -33,11 +52,16 @@ export default tseslint.config(
   {
     files: ["src/**/*.{ts,tsx}"],
     plugins: { "react-hooks": reactHooks, import: importPlugin },
-    settings: { "import/resolver": { node: { extensions: [".ts", ".tsx", ".js"] } } },
+    settings: {
+      "import/resolver": { node: { extensions: [".ts", ".tsx", ".js"] } },
+      "import/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
+    },
     rules: {
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
       "import/no-restricted-paths": ["error", { zones }],
+      // A circle of imports has no bottom to read it from; dynamic imports count too.
+      "import/no-cycle": ["error", { ignoreExternal: true }],
       // A timer read by its own callback before it is set is not a constant.
       "prefer-const": ["error", { ignoreReadBeforeAssign: true }],
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_", caughtErrors: "none" }],

@@ -2,7 +2,7 @@
 // the project's lists, so the screens that show them open on data; and the assistant chats.
 
 import { queryOptions, type QueryClient } from "@tanstack/react-query";
-import { normaliseAgentChats, type AgentChat } from "../daemon/mainHandlers";
+import { normaliseAgentChats, type AgentChat } from "./agentChats";
 import { platformClient } from "./clients";
 import { cloudList } from "./cloudList";
 import { projectsQuery } from "./account";

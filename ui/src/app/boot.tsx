@@ -1,7 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { nativeLabel, shell } from "../shell";
-import { FALLBACK_LANGUAGE, i18n, initializeLanguage } from "../i18n";
+import { FALLBACK_LANGUAGE, i18n } from "../i18n";
+import { initializeLanguage } from "../stores/language";
 import { configureFormatters } from "../lib/format";
 import { setReportedWindow, startReporter } from "../lib/reporting";
 import { startPerformanceReporting } from "../lib/reporting/performance";

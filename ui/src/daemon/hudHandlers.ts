@@ -1,7 +1,7 @@
 // What the hud window does with the daemon's messages: it needs the cloud token and the streamed
 // assistant answers, nothing else.
 import type { FrameStore } from "../stores/appStore";
-import type { CloudSession } from "./cloud";
+import type { CloudSession } from "../api/cloudSession";
 import { chatComplete, chatToken, readSignInState } from "./mainHandlers";
 import type { HandlerTable } from "./protocol";
 

@@ -6,7 +6,7 @@ import type { FrameStore } from "../stores/appStore";
 import { addBreadcrumb, captureError } from "../lib/reporting";
 import type { DaemonLink } from "./link";
 import { createMessageBus, daemonChannel } from "./bus";
-import type { CloudSession } from "./cloud";
+import type { CloudSession } from "../api/cloudSession";
 import { mainHandlers, type MainContext } from "./mainHandlers";
 import * as P from "./protocol";
 import { frameReporter, receive } from "./report";

@@ -1,9 +1,10 @@
 // What each message from the daemon does in the main window. Every effect is on the window's
 // own store or goes through the context, so the table can be exercised row by row.
 import { i18n, type TextKey } from "../i18n";
-import type { AgentChat, AppState, AuthUser, DaemonDeal, StatusState } from "../stores/appState";
+import { normaliseAgentChats } from "../api/agentChats";
+import type { AppState, AuthUser, DaemonDeal, StatusState } from "../stores/appState";
 import type { FrameStore } from "../stores/appStore";
-import type { CloudSession } from "./cloud";
+import type { CloudSession } from "../api/cloudSession";
 import type { LinkKind } from "./links";
 import type { HandlerTable, Message } from "./protocol";
 
@@ -78,25 +79,6 @@ export function signInPatch(s: AppState, st: SignInState): Partial<AppState> {
     user: null,
     activePanel: null,
   };
-}
-
-export type { AgentChat };
-
-export function normaliseAgentChats(chats: unknown): AgentChat[] {
-  if (!Array.isArray(chats)) return [];
-  const pick = (e: Record<string, unknown>, ...keys: string[]) => {
-    for (const k of keys) if (e[k] !== undefined && e[k] !== null) return String(e[k]);
-    return "";
-  };
-  return chats
-    .filter((e): e is Record<string, unknown> => !!e && typeof e === "object")
-    .map((e) => ({
-      chatId: pick(e, "chatId", "chat_id"),
-      summary: pick(e, "summary"),
-      mode: pick(e, "mode"),
-      createdAt: pick(e, "createdAt", "created_at"),
-      updatedAt: pick(e, "updatedAt", "updated_at"),
-    }));
 }
 
 const deals = (v: unknown): DaemonDeal[] => (Array.isArray(v) ? v.filter((d): d is DaemonDeal => !!d && typeof d === "object" && !Array.isArray(d)) : []);

@@ -2,6 +2,8 @@
 // What arrives is read from the wire: the members are what the daemon sends when it keeps to the
 // catalogue, and every handler still checks the values it reads.
 
+import type { TelemetryTrack } from "../lib/reporting/analytics";
+
 export type DaemonSettingKey =
   | "auto_record"
   | "meeting_detection"
@@ -45,7 +47,7 @@ export interface OutgoingMessages {
   // The notification client adds the correlation id when the caller gave none.
   "notification:dismiss": { meetingId: string; correlationId?: string };
   "notification:action": { meetingId: string; action: "take-notes"; correlationId?: string };
-  "telemetry:track": { event: string; properties: Record<string, unknown> };
+  "telemetry:track": TelemetryTrack;
   "app:get-log-tail": Nothing;
 }
 

@@ -1,8 +1,7 @@
 import i18next, { type i18n as I18n } from "i18next";
 import { initReactI18next } from "react-i18next";
 import enUS, { type CoreTexts, type ScreenNamespace, type ScreenTexts, type Texts } from "./locales/en-US";
-import { chooseLanguage, FALLBACK_LANGUAGE, isLanguageCode, LANGUAGES, type LanguageCode } from "./languages";
-import type { PreferencesStore } from "../stores/preferencesStore";
+import { FALLBACK_LANGUAGE, LANGUAGES, type LanguageCode } from "./languages";
 
 export * from "./languages";
 
@@ -55,41 +54,6 @@ export function createI18n(): I18n {
 }
 
 export const i18n = createI18n();
-
-export async function initializeLanguage(
-  instance: I18n,
-  preferences: PreferencesStore,
-  systemLocale: () => Promise<string | null>,
-): Promise<LanguageCode> {
-  let chosen: LanguageCode = FALLBACK_LANGUAGE;
-  try {
-    await preferences.initialize();
-    const stored = preferences.get("language");
-    chosen = isLanguageCode(stored) ? stored : chooseLanguage(undefined, await systemLocale());
-  } catch {
-    chosen = FALLBACK_LANGUAGE;
-  }
-  try {
-    await loadLanguage(instance, chosen);
-  } catch {
-    // Its chunk did not load: the page stays readable in the fallback.
-    chosen = FALLBACK_LANGUAGE;
-  }
-  await instance.changeLanguage(chosen);
-  document.documentElement.lang = chosen;
-  return chosen;
-}
-
-export async function switchLanguage(instance: I18n, preferences: PreferencesStore, code: LanguageCode): Promise<void> {
-  await loadLanguage(instance, code);
-  await instance.changeLanguage(code);
-  document.documentElement.lang = code;
-  const regional = preferences.get("regional") ?? {};
-  await Promise.all([
-    preferences.set("language", code),
-    preferences.set("regional", { ...regional, language: code, locale: code }),
-  ]);
-}
 
 // Every text's key, as `t()` takes it: "common.retry", "signIn.codeSentTo", ...
 type Leaves<T, P extends string = ""> = {

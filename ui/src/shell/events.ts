@@ -2,7 +2,19 @@
 // and carries JSON; the windows share nothing else.
 
 import type { Shell } from ".";
-import type { TranscriptLine } from "../stores/appState";
+
+// A line of a recording's live transcript, as the main window keeps it and mirrors it to the hud.
+export type TranscriptSource = "microphone" | "speaker";
+
+export interface TranscriptLine {
+  id: number;
+  isConfirmed: boolean;
+  source: TranscriptSource;
+  speaker: string | null;
+  text: string;
+  confidence: number;
+  start_ms: number;
+}
 
 export interface PillRecordingState {
   recording: boolean;

@@ -1,7 +1,9 @@
 // The page's shared state record and its defaults. Other parts of the application add their
 // actions on top; the record itself is always replaced whole.
 
+import type { AgentChat } from "../api/agentChats";
 import type { MeetingNote } from "../api/meetings";
+import type { TranscriptLine } from "../shell/events";
 
 export type Phase = "IDLE" | "RECORDING" | "PAUSED" | string;
 export type StatusState = "ok" | "warning" | "degraded" | "offline";
@@ -31,18 +33,6 @@ export interface ChatMessage {
   answer?: ChatAnswer;
 }
 
-export type TranscriptSource = "microphone" | "speaker";
-
-export interface TranscriptLine {
-  id: number;
-  isConfirmed: boolean;
-  source: TranscriptSource;
-  speaker: string | null;
-  text: string;
-  confidence: number;
-  start_ms: number;
-}
-
 export interface Sentiment {
   value: string;
   score: number;
@@ -53,14 +43,6 @@ export interface CoachingItem {
   id: number;
   coaching_type: string;
   coaching_text: string;
-}
-
-export interface AgentChat {
-  chatId: string;
-  summary: string;
-  mode: string;
-  createdAt: string;
-  updatedAt: string;
 }
 
 // A deal as the daemon's CRM messages carry it; the deals screen reads the members it needs.

@@ -1,7 +1,8 @@
 // The page's shared state record behind a small surface: components and features read it through
 // selectors and change it through the store's actions and group updates; replacing members at
 // will (`setState`) is left to the daemon handlers and the frame (`FrameStore`).
-import { defaultAppState, type AppState, type ChatMessage, type TranscriptLine } from "./appState";
+import type { TranscriptLine } from "../shell/events";
+import { defaultAppState, type AppState, type ChatMessage } from "./appState";
 
 export type Listener = () => void;
 

@@ -2,11 +2,12 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { shell } from "../shell";
 import { onPageReset } from "../lib/pageReset";
-import { chooseLanguage, FALLBACK_LANGUAGE, i18n, switchLanguage } from "../i18n";
+import { chooseLanguage, FALLBACK_LANGUAGE, i18n } from "../i18n";
 import type { Me } from "../api/account";
 import { keys } from "../api/keys";
 import { platformClient } from "../api/clients";
 import { createPreferencesStore, PREFERENCES_FILE, type PreferencesStore } from "./preferencesStore";
+import { switchLanguage } from "./language";
 import { createRegionalSync, type RegionalSync } from "./regional";
 import { createTaskDefaultsStore, type TaskDefaultsStore } from "./taskDefaults";
 

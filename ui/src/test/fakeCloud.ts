@@ -1,6 +1,6 @@
 // A cloud session whose every call is recorded.
 import { vi } from "vitest";
-import type { CloudSession } from "../daemon/cloud";
+import type { CloudSession } from "../api/cloudSession";
 
 export type FakeCloud = { [K in keyof CloudSession]: ReturnType<typeof vi.fn> } & { session: CloudSession };
 

@@ -10,11 +10,13 @@ import { describe, expect, it } from "vitest";
 const root = fileURLToPath(new URL("../..", import.meta.url));
 const RULE = "import/no-restricted-paths";
 
-async function boundaryErrors(file: string, code: string): Promise<string[]> {
-  const eslint = new ESLint({ cwd: root });
+// The circle rule reads the files an import names from disk, so it runs only where the probe is one.
+async function ruleErrors(rule: string, file: string, code: string): Promise<string[]> {
+  const eslint = new ESLint({ cwd: root, ...(rule === RULE ? { overrideConfig: { rules: { "import/no-cycle": "off" } } } : {}) });
   const [result] = await eslint.lintText(code, { filePath: `${root}/${file}` });
-  return result!.messages.filter((m) => m.ruleId === RULE).map((m) => m.message);
+  return result!.messages.filter((m) => m.ruleId === rule).map((m) => m.message);
 }
+const boundaryErrors = (file: string, code: string) => ruleErrors(RULE, file, code);
 
 describe("the import layering", () => {
   it.each<[string, string, string, boolean]>([
@@ -27,7 +29,21 @@ describe("the import layering", () => {
     ["app/ importing anything", "src/app/probe.ts", 'import { NotBuilt } from "../screens/placeholder/NotBuilt";', true],
     ["a window importing a feature", "src/windows/hud/probe.ts", 'import { AskTab } from "../../features/chat/AskTab";', true],
     ["a screen importing a feature", "src/screens/meetings/probe.ts", 'import { openInstantMeeting } from "../../features/recording/page";', true],
-    ["a service importing another", "src/daemon/probe.ts", 'import { shell } from "../shell";', true],
+    ["the daemon importing the shell", "src/daemon/probe.ts", 'import { shell } from "../shell";', true],
+    ["the kit importing the daemon", "src/components/probe.ts", 'import { createDaemonLink } from "../daemon/link";', true],
+    ["the daemon importing the kit", "src/daemon/probe.ts", 'import { Button } from "../components/Button";', false],
+    ["the daemon importing the stores", "src/daemon/probe.ts", 'import { createAppStore } from "../stores/appStore";', true],
+    ["the stores importing the daemon", "src/stores/probe.ts", 'import { createDaemonLink } from "../daemon/link";', false],
+    ["the stores importing the cloud client", "src/stores/probe.ts", 'import { keys } from "../api/keys";', true],
+    ["the cloud client importing the stores", "src/api/probe.ts", 'import { createAppStore } from "../stores/appStore";', false],
+    ["the cloud client importing the daemon's handlers", "src/api/probe.ts", 'import { mainHandlers } from "../daemon/mainHandlers";', false],
+    ["the cloud client importing the texts", "src/api/probe.ts", 'import { i18n } from "../i18n";', true],
+    ["the texts importing the preferences", "src/i18n/probe.ts", 'import { createPreferencesStore } from "../stores/preferencesStore";', false],
+    ["lib/ importing the texts", "src/lib/probe.ts", 'import { i18n } from "../i18n";', false],
+    ["lib/ importing the shell", "src/lib/probe.ts", 'import { shell } from "../shell";', true],
+    ["the shell importing lib/", "src/shell/probe.ts", 'import { copyText } from "../lib/clipboard";', false],
+    ["the shell importing a store's type", "src/shell/probe.ts", 'import type { AppState } from "../stores/appState";', false],
+    ["a test of lib/ importing the stores", "src/lib/probe.test.ts", 'import { createAppStore } from "../stores/appStore";', false],
     ["a feature writing the store at will", "src/features/chat/probe.ts", 'import { frameStore } from "../../stores/frameStore";', false],
     ["a screen writing the store at will", "src/screens/home/probe.tsx", 'import { frameStore } from "../../stores/frameStore";', false],
     ["the daemon handlers writing the store", "src/daemon/probe.ts", 'import { frameStore } from "../stores/frameStore";', true],
@@ -36,6 +52,21 @@ describe("the import layering", () => {
     const errors = await boundaryErrors(file, code);
     if (allowed) expect(errors).toEqual([]);
     else expect(errors).toHaveLength(1);
+  }, 60_000);
+
+  it("refuses a circle of imports, a dynamic import among them", async () => {
+    const a = "src/lib/plantedCircleA.ts";
+    const b = "src/lib/plantedCircleB.ts";
+    const circle = 'import { b } from "./plantedCircleB";\nexport const a = b;\n';
+    writeFileSync(`${root}/${a}`, circle);
+    writeFileSync(`${root}/${b}`, 'export const b = async () => (await import("./plantedCircleA")).a;\n');
+    try {
+      expect(await ruleErrors("import/no-cycle", a, circle)).toHaveLength(1);
+      expect(await ruleErrors("import/no-cycle", a, "export const a = 1;\n")).toEqual([]);
+    } finally {
+      rmSync(`${root}/${a}`, { force: true });
+      rmSync(`${root}/${b}`, { force: true });
+    }
   }, 60_000);
 
   it("fails the lint suite while a file outside app/ imports from it", () => {

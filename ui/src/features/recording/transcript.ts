@@ -1,7 +1,7 @@
 // The live transcript as pure rules: lines from the capture's transcript events, echo suppression
 // between the microphone and the system audio, and the level statistics behind the headphones hint.
 
-import type { TranscriptLine, TranscriptSource } from "../../stores/appState";
+import type { TranscriptLine, TranscriptSource } from "../../shell/events";
 
 export type { TranscriptLine };
 export type Source = TranscriptSource;

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createAppStore } from "../../stores/appStore";
-import { AnalyticsEvent, createTelemetryQueue, watchSignIns, WAITING_LIMIT, type AnalyticsEventName } from "./analytics";
+import { AnalyticsEvent, createTelemetryQueue, watchSignIns, WAITING_LIMIT, type AnalyticsEventName, type SignInSource } from "./analytics";
 import { STRIPPED } from "./scrub";
 
 type Sent = { type: string; event: string; properties: Record<string, unknown> };
@@ -106,6 +105,23 @@ describe("the analytics queue", () => {
   });
 });
 
+// The sign-in members of the page's store, telling every listener of each new state.
+function signInState(): SignInSource & { setState(next: { authResolved: boolean; loggedIn: boolean }): void } {
+  let state = { authResolved: false, loggedIn: false };
+  const listeners = new Set<() => void>();
+  return {
+    getSnapshot: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => void listeners.delete(listener);
+    },
+    setState(next) {
+      state = next;
+      for (const l of listeners) l();
+    },
+  };
+}
+
 describe("sign-in events off the store", () => {
   it.each<[string, { authResolved: boolean; loggedIn: boolean }[], string[]]>([
     ["a user signed in when the program started did not sign in", [{ authResolved: false, loggedIn: false }, { authResolved: true, loggedIn: true }], []],
@@ -116,7 +132,7 @@ describe("sign-in events off the store", () => {
     ],
     ["the same state again is no change", [{ authResolved: true, loggedIn: true }, { authResolved: true, loggedIn: true }], []],
   ])("sign-in events: %s", (_name, states, expected) => {
-    const store = createAppStore((cb) => cb());
+    const store = signInState();
     const seen: string[] = [];
     const off = watchSignIns(store, (event: AnalyticsEventName, p) => seen.push(`${event} ${JSON.stringify(p)}`));
     for (const s of states) store.setState(s);

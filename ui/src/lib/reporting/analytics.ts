@@ -1,7 +1,6 @@
 // Product analytics: named events handed to the local daemon ("telemetry:track"), which forwards
 // them. Nothing here reaches the crash-report service.
 
-import type { Outgoing } from "../../daemon/messages";
 import { scrub } from "./scrub";
 
 export const AnalyticsEvent = {
@@ -43,8 +42,14 @@ export const AnalyticsEvent = {
 
 export type AnalyticsEventName = (typeof AnalyticsEvent)[keyof typeof AnalyticsEvent];
 
+// The daemon's "telemetry:track" message, as the daemon's message map names it.
+export type TelemetryTrack = {
+  event: string;
+  properties: Record<string, unknown>;
+};
+
 // A daemon send function: false when the socket could not take the message.
-export type AnalyticsSender = (message: Outgoing<"telemetry:track">) => boolean;
+export type AnalyticsSender = (message: { type: "telemetry:track" } & TelemetryTrack) => boolean;
 
 export const WAITING_LIMIT = 20;
 

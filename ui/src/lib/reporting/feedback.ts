@@ -1,32 +1,13 @@
 // The feedback form: the user's own report, with the daemon's recent log attached so the report
 // says what the background service was doing.
 
-import { addBreadcrumb } from "./reporter";
+import type { FeedbackPort } from "./client";
+import { addBreadcrumb, feedbackPort } from "./reporter";
 import { scrubText } from "./scrub";
 
+export type { FeedbackForm, FeedbackFormOptions, FeedbackPort } from "./client";
+
 export const LOG_TAIL_WAIT_MS = 2000;
-
-export interface FeedbackForm {
-  appendToDom(): void;
-  open(): void;
-}
-
-export interface FeedbackFormOptions {
-  colorScheme: "light" | "dark";
-  onFormClose(): void;
-  onSubmitSuccess(eventId: string): void;
-  onSubmitError(error: Error): void;
-}
-
-// What the crash-report client offers for the form; absent while the reporter is off.
-export interface FeedbackPort {
-  addAttachment(attachment: { filename: string; data: string }): void;
-  clearAttachments(): void;
-  createForm(options: FeedbackFormOptions): Promise<FeedbackForm>;
-}
-
-let port: FeedbackPort | null = null;
-export const setFeedbackPort = (next: FeedbackPort | null) => void (port = next);
 
 const within = <T>(p: Promise<T>, ms: number, fallback: T): Promise<T> =>
   new Promise((resolve) => {
@@ -42,7 +23,7 @@ export async function openFeedbackForm(
   requestLogTail: () => Promise<string>,
   options: { port?: FeedbackPort | null; root?: { classList: { contains(c: string): boolean } } } = {},
 ): Promise<boolean> {
-  const p = options.port === undefined ? port : options.port;
+  const p = options.port === undefined ? feedbackPort() : options.port;
   const log = await within(requestLogTail(), LOG_TAIL_WAIT_MS, "");
   if (!p) return false;
   // The log may hold what the daemon was told; credentials in it never leave the machine.

@@ -1,7 +1,7 @@
 // The crash-report service's own feedback form, added to the client the first time it is asked for.
 
 import { addIntegration, feedbackIntegration, getFeedback } from "@sentry/browser";
-import type { FeedbackForm, FeedbackFormOptions } from "./feedback";
+import type { FeedbackForm, FeedbackFormOptions } from "./client";
 
 // The form's colours are the page's own, for either theme.
 const FORM_THEME = {

@@ -2,33 +2,11 @@
 // every send does nothing; classification still works for toasts.
 
 import { afterFirstFrame } from "./afterFirstFrame";
+import type { Breadcrumb, FeedbackPort, Level, ReportClient, ReporterSettings } from "./client";
 import { classifyError, type ClassifiedError } from "./classify";
 import { redactSecrets, scrub } from "./scrub";
 
-export type Level = "debug" | "info" | "warning" | "error";
-
-export interface Breadcrumb {
-  category: string;
-  message: string;
-  level: Level;
-  data?: Record<string, unknown>;
-}
-
-// What the reporter needs of a crash-report client; the real one is loaded only when there is an
-// endpoint, so pages without one never carry it.
-export interface ReportClient {
-  captureException(error: unknown, context: { tags?: Record<string, string>; extra?: Record<string, unknown> }): void;
-  addBreadcrumb(crumb: Breadcrumb): void;
-  setUser(user: { email: string } | null): void;
-  // A tag every later event of the page carries.
-  setTag(name: string, value: string): void;
-}
-
-export interface ReporterSettings {
-  endpoint: string;
-  release: string;
-  environment: string;
-}
+export type { Breadcrumb, Level, ReportClient, ReporterSettings } from "./client";
 
 const DEDUPE_MS = 2000;
 const PENDING_LIMIT = 100;
@@ -122,6 +100,9 @@ export function setReportedUser(user: { email?: string | null } | null | undefin
   const value = user?.email ? { email: user.email } : null;
   send((c) => c.setUser(value));
 }
+
+// The loaded client's feedback form; none while the reporter is off or still loading.
+export const feedbackPort = (): FeedbackPort | null => client?.feedback ?? null;
 
 // For tests: back to a page that never started the reporter.
 export function resetReporter(): void {

@@ -1,9 +1,8 @@
 // The crash-report client over the service's browser SDK, loaded on demand.
 
 import * as Sdk from "@sentry/browser";
-import type { ReportClient, ReporterSettings } from "./reporter";
+import type { ReportClient, ReporterSettings } from "./client";
 import { redactSecrets, scrub } from "./scrub";
-import { setFeedbackPort } from "./feedback";
 
 // The client records its own crumbs too (failed fetches and sockets name their address).
 const scrubCrumb = <B extends { message?: string; data?: Record<string, unknown> }>(b: B): B => ({
@@ -34,16 +33,16 @@ export function createClient(settings: ReporterSettings): ReportClient {
     },
     beforeBreadcrumb: scrubCrumb,
   });
-  // The form's code is loaded only when a user asks for it.
-  setFeedbackPort({
-    addAttachment: (a) => Sdk.getCurrentScope().addAttachment(a),
-    clearAttachments: () => Sdk.getCurrentScope().clearAttachments(),
-    createForm: async (o) => (await import("./feedbackForm")).createFeedbackForm(o),
-  });
   return {
     captureException: (error, context) => void Sdk.captureException(error, context),
     addBreadcrumb: (crumb) => Sdk.addBreadcrumb(crumb),
     setUser: (user) => Sdk.setUser(user),
     setTag: (name, value) => Sdk.setTag(name, value),
+    // The form's code is loaded only when a user asks for it.
+    feedback: {
+      addAttachment: (a) => Sdk.getCurrentScope().addAttachment(a),
+      clearAttachments: () => Sdk.getCurrentScope().clearAttachments(),
+      createForm: async (o) => (await import("./feedbackForm")).createFeedbackForm(o),
+    },
   };
 }
