@@ -2,7 +2,7 @@ import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { useLocation } from "react-router";
 import { toast } from "sonner";
-import { appStore, useAppStore } from "../stores/appStore";
+import { appStore, useAppStore, useAppStoreShallow } from "../stores/appStore";
 import { frameStore } from "../stores/frameStore";
 import type { AppState, StatusState } from "../stores/appState";
 
@@ -11,7 +11,7 @@ export const OFFLINE_GRACE_MS = 2500;
 
 const KIND: Record<StatusState, "info" | "warning" | "error"> = { ok: "info", warning: "warning", degraded: "warning", offline: "error" };
 
-const selectAuthError = (s: AppState) => s.authError;
+const selectAuthError = (s: AppState) => ({ id: s.authErrorId, text: s.authError });
 const selectStatus = (s: AppState) => s.statusMessage;
 const selectOffline = (s: AppState) => s.authResolved && !s.connected && !s.loggedIn;
 
@@ -19,13 +19,15 @@ const selectOffline = (s: AppState) => s.authResolved && !s.connected && !s.logg
 export function StatusToasts() {
   const { t } = useTranslation();
   const { pathname } = useLocation();
-  const authError = useAppStore(selectAuthError);
+  const authError = useAppStoreShallow(selectAuthError);
   const statusMessage = useAppStore(selectStatus);
   const offline = useAppStore(selectOffline);
 
+  // Every error the daemon reports shows, the same text again too; its fixed id makes the new toast
+  // take the place of one still on screen.
   useEffect(() => {
-    if (authError) toast.error(authError, { id: "toast-auth-error", duration: STATUS_TOAST_MS });
-  }, [authError]);
+    if (authError.text) toast.error(authError.text, { id: "toast-auth-error", duration: STATUS_TOAST_MS });
+  }, [authError.id, authError.text]);
 
   useEffect(() => {
     const s = appStore.getSnapshot();

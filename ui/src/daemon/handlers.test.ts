@@ -77,13 +77,14 @@ describe("the main window's handler table", () => {
     } else expect(cloud.signedIn).toHaveBeenCalledWith(jwtToCloud);
   });
 
-  it("the same sign-in error twice is a change each time, so its toast shows again", () => {
-    const seen: (string | null)[] = [];
-    store.subscribe(() => seen.push(store.getSnapshot().authError));
+  it("each sign-in error is counted, the same text twice too", () => {
     run({ type: "auth:error", error: "bad code" });
+    const first = store.getSnapshot();
     run({ type: "auth:error", error: "bad code" });
-    // Readers select the field, so an unchanged text would not reach them: it passes through none.
-    expect(seen.filter((e, i) => e !== seen[i - 1])).toEqual([null, "bad code", null, "bad code"]);
+    run({ type: "auth:error" });
+    const last = store.getSnapshot();
+    expect([first.authErrorId, first.authError]).toEqual([1, "bad code"]);
+    expect([last.authErrorId, last.authError, last.authOtpSent]).toEqual([3, "Sign-in failed", false]);
   });
 
   it("agent chats read camel-case and snake-case members alike", () => {

@@ -129,11 +129,8 @@ export const mainHandlers: HandlerTable<MainContext> = {
   "auth:url": (m, c) => c.open(m.url, "sign-in", m.type),
   "auth:google-url": (m, c) => c.open(m.url, "sign-in", m.type),
   "auth:apple-url": (m, c) => c.open(m.url, "sign-in", m.type),
-  "auth:error": (m, c) => {
-    // Cleared first so that the same text again shows its toast again.
-    c.store.setState({ authError: null });
-    c.store.setState({ authError: text(m.error) ?? i18n.t("signIn.failed"), authOtpSent: false });
-  },
+  "auth:error": (m, c) =>
+    c.store.setState((s) => ({ authError: text(m.error) ?? i18n.t("signIn.failed"), authErrorId: s.authErrorId + 1, authOtpSent: false })),
   "auth:mfa-required": (_m, c) => c.store.setState({ authMfaRequired: true }),
 
   "settings:state": (m, c) => {

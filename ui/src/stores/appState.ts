@@ -112,6 +112,8 @@ export interface AppState {
   authToken: string | null;
   authUser: AuthUser | null;
   authError: string | null;
+  // Counts the daemon's sign-in errors: each arrival is news, even with the text of the last one.
+  authErrorId: number;
   authStep: string;
   authMode: string;
   authEmail: string;
@@ -191,6 +193,7 @@ export function defaultAppState(): AppState {
     authToken: null,
     authUser: null,
     authError: null,
+    authErrorId: 0,
     authStep: "idle",
     authMode: "login",
     authEmail: "",

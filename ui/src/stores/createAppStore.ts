@@ -16,7 +16,7 @@ const nextFrame: FrameScheduler = (cb) =>
 export const APP_GROUPS = {
   link: ["connected", "statusState", "statusMessage", "statusToast"],
   session: ["phase", "meetingId", "sessionFile", "startedAt", "partial", "notes", "audioLevel"],
-  signIn: ["loggedIn", "authResolved", "authToken", "authUser", "authError", "authStep", "authMode", "authEmail", "authName", "authOtpSent", "authMfaRequired"],
+  signIn: ["loggedIn", "authResolved", "authToken", "authUser", "authError", "authErrorId", "authStep", "authMode", "authEmail", "authName", "authOtpSent", "authMfaRequired"],
   onboarding: [
     "onboardingStep",
     "onboardingOrgName",

@@ -2,9 +2,8 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useController, useWatch, type Control } from "react-hook-form";
 import { Mail, Moon, Sparkles, Sun } from "lucide-react";
-import { appStore, useAppStore } from "../../stores/appStore";
-import type { AppState } from "../../stores/appState";
-import { useSocketSend } from "../../daemon/SocketSendContext";
+import { appStore } from "../../stores/appStore";
+import { useDaemonMessage, useSocketSend } from "../../daemon/SocketSendContext";
 import type { TextKey } from "../../i18n";
 import type { Outgoing } from "../../daemon/messages";
 import { openExternal } from "../../lib/links";
@@ -24,17 +23,13 @@ import {
   timeRemaining,
   type AuthFlowMode,
   type CodeForm,
-  type EmailStep,
 } from "./rules";
+import { FIRST_STEP, signInStep, type StepEffect, type StepEvent, type StepState } from "./steps";
 import "./signin.css";
 
 export const TERMS_URL = "https://corvane.com/terms";
 export const PRIVACY_URL = "https://corvane.com/privacy";
 const FEATURES = ["Deal Intel", "Reply Agent", "Scheduler", "Notetaker", "Pipeline AI"];
-
-const selectOtpSent = (s: AppState) => s.authOtpSent;
-const selectMfaRequired = (s: AppState) => s.authMfaRequired;
-const selectAuthError = (s: AppState) => s.authError;
 
 // Six digits in six boxes. The one input lies over the boxes, so typing, pasting and the
 // browser's one-time-code autofill all reach it.
@@ -100,13 +95,10 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
   const send = useSocketSend();
   const { t } = useTranslation();
   const { theme, setTheme } = useTheme();
-  const otpSent = useAppStore(selectOtpSent);
-  const mfaRequired = useAppStore(selectMfaRequired);
-  const authError = useAppStore(selectAuthError);
 
-  const [step, setStep] = useState<EmailStep>("email");
+  const [steps, setSteps] = useState<StepState>(FIRST_STEP);
+  const { step, mfaSubmitting } = steps;
   const [flow, setFlow] = useState<AuthFlowMode>("signUp");
-  const [mfaSubmitting, setMfaSubmitting] = useState(false);
   const [deadline, setDeadline] = useState(() => now() + CODE_LIFETIME_MS);
   const [clock, setClock] = useState(now);
   // Each form is checked only when it is submitted.
@@ -139,28 +131,36 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
     return () => clearInterval(timer);
   }, [now]);
 
-  useEffect(() => {
-    if (otpSent && step === "email") {
-      setStep("otp");
-      otpForm.reset();
+  // The steps are reduced outside the render as well: two presses in a row both arrive before
+  // either one's render, and the second must see the first one's mark.
+  const current = useRef(steps);
+  const dispatch = (event: StepEvent) => {
+    const next = signInStep(current.current, event);
+    current.current = next.state;
+    setSteps(next.state);
+    for (const effect of next.effects) run(effect);
+  };
+  const pendingMfa = useRef("");
+  const run = (effect: StepEffect) => {
+    switch (effect) {
+      case "clear-code":
+        return otpForm.reset();
+      case "clear-mfa-code":
+        return mfaForm.reset();
+      case "send-mfa":
+        return sendIfAllowed({ type: "auth:mfa-verify", code: pendingMfa.current });
+      case "forget-answers":
+        return appStore.update("signIn", { authMfaRequired: false, authOtpSent: false });
+      case "restart-deadline":
+        return restartDeadline();
+      case "clear-email-errors":
+        return emailForm.clearErrors();
     }
-    // Only the arrival of the answer moves the step, not the step change itself.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [otpSent]);
-
-  useEffect(() => {
-    if (mfaRequired && step !== "mfa") {
-      setStep("mfa");
-      mfaForm.reset();
-      setMfaSubmitting(false);
-    }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [mfaRequired]);
-
-  useEffect(() => {
-    if (authError && step === "mfa") setMfaSubmitting(false);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [authError]);
+  };
+  // Every answer is an event, the same one twice included.
+  useDaemonMessage("auth:otp-sent", () => dispatch({ type: "otp-sent" }));
+  useDaemonMessage("auth:mfa-required", () => dispatch({ type: "mfa-required" }));
+  useDaemonMessage("auth:error", () => dispatch({ type: "auth-error" }));
 
   useEffect(() => {
     (step === "email" ? emailRef : step === "otp" ? otpRef : mfaRef).current?.focus();
@@ -182,17 +182,10 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
     sendIfAllowed({ type: "auth:otp-verify", email: normaliseEmail(emailForm.getValues("email")), code });
   });
 
-  // Submitting is checked asynchronously: two presses in a row both get here before either one's
-  // render, so the first one's mark is kept outside the render too.
-  const submittingMfa = useRef(false);
-  useEffect(() => {
-    submittingMfa.current = mfaSubmitting;
-  }, [mfaSubmitting]);
   const submitMfa = mfaForm.handleSubmit(({ otp: code }) => {
-    if (!g.canVerifyMfa || submittingMfa.current) return;
-    submittingMfa.current = true;
-    setMfaSubmitting(true);
-    sendIfAllowed({ type: "auth:mfa-verify", code });
+    if (!g.canVerifyMfa) return;
+    pendingMfa.current = code;
+    dispatch({ type: "mfa-submit" });
   });
 
   const resend = () => {
@@ -200,16 +193,6 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
     sendCode();
     otpForm.reset();
     otpRef.current?.focus();
-  };
-
-  const backToEmail = (restart: boolean) => {
-    appStore.update("signIn", { authMfaRequired: false, authOtpSent: false });
-    setStep("email");
-    if (restart) restartDeadline();
-    setMfaSubmitting(false);
-    otpForm.reset();
-    mfaForm.reset();
-    emailForm.clearErrors();
   };
 
   // "system" shows one of the two; the switch goes to the other one.
@@ -309,7 +292,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
                 {t("signIn.resendCode")}
               </Button>
               <div className="step-links">
-                <button type="button" className="link" onClick={() => backToEmail(true)}>
+                <button type="button" className="link" onClick={() => dispatch({ type: "different-email" })}>
                   {t("signIn.differentEmail")}
                 </button>
               </div>
@@ -324,7 +307,7 @@ export function SignInScreen({ mode, now = Date.now }: { mode: "login" | "offlin
                 {t("signIn.verify")}
               </Button>
               <div className="step-links">
-                <button type="button" className="link" onClick={() => backToEmail(false)}>
+                <button type="button" className="link" onClick={() => dispatch({ type: "back-to-sign-in" })}>
                   {t("signIn.backToSignIn")}
                 </button>
               </div>

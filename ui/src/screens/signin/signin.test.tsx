@@ -7,6 +7,7 @@ import { frameStore as appStore } from "../../stores/frameStore";
 import { codeInput, codeProblem, emailProblem, gates, normaliseEmail, timeRemaining } from "./rules";
 import { createDeepLinkForwarder, firstOwnLink, isSignInCallback, MAX_DEEP_LINK_LENGTH } from "./deepLinks";
 import { SignInScreen } from "./SignInScreen";
+import { FIRST_STEP, signInStep, type StepEffect, type StepEvent, type StepState } from "./steps";
 import type { Outgoing } from "../../daemon/messages";
 import { renderScreen } from "../../test/renderScreen";
 import type { ScriptedDaemon } from "../../test/scriptedLink";
@@ -53,6 +54,37 @@ describe("the sign-in rules", () => {
     ["mfa", 0, "10:00"],
   ] as const)("on the %s step, %i ms before the deadline reads %s", (step, left, text) => {
     expect(timeRemaining(step, 1_000_000 + left, 1_000_000)).toBe(text);
+  });
+});
+
+describe("the sign-in steps", () => {
+  const at = (step: StepState["step"], mfaSubmitting = false): StepState => ({ step, mfaSubmitting });
+  const toEmail: StepEffect[] = ["forget-answers", "clear-code", "clear-mfa-code", "clear-email-errors"];
+  it.each<[string, StepState, StepEvent["type"], StepState, StepEffect[]]>([
+    ["a code sent moves to the code step", FIRST_STEP, "otp-sent", at("otp"), ["clear-code"]],
+    ["a code sent again keeps what is typed", at("otp"), "otp-sent", at("otp"), []],
+    ["a code sent does not leave the second factor", at("mfa"), "otp-sent", at("mfa"), []],
+    ["a second factor asked for from the code step", at("otp"), "mfa-required", at("mfa"), ["clear-mfa-code"]],
+    ["a second factor asked for from the e-mail step", FIRST_STEP, "mfa-required", at("mfa"), ["clear-mfa-code"]],
+    ["a second factor asked for again changes nothing", at("mfa", true), "mfa-required", at("mfa", true), []],
+    ["a code submitted is sent and marked", at("mfa"), "mfa-submit", at("mfa", true), ["send-mfa"]],
+    ["a second press before the answer sends nothing", at("mfa", true), "mfa-submit", at("mfa", true), []],
+    ["an error ends the waiting", at("mfa", true), "auth-error", at("mfa"), []],
+    ["an error on the code step keeps the step", at("otp"), "auth-error", at("otp"), []],
+    ["a different e-mail starts over with a fresh deadline", at("mfa", true), "different-email", FIRST_STEP, ["forget-answers", "restart-deadline", "clear-code", "clear-mfa-code", "clear-email-errors"]],
+    ["back to sign in starts over, keeping the deadline", at("mfa", true), "back-to-sign-in", FIRST_STEP, toEmail],
+  ])("%s", (_name, state, type, next, effects) => {
+    expect(signInStep(state, { type } as StepEvent)).toEqual({ state: next, effects });
+  });
+
+  it("answers every error, the same one again too: a second code can be sent after each", () => {
+    let s = signInStep(at("mfa"), { type: "mfa-submit" }).state;
+    for (let i = 0; i < 2; i++) {
+      s = signInStep(s, { type: "auth-error" }).state;
+      const again = signInStep(s, { type: "mfa-submit" });
+      expect(again.effects).toEqual(["send-mfa"]);
+      s = again.state;
+    }
   });
 });
 
