@@ -1,6 +1,6 @@
 // The error an unwrapped cloud call throws, and the readings of error bodies the screens share.
 
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
+import { isObject } from "../lib/isObject";
 
 export class ApiError extends Error {
   readonly errorStatus: number | undefined;

@@ -8,6 +8,7 @@ import { cloudList } from "./cloudList";
 import { projectsQuery } from "./account";
 import { keys } from "./keys";
 import { familyOptions } from "./query";
+import { isObject } from "../lib/isObject";
 
 export const WARM_STALE_MS = 300_000;
 export const AGENT_CHAT_PAGE = { limit: 20, offset: 0 } as const;
@@ -24,7 +25,6 @@ export interface Member {
 }
 
 const LIST_MEMBERS = ["members", "people", "data", "results", "items"] as const;
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 // Member lists come bare, under one of several names, or as the first list inside `_embedded`.
 export const memberListFrom = (data: unknown): unknown[] => cloudList(data, LIST_MEMBERS);

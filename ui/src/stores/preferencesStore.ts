@@ -4,6 +4,7 @@
 import type { Store } from "../shell";
 import { addBreadcrumb } from "../lib/reporting";
 import type { RegionalPreferences } from "../lib/format";
+import { isObject } from "../lib/isObject";
 
 export const PREFERENCES_FILE = "app-preferences.json";
 export const PREFERENCES_KEY = "preferences";
@@ -33,7 +34,6 @@ export const defaultPreferences = (): Preferences => ({
   shortcuts: {},
 });
 
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 export interface PreferencesStore {
   // Neither ever rejects: a failure leaves the store's own breadcrumb and the page runs on.

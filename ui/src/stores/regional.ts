@@ -7,6 +7,7 @@ import { isLanguageCode, type LanguageCode } from "../i18n/languages";
 import { addBreadcrumb, captureError } from "../lib/reporting";
 import type { RegionalPreferences } from "../lib/format";
 import type { PreferencesStore } from "./preferencesStore";
+import { isObject } from "../lib/isObject";
 
 export const REGIONAL_CHOICES = {
   dateFormat: ["MM/DD/YYYY", "DD/MM/YYYY", "YYYY-MM-DD"],
@@ -30,7 +31,6 @@ export const DEFAULT_REGIONAL: Required<RegionalPreferences> = {
 };
 
 const FREE_TEXT = ["locale", "country", "currency"] as const;
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 // Only the members a formatter can use: anything else in the profile is left out.
 export function validRegional(raw: unknown): RegionalPreferences {

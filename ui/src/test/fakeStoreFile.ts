@@ -1,14 +1,13 @@
 // The shell's store for tests of pages: one file's keys, shared by every window of the mock host as
 // the program's store is, with its "set" at a member done in one step.
 import type { MockShellHost } from "../shell/mock";
+import { isObject } from "../lib/isObject";
 
 export interface FakeStoreFile {
   readonly data: Map<string, unknown>;
   // Every "set" in the order it came, with the member it named.
   readonly writes: { key: string; at?: string[]; value: unknown }[];
 }
-
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 export function setMember(whole: unknown, at: readonly string[], value: unknown): unknown {
   if (at.length === 0) return value;

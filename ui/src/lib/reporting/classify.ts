@@ -1,3 +1,5 @@
+import { isObject } from "../isObject";
+
 export type ErrorKind = "permission" | "websocket" | "ipc" | "validation" | "unknown";
 
 export interface ClassifiedError {
@@ -8,7 +10,6 @@ export interface ClassifiedError {
   raw: unknown;
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object";
 const nonEmpty = (v: unknown): v is string => typeof v === "string" && v !== "";
 
 function firstListedMessage(v: unknown): string | undefined {

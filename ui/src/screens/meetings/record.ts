@@ -2,6 +2,7 @@
 // every reader takes `value` when there is one.
 
 import { toTitleCase } from "../../lib/format";
+import { isObject } from "../../lib/isObject";
 
 export type NoteType = "note" | "star" | "good" | "bad";
 export interface MeetingNote {
@@ -83,7 +84,6 @@ export interface MeetingRecord {
 }
 
 type Raw = Record<string, unknown>;
-const isObject = (v: unknown): v is Raw => v !== null && typeof v === "object" && !Array.isArray(v);
 
 // The attribute's own value: `value` of a {value} wrapper, else the thing itself.
 export function attr(record: Raw, name: string): unknown {

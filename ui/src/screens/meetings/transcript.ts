@@ -2,6 +2,7 @@
 
 import { avatarColor } from "../../lib/format";
 import type { MeetingRecord, Transcript, Utterance } from "./record";
+import { isObject } from "../../lib/isObject";
 
 export interface Line {
   id: number;
@@ -121,7 +122,6 @@ export function liveStartFrom(meeting: Pick<MeetingRecord, "transcript">): LiveS
   return { lines: linesOf(t.utterances), speakers: [...t.participants], labels };
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 // One socket message applied: a name map renames known speakers; an utterance adds (or, with
 // `update`, replaces) the last line. Anything else changes nothing.

@@ -2,9 +2,9 @@
 // project's schedule, and the record a change writes back.
 
 import { DAY_KEYS, DEFAULT_END, DEFAULT_START, type DayKey } from "./booking";
+import { isObject } from "../../lib/isObject";
 
 type Raw = Record<string, unknown>;
-const isObject = (v: unknown): v is Raw => v !== null && typeof v === "object" && !Array.isArray(v);
 
 export type NoticeUnit = "minutes" | "hours" | "days";
 export interface WeekDay {

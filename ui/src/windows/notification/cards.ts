@@ -4,6 +4,7 @@ import type { TextKey } from "../../i18n";
 import type { PopupKind } from "../../daemon/notificationHandlers";
 import type { Message } from "../../daemon/protocol";
 import "../../i18n/chunkTexts/notification";
+import { isObject } from "../../lib/isObject";
 
 export type CardType = "reminder" | "detected-calendar" | "detected-app" | "detected-audio";
 
@@ -32,7 +33,6 @@ export const AUTO_DISMISS_MS: Readonly<Record<CardType, number>> = {
   "detected-audio": 10_000,
 };
 
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
 
 function eventId(event: MeetingEvent): string | null {
   if (typeof event.id === "string" && event.id !== "") return event.id;

@@ -1,6 +1,7 @@
 // Knowledge sources as the tab shows them: a crawled site's pages as one source, else one per entry.
 
 import { cloudRecords } from "../../../api/cloudList";
+import { isObject } from "../../../lib/isObject";
 
 export type KnowledgeStatus = "active" | "uploaded" | "pending" | "running" | "failed";
 export interface KnowledgeSource {
@@ -14,7 +15,6 @@ export interface KnowledgeSource {
 }
 
 type Entry = Record<string, unknown>;
-const isObject = (v: unknown): v is Entry => v !== null && typeof v === "object" && !Array.isArray(v);
 const STATUSES: readonly KnowledgeStatus[] = ["active", "uploaded", "pending", "running", "failed"];
 const statusOf = (e: Entry): KnowledgeStatus => (STATUSES.includes(e.status as KnowledgeStatus) ? (e.status as KnowledgeStatus) : "uploaded");
 
