@@ -20,12 +20,16 @@ export interface MeetingNote {
 const unwrap = platformClient.unwrap;
 const meetingPath = "/v1/{orgName}/projects/{projectName}/meetings/{meetingId}";
 
+export const putMeetingNotes = (scope: MeetingScope, meetingId: string, notes: MeetingNote[]) =>
+  unwrap<unknown>(platformClient.put({ url: meetingPath, path: { ...scope, meetingId }, body: { attributesValues: { notes } } }));
+
 export async function saveMeetingNotes(queries: QueryClient, scope: MeetingScope, meetingId: string, notes: MeetingNote[]): Promise<void> {
-  await unwrap(
-    platformClient.put({ url: meetingPath, path: { ...scope, meetingId }, body: { attributesValues: { notes } } }),
-  );
+  await putMeetingNotes(scope, meetingId, notes);
   await invalidateKey(queries, keys.meetings.detail(scope.orgName, scope.projectName, meetingId));
 }
+
+// The scope id of the writes of one meeting's notes.
+export const notesWriteScope = (scope: MeetingScope, meetingId: string) => `meeting-notes:${scope.orgName}/${scope.projectName}/${meetingId}`;
 
 // The title shows in the meeting's detail and in the lists.
 export async function renameMeeting(queries: QueryClient, scope: MeetingScope, meetingId: string, title: string): Promise<void> {

@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { ArrowLeft, Pencil, Trash2 } from "lucide-react";
 import { keys } from "../../api/keys";
-import { meetingDetail, putMeetingTitle, relabelSpeakers, saveMeetingNotes } from "../../api/meetings";
+import { meetingDetail, putMeetingTitle, relabelSpeakers } from "../../api/meetings";
 import { invalidateKey } from "../../api/query";
 import { requireScope } from "../../api/scope";
 import { reportAndToast } from "../../api/toast";
@@ -19,6 +19,7 @@ import { formatDate, formatTime } from "../../lib/format";
 import { oldSpeakerName, labelsOf } from "./transcript";
 import { useMeetingContext } from "./useMeetingContext";
 import { useLiveTranscript } from "./useLiveTranscript";
+import { useNotesWrite } from "./useNotesWrite";
 import { NotesTab } from "./NotesTab";
 import { PrepTab } from "./PrepTab";
 import { SummaryTab } from "./SummaryTab";
@@ -58,6 +59,7 @@ export default function MeetingDetail() {
   const query = useQuery(meetingDetail(scope, id));
   const meeting = useMemo(() => (query.data ? readMeeting(query.data) : undefined), [query.data]);
   const live = useLiveTranscript(meeting, scope.orgName, scope.projectName);
+  const writeNotes = useNotesWrite(scope, id);
   const [tab, setTab] = useState<DetailTab>("notes");
   const [renaming, setRenaming] = useState(false);
   const [deleting, setDeleting] = useState(false);
@@ -86,14 +88,6 @@ export default function MeetingDetail() {
     return <DetailSkeleton />;
   }
 
-  const writeNotes = async (notes: MeetingNote[]) => {
-    try {
-      await saveMeetingNotes(queries, requireScope(scope), id, notes);
-    } catch (error) {
-      reportAndToast(error, { source: "meetings.notes", toastMessage: t("meetings.saveFailed") });
-      throw error;
-    }
-  };
   const rename = async (title: string) => {
     if (title.trim() === "") throw new Error(t("meetings.titleRequired"));
     try {
@@ -118,8 +112,8 @@ export default function MeetingDetail() {
       .then(() => invalidateKey(queries, detailKey))
       .catch((error: unknown) => reportAndToast(error, { source: "meetings.relabel", toastMessage: i18n.t("meetings.somethingWrong") }));
   };
-  const react = (type: MeetingNote["type"], start: number) =>
-    void writeNotes([...meeting.notes, { type, start, text: "" }]).catch(() => undefined);
+  // Each reaction is added to the notes as they are when its write runs, not as this render saw them.
+  const react = (type: MeetingNote["type"], start: number) => void writeNotes((latest) => [...latest, { type, start, text: "" }]).catch(() => undefined);
 
   const when = meeting.startTime ? `${formatDate(Number(meeting.startTime), { year: true, weekday: true })} · ${formatTime(Number(meeting.startTime))}` : "";
   const tabs = DETAIL_TABS.map((value) => ({

@@ -15,9 +15,11 @@ export const NOTE_LABELS: Record<NoteType, TextKey> = {
   bad: "meetings.noteTypeBad",
 };
 
-// The notes as an editable list. A write sends the whole list; a refetch that brings other notes
-// rebuilds the list and ends the editing, one that brings the same keeps the note being typed.
-export function NotesTab({ notes, write }: { notes: MeetingNote[]; write(notes: MeetingNote[]): Promise<void> }) {
+// The notes as an editable list. A write sends the whole list, without a new note still being
+// typed; a refetch that brings other notes rebuilds the list and ends the editing, one that brings
+// the same keeps the note being typed. A refused write changes nothing of what the user made: the
+// note being saved opens again with its text, a deleted note comes back.
+export function NotesTab({ notes, write }: { notes: MeetingNote[]; write(change: () => MeetingNote[]): Promise<unknown> }) {
   const { t } = useTranslation();
   const counter = useRef(0);
   const keyed = (list: MeetingNote[]) => list.map((n) => ({ ...n, key: ++counter.current }));
@@ -32,13 +34,13 @@ export function NotesTab({ notes, write }: { notes: MeetingNote[]; write(notes: 
     setEditing(null);
   }, [notes]);
 
-  const save = async (list: EditableNote[]) => {
+  const save = async (list: EditableNote[], open: number | null, undo: () => void) => {
     setItems(list);
+    const written = notesToWrite(list.filter((n) => n.key !== open || n.text !== ""));
     try {
-      await write(notesToWrite(list));
+      await write(() => written);
     } catch {
-      // A refused write leaves the meeting's notes as they were; so does the list.
-      setItems(keyed(shown.current));
+      undo();
     }
   };
   const add = () => {
@@ -50,8 +52,16 @@ export function NotesTab({ notes, write }: { notes: MeetingNote[]; write(notes: 
   const commit = (key: number) => {
     const text = draft.trim();
     if (!text) return;
+    const before = items;
     setEditing(null);
-    void save(items.map((n) => (n.key === key ? { ...n, text } : n)));
+    void save(items.map((n) => (n.key === key ? { ...n, text } : n)), null, () => {
+      setItems(before);
+      setEditing(key);
+    });
+  };
+  const remove = (key: number) => {
+    const before = items;
+    void save(items.filter((x) => x.key !== key), editing, () => setItems(before));
   };
   const cancel = (key: number) => {
     setEditing(null);
@@ -85,7 +95,7 @@ export function NotesTab({ notes, write }: { notes: MeetingNote[]; write(notes: 
                   }}
                 />
               )}
-              <IconButton label={t("meetings.deleteNote")} icon={<Trash2 />} size="sm" onClick={() => void save(items.filter((x) => x.key !== n.key))} />
+              <IconButton label={t("meetings.deleteNote")} icon={<Trash2 />} size="sm" onClick={() => remove(n.key)} />
             </div>
             {editing === n.key ? (
               <div className="meeting-note-editor">

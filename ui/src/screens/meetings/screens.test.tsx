@@ -9,6 +9,7 @@ import { ServedFile } from "../../test/servedFile";
 import MeetingsScreen from "./MeetingsScreen";
 import MeetingDetail from "./MeetingDetail";
 import { configureFormatters } from "../../lib/format";
+import { toast } from "sonner";
 
 const ORG = "acme";
 const BASE = `/v1/${ORG}/projects/main`;
@@ -332,6 +333,68 @@ describe("one meeting", () => {
         attributesValues: { notes: [{ type: "note", start: 0, text: "First" }, { type: "star", start: 12, text: "" }, { type: "note", start: 0, text: "Second thought" }] },
       }),
     );
+  });
+
+  it("keeps both of two quick reactions: the second write waits for the first and adds to its list", async () => {
+    const transcript = { utterances: [{ name: "Ann", start: 3, end: 5, words: "Hello there" }, { name: "Bo", start: 9, end: 11, words: "Budget is fine" }] };
+    // A cloud that keeps what it is sent, answering each write when the test says.
+    let stored: unknown[] = [];
+    const answers: (() => void)[] = [];
+    const view = renderScreen(routes, {
+      path: "/meetings/m1",
+      cloud: detail(meeting("m1"), {
+        [`GET ${BASE}/meetings/m1`]: () => ({ body: { meeting: meeting("m1", { transcript, notes: stored }) } }),
+        [`PUT ${BASE}/meetings/m1`]: (r) =>
+          new Promise((resolve) =>
+            answers.push(() => {
+              stored = (r.body as { attributesValues: { notes: unknown[] } }).attributesValues.notes;
+              resolve({ body: {} });
+            }),
+          ),
+      }),
+    });
+    await screen.findByRole("heading", { name: "Meeting m1" });
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("tab", { name: "Transcript" }));
+    await screen.findByText("Budget is fine");
+    const line = (text: string) => screen.getByText(text).closest(".meeting-line") as HTMLElement;
+    await user.click(within(line("Hello there")).getByRole("button", { name: "Highlight" }));
+    await user.click(within(line("Budget is fine")).getByRole("button", { name: "Concern" }));
+    const puts = () => view.requests.filter((r) => r.method === "PUT");
+    await waitFor(() => expect(puts().length).toBe(1));
+    answers.shift()!();
+    await waitFor(() => expect(puts().length).toBe(2));
+    answers.shift()!();
+    expect(puts().map((r) => (r.body as { attributesValues: { notes: unknown[] } }).attributesValues.notes)).toEqual([
+      [{ type: "star", start: 3, text: "" }],
+      [{ type: "star", start: 3, text: "" }, { type: "bad", start: 9, text: "" }],
+    ]);
+  });
+
+  it("deleting a note while a new one is open writes the other notes, no blank one", async () => {
+    const notes = [{ type: "note", start: 0, text: "First" }, { type: "note", start: 0, text: "Second" }];
+    const view = renderScreen(routes, { path: "/meetings/m1", cloud: detail(meeting("m1", { notes }), { [`PUT ${BASE}/meetings/m1`]: { body: {} } }) });
+    await screen.findByText("First");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Add note" }));
+    const first = screen.getByText("First").closest("li") as HTMLElement;
+    await user.click(within(first).getByRole("button", { name: "Delete note" }));
+    await waitFor(() => expect(view.requests.find((r) => r.method === "PUT")?.body).toEqual({ attributesValues: { notes: [{ type: "note", start: 0, text: "Second" }] } }));
+  });
+
+  it("a refused notes write keeps the note being typed open with its text, says so, and leaves the cached meeting as it was", async () => {
+    const error = vi.spyOn(toast, "error").mockReturnValue(1);
+    const notes = [{ type: "note", start: 0, text: "First" }];
+    const view = renderScreen(routes, { path: "/meetings/m1", cloud: detail(meeting("m1", { notes }), { [`PUT ${BASE}/meetings/m1`]: { status: 500, body: {} } }) });
+    await screen.findByText("First");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Add note" }));
+    await user.type(screen.getByLabelText("Note"), "Call the bank");
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(error).toHaveBeenCalledWith("Couldn't save your changes. Please try again."));
+    expect((screen.getByLabelText("Note") as HTMLTextAreaElement).value).toBe("Call the bank");
+    const cached = view.queries.getQueryData<{ notes: unknown }>(["desktop", "meetings", "details", ORG, "main", "m1"]);
+    expect(cached?.notes).toEqual(notes);
   });
 
   it("shows a summary's HTML as text: no element of it reaches the page", async () => {

@@ -1,10 +1,10 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Plus, Trash2 } from "lucide-react";
-import { toast } from "sonner";
 import { useMe } from "../../api/account";
 import { canEditProject, usePermissions } from "../../api/permissions";
 import { useScope } from "../../api/scope";
+import { reportAndToast } from "../../api/toast";
 import { useMeSettings, useProjectSchedule, useUpdateMeSettings } from "../../api/settings";
 import { Button, EmptyState, Field, IconButton, Select, Skeleton, Switch, TextInput } from "../../components";
 import { nowInTimeZone, organizationTimeZone, systemTimeZone } from "../../lib/format";
@@ -13,7 +13,7 @@ import { isoDay } from "./scheduleDialog";
 import { TimePicker } from "./TimePicker";
 import { WeekHours } from "./WeekHours";
 import {
-  BUFFER_CHOICES, createSaveQueue, DEFAULT_DURATION_CHOICES, deriveForm, NOTICE_UNITS, saveBody, SLOT_CHOICES, type FormField, type NoticeUnit, type ScheduleFormState,
+  BUFFER_CHOICES, DEFAULT_DURATION_CHOICES, deriveForm, NOTICE_UNITS, saveBody, SLOT_CHOICES, type FormField, type NoticeUnit, type ScheduleFormState,
 } from "./schedulingTab";
 import "./scheduling.css";
 import "../../i18n/chunkTexts/scheduling";
@@ -21,7 +21,7 @@ import "../../i18n/chunkTexts/scheduling";
 const UNIT_TEXT: Record<NoticeUnit, TextKey> = { minutes: "scheduling.unitMinutes", hours: "scheduling.unitHours", days: "scheduling.unitDays" };
 
 // The Scheduling tab of the project settings. Every change shows at once and is saved at once;
-// saves run one after another, each built from the form as it is when it starts.
+// saves run one after another, each built from the form and the record as they are when it starts.
 export function SchedulingTab() {
   const { t } = useTranslation();
   const scope = useScope();
@@ -51,16 +51,6 @@ export function SchedulingTab() {
     }
   }, [derived, settled]);
 
-  const queue = useMemo(
-    () =>
-      createSaveQueue(async (build) => {
-        await update.mutateAsync(build());
-      }),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [],
-  );
-  const stored = useRef(settings.data);
-  stored.current = settings.data;
 
   if (!form) {
     return (
@@ -71,22 +61,24 @@ export function SchedulingTab() {
   }
   const change = <K extends keyof ScheduleFormState>(field: K, value: ScheduleFormState[K]) => {
     if (readOnly) return;
-    const next = { ...latest.current!, [field]: value };
-    latest.current = next;
-    setForm(next);
     const before = latest.current![field];
+    latest.current = { ...latest.current!, [field]: value };
+    setForm(latest.current);
     const changed: FormField[] = [field];
     pending.current += 1;
-    queue(() => saveBody(stored.current, latest.current!, changed, orgZone, systemTimeZone()))
-      .catch(() => {
-        // The record is back as it was; so is this change, unless a later one replaced it. The
-        // saves after it are built without it.
-        toast.error(t("scheduling.saveFailed"));
-        if (latest.current && latest.current[field] === value) {
-          latest.current = { ...latest.current, [field]: before };
-          setForm(latest.current);
-        }
+    update
+      .mutateAsync({
+        body: (stored) => saveBody(stored, latest.current!, changed, orgZone, systemTimeZone()),
+        // The record is back as it was; so is this change, unless a later one replaced it, before
+        // the next save is built.
+        refused: () => {
+          if (latest.current && latest.current[field] === value) {
+            latest.current = { ...latest.current, [field]: before };
+            setForm(latest.current);
+          }
+        },
       })
+      .catch((error: unknown) => reportAndToast(error, { source: "scheduling.settings", toastMessage: t("scheduling.saveFailed") }))
       .finally(() => {
         pending.current -= 1;
         if (pending.current === 0) setSettled((n) => n + 1);

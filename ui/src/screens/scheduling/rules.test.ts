@@ -4,7 +4,7 @@ import {
 } from "./booking";
 import { parseTime, showTime } from "./time";
 import { bookingBody, dayDisabled, pickerMonths, scheduleDefaults, splitEmails } from "./scheduleDialog";
-import { createSaveQueue, deriveForm, saveBody, type ScheduleFormState } from "./schedulingTab";
+import { deriveForm, saveBody, type ScheduleFormState } from "./schedulingTab";
 
 describe("booking types", () => {
   it("sends a create with the slug and code words", () => {
@@ -127,26 +127,5 @@ describe("the scheduling tab", () => {
     expect((duration.schedulerSettings.schedule as Record<string, unknown>).holidays).toEqual(["h"]);
     const buffer = saveBody(stored, { ...form, bufferBeforeMinutes: "5" }, ["bufferBeforeMinutes"], "UTC", "UTC") as { schedulerSettings: Record<string, unknown> };
     expect(buffer.schedulerSettings).toMatchObject({ useProjectDefaults: false, beforeEvent: "5 m" });
-  });
-
-  it("runs saves one after another, each from the form as it is when it starts", async () => {
-    let form = "a";
-    const sent: string[] = [];
-    let fail = true;
-    const queue = createSaveQueue(async (build) => {
-      sent.push(String(build().v));
-      await Promise.resolve();
-      if (fail) {
-        fail = false;
-        throw new Error("refused");
-      }
-    });
-    const first = queue(() => ({ v: form }));
-    form = "b";
-    const second = queue(() => ({ v: form }));
-    form = "c";
-    await expect(first).rejects.toThrow("refused");
-    await second;
-    expect(sent).toEqual(["c", "c"]);
   });
 });

@@ -155,14 +155,3 @@ export function saveBody(settings: unknown, form: ScheduleFormState, changed: re
     },
   };
 }
-
-// Saves one after another: each is built from the latest form when it starts; a failure puts
-// back the record as it was before that save.
-export function createSaveQueue(run: (build: () => Raw) => Promise<void>) {
-  let tail: Promise<void> = Promise.resolve();
-  return (build: () => Raw): Promise<void> => {
-    const next = tail.then(() => run(build));
-    tail = next.catch(() => undefined);
-    return next;
-  };
-}

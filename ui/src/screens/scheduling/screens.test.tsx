@@ -173,6 +173,37 @@ describe("the scheduling tab", () => {
   });
 });
 
+describe("the scheduling tab while a save is on its way", () => {
+  it("builds a save queued behind a refused one without the refused change", async () => {
+    const answers: ((ok: boolean) => void)[] = [];
+    const view = renderScreen(<SchedulingTab />, {
+      path: "/settings",
+      cloud: base({
+        "GET /v1/me/settings": { body: { schedulerSettings: { useProjectDefaults: false } } },
+        [`GET ${BASE}/schedule`]: { body: {} },
+        "PUT /v1/me/settings": () => new Promise((resolve) => answers.push((ok) => resolve(ok ? { body: {} } : { status: 500, body: {} }))),
+      }),
+    });
+    await screen.findByText("WEEKLY HOURS");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("switch", { name: "Saturday" }));
+    const puts = () => view.requests.filter((r) => r.method === "PUT").map((r) => r.body as { schedulerSettings: Record<string, unknown> });
+    await waitFor(() => expect(answers.length).toBe(1));
+    // Asked for while the first is still on its way: it waits for it.
+    await user.type(screen.getByLabelText("Max meetings per day"), "4");
+    answers.shift()!(false);
+    await waitFor(() => expect(answers.length).toBe(1));
+    answers.shift()!(true);
+    await waitFor(() => expect(view.queries.isMutating()).toBe(0));
+    const saturday = (b: { schedulerSettings: Record<string, unknown> }) => (b.schedulerSettings.schedule as { weeklyHours: Record<string, unknown[]> }).weeklyHours.SATURDAY;
+    expect(puts().length).toBe(2);
+    expect(saturday(puts()[0]!)).toEqual([{ startTime: "09:00", endTime: "17:00" }]);
+    expect(puts()[1]!.schedulerSettings).toMatchObject({ maximumMeetingsPerDay: 4 });
+    expect(saturday(puts()[1]!)).toEqual([]);
+    expect(screen.getByRole("switch", { name: "Saturday" }).getAttribute("aria-checked")).toBe("false");
+  });
+});
+
 describe("the time field", () => {
   it("reports a 12-hour text as its 24-hour value at once and puts back an unaccepted text on leaving", async () => {
     const seen: string[] = [];
