@@ -169,6 +169,16 @@ export function pipelineSettings(names: readonly string[]): { stages: Record<str
   return { stages: Object.fromEntries(names.map((name, i) => [String(i + 1), { name }])) };
 }
 
+// Stage names are compared trimmed and without case: "Won" and " won" would be one column.
+const stageKey = (name: string) => name.trim().toLocaleLowerCase();
+export const stageNameTaken = (pipeline: readonly PipelineStage[], name: string) => pipeline.some((s) => stageKey(s.name) === stageKey(name));
+
+// A stage added after these: its key the next number.
+export function newStage(pipeline: readonly PipelineStage[], name: string): PipelineStage {
+  const top = pipeline.reduce((n, s) => Math.max(n, Number(s.id) || 0), 0);
+  return { id: String(top + 1), name: name.trim() };
+}
+
 export const stageIdOf = (pipeline: readonly PipelineStage[], name: string) => pipeline.find((s) => s.name === name)?.id ?? null;
 
 export function dealMatches(d: DealSummary, search: string): boolean {
@@ -210,7 +220,8 @@ export function boardColumns(deals: readonly DealSummary[], pipeline: readonly P
     const stage = d.stage.trim() || UNASSIGNED;
     byStage.set(stage, [...(byStage.get(stage) ?? []), d]);
   }
-  const names = pipeline.map((s) => s.name);
+  // A pipeline saved with one name twice (before names were checked) shows one column for it.
+  const names = [...new Set(pipeline.map((s) => s.name))];
   const others = [...byStage.keys()].filter((s) => !names.includes(s) && s !== UNASSIGNED).sort((a, b) => a.localeCompare(b));
   const order = [...names, ...others, ...(byStage.has(UNASSIGNED) ? [UNASSIGNED] : [])];
   return order.map((stage) => {

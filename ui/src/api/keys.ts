@@ -104,8 +104,17 @@ export const keys = {
 export const mutationKeys = {
   updateMe: ["myself", "update"] as const,
   updateMeSettings: ["myself", "update-settings"] as const,
+  savePipeline: ["myself", "update", "pipeline"] as const,
   dealStage: (orgName: string, projectName: string) => ["deal", "update-stage", orgName, projectName] as const,
   dealCreate: (orgName: string, projectName: string) => ["deal", "create", orgName, projectName] as const,
   taskStatus: (orgName: string, projectName: string) => ["task", "update-status", orgName, projectName] as const,
   taskCreate: (orgName: string, projectName: string) => ["task", "create", orgName, projectName] as const,
+} as const;
+
+// Mutation scopes: the writes of one scope reach the cloud one after another, in the order they
+// were made (TanStack Query holds a scoped mutation until the one before it has settled), so a
+// quick second change never lands before the first.
+export const writeScopes = {
+  dealStage: (orgName: string, projectName: string) => ({ id: ["deal-stage", orgName, projectName].join("\n") }),
+  pipeline: (orgName: string, projectName: string) => ({ id: ["pipeline", orgName, projectName].join("\n") }),
 } as const;

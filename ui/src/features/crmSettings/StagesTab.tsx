@@ -1,30 +1,32 @@
 // The project's deal stages: add, reorder (drag or keyboard), remove with a confirmation, the
-// last one kept. Every change writes the whole pipeline into the profile's last project, one
-// save after another, each from the latest list, so a quick second change never undoes the first.
+// last one kept; a name given twice is refused. Stages are told apart by their key, never their
+// name. Every change writes the whole pipeline into the profile's last project, one save after
+// another, each from the latest list, so a quick second change never undoes the first.
 
 import { closestCenter, DndContext, KeyboardSensor, PointerSensor, useSensor, useSensors, type DragEndEvent, type UniqueIdentifier } from "@dnd-kit/core";
 import { arrayMove, SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { GripVertical, Plus, Trash2 } from "lucide-react";
-import { useRef, useState } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { useMe, useUpdateMe, type Me } from "../../api/account";
+import { useMe } from "../../api/account";
 import { useCrmRights } from "../../api/permissions";
-import { pipelineOf, pipelineSettings } from "../../api/dealRecords";
-import { Button, ConfirmDialog, IconButton, TextInput } from "../../components";
+import { newStage, pipelineOf, stageNameTaken, type PipelineStage } from "../../api/dealRecords";
+import { usePendingPipeline, useSavePipeline } from "../../api/pipeline";
+import { Button, ConfirmDialog, Field, IconButton, TextInput } from "../../components";
 import "./crmSettings.css";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
 
-const stageName = (id: UniqueIdentifier) => String(id).replace(/^stage:/, "");
+const stageKeyOf = (id: UniqueIdentifier) => String(id).replace(/^stage:/, "");
 
-function Stage({ id, name, onRemove, removable, editable }: { id: string; name: string; onRemove(): void; removable: boolean; editable: boolean }) {
+function Stage({ stage, onRemove, removable, editable }: { stage: PipelineStage; onRemove(): void; removable: boolean; editable: boolean }) {
   const { t } = useTranslation();
-  const { attributes, listeners, setNodeRef, transform, transition } = useSortable({ id, disabled: !editable });
+  const { attributes, listeners, setNodeRef, transform, transition } = useSortable({ id: `stage:${stage.id}`, disabled: !editable });
   return (
     <li ref={setNodeRef} className="crm-settings-stage" style={{ transform: transform ? `translate3d(0, ${transform.y}px, 0)` : undefined, transition }}>
       <IconButton label={t("crm.deals.dragStage")} icon={<GripVertical />} size="sm" disabled={!editable} {...attributes} {...listeners} />
-      <span>{name}</span>
+      <span>{stage.name}</span>
       <IconButton label={t("crm.deals.removeStage")} icon={<Trash2 />} size="sm" variant="ghost" disabled={!editable || !removable} onClick={onRemove} />
     </li>
   );
@@ -33,55 +35,42 @@ function Stage({ id, name, onRemove, removable, editable }: { id: string; name: 
 export function StagesTab() {
   const { t } = useTranslation();
   const me = useMe();
-  const update = useUpdateMe();
+  const save = useSavePipeline();
   const { canEditProject } = useCrmRights();
-  const names = pipelineOf(me.data?.config?.lastProject).map((s) => s.name);
+  const saved = useMemo(() => pipelineOf(me.data?.config?.lastProject), [me.data]);
+  // Each change starts from the last pipeline asked for, saved or still on its way.
+  const shown = usePendingPipeline() ?? saved;
   const [adding, setAdding] = useState(false);
   const [draft, setDraft] = useState("");
-  const [removing, setRemoving] = useState<number | null>(null);
+  const [taken, setTaken] = useState(false);
+  const [removing, setRemoving] = useState<string | null>(null);
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 4 } }), useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }));
-  // The latest list asked for, and the saves queued behind each other.
-  const latest = useRef<string[] | null>(null);
-  const queue = useRef<Promise<unknown>>(Promise.resolve());
-  const pending = useRef(0);
 
-  const save = (next: string[]) => {
-    latest.current = next;
-    pending.current++;
-    const run = queue.current.then(async () => {
-      const me = latestProfile();
-      const project = me?.config?.lastProject;
-      if (!me || !project) throw new Error("no project");
-      const stages = pipelineSettings(latest.current ?? next);
-      await update.mutateAsync({ config: { ...me.config, lastProject: { ...project, dealPipelineSettings: stages } } as Me["config"] });
+  const write = (next: PipelineStage[]) =>
+    save.mutateAsync(next).catch(() => {
+      toast.error(t("crm.deals.saveFailed"));
     });
-    queue.current = run
-      .catch(() => toast.error(t("crm.deals.saveFailed")))
-      .finally(() => {
-        if (--pending.current === 0) latest.current = null;
-      });
-    return run;
-  };
-  const meRef = useRef(me.data);
-  meRef.current = me.data;
-  const latestProfile = () => meRef.current;
-
-  const current = () => latest.current ?? names;
-  const add = () => {
-    const name = draft.trim();
+  const closeAdd = () => {
     setAdding(false);
     setDraft("");
-    if (name) void save([...current(), name]).catch(() => undefined);
+    setTaken(false);
+  };
+  const add = () => {
+    const name = draft.trim();
+    if (!name) return closeAdd();
+    if (stageNameTaken(shown, name)) return setTaken(true);
+    closeAdd();
+    void write([...shown, newStage(shown, name)]);
   };
   const end = (e: DragEndEvent) => {
-    const list = current();
-    const from = list.indexOf(String(e.active.id).replace(/^stage:/, ""));
-    const to = e.over ? list.indexOf(String(e.over.id).replace(/^stage:/, "")) : -1;
-    if (from >= 0 && to >= 0 && from !== to) void save(arrayMove(list, from, to)).catch(() => undefined);
+    const from = shown.findIndex((s) => s.id === stageKeyOf(e.active.id));
+    const to = e.over ? shown.findIndex((s) => s.id === stageKeyOf(e.over!.id)) : -1;
+    if (from >= 0 && to >= 0 && from !== to) void write(arrayMove([...shown], from, to));
   };
-  const shown = latest.current && update.isPending ? latest.current : names;
+  const nameOf = (id: UniqueIdentifier) => shown.find((s) => s.id === stageKeyOf(id))?.name ?? "";
   // What a screen reader hears while a stage moves: its name and place, never the sortable's ids.
-  const placeOf = (id: UniqueIdentifier) => ({ position: shown.indexOf(stageName(id)) + 1, count: shown.length });
+  const placeOf = (id: UniqueIdentifier) => ({ position: shown.findIndex((s) => s.id === stageKeyOf(id)) + 1, count: shown.length });
+  const removed = shown.find((s) => s.id === removing);
   return (
     <section className="crm-settings" data-tab="stages">
       <h2>{t("crm.deals.stagesHeading", { entity: t("crm.deals.stagesEntity").toLocaleUpperCase() })}</h2>
@@ -93,42 +82,43 @@ export function StagesTab() {
         accessibility={{
           screenReaderInstructions: { draggable: t("crm.deals.stageDragHint") },
           announcements: {
-            onDragStart: ({ active }) => t("crm.deals.picked", { name: stageName(active.id) }),
-            onDragOver: ({ active, over }) => (over ? t("crm.deals.stageOver", { name: stageName(active.id), ...placeOf(over.id) }) : undefined),
+            onDragStart: ({ active }) => t("crm.deals.picked", { name: nameOf(active.id) }),
+            onDragOver: ({ active, over }) => (over ? t("crm.deals.stageOver", { name: nameOf(active.id), ...placeOf(over.id) }) : undefined),
             onDragEnd: ({ active, over }) =>
-              over ? t("crm.deals.stageDropped", { name: stageName(active.id), ...placeOf(over.id) }) : t("crm.deals.cancelled", { name: stageName(active.id) }),
-            onDragCancel: ({ active }) => t("crm.deals.cancelled", { name: stageName(active.id) }),
+              over ? t("crm.deals.stageDropped", { name: nameOf(active.id), ...placeOf(over.id) }) : t("crm.deals.cancelled", { name: nameOf(active.id) }),
+            onDragCancel: ({ active }) => t("crm.deals.cancelled", { name: nameOf(active.id) }),
           },
         }}
       >
-        <SortableContext items={shown.map((n) => `stage:${n}`)} strategy={verticalListSortingStrategy}>
+        <SortableContext items={shown.map((s) => `stage:${s.id}`)} strategy={verticalListSortingStrategy}>
           <ol className="crm-settings-list">
-            {shown.map((name, i) => (
-              <Stage key={name} id={`stage:${name}`} name={name} removable={shown.length > 1} editable={canEditProject} onRemove={() => setRemoving(i)} />
+            {shown.map((stage) => (
+              <Stage key={stage.id} stage={stage} removable={shown.length > 1} editable={canEditProject} onRemove={() => setRemoving(stage.id)} />
             ))}
           </ol>
         </SortableContext>
       </DndContext>
       {adding ? (
         <div className="crm-settings-row">
-          <TextInput
-            aria-label={t("crm.deals.stageName")}
-            placeholder={t("crm.deals.stageName")}
-            autoFocus
-            value={draft}
-            onChange={(e) => setDraft(e.target.value)}
-            onKeyDown={(e) => {
-              if (e.key === "Enter") add();
-              if (e.key === "Escape") {
-                setAdding(false);
-                setDraft("");
-              }
-            }}
-          />
+          <Field label={t("crm.deals.stageName")} labelHidden error={taken ? t("crm.deals.stageNameTaken") : undefined}>
+            <TextInput
+              placeholder={t("crm.deals.stageName")}
+              autoFocus
+              value={draft}
+              onChange={(e) => {
+                setDraft(e.target.value);
+                setTaken(false);
+              }}
+              onKeyDown={(e) => {
+                if (e.key === "Enter") add();
+                if (e.key === "Escape") closeAdd();
+              }}
+            />
+          </Field>
           <Button variant="primary" onClick={add}>
             {t("crm.deals.confirmAdd")}
           </Button>
-          <Button onClick={() => setAdding(false)}>{t("crm.cancel")}</Button>
+          <Button onClick={closeAdd}>{t("crm.cancel")}</Button>
         </div>
       ) : (
         <Button icon={<Plus />} disabled={!canEditProject} onClick={() => setAdding(true)}>
@@ -139,14 +129,13 @@ export function StagesTab() {
         open={removing !== null}
         onOpenChange={(open) => !open && setRemoving(null)}
         title={t("crm.deals.removeStage")}
-        description={removing !== null ? t("crm.deals.removeConfirm", { name: shown[removing] }) : undefined}
+        description={removed ? t("crm.deals.removeConfirm", { name: removed.name }) : undefined}
         confirmLabel={t("crm.deals.removeStage")}
         cancelLabel={t("crm.cancel")}
         tone="danger"
         onConfirm={async () => {
-          const list = current();
-          if (removing === null || list.length <= 1) return;
-          await save(list.filter((_, i) => i !== removing));
+          if (!removed || shown.length <= 1) return;
+          await write(shown.filter((s) => s.id !== removed.id));
         }}
       />
     </section>

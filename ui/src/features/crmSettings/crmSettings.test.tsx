@@ -58,6 +58,35 @@ describe("the Stages tab", () => {
     expect((screen.getByRole("button", { name: "Remove stage" }) as HTMLButtonElement).disabled).toBe(true);
   }, 60_000);
 
+  it.each(["open", " OPEN  ", "Won"])("refuses a stage named %j like one the pipeline has, with a field error, and sends nothing", async (name) => {
+    const view = renderScreen(<StagesTab />, { cloud: liveProfile({ stages: { "1": { name: "Open" }, "2": { name: "Won" } } }) });
+    await screen.findByText("Open");
+    await waitFor(() => expect((screen.getByRole("button", { name: "Add stage" }) as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(screen.getByRole("button", { name: "Add stage" }));
+    const field = screen.getByRole("textbox", { name: "Stage name" });
+    await userEvent.type(field, `${name}{Enter}`);
+    expect(await screen.findByText("A stage with this name already exists")).toBeTruthy();
+    expect(field.getAttribute("aria-invalid")).toBe("true");
+    expect(puts(view.requests)).toEqual([]);
+    expect(screen.getAllByRole("listitem")).toHaveLength(2);
+  }, 60_000);
+
+  it("saves two quick changes one after the other, the second from the first's pipeline", async () => {
+    const view = renderScreen(<StagesTab />, { cloud: liveProfile({ stages: { "1": { name: "Open" }, "2": { name: "Won" } } }) });
+    await screen.findByText("Open");
+    await waitFor(() => expect((screen.getByRole("button", { name: "Add stage" }) as HTMLButtonElement).disabled).toBe(false));
+    for (const name of ["Legal", "Signed"]) {
+      fireEvent.click(screen.getByRole("button", { name: "Add stage" }));
+      await userEvent.type(screen.getByRole("textbox", { name: "Stage name" }), `${name}{Enter}`);
+    }
+    await waitFor(() => expect(puts(view.requests)).toHaveLength(2));
+    expect(puts(view.requests).map((p) => Object.values((p.config.lastProject.dealPipelineSettings as { stages: Record<string, { name: string }> }).stages).map((s) => s.name))).toEqual([
+      ["Open", "Won", "Legal"],
+      ["Open", "Won", "Legal", "Signed"],
+    ]);
+    await waitFor(() => expect(screen.getAllByRole("listitem").map((li) => li.textContent)).toEqual(["Open", "Won", "Legal", "Signed"]));
+  }, 60_000);
+
   it("is read-only without the project edit right", async () => {
     renderScreen(<StagesTab />, { cloud: crmCloud({}, { role: "preset:project:member" }) });
     expect(await screen.findByText("Only project owners and admins can change these settings.")).toBeTruthy();

@@ -34,8 +34,8 @@ export default function DealDetail() {
   const scope = useScope();
   const queries = useQueryClient();
   const pipeline = usePipeline();
-  const { move, shown } = useDealMove();
   const detail = useQuery(dealDetailQuery(scope, id));
+  const { move, shown } = useDealMove(detail.data);
   useEffect(() => trackViewedOnce(AnalyticsEvent.DEAL_VIEWED, "dealId", id), [id]);
   const base = detail.data ?? cachedDeal(queries, scope, id);
   const back = (

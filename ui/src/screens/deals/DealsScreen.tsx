@@ -17,7 +17,7 @@ export default function DealsScreen() {
   const rights = useCrmRights();
   const pipeline = usePipeline();
   const { deals, query } = useBoardDeals();
-  const { move, shown } = useDealMove();
+  const { move, shown } = useDealMove(deals);
   const [search, setSearch] = useState("");
   const [creating, setCreating] = useState(false);
   const visible = useMemo(() => (deals ? shown(deals).filter((d) => dealMatches(d, search)) : undefined), [deals, shown, search]);

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { beforeAll, describe, expect, it } from "vitest";
@@ -58,6 +58,17 @@ describe("the deal board", () => {
     ]);
   }, 60_000);
 
+  it("shows one column for a stage the saved pipeline names twice", async () => {
+    renderScreen(<DealsScreen />, {
+      path: "/deals",
+      cloud: crmCloud({ [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } } }, { pipeline: { stages: { "1": { name: "Discovery" }, "2": { name: "Discovery" } } } }),
+      app: { connected: true },
+    });
+    await screen.findByText("Alpha");
+    expect(screen.getAllByRole("region", { name: /^Discovery:/ })).toHaveLength(1);
+    expect(cardsIn("Discovery")).toEqual(["Alpha", "Beta"]);
+  }, 60_000);
+
   it("shows the daemon's deals instead of asking the cloud", async () => {
     const view = renderDeals({}, { deals: [{ id: "x1", name: "From daemon", stage: "Proposal", value: 10 }] });
     expect(await screen.findByText("From daemon")).toBeTruthy();
@@ -84,6 +95,55 @@ describe("the deal board", () => {
     expect(sent).toContainEqual({ event: "Deal updated", properties: { dealId: "d2", fieldsChanged: 1 } });
     await waitFor(() => expect(view.requests.filter((r) => r.path.endsWith("/deals/list"))).toHaveLength(2));
     expect(cardsIn("Proposal")).toEqual(["Alpha"]);
+  }, 60_000);
+
+  it("sends a deal's second quick move after its first has answered, so the cloud ends in the second, and the card never goes back between", async () => {
+    // The fake cloud takes a move when it answers it, as a cloud that received them out of order would.
+    let stage = "Discovery";
+    const puts: unknown[] = [];
+    let answerFirst: (() => void) | undefined;
+    const view = renderDeals({
+      [`POST ${CRM}/deals/list`]: () => ({ body: { deals: { ...DEALS, d2: record("Alpha", stage, 500, 1) } } }),
+      [`PUT ${CRM}/deals/d2`]: (r) => {
+        puts.push(r.body);
+        const to = (r.body as { attributesValues: { stageId: string } }).attributesValues.stageId === "2" ? "Proposal" : "Discovery";
+        if (puts.length === 1) return new Promise((done) => (answerFirst = () => ((stage = to), done({ body: {} }))));
+        stage = to;
+        return { body: {} };
+      },
+    });
+    await screen.findByText("Alpha");
+    await moveWithMenu("Alpha", "Proposal");
+    await waitFor(() => expect(answerFirst).toBeDefined());
+    await moveWithMenu("Alpha", "Discovery");
+    expect(cardsIn("Discovery")).toEqual(["Alpha", "Beta"]);
+    // The second has reached the cloud, or waits for the first.
+    await waitFor(() => expect(puts.length === 2 || view.queries.getMutationCache().getAll().some((m) => m.state.isPaused)).toBe(true));
+    expect(puts).toHaveLength(1);
+    answerFirst!();
+    await waitFor(() => expect(puts).toHaveLength(2));
+    expect(cardsIn("Discovery")).toEqual(["Alpha", "Beta"]);
+    expect(puts).toEqual([{ attributesValues: { stageId: "2" } }, { attributesValues: { stageId: "1" } }]);
+    await waitFor(() => expect(stage).toBe("Discovery"));
+    await waitFor(() => expect(cardsIn("Discovery")).toEqual(["Alpha", "Beta"]));
+    expect(cardsIn("Proposal")).toEqual([]);
+  }, 60_000);
+
+  it("keeps a moved card in its new column on a board fed by the daemon until the daemon sends its deals again", async () => {
+    let put: unknown;
+    const view = renderDeals(
+      { [`PUT ${CRM}/deals/x1`]: (r) => ((put = r.body), { body: {} }) },
+      { deals: [{ id: "x1", name: "From daemon", stage: "Discovery", value: 10 }] },
+    );
+    await screen.findByText("From daemon");
+    await moveWithMenu("From daemon", "Proposal");
+    await waitFor(() => expect(put).toEqual({ attributesValues: { stageId: "2" } }));
+    await waitFor(() => expect(view.daemon!.sent).toContainEqual({ type: "deal:fetch" }));
+    await waitFor(() => expect(view.queries.isMutating()).toBe(0));
+    expect(within(column("Proposal")).getByText("From daemon")).toBeTruthy();
+    // The daemon's next list is the board's again.
+    act(() => view.store.setState({ deals: [{ id: "x1", name: "From daemon", stage: "Negotiation", value: 10 }] }));
+    expect(await within(column("Negotiation")).findByText("From daemon")).toBeTruthy();
   }, 60_000);
 
   it("puts the card back when the cloud refuses the move", async () => {

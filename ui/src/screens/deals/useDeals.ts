@@ -1,13 +1,14 @@
 // The deals the board shows and the one way a deal changes stage: from the daemon's deals when it
-// sent any, else from the cloud; a move shows at once, is sent, and goes back if the cloud refuses.
+// sent any, else from the cloud; a move shows at once, is sent after the moves before it, and goes
+// back if the cloud refuses.
 
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useReducer, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { useMe } from "../../api/account";
 import { changeDealStage, dealKeys, dealsQuery } from "../../api/deals";
 import { dealFromDaemon, pipelineOf, stageIdOf, type DealSummary } from "../../api/dealRecords";
-import { keys, mutationKeys } from "../../api/keys";
+import { keys, mutationKeys, writeScopes } from "../../api/keys";
 import { invalidateKey } from "../../api/query";
 import { useScope } from "../../api/scope";
 import { reportAndToast } from "../../api/toast";
@@ -15,6 +16,7 @@ import { useSocketSend } from "../../daemon/SocketSendContext";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { useAppStore } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
+import { dealMovesStep, withMoves, type DealMoves } from "./dealMoves";
 import "../../i18n/chunkTexts/crm";
 
 const selectDeals = (s: AppState) => s.deals;
@@ -32,42 +34,47 @@ export function useBoardDeals() {
   return { deals: fromDaemon.length ? fromDaemon : cloud.data, query: cloud, fromDaemon: fromDaemon.length > 0 };
 }
 
-export function useDealMove() {
+// `list` is the list that feeds the caller (the board's or the deal's own record): once it is
+// replaced, moves the cloud has taken give way to it.
+export function useDealMove(list: unknown) {
   const { t } = useTranslation();
   const scope = useScope();
   const queries = useQueryClient();
   const send = useSocketSend();
   const pipeline = usePipeline();
-  // Moves on their way, shown over the data until the cloud has answered.
-  const [moving, setMoving] = useState<ReadonlyMap<string, string>>(new Map());
+  const [moves, dispatch] = useReducer(dealMovesStep, new Map() as DealMoves);
+  const lastList = useRef(list);
+  useEffect(() => {
+    if (lastList.current === list) return;
+    lastList.current = list;
+    dispatch({ type: "listReplaced" });
+  }, [list]);
+  // One scope for the board's moves: a deal's second move is sent once its first has settled, so
+  // the cloud takes them in the order they were made.
   const mutation = useMutation({
     mutationKey: mutationKeys.dealStage(scope.orgName, scope.projectName),
-    mutationFn: (v: { deal: DealSummary; stage: string; stageId: string }) => changeDealStage(scope, v.deal.id, v.stageId),
+    scope: writeScopes.dealStage(scope.orgName, scope.projectName),
+    mutationFn: (v: { dealId: string; stageId: string }) => changeDealStage(scope, v.dealId, v.stageId),
   });
   const move = useCallback(
     async (deal: DealSummary, stage: string) => {
       const stageId = stageIdOf(pipeline, stage);
       if (stage === (deal.stage.trim() || "Unassigned") || !stageId) return;
-      setMoving((m) => new Map(m).set(deal.id, stage));
+      dispatch({ type: "sent", dealId: deal.id, stage });
       try {
-        await mutation.mutateAsync({ deal, stage, stageId });
-        // The cached list takes the new stage before the move is let go, so nothing flickers back.
+        await mutation.mutateAsync({ dealId: deal.id, stageId });
         queries.setQueryData<DealSummary[]>(keys.deals(scope.orgName, scope.projectName), (list) => list?.map((d) => (d.id === deal.id ? { ...d, stage } : d)));
+        dispatch({ type: "taken", dealId: deal.id, stage });
         track(AnalyticsEvent.DEAL_UPDATED, { dealId: deal.id, fieldsChanged: 1 });
         send({ type: "deal:fetch" });
         await Promise.all(dealKeys(scope, deal.id).map((k) => invalidateKey(queries, k)));
       } catch (error) {
+        dispatch({ type: "refused", dealId: deal.id });
         reportAndToast(error, { source: "deals.move", toastMessage: t("crm.deals.moveFailed") });
-      } finally {
-        setMoving((m) => {
-          const next = new Map(m);
-          next.delete(deal.id);
-          return next;
-        });
       }
     },
     [pipeline, mutation, queries, scope, send, t],
   );
-  const shown = useCallback((deals: readonly DealSummary[]) => (moving.size ? deals.map((d) => (moving.has(d.id) ? { ...d, stage: moving.get(d.id)! } : d)) : [...deals]), [moving]);
+  const shown = useCallback((deals: readonly DealSummary[]) => withMoves(deals, moves), [moves]);
   return { move, shown };
 }
