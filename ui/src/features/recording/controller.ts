@@ -1,36 +1,27 @@
 // The recording panel's session: start, the capture's events, pause and the clock, renaming,
 // and stop. It lives outside React so the page's one recording survives the panel closing, and
-// so its order of native calls can be checked without rendering.
+// so its order of native calls can be checked without rendering. What it composes lives beside
+// it: the phase rule (`sessionPhase.ts`), the store mirror (`storeMirror.ts`), the notes between
+// saves (`panelNotes.ts`), the cloud meeting's notes and title (`meetingSync.ts`) and the upload
+// after a stop (`stopUpload.ts`).
 
-import { i18n, type TextKey } from "../../i18n";
+import type { TextKey } from "../../i18n";
 import type { Shell, Unlisten } from "../../shell";
 import { send as sendEvent, type PillRecordingState } from "../../shell/events";
 import type { AppStore } from "../../stores/appStore";
 import { buildCaptureConfig, readySession } from "./captureConfig";
-import { freshSessionView, reduceAudioEvent, type AudioEvent, type Effect, type SessionView } from "./audioEvents";
-import { languageForProvider, MODEL, modelOverride, type Provider } from "./providers";
+import { freshSessionView, reduceAudioEvent, type AudioEvent, type Effect } from "./audioEvents";
+import { languageForProvider, modelOverride, type Provider } from "./providers";
+import { errorText, initialState, NEXT_SIZE, type PanelState } from "./panelState";
 import { isSpeakerId, type TranscriptLine } from "./transcript";
-import { waitForFinalised, type Finalised } from "./finalise";
+import { waitForFinalised } from "./finalise";
 import type { MeetingNote, MeetingScope } from "../../api/meetings";
 import * as N from "./notes";
 import { createNotesWriter, createTitleSync } from "./meetingSync";
-import { meetingIdOf } from "./upload";
-import "../../i18n/chunkTexts/recording";
-
-export type TextSize = "small" | "medium" | "large";
-
-export interface PanelState extends SessionView, N.NotesState {
-  title: string;
-  hasSession: boolean;
-  starting: boolean;
-  elapsed: number;
-  sourceLang: string;
-  model: string;
-  provider: Provider;
-  textSize: TextSize;
-  transcribeEnabled: boolean;
-  speakerLabels: Record<string, string>;
-}
+import { IDLE, stepPhase, type PhaseEvent } from "./sessionPhase";
+import { mirrorToStore } from "./storeMirror";
+import { createPanelNotes } from "./panelNotes";
+import { uploadStopped, type StoppedRecording } from "./stopUpload";
 
 export interface Toaster {
   success(text: string): void;
@@ -61,16 +52,11 @@ export interface ControllerDeps {
   titleDebounceMs?: number;
 }
 
-export interface StoppedRecording {
-  path: string;
-  orgName: string;
-  projectName: string;
-  provider: Provider;
-  model: string | null;
-  title: string | null;
-  finalised: Promise<Finalised>;
-  notes: MeetingNote[];
-}
+export type { StoppedRecording };
+export type { PanelState, TextSize } from "./panelState";
+export { errorText } from "./panelState";
+
+export const FINALISE_TIMEOUT_MS = 30_000;
 
 export interface RecordingController {
   getSnapshot(): PanelState;
@@ -96,37 +82,6 @@ export interface RecordingController {
   dispose(): void;
 }
 
-const NEXT_SIZE: Record<TextSize, TextSize> = { small: "medium", medium: "large", large: "small" };
-
-export const FINALISE_TIMEOUT_MS = 30_000;
-
-function initialState(): PanelState {
-  return {
-    ...freshSessionView(),
-    ...N.noNotes(),
-    title: i18n.t("recording.untitledMeeting"),
-    hasSession: false,
-    starting: false,
-    elapsed: 0,
-    sourceLang: "multi",
-    model: MODEL,
-    provider: "deepgram",
-    textSize: "medium",
-    transcribeEnabled: true,
-    speakerLabels: {},
-  };
-}
-
-// A native rejection as the user should read it.
-export function errorText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  if (error && typeof error === "object" && typeof (error as { message?: unknown }).message === "string") {
-    return (error as { message: string }).message;
-  }
-  return JSON.stringify(error);
-}
-
 export function createRecordingController(deps: ControllerDeps): RecordingController {
   const now = deps.now ?? Date.now;
   const uuid = deps.randomUUID ?? (() => crypto.randomUUID());
@@ -140,8 +95,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
   };
   const notesWriter = createNotesWriter(deps.saveNotes ?? (async () => undefined), notesLost);
   const titles = createTitleSync(deps.renameMeeting ?? (async () => undefined), report, deps.titleDebounceMs);
-  let noteKey = 0;
-  let draft: { key: number; text: string } | null = null;
+  const panelNotes = createPanelNotes();
   // The meeting the service made of this recording, once it said so.
   let hadMeetingThisSession: string | null = null;
 
@@ -154,27 +108,26 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
   let unlisten: Unlisten | null = null;
   // True from just before audio_start until the stop: the events of this session are handled.
   let live = false;
+  // The capture itself said it ended (its own "stopped").
+  let captureEnded = false;
   let clock: ReturnType<typeof setInterval> | undefined;
   let clockBase = 0;
+  let phase = IDLE;
+  // The start under way, which ends with the stop when one came meanwhile; the stop under way.
+  let startRun: Promise<void> | null = null;
+  let stopRun: Promise<void> | null = null;
+  const step = (event: PhaseEvent) => {
+    const next = stepPhase(phase, event);
+    phase = next.state;
+    return next.action;
+  };
 
   const set = (patch: Partial<PanelState>) => {
     const before = state;
     state = { ...state, ...patch };
-    mirror(before, state);
+    mirrorToStore(store, before, state);
     for (const l of [...listeners]) l();
   };
-
-  // The store carries what the other windows and the shell show of the recording.
-  function mirror(before: PanelState, after: PanelState) {
-    if (before.transcript.lines !== after.transcript.lines) store.setInstantMeetingTranscript(after.transcript.lines);
-    const patch: Record<string, unknown> = {};
-    if (before.speakerLabels !== after.speakerLabels) patch.instantMeetingSpeakerLabels = after.speakerLabels;
-    if (before.isPaused !== after.isPaused) patch.instantMeetingPaused = after.isPaused;
-    if (before.elapsed !== after.elapsed) patch.instantMeetingElapsed = after.elapsed;
-    if (before.meetingId !== after.meetingId && after.meetingId !== null) patch.instantMeetingId = after.meetingId;
-    if (before.notes !== after.notes) patch.instantMeetingNotes = after.notes;
-    if (Object.keys(patch).length) store.update("recording", patch);
-  }
 
   const pill = (payload: PillRecordingState) => void sendEvent(shell, "pill:recording-state", payload);
 
@@ -204,6 +157,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
 
   function onAudioEvent(event: AudioEvent) {
     if (!live || !event || typeof event !== "object") return;
+    if (event.kind === "stopped" && !event.from_service) captureEnded = true;
     const hadMeeting = state.meetingId;
     const { view, effects } = reduceAudioEvent(state, event, nextId);
     if (view !== state) set(view);
@@ -234,8 +188,8 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     unlisten = null;
   }
 
-  async function start() {
-    if (state.starting || state.hasSession) return;
+  function start(): Promise<void> {
+    if (phase.phase !== "idle") return Promise.resolve();
     set({ ...freshSessionView(), elapsed: 0, speakerLabels: {} });
     store.update("recording", { instantMeetingId: null, instantMeetingSpeakerLabels: {} });
     store.setInstantMeetingTranscript([]);
@@ -244,8 +198,17 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     const session = readySession({ authToken: app.authToken, orgName: scope.orgName, projectName: scope.projectName, provider: state.provider });
     if (!session) {
       deps.toast.error(deps.t("recording.notReady"));
-      return;
+      return Promise.resolve();
     }
+    step("start");
+    const run = begin(session, app.instantMeetingMeetingUrl).finally(() => {
+      if (startRun === run) startRun = null;
+    });
+    startRun = run;
+    return run;
+  }
+
+  async function begin(session: NonNullable<ReturnType<typeof readySession>>, meetingUrl: string | null) {
     const sessionId = uuid();
     set({ starting: true });
     try {
@@ -258,41 +221,73 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
         recordingPath: path,
         language: state.sourceLang,
         title: state.title,
-        meetingUrl: app.instantMeetingMeetingUrl,
+        meetingUrl,
       });
       // The scope is known before the capture's first event can name the meeting.
       sessionScope = { orgName: session.orgName, projectName: session.projectName };
       hadMeetingThisSession = null;
+      captureEnded = false;
       titles.begin(config.title);
       // Listen before the capture starts so that none of its first events is missed.
       await attach();
+      // Stopped before the capture was even asked for: it never is.
+      if (phase.stopWanted) throw new Error("stopped before the capture started");
       await shell.invoke("audio_start", { config });
-      set({ hasSession: true, isRecording: true });
-      store.update("recording", { instantMeetingRecording: true });
-      pill({ recording: true, startedAt: now() });
-      runClock();
     } catch (error) {
       detach();
       recordingPath = null;
       sessionScope = null;
-      set({ hasSession: false, isRecording: false });
-      report(error, "[instant-meeting] audio start failed");
-      deps.toast.error(errorText(error));
-    } finally {
-      set({ starting: false });
+      set({ hasSession: false, isRecording: false, starting: false });
+      // A start the user's stop called off ends as stopped, without a word.
+      if (step("startFailed") === "failed") {
+        report(error, "[instant-meeting] audio start failed");
+        deps.toast.error(errorText(error));
+      }
+      return;
+    }
+    if (step("started") === "stop") {
+      // The start got through before the stop could call it off: stop it now, unannounced.
+      set({ hasSession: true, isRecording: !captureEnded, starting: false });
+      return runStop();
+    }
+    set({ hasSession: true, isRecording: true, starting: false });
+    store.update("recording", { instantMeetingRecording: true });
+    pill({ recording: true, startedAt: now() });
+    runClock();
+  }
+
+  // One stop runs at a time; a stop during the start calls the start off.
+  function stop(): Promise<void> {
+    switch (step("stop")) {
+      case "cancel":
+        // The native side gives up a start still on its way when asked to stop.
+        void shell.invoke("audio_stop").catch(() => breadcrumb("audio", "audio_stop failed on unmount", "warning"));
+        return startRun ?? Promise.resolve();
+      case "wait":
+        return stopRun ?? startRun ?? Promise.resolve();
+      case "stop":
+        return runStop();
+      default:
+        return Promise.resolve();
     }
   }
 
-  async function stop() {
-    if (!state.hasSession) return;
+  function runStop(): Promise<void> {
+    const run = stopNow().finally(() => {
+      step("stopped");
+      if (stopRun === run) stopRun = null;
+    });
+    stopRun = run;
+    return run;
+  }
+
+  async function stopNow() {
     const path = recordingPath;
     const meetingId = state.meetingId;
     const provider = state.provider;
     const title = state.title.trim() || null;
     const scope = sessionScope;
-    const open = draft && draft.key === state.editingNoteKey ? draft : null;
-    const notes = N.meetingNotes(open ? N.saveNote(state, open.key, open.text).notes : state.notes);
-    draft = null;
+    const notes = panelNotes.atStop(state);
     // A title still waiting out its delay is written before the panel forgets it.
     titles.flush(state.title);
     // The capture's own word that the file is complete can come at any time after audio_stop;
@@ -301,7 +296,7 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     if (waiter) await waiter.ready;
     // A capture that ended by itself (its own "stopped", seen by the panel before or while the
     // waiter was attached) has finished the file, and audio_stop will not say so again.
-    if (waiter && !state.isRecording) waiter.alreadyEnded();
+    if (waiter && (captureEnded || !state.isRecording)) waiter.alreadyEnded();
     const finalised = waiter?.finalised ?? null;
     detach();
     clearInterval(clock);
@@ -313,14 +308,15 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     }
     if (path) deps.toast.success(deps.t("recording.saved", { path }));
     if (finalised && path && scope && deps.upload) {
-      const recording: StoppedRecording = { path, ...scope, provider, model: modelOverride(provider), title, finalised, notes };
-      void deps.upload(recording).then(
-        (answer) => afterUpload(scope, answer, notes),
-        (error) => {
-          report(error, "post-stop-upload");
-          // The failure itself is not shown; notes that now have no meeting to go to are.
-          if (notes.length) deps.toast.error(deps.t("recording.notesNotSaved"));
+      void uploadStopped(
+        {
+          upload: deps.upload,
+          writeNotes: (s, id, list) => notesWriter.write(s, id, list),
+          meetingsChanged,
+          report,
+          notesLost: () => deps.toast.error(deps.t("recording.notesNotSaved")),
         },
+        { path, ...scope, provider, model: modelOverride(provider), title, finalised, notes },
       );
     } else {
       void finalised?.catch(() => undefined);
@@ -329,26 +325,16 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     sessionScope = null;
     hadMeetingThisSession = null;
     set({ hasSession: false, isRecording: false, isPaused: false, elapsed: 0, speakerLabels: {}, ...N.noNotes() });
+    // The pill hears the recording ended before the hud controller tells it the hud went away:
+    // in the other order it would show itself for a moment between the two.
+    pill({ recording: false, startedAt: null });
     store.update("recording", { instantMeetingRecording: false, instantMeetingId: null, instantMeetingNotes: [] });
     store.update("chat", { chatThread: [] });
-    pill({ recording: false, startedAt: null });
   }
 
-  // The service made no meeting while the recording ran; the upload made one. The notes taken
-  // during the recording belong to it (its title went with the upload).
-  function afterUpload(scope: MeetingScope, answer: unknown, notes: MeetingNote[]) {
-    const meetingId = meetingIdOf(answer);
-    if (meetingId === null) {
-      if (notes.length) notesLost(new Error("The upload's answer names no meeting: the recording's notes were not saved"), "post-stop-notes");
-      return;
-    }
-    meetingsChanged();
-    if (notes.length) notesWriter.write(scope, meetingId, notes);
-  }
-
-  function changeNotes(next: N.NotesState) {
-    if (next.notes === state.notes && next.editingNoteKey === state.editingNoteKey) return;
-    if (next.editingNoteKey !== state.editingNoteKey) draft = null;
+  function changeNotes(step: (s: N.NotesState) => N.NotesState) {
+    const next = panelNotes.next(state, step);
+    if (!next) return;
     const notesChanged = next.notes !== state.notes;
     set(next);
     if (notesChanged) saveNotesToMeeting();
@@ -393,12 +379,12 @@ export function createRecordingController(deps: ControllerDeps): RecordingContro
     setTranscribeEnabled: (transcribeEnabled) => set({ transcribeEnabled }),
     dismissHeadphonesHint: () => set({ showHeadphonesHint: false }),
     dismissLoopbackError: () => set({ loopbackError: null }),
-    addNote: () => changeNotes(N.addNote(state, state.hasSession && state.isRecording ? state.elapsed : 0, ++noteKey)),
-    editNote: (key) => changeNotes(N.editNote(state, key)),
-    saveNote: (key, text) => changeNotes(N.saveNote(state, key, text)),
-    draftNote: (key, text) => void (draft = { key, text }),
-    cancelNoteEdit: (key) => changeNotes(N.cancelNoteEdit(state, key)),
-    deleteNote: (key) => changeNotes(N.deleteNote(state, key)),
+    addNote: () => changeNotes((s) => N.addNote(s, state.hasSession && state.isRecording ? state.elapsed : 0, panelNotes.newKey())),
+    editNote: (key) => changeNotes((s) => N.editNote(s, key)),
+    saveNote: (key, text) => changeNotes((s) => N.saveNote(s, key, text)),
+    draftNote: (key, text) => panelNotes.draft(key, text),
+    cancelNoteEdit: (key) => changeNotes((s) => N.cancelNoteEdit(s, key)),
+    deleteNote: (key) => changeNotes((s) => N.deleteNote(s, key)),
     dispose() {
       detach();
       clearInterval(clock);

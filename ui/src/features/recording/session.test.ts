@@ -354,3 +354,82 @@ describe("a recording session", () => {
     expect(failed[0]).toBeInstanceOf(RecordingNotFinalised);
   });
 });
+
+describe("stopping a recording", () => {
+  const uploadsOf = (r: Rig) => r.uploads.length;
+
+  it("runs one stop for stops that come together: one audio_stop, one upload, one saved toast", async () => {
+    const r = rig();
+    const c = createRecordingController(r.deps);
+    await c.start();
+    // The panel's button and the notification's "Stop & record this" at once.
+    const both = Promise.all([c.stop(), c.stop()]);
+    await r.flush();
+    r.emit({ kind: "recording_saved", path: "/logs/rec-1.wav" });
+    await both;
+    await c.stop();
+    await r.flush();
+    expect(cmds(r.host).filter((cmd) => cmd === "audio_stop")).toEqual(["audio_stop"]);
+    await vi.waitFor(() => expect(uploadsOf(r)).toBe(1));
+    expect(r.toasts.filter((t) => t.startsWith("ok recording.saved"))).toHaveLength(1);
+    expect(c.getSnapshot()).toMatchObject({ hasSession: false, isRecording: false });
+  });
+
+  it("lets a stop pressed while the capture starts call the start off, ending stopped without a word", async () => {
+    const r = rig();
+    let refuse!: (e: unknown) => void;
+    r.host.handle("audio_start", () => new Promise((_resolve, reject) => (refuse = reject)));
+    // The native side calls a start off when asked to stop.
+    r.host.handle("audio_stop", () => (refuse("audio start cancelled"), null));
+    const c = createRecordingController(r.deps);
+    const started = c.start();
+    await vi.waitFor(() => expect(cmds(r.host)).toContain("audio_start"));
+    const stopped = c.stop();
+    await Promise.all([started, stopped]);
+    expect(cmds(r.host)).toEqual(["audio_get_recording_path", "audio_start", "audio_stop"]);
+    expect(c.getSnapshot()).toMatchObject({ hasSession: false, isRecording: false, starting: false });
+    expect(r.deps.store.getSnapshot().instantMeetingRecording).toBe(false);
+    expect(r.toasts).toEqual([]);
+    expect(r.reports).toEqual([]);
+    // A later start works as ever.
+    r.host.handle("audio_start", () => null);
+    await c.start();
+    expect(c.getSnapshot()).toMatchObject({ hasSession: true, isRecording: true });
+  });
+
+  it("stops a capture whose start got through before the stop reached it, and never announces it", async () => {
+    const r = rig();
+    let answer!: (v: unknown) => void;
+    r.host.handle("audio_start", () => new Promise((resolve) => (answer = resolve)));
+    const c = createRecordingController(r.deps);
+    const started = c.start();
+    await vi.waitFor(() => expect(cmds(r.host)).toContain("audio_start"));
+    const stopped = c.stop();
+    await r.flush();
+    answer(null);
+    await r.flush();
+    // The capture winds down and says the file is complete.
+    r.emit({ kind: "recording_saved", path: "/logs/rec-1.wav" });
+    r.emit({ kind: "stopped" });
+    await Promise.all([started, stopped]);
+    expect(c.getSnapshot()).toMatchObject({ hasSession: false, isRecording: false });
+    expect(cmds(r.host).filter((cmd) => cmd === "audio_stop").length).toBeGreaterThanOrEqual(1);
+    expect(cmds(r.host).at(-1)).toBe("audio_stop");
+    await vi.waitFor(() => expect(uploadsOf(r)).toBe(1));
+  });
+
+  it("never starts a capture when the stop came before audio_start was asked for", async () => {
+    const r = rig();
+    let path!: (v: unknown) => void;
+    r.host.handle("audio_get_recording_path", () => new Promise((resolve) => (path = resolve)));
+    const c = createRecordingController(r.deps);
+    const started = c.start();
+    await vi.waitFor(() => expect(cmds(r.host)).toContain("audio_get_recording_path"));
+    const stopped = c.stop();
+    path("/logs/rec-1.wav");
+    await Promise.all([started, stopped]);
+    expect(cmds(r.host)).toEqual(["audio_get_recording_path", "audio_stop"]);
+    expect(c.getSnapshot()).toMatchObject({ hasSession: false, starting: false });
+    expect(r.toasts).toEqual([]);
+  });
+});

@@ -56,7 +56,7 @@ describe("the hud session", () => {
     expect(s.report).toHaveBeenCalledWith("not supported", "[screen-protection] unavailable");
   });
 
-  it("switches to the transcript when a recording starts and empties it when the recording ends", async () => {
+  it("switches to the transcript when a recording starts and empties it and the Ask thread when the recording ends", async () => {
     const s = setup();
     expect(s.session.getSnapshot().tab).toBe("coach");
     await s.main.emitTo("hud", "hud:instant-meeting-recording", { recording: true, meetingId: null });
@@ -68,6 +68,8 @@ describe("the hud session", () => {
     expect(s.session.getSnapshot().tab).toBe("coach");
     await s.main.emitTo("hud", "hud:transcript-sync", { transcript: [{ id: 1 }], labels: { "loop:0": "Dana" } });
     expect(s.store.getSnapshot()).toMatchObject({ instantMeetingRecording: true, instantMeetingId: "m-1", instantMeetingTranscript: [{ id: 1 }] });
+    // A question asked during the meeting, its answer still streaming.
+    s.store.update("chat", { chatThread: [{ role: "rep", text: "What did we agree?", timestamp: 1 }], chatStreaming: true, chatStreamBuffer: "We" });
 
     await s.main.emitTo("hud", "hud:instant-meeting-recording", { recording: false });
     expect(s.store.getSnapshot()).toMatchObject({
@@ -75,6 +77,9 @@ describe("the hud session", () => {
       instantMeetingId: null,
       instantMeetingTranscript: [],
       instantMeetingSpeakerLabels: {},
+      chatThread: [],
+      chatStreaming: false,
+      chatStreamBuffer: "",
     });
   });
 

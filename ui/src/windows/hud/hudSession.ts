@@ -78,6 +78,8 @@ export function createHudSession(deps: HudSessionDeps): HudSession {
     own = {};
     store.update("recording", { instantMeetingSpeakerLabels: {} });
     store.setInstantMeetingTranscript([]);
+    // The questions were about that meeting; the next one starts with an empty thread.
+    store.update("chat", { chatThread: [], chatStreaming: false, chatStreamBuffer: "" });
   };
 
   const onSync = (p: { transcript?: unknown; labels?: unknown } | null) => {

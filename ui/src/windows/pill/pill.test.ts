@@ -4,6 +4,9 @@ import { createPreferencesStore } from "../../stores/preferencesStore";
 import { setMember } from "../../test/fakeStoreFile";
 import { applyRecordingState, createPillModel, elapsedText, INITIAL_PILL, pillShown } from "./pillModel";
 import { DEFAULT_PILL_POSITION, keepOnMonitors, restorePillPosition, savePillPosition } from "./position";
+import { createAppStore } from "../../stores/appStore";
+import { createRecordingController } from "../../features/recording/controller";
+import { startHudController } from "../../features/overlays/hudController";
 
 describe("the pill's state", () => {
   it.each([
@@ -106,6 +109,36 @@ const monitor = (x: number, y: number, width: number, height: number, scaleFacto
   size: { width, height },
   workArea: { position: { x, y: y + 30 * scaleFactor }, size: { width, height: height - 30 * scaleFactor } },
   scaleFactor,
+});
+
+describe("the pill beside a real recording and the hud controller", () => {
+  it("never shows itself at the start or the end of a recording while the hud is up", async () => {
+    const { host, main, stop, windowCalls } = pillPage();
+    host.handle("audio_get_recording_path", () => "/logs/rec.wav");
+    host.handle("audio_start", () => null);
+    host.handle("audio_stop", () => null);
+    const store = createAppStore((cb) => cb());
+    store.setState({ authToken: "tok" });
+    const hud = startHudController({ shell: main, store });
+    const recording = createRecordingController({
+      shell: main,
+      store,
+      toast: { success: () => undefined, error: () => undefined, warning: () => undefined },
+      t: (key) => key,
+      scope: () => ({ orgName: "acme", projectName: "main" }),
+      wsOrigin: "ws://127.0.0.1:8791",
+    });
+    await recording.start();
+    await vi.waitFor(() => expect(windowCalls()).toContain("show hud"));
+    const stopped = recording.stop();
+    host.emitNative("audio_event", { kind: "stopped" });
+    await stopped;
+    await vi.waitFor(() => expect(windowCalls()).toContain("hide hud"));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(windowCalls().filter((c) => c.endsWith(" pill"))).toEqual([]);
+    hud();
+    stop();
+  });
 });
 
 describe("the pill's place", () => {
