@@ -43,28 +43,11 @@ export async function renameMeeting(queries: QueryClient, scope: MeetingScope, m
 // Every meeting query: lists, summaries, details.
 export const markMeetingsStale = (queries: QueryClient) => invalidateKey(queries, keys.meetings.all());
 
-// The meeting search: key, fetch and the list family's settings; it waits for the scope.
+// The meeting search's time zone and body, both part of its key.
 export interface MeetingListOptions {
   timezone: string;
   body: Record<string, unknown>;
 }
-export const meetingsList = (scope: Scope, options: MeetingListOptions) =>
-  queryOptions({
-    queryKey: keys.meetings.list(scope.orgName, scope.projectName, options.timezone, options.body),
-    queryFn: ({ signal }) =>
-      unwrap<unknown>(
-        platformClient.post({
-          url: "/v1/{orgName}/projects/{projectName}/meetings/list",
-          path: { orgName: scope.orgName, projectName: scope.projectName },
-          query: { timezone: options.timezone },
-          body: options.body,
-          signal,
-        }),
-      ),
-    enabled: scope.ready,
-    ...familyOptions.meetingList,
-  });
-
 const meetingsBase = "/v1/{orgName}/projects/{projectName}/meetings";
 const scoped = (scope: MeetingScope) => ({ orgName: scope.orgName, projectName: scope.projectName });
 

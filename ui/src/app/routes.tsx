@@ -2,7 +2,7 @@ import { lazy, Suspense, type ComponentType, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Navigate, Route, Routes } from "react-router";
 import { ErrorBoundary } from "../components/ErrorBoundary";
-import { ComingSoonView } from "../screens/placeholder/NotBuilt";
+import { ComingSoonView } from "../screens/placeholder/ComingSoon";
 
 const HomeScreen = lazy(() => import("../screens/home/HomeScreen"));
 const MeetingsScreen = lazy(() => import("../screens/meetings/MeetingsScreen"));

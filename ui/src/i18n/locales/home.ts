@@ -21,7 +21,6 @@ const enUS = {
   dealsErrorTitle: "Failed to load deals",
   dealsErrorText: "Something went wrong while loading your deals. Please try again.",
   dealsLabel: "Active deals",
-  dealsCount: "{{count}} deals",
 };
 
 export type HomeTexts = typeof enUS;
@@ -46,7 +45,6 @@ const es: HomeTexts = {
   dealsErrorTitle: "No se pudieron cargar las oportunidades",
   dealsErrorText: "Algo salió mal al cargar tus oportunidades. Inténtalo de nuevo.",
   dealsLabel: "Oportunidades activas",
-  dealsCount: "{{count}} oportunidades",
 };
 
 const fr: HomeTexts = {
@@ -69,7 +67,6 @@ const fr: HomeTexts = {
   dealsErrorTitle: "Impossible de charger les affaires",
   dealsErrorText: "Une erreur s'est produite lors du chargement de vos affaires. Veuillez réessayer.",
   dealsLabel: "Affaires actives",
-  dealsCount: "{{count}} affaires",
 };
 
 const de: HomeTexts = {
@@ -92,7 +89,6 @@ const de: HomeTexts = {
   dealsErrorTitle: "Deals konnten nicht geladen werden",
   dealsErrorText: "Beim Laden deiner Deals ist etwas schiefgelaufen. Bitte versuche es erneut.",
   dealsLabel: "Aktive Deals",
-  dealsCount: "{{count}} Deals",
 };
 
 const ptBR: HomeTexts = {
@@ -115,7 +111,6 @@ const ptBR: HomeTexts = {
   dealsErrorTitle: "Não foi possível carregar os negócios",
   dealsErrorText: "Algo deu errado ao carregar seus negócios. Tente novamente.",
   dealsLabel: "Negócios ativos",
-  dealsCount: "{{count}} negócios",
 };
 
 const hi: HomeTexts = {
@@ -138,7 +133,6 @@ const hi: HomeTexts = {
   dealsErrorTitle: "डील लोड नहीं हो सकीं",
   dealsErrorText: "आपकी डील लोड करते समय कुछ गलत हो गया। कृपया फिर से कोशिश करें।",
   dealsLabel: "सक्रिय डील",
-  dealsCount: "{{count}} डील",
 };
 
 export const homeTexts = { "en-US": enUS, es, fr, de, "pt-BR": ptBR, hi };

@@ -1,7 +1,6 @@
 // The "screens" texts in the six languages; en-US is the reference, every other language has exactly its keys.
 
 const enUS = {
-  notBuilt: "{{screen}} is not built yet.",
   comingSoon: "Coming soon",
   workspace: "Workspace",
   brandIntel: "Brand intelligence",
@@ -15,7 +14,6 @@ const enUS = {
 export type ScreensTexts = typeof enUS;
 
 const es: ScreensTexts = {
-  notBuilt: "{{screen}} aún no está hecho.",
   comingSoon: "Próximamente",
   workspace: "Espacio de trabajo",
   brandIntel: "Inteligencia de marca",
@@ -27,7 +25,6 @@ const es: ScreensTexts = {
 };
 
 const fr: ScreensTexts = {
-  notBuilt: "{{screen}} n'est pas encore réalisé.",
   comingSoon: "Bientôt disponible",
   workspace: "Espace de travail",
   brandIntel: "Veille de marque",
@@ -39,7 +36,6 @@ const fr: ScreensTexts = {
 };
 
 const de: ScreensTexts = {
-  notBuilt: "{{screen}} ist noch nicht gebaut.",
   comingSoon: "Demnächst",
   workspace: "Arbeitsbereich",
   brandIntel: "Markenanalyse",
@@ -51,7 +47,6 @@ const de: ScreensTexts = {
 };
 
 const ptBR: ScreensTexts = {
-  notBuilt: "{{screen}} ainda não foi feito.",
   comingSoon: "Em breve",
   workspace: "Espaço de trabalho",
   brandIntel: "Inteligência de marca",
@@ -63,7 +58,6 @@ const ptBR: ScreensTexts = {
 };
 
 const hi: ScreensTexts = {
-  notBuilt: "{{screen}} अभी बना नहीं है।",
   comingSoon: "जल्द आ रहा है",
   workspace: "वर्कस्पेस",
   brandIntel: "ब्रांड जानकारी",

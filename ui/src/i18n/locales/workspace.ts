@@ -74,7 +74,6 @@ const enUS = {
   domainBody: "Specify the email domains that belong to your company's employees and partners. Members with these domains can join automatically.",
   domainPlaceholder: "example.com",
   addDomain: "Add domain",
-  removeDomain: "Remove domain",
   removeDomainLabel: "Remove {{domain}}",
   autoAccess: "Automatic project access",
   autoAccessBody: "Anyone from these domains can automatically join",
@@ -198,7 +197,6 @@ const enUS = {
   snippetContent: "Content",
   pagesIndexed: "{{count}} pages indexed",
   status: { active: "Active", uploaded: "Uploaded", pending: "Pending", running: "Processing", failed: "Failed" },
-  deleteSource: "Delete source",
   deleteSourceLabel: "Delete {{name}}",
   fileUploaded: "File uploaded successfully",
   fileFailed: "Failed to upload file. Please try again.",
@@ -206,7 +204,6 @@ const enUS = {
   websiteFailed: "Failed to add website. Please try again.",
   textAdded: "Text snippet added successfully",
   textFailed: "Failed to add text snippet. Please try again.",
-  noPermission: "You don't have permission to do this.",
 };
 
 const es: typeof enUS = {
@@ -283,7 +280,6 @@ const es: typeof enUS = {
   domainBody: "Indica los dominios de correo de los empleados y socios de tu empresa. Los miembros con estos dominios pueden unirse automáticamente.",
   domainPlaceholder: "ejemplo.com",
   addDomain: "Añadir dominio",
-  removeDomain: "Quitar dominio",
   removeDomainLabel: "Quitar {{domain}}",
   autoAccess: "Acceso automático al proyecto",
   autoAccessBody: "Cualquiera con estos dominios puede unirse automáticamente",
@@ -399,7 +395,6 @@ const es: typeof enUS = {
   snippetContent: "Contenido",
   pagesIndexed: "{{count}} páginas indexadas",
   status: { active: "Activa", uploaded: "Subida", pending: "Pendiente", running: "Procesando", failed: "Error" },
-  deleteSource: "Eliminar fuente",
   deleteSourceLabel: "Eliminar {{name}}",
   fileUploaded: "Archivo subido correctamente",
   fileFailed: "No se pudo subir el archivo. Inténtalo de nuevo.",
@@ -407,7 +402,6 @@ const es: typeof enUS = {
   websiteFailed: "No se pudo añadir el sitio web. Inténtalo de nuevo.",
   textAdded: "Fragmento de texto añadido correctamente",
   textFailed: "No se pudo añadir el fragmento de texto. Inténtalo de nuevo.",
-  noPermission: "No tienes permiso para hacer esto.",
 };
 
 const fr: typeof enUS = {
@@ -484,7 +478,6 @@ const fr: typeof enUS = {
   domainBody: "Indiquez les domaines e-mail des employés et partenaires de votre entreprise. Les membres avec ces domaines peuvent rejoindre automatiquement.",
   domainPlaceholder: "exemple.com",
   addDomain: "Ajouter un domaine",
-  removeDomain: "Retirer le domaine",
   removeDomainLabel: "Retirer {{domain}}",
   autoAccess: "Accès automatique au projet",
   autoAccessBody: "Toute personne de ces domaines peut rejoindre automatiquement",
@@ -600,7 +593,6 @@ const fr: typeof enUS = {
   snippetContent: "Contenu",
   pagesIndexed: "{{count}} pages indexées",
   status: { active: "Active", uploaded: "Envoyée", pending: "En attente", running: "En cours", failed: "Échec" },
-  deleteSource: "Supprimer la source",
   deleteSourceLabel: "Supprimer {{name}}",
   fileUploaded: "Fichier envoyé",
   fileFailed: "Impossible d'envoyer le fichier. Veuillez réessayer.",
@@ -608,7 +600,6 @@ const fr: typeof enUS = {
   websiteFailed: "Impossible d'ajouter le site web. Veuillez réessayer.",
   textAdded: "Extrait de texte ajouté",
   textFailed: "Impossible d'ajouter l'extrait de texte. Veuillez réessayer.",
-  noPermission: "Vous n'avez pas l'autorisation de faire ceci.",
 };
 
 const de: typeof enUS = {
@@ -685,7 +676,6 @@ const de: typeof enUS = {
   domainBody: "Gib die E-Mail-Domains der Mitarbeitenden und Partner deines Unternehmens an. Mitglieder mit diesen Domains können automatisch beitreten.",
   domainPlaceholder: "beispiel.de",
   addDomain: "Domain hinzufügen",
-  removeDomain: "Domain entfernen",
   removeDomainLabel: "{{domain}} entfernen",
   autoAccess: "Automatischer Projektzugriff",
   autoAccessBody: "Alle mit diesen Domains können automatisch beitreten",
@@ -801,7 +791,6 @@ const de: typeof enUS = {
   snippetContent: "Inhalt",
   pagesIndexed: "{{count}} Seiten indexiert",
   status: { active: "Aktiv", uploaded: "Hochgeladen", pending: "Ausstehend", running: "Wird verarbeitet", failed: "Fehlgeschlagen" },
-  deleteSource: "Quelle löschen",
   deleteSourceLabel: "{{name}} löschen",
   fileUploaded: "Datei hochgeladen",
   fileFailed: "Die Datei konnte nicht hochgeladen werden. Bitte versuche es erneut.",
@@ -809,7 +798,6 @@ const de: typeof enUS = {
   websiteFailed: "Die Website konnte nicht hinzugefügt werden. Bitte versuche es erneut.",
   textAdded: "Textausschnitt hinzugefügt",
   textFailed: "Der Textausschnitt konnte nicht hinzugefügt werden. Bitte versuche es erneut.",
-  noPermission: "Dazu hast du keine Berechtigung.",
 };
 
 const ptBR: typeof enUS = {
@@ -886,7 +874,6 @@ const ptBR: typeof enUS = {
   domainBody: "Informe os domínios de e-mail dos funcionários e parceiros da sua empresa. Membros com esses domínios podem entrar automaticamente.",
   domainPlaceholder: "exemplo.com.br",
   addDomain: "Adicionar domínio",
-  removeDomain: "Remover domínio",
   removeDomainLabel: "Remover {{domain}}",
   autoAccess: "Acesso automático ao projeto",
   autoAccessBody: "Qualquer pessoa desses domínios pode entrar automaticamente",
@@ -1002,7 +989,6 @@ const ptBR: typeof enUS = {
   snippetContent: "Conteúdo",
   pagesIndexed: "{{count}} páginas indexadas",
   status: { active: "Ativa", uploaded: "Enviada", pending: "Pendente", running: "Processando", failed: "Falhou" },
-  deleteSource: "Excluir fonte",
   deleteSourceLabel: "Excluir {{name}}",
   fileUploaded: "Arquivo enviado com sucesso",
   fileFailed: "Não foi possível enviar o arquivo. Tente novamente.",
@@ -1010,7 +996,6 @@ const ptBR: typeof enUS = {
   websiteFailed: "Não foi possível adicionar o site. Tente novamente.",
   textAdded: "Trecho de texto adicionado com sucesso",
   textFailed: "Não foi possível adicionar o trecho de texto. Tente novamente.",
-  noPermission: "Você não tem permissão para fazer isso.",
 };
 
 const hi: typeof enUS = {
@@ -1087,7 +1072,6 @@ const hi: typeof enUS = {
   domainBody: "अपनी कंपनी के कर्मचारियों और साझेदारों के ईमेल डोमेन बताएँ। इन डोमेन वाले सदस्य अपने-आप जुड़ सकते हैं।",
   domainPlaceholder: "example.com",
   addDomain: "डोमेन जोड़ें",
-  removeDomain: "डोमेन हटाएँ",
   removeDomainLabel: "{{domain}} हटाएँ",
   autoAccess: "प्रोजेक्ट में अपने-आप पहुँच",
   autoAccessBody: "इन डोमेन का कोई भी व्यक्ति अपने-आप जुड़ सकता है",
@@ -1203,7 +1187,6 @@ const hi: typeof enUS = {
   snippetContent: "सामग्री",
   pagesIndexed: "{{count}} पेज इंडेक्स हुए",
   status: { active: "सक्रिय", uploaded: "अपलोड हुआ", pending: "लंबित", running: "प्रोसेस हो रहा है", failed: "विफल" },
-  deleteSource: "स्रोत हटाएँ",
   deleteSourceLabel: "{{name}} हटाएँ",
   fileUploaded: "फ़ाइल अपलोड हो गई",
   fileFailed: "फ़ाइल अपलोड नहीं हो सकी। कृपया फिर से कोशिश करें।",
@@ -1211,7 +1194,6 @@ const hi: typeof enUS = {
   websiteFailed: "वेबसाइट नहीं जोड़ी जा सकी। कृपया फिर से कोशिश करें।",
   textAdded: "टेक्स्ट अंश जोड़ा गया",
   textFailed: "टेक्स्ट अंश नहीं जोड़ा जा सका। कृपया फिर से कोशिश करें।",
-  noPermission: "आपको यह करने की अनुमति नहीं है।",
 };
 
 export const workspaceTexts = { "en-US": enUS, es, fr, de, "pt-BR": ptBR, hi };

@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { SendHorizontal, Sparkles } from "lucide-react";
-import { browserCloudSocket, type CloudSocketFactory } from "../../api/cloudSocket";
+import { browserCloudSocket } from "../../api/cloudSocket";
 import { PLATFORM_WS_BASE_URL } from "../../api/origin";
 import { apiTokens } from "../../api/token";
 import { useApiToken } from "../../api/hooks";
@@ -16,9 +16,6 @@ import "../../i18n/chunkTexts/meetings";
 
 export const INPUT_MAX_PX = 120;
 const PROMPTS = ["meetings.promptBrief", "meetings.promptActions", "meetings.promptCoaching", "meetings.promptFollowUp", "meetings.promptRisk"] as const satisfies readonly TextKey[];
-
-let socketFactory: CloudSocketFactory = browserCloudSocket;
-export const setMeetingChatSocketFactory = (f: CloudSocketFactory | undefined) => (socketFactory = f ?? browserCloudSocket);
 
 const threadOf = (s: AppState) => s.meetingChatThread;
 const loadingOf = (s: AppState) => s.meetingChatLoading;
@@ -41,7 +38,7 @@ export function MeetingAskTab({ meetingId }: { meetingId: string }) {
     setDraft("");
     if (!ready) return;
     const c = startMeetingChat(
-      { store: appStore, origin: PLATFORM_WS_BASE_URL, open: socketFactory, token: () => apiTokens.getApiToken() },
+      { store: appStore, origin: PLATFORM_WS_BASE_URL, open: browserCloudSocket, token: () => apiTokens.getApiToken() },
       { orgName: scope.orgName, projectName: scope.projectName },
       meetingId,
     );

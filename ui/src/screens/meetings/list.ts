@@ -14,7 +14,6 @@ export const FILTERS: readonly ListFilter[] = ["all", ...STATUS_FILTERS, ...CHAN
 export const SCOPES: readonly ListScope[] = ["all", "my", "team"];
 export const PAGE_SIZE = 50;
 export const SEARCH_PAUSE_MS = 300;
-export const NEAR_BOTTOM_PX = 100;
 
 export const DEFAULT_ATTRIBUTES = [
   "id", "title", "description", "location", "startTime", "endTime", "status", "canceledAt",

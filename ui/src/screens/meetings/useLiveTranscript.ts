@@ -4,13 +4,8 @@ import { useApiToken } from "../../api/hooks";
 import { keys } from "../../api/keys";
 import { invalidateKey } from "../../api/query";
 import { PLATFORM_WS_BASE_URL } from "../../api/origin";
-import type { CloudSocketFactory } from "../../api/cloudSocket";
 import { startLiveTranscript, transcriptionUrl, type LiveView } from "./liveTranscript";
 import type { MeetingRecord } from "./record";
-
-// Tests put their own socket factory in.
-let socketFactory: CloudSocketFactory | undefined;
-export const setTranscriptionSocketFactory = (f: CloudSocketFactory | undefined) => (socketFactory = f);
 
 // The live lines of a meeting while its status is "live": the socket opens with the screen and
 // closes when it goes, when the meeting changes or when the meeting is no longer live.
@@ -30,7 +25,6 @@ export function useLiveTranscript(meeting: MeetingRecord | undefined, orgName: s
       meeting: () => latest.current ?? { transcript: null },
       onChange: setView,
       onOpen: () => void invalidateKey(queries, keys.meetings.detail(orgName, projectName, id)),
-      open: socketFactory,
     });
     return () => session.stop();
   }, [live, token, orgName, projectName, id, queries]);
