@@ -79,7 +79,7 @@ function main(): void {
     return w;
   };
   const stt = new SpeechToText({ tokens, faults, recorder, worldOf, uploadDir: settings.uploadDir, log });
-  const updates = new DesktopUpdates();
+  const updates = new DesktopUpdates(settings.updateMode);
   const crashes = new CrashIngest();
 
   const cors = (req: http.IncomingMessage): Record<string, string> => ({

@@ -1,6 +1,8 @@
 // What the stand-in is told at start: where to listen, which tokens it accepts, where to record.
 // Command-line options win over the environment.
 
+import { UPDATE_MODES, type UpdateMode } from "./update/index.js";
+
 export interface Settings {
   host: string;
   port: number;
@@ -17,6 +19,9 @@ export interface Settings {
   // An onboarded user met for the first time gets the sample workspace (account/sampleWorkspace.ts)
   // rather than one organization of one member; tests leave it off and seed their own.
   sampleWorkspace: boolean;
+  // What the update manifest offers until a control call changes it (update/index.ts); "none"
+  // unless told, so that a development session is offered nothing to install.
+  updateMode: UpdateMode;
 }
 
 function parseTokenList(text: string, into: Map<string, string>): void {
@@ -37,6 +42,7 @@ export function readSettings(argv: string[] = process.argv.slice(2), env: NodeJS
     recordPath: env.CORVANE_DEV_CLOUD_RECORD || null,
     uploadDir: env.CORVANE_DEV_CLOUD_UPLOAD_DIR || null,
     sampleWorkspace: env.CORVANE_DEV_CLOUD_SAMPLE_WORKSPACE === "1",
+    updateMode: "none",
   };
   if (env.CORVANE_DEV_CLOUD_TOKENS) parseTokenList(env.CORVANE_DEV_CLOUD_TOKENS, s.tokens);
   for (let i = 0; i < argv.length; i++) {
@@ -68,6 +74,12 @@ export function readSettings(argv: string[] = process.argv.slice(2), env: NodeJS
       case "--sample-workspace":
         s.sampleWorkspace = true;
         break;
+      case "--update-mode": {
+        const mode = value();
+        if (!UPDATE_MODES.includes(mode as UpdateMode)) throw new Error(`--update-mode is one of ${UPDATE_MODES.join(", ")}`);
+        s.updateMode = mode as UpdateMode;
+        break;
+      }
       default:
         throw new Error(`unknown option ${flag}`);
     }

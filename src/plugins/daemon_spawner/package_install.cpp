@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/files.hpp"
+#include "plugins/daemon_spawner/installation.hpp"
 
 namespace corvane::plugins::daemon_spawner {
 namespace {
@@ -158,6 +159,8 @@ std::string refuse_entry(std::string_view name, bool is_symlink, std::string_vie
 Result<void> install_package(const fs::path& archive_path, const fs::path& requested_dir) {
     const auto install_dir = requested_dir.lexically_normal();
     if (!install_dir.has_parent_path()) return fail("the installation folder has no parent");
+    // Replaced whole: only a folder that an installed package marked as the program's own.
+    if (auto r = check_replaceable(install_dir); !r) return r;
     const auto parent = install_dir.parent_path();
     std::string staging = (parent / ("." + install_dir.filename().string() + ".new-XXXXXX")).string();
     if (::mkdtemp(staging.data()) == nullptr) return fail("cannot prepare the new installation: {}", files::os_error_text(errno));
@@ -166,6 +169,10 @@ Result<void> install_package(const fs::path& archive_path, const fs::path& reque
     if (!unpacked) {
         fs::remove_all(staging, ec);
         return unpacked;
+    }
+    if (!is_installation(staging)) {
+        fs::remove_all(staging, ec);
+        return fail("the package is no installation of the program: it holds no {}", kInstallationMarker);
     }
     fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec, ec);

@@ -17,8 +17,9 @@ namespace corvane::plugins::daemon_spawner {
                                        bool is_hardlink, bool is_file_or_dir);
 
 // Unpacks `archive` into a new folder beside `install_dir` and puts it in place of
-// `install_dir`, whose old content is removed afterwards. Nothing of `install_dir` changes
-// unless the whole archive unpacked. Beyond the rules of `refuse_entry`, no entry is written
+// `install_dir`, whose old content is removed afterwards. `install_dir` must be an installation
+// (installation.hpp: `check_replaceable`), and so must the unpacked package, so that what is put
+// in place is one again. Nothing of `install_dir` changes unless the whole archive unpacked. Beyond the rules of `refuse_entry`, no entry is written
 // through a link, and every link of the unpacked tree, followed through the others, must stay
 // inside it.
 [[nodiscard]] Result<void> install_package(const std::filesystem::path& archive, const std::filesystem::path& install_dir);

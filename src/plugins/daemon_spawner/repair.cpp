@@ -8,6 +8,7 @@
 #include "common/files.hpp"
 #include "plugins/daemon_spawner/daemon_binary.hpp"
 #include "plugins/daemon_spawner/health_state.hpp"
+#include "plugins/daemon_spawner/installation.hpp"
 #include "plugins/daemon_spawner/minisign.hpp"
 #include "plugins/daemon_spawner/package_install.hpp"
 #include "plugins/daemon_spawner/update_manifest.hpp"
@@ -90,19 +91,14 @@ Result<fs::path> download_verified(const RepairSettings& settings, const UpdateO
     return package;
 }
 
-Result<void> refuse_managed(const RepairSettings& settings) {
-    if (managed_by_package_manager(settings.install_dir)) {
-        return fail("This installation belongs to the system's package manager; reinstall it with the package manager.");
-    }
-    return {};
-}
 
 }  // namespace
 
 Result<void> repair_installation(const RepairSettings& settings) {
     RepairTurn turn;
     if (!turn.held()) return fail("A repair is already running.");
-    if (auto r = refuse_managed(settings); !r) return r;
+    // Refused before anything is fetched.
+    if (auto r = check_replaceable(settings.install_dir); !r) return r;
     if (auto key = parse_minisign_key(settings.public_key); !key) return std::unexpected(key.error());
 
     auto offer = fetch_offer(settings);
@@ -153,6 +149,8 @@ Result<void> SignedUpdates::download() {
         offer = offer_;
     }
     if (!offer) return fail("no update was found to download; check for one first");
+    // An update that could not be installed here is not fetched.
+    if (auto r = check_replaceable(settings_.install_dir); !r) return r;
     auto d = std::make_unique<Download>();
     auto package = download_verified(settings_, *offer, d->tmp);
     if (!package) return std::unexpected(package.error());
@@ -173,7 +171,6 @@ Result<void> SignedUpdates::install() {
     // The same turn as a repair: two installs never swap the installation at once.
     RepairTurn turn;
     if (!turn.held()) return fail("A repair or an update is already being installed.");
-    if (auto r = refuse_managed(settings_); !r) return r;
     return install_package(d->package, settings_.install_dir);
 }
 

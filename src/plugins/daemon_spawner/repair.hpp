@@ -30,12 +30,14 @@ inline constexpr std::string_view kNoRepairPackage = "No update package availabl
 #endif
 inline constexpr bool kLoopbackHttpUpdates = CORVANE_LOOPBACK_HTTP_UPDATES != 0;
 
-// The endpoint and key of the configuration, and the folder this program runs from; plain HTTP
-// from loopback as the build allows (kLoopbackHttpUpdates).
+// The endpoint and key of the configuration, and the folder that holds this program's file (an
+// installation only when marked as one: installation.hpp); plain HTTP from loopback as the build
+// allows (kLoopbackHttpUpdates).
 [[nodiscard]] Result<RepairSettings> program_repair_settings(const std::string& manifest_url,
                                                              const std::string& public_key);
 
-// Checks, downloads to a private temporary file, verifies the signature before anything of the
+// Refuses a folder that is no installation of the program's own before anything is fetched;
+// checks, downloads to a private temporary file, verifies the signature before anything of the
 // installation is touched, installs, and only then resets the failed-start count. One repair at
 // a time; the error's message is the text the page shows.
 [[nodiscard]] Result<void> repair_installation(const RepairSettings& settings);

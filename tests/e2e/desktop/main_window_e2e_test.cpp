@@ -220,16 +220,40 @@ protected:
     std::unique_ptr<testing::CloudStandIn> cloud;
 };
 
-TEST_F(MainWindowWithCloud, ANewerReleaseIsOfferedAndABadSignatureShowsAnErrorAndRestartsNothing) {
-    ASSERT_FALSE(cloud->control("POST", "update", {{"mode", "bad-signature"}, {"version", "9.0.0"}}).is_null());
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    auto& driver = program->driver();
-    const auto offered = driver.poll(kToasts, [](const Json& v) { return any_toast(v, "Version 9.0.0 is available."); });
-    ASSERT_TRUE(any_toast(offered, "Version 9.0.0 is available.")) << offered.dump();
+// Clicks the offer's "Install & Restart" once "Version <version> is available." shows.
+void install_offered(WebDriver& driver, const std::string& version) {
+    const auto text = "Version " + version + " is available.";
+    const auto offered = driver.poll(kToasts, [&](const Json& v) { return any_toast(v, text); });
+    ASSERT_TRUE(any_toast(offered, text)) << offered.dump();
     ASSERT_EQ(driver.execute(R"JS(const b = [...document.querySelectorAll('[data-sonner-toast] button')]
         .find(e => e.textContent === 'Install & Restart'); if (b) b.click(); return !!b;)JS"),
               true);
+}
+
+bool package_fetched(const Json& requests) {
+    bool fetched = false;
+    for (const auto& r : requests) fetched = fetched || r["path"].get<std::string>().ends_with("/corvane-hud.tar.gz");
+    return fetched;
+}
+
+// An installation of the build's program in a folder of the test's own, marked as one the way a
+// package marks its folder.
+fs::path make_installation(const fs::path& dir) {
+    const fs::path installed = dir / "installation";
+    fs::create_directories(installed);
+    fs::copy_file(testing::build_binary("corvane-hud"), installed / "corvane-hud");
+    std::ofstream(installed / "corvane-hud.installation") << "corvane-hud\n";
+    return installed;
+}
+
+TEST_F(MainWindowWithCloud, ANewerReleaseIsOfferedAndABadSignatureShowsAnErrorAndRestartsNothing) {
+    ASSERT_FALSE(cloud->control("POST", "update", {{"mode", "bad-signature"}, {"version", "9.0.0"}}).is_null());
+    binary = (make_installation(dir) / "corvane-hud").string();
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& driver = program->driver();
+    install_offered(driver, "9.0.0");
+    ASSERT_FALSE(HasFatalFailure());
     const auto failed = driver.poll(kToasts, [](const Json& v) { return any_toast(v, "signature", "error"); });
     EXPECT_TRUE(any_toast(failed, "signature", "error")) << failed.dump();
     // No restart: the same process still shows main, and the manifest was asked for once.
@@ -240,19 +264,39 @@ TEST_F(MainWindowWithCloud, ANewerReleaseIsOfferedAndABadSignatureShowsAnErrorAn
     EXPECT_GE(requests.size(), 1U);
 }
 
-// The program's installation is the folder it runs from: here a copy of the build's program in
-// a folder of the test's own, never the build folder. The stand-in offers a package of a newer
-// release (another copy of the program and a version file), which replaces the copy; the program
-// then starts again from the same path, so the new files run.
+// The build's own program runs from the build folder, which is no installation: a click on the
+// offer shows why nothing is installed, fetches no package and restarts nothing.
+TEST_F(MainWindowWithCloud, TheBuildFoldersProgramRefusesAnUpdateWithTheReasonShown) {
+    const fs::path build = testing::build_binary("corvane-hud");
+    const auto build_stamp = fs::last_write_time(build);
+    ASSERT_FALSE(cloud->control("POST", "update", {{"mode", "newer"}, {"version", "9.2.0"}}).is_null());
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& driver = program->driver();
+    install_offered(driver, "9.2.0");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto reason = "does not run from an installation folder of its own (" + build.parent_path().string();
+    const auto failed = driver.poll(kToasts, [&](const Json& v) { return any_toast(v, reason, "error"); });
+    EXPECT_TRUE(any_toast(failed, reason, "error")) << failed.dump();
+    EXPECT_TRUE(::kill(*pid, 0) == 0);
+    EXPECT_EQ(x11->pid_of(*main), pid);
+    const auto requests = cloud->control("GET", "update")["requests"];
+    EXPECT_FALSE(package_fetched(requests)) << requests.dump();
+    EXPECT_EQ(fs::last_write_time(build), build_stamp);
+}
+
+// The program's installation is the folder it runs from, marked as one: here a copy of the
+// build's program in a folder of the test's own, never the build folder. The stand-in offers a
+// package of a newer release (another copy of the program, a version file and the marker), which
+// replaces the copy; the program then starts again from the same path, so the new files run.
 TEST_F(MainWindowWithCloud, AGoodPackageReplacesATemporaryCopyOfTheProgramWhichRestartsIntoIt) {
     const fs::path build = testing::build_binary("corvane-hud");
-    const fs::path installed = dir / "installation";
+    const fs::path installed = make_installation(dir);
     const fs::path package = dir / "package";
-    fs::create_directories(installed);
     fs::create_directories(package);
-    fs::copy_file(build, installed / "corvane-hud");
     fs::copy_file(build, package / "corvane-hud");
     std::ofstream(package / "VERSION") << "9.1.0\n";
+    std::ofstream(package / "corvane-hud.installation") << "corvane-hud\n";
     const auto build_stamp = fs::last_write_time(build);
     const auto build_size = fs::file_size(build);
     ASSERT_FALSE(cloud->control("POST", "update", {{"mode", "newer"}, {"version", "9.1.0"}, {"packageDir", package.string()}}).is_null());
@@ -262,11 +306,8 @@ TEST_F(MainWindowWithCloud, AGoodPackageReplacesATemporaryCopyOfTheProgramWhichR
     auto& driver = program->driver();
     std::error_code ec;
     ASSERT_EQ(fs::read_symlink("/proc/" + std::to_string(*pid) + "/exe", ec), installed / "corvane-hud") << "not the copy";
-    const auto offered = driver.poll(kToasts, [](const Json& v) { return any_toast(v, "Version 9.1.0 is available."); });
-    ASSERT_TRUE(any_toast(offered, "Version 9.1.0 is available.")) << offered.dump();
-    ASSERT_EQ(driver.execute(R"JS(const b = [...document.querySelectorAll('[data-sonner-toast] button')]
-        .find(e => e.textContent === 'Install & Restart'); if (b) b.click(); return !!b;)JS"),
-              true);
+    install_offered(driver, "9.1.0");
+    ASSERT_FALSE(HasFatalFailure());
     // The first process ends; another shows main, started from the copy's path.
     ASSERT_TRUE(wait_process_gone(*pid, 240)) << "the program did not restart";
     std::optional<pid_t> next;
@@ -283,9 +324,7 @@ TEST_F(MainWindowWithCloud, AGoodPackageReplacesATemporaryCopyOfTheProgramWhichR
         << "the new process does not run the installed file";
     EXPECT_EQ(file_text(installed / "VERSION"), "9.1.0\n") << "the copy was not replaced by the package";
     const auto requests = cloud->control("GET", "update")["requests"];
-    bool fetched = false;
-    for (const auto& r : requests) fetched = fetched || r["path"].get<std::string>().ends_with("/corvane-hud.tar.gz");
-    EXPECT_TRUE(fetched) << requests.dump();
+    EXPECT_TRUE(package_fetched(requests)) << requests.dump();
     // The build's own program is as it was.
     EXPECT_EQ(fs::last_write_time(build), build_stamp);
     EXPECT_EQ(fs::file_size(build), build_size);

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <functional>
 
+#include "build_binary.hpp"
+#include "cloud_stand_in.hpp"
 #include "common/files.hpp"
 #include "common/json.hpp"
 #include "config/build_settings.hpp"
@@ -26,6 +28,7 @@
 #include "headless_driver.hpp"
 #include "https_server.hpp"
 #include "plugins/daemon_spawner/health_state.hpp"
+#include "plugins/daemon_spawner/installation.hpp"
 #include "plugins/daemon_spawner/package_install.hpp"
 #include "plugins/daemon_spawner/repair.hpp"
 #include "temp_dir.hpp"
@@ -73,7 +76,13 @@ struct Signer {
     }
 };
 
-std::string tar_gz(const std::vector<std::pair<std::string, std::string>>& files) {
+const std::string kMarker(kInstallationMarker);
+const std::string kMarkerText(kInstallationMarkerText);
+
+// A package: the files given, and the marker every package of the program carries unless told
+// otherwise.
+std::string tar_gz(std::vector<std::pair<std::string, std::string>> files, bool marked = true) {
+    if (marked) files.emplace_back(kMarker, kMarkerText);
     std::string out;
     archive* a = archive_write_new();
     archive_write_add_filter_gzip(a);
@@ -113,6 +122,7 @@ TarEntry folder(std::string name) { return {std::move(name), AE_IFDIR, "", ""}; 
 TarEntry link(std::string name, std::string target) { return {std::move(name), AE_IFLNK, std::move(target), ""}; }
 TarEntry hard_link(std::string name, std::string target) { return {std::move(name), AE_IFREG, std::move(target), ""}; }
 TarEntry node(std::string name, mode_t type) { return {std::move(name), type, "", ""}; }
+TarEntry marker() { return file(kMarker, kMarkerText); }
 
 std::string tar_gz_entries(const std::vector<TarEntry>& entries) {
     std::string out;
@@ -153,13 +163,19 @@ std::string manifest(const std::string& version, const std::string& url, const s
                            {"platforms", Json{{"linux-x86_64", Json{{"url", url}, {"signature", b64(signature)}}}}}});
 }
 
+// An installation of the old program: its file and the marker.
+void make_installation(const fs::path& dir) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "corvane-hud") << "old program";
+    std::ofstream(dir / kMarker) << kMarkerText;
+}
+
 class Repair : public ::testing::Test {
 protected:
     void SetUp() override {
         install_ = dir_ / "opt" / "corvane-hud";
         env_.set("CORVANE_DATA_DIR", (dir_ / "data").string());
-        fs::create_directories(install_);
-        std::ofstream(install_ / "corvane-hud") << "old program";
+        make_installation(install_);
         write_daemon_health(2);
     }
 
@@ -194,6 +210,87 @@ TEST_F(Repair, AnOlderSignedPackageIsInstalledAndTheCountReset) {
     EXPECT_EQ(read_daemon_health(), 0U);
     // Only the new tree is left: nothing of the staging or the old tree beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(install_.parent_path()), fs::directory_iterator()), 1);
+}
+
+// An update or a repair replaces the installation folder whole: only one that a package marked as
+// the program's own, so that no file of anything else (a build folder, a folder of programs) goes
+// with it. Refused folders are refused before anything is fetched.
+TEST_F(Repair, OnlyAFolderMarkedAsAnInstallationIsReplacedAndNothingBesideIt) {
+    testing::HttpsServer server;
+    const auto package = tar_gz({{"corvane-hud", "new program"}});
+    server.serve("/pkg.tar.gz", package);
+    server.serve("/desktop/latest.json", manifest("0.2.1", server.url("/pkg.tar.gz"), signer_.sign(package)));
+    std::ofstream(install_.parent_path() / "neighbour.txt") << "not the program's";
+
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // the folder the program runs from
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"an installation", [](const fs::path&) {}, true},
+        {"a folder without the marker", [](const fs::path& d) { fs::remove(d / kMarker); }, false},
+        {"a marker naming another program",
+         [](const fs::path& d) { std::ofstream(d / kMarker) << "another-program\n"; }, false},
+        {"a marker that is a folder",
+         [](const fs::path& d) {
+             fs::remove(d / kMarker);
+             fs::create_directory(d / kMarker);
+         },
+         false},
+        {"a marker that is a link to one elsewhere",
+         [this](const fs::path& d) {
+             std::ofstream(dir_ / "elsewhere") << kMarkerText;
+             fs::remove(d / kMarker);
+             fs::create_symlink(dir_ / "elsewhere", d / kMarker);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(install_);
+        make_installation(install_);
+        std::ofstream(install_ / "own-file") << "old";
+        c.make(install_);
+        const auto fetched_before = server.requested().size();
+        auto s = settings(server, signer_.public_key_setting());
+        auto r = repair_installation(s);
+        EXPECT_EQ(r.has_value(), c.replaced) << (r ? std::string("replaced") : r.error().message());
+        if (c.replaced) {
+            EXPECT_EQ(installed(), "new program");
+            EXPECT_FALSE(fs::exists(install_ / "own-file")) << "the old installation goes whole";
+            EXPECT_TRUE(is_installation(install_)) << "the package marks its folder again";
+        } else {
+            EXPECT_EQ(r.error().message(),
+                      "This copy of the program does not run from an installation folder of its own (" + install_.string() +
+                          " holds no corvane-hud.installation), so it is neither updated nor repaired here; install it "
+                          "from a package.");
+            EXPECT_EQ(installed(), "old program");
+            EXPECT_EQ(files::read_bytes(install_ / "own-file").value_or(""), "old");
+            EXPECT_EQ(server.requested().size(), fetched_before) << "nothing fetched for a folder that is refused";
+            // An update is refused the same way, before its download.
+            SignedUpdates updates(s, "0.2.0-64");
+            ASSERT_TRUE(updates.check().value().has_value());
+            EXPECT_EQ(updates.download().error().message(), r.error().message());
+            EXPECT_EQ(installed(), "old program");
+        }
+        EXPECT_EQ(files::read_bytes(install_.parent_path() / "neighbour.txt").value_or(""), "not the program's");
+    }
+
+    // A package that is no installation is not put in place: the folder would be one no more.
+    const auto unmarked = tar_gz({{"corvane-hud", "unmarked program"}}, false);
+    server.serve("/pkg.tar.gz", unmarked);
+    server.serve("/desktop/latest.json", manifest("0.2.2", server.url("/pkg.tar.gz"), signer_.sign(unmarked)));
+    fs::remove_all(install_);
+    make_installation(install_);
+    auto r = repair_installation(settings(server, signer_.public_key_setting()));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "the package is no installation of the program: it holds no corvane-hud.installation");
+    EXPECT_EQ(installed(), "old program");
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(install_.parent_path())) beside.push_back(e.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"corvane-hud", "neighbour.txt"})) << "no staging folder left";
 }
 
 TEST_F(Repair, NothingIsInstalledWithoutAValidSignature) {
@@ -308,10 +405,12 @@ TEST_F(Repair, APackageIsInstalledOnlyWhenEveryEntryStaysInItsFolder) {
     fs::create_directories(out);
     for (const auto& c : cases) {
         fs::remove_all(install_);
-        fs::create_directories(install_);
-        std::ofstream(install_ / "corvane-hud") << "old program";
+        make_installation(install_);
         const auto archive = dir_ / "package.tar.gz";
-        std::ofstream(archive, std::ios::binary) << tar_gz_entries(c.entries);
+        // Each a marked package, so that only the rule of the case can refuse it.
+        auto entries = c.entries;
+        entries.insert(entries.begin(), marker());
+        std::ofstream(archive, std::ios::binary) << tar_gz_entries(entries);
 
         auto r = install_package(archive, install_);
         EXPECT_EQ(r.has_value(), c.installs) << c.what << ": " << (r ? std::string("installed") : r.error().message());
@@ -477,16 +576,22 @@ std::string program_key_id() {
     return why;
 }
 
-// The program itself, headless, repairing from the endpoint it was built with. The repair
-// replies its failure as text and the program goes on: it answers the next command and ends
-// with 0 at the end of its input. The program's own folder is never replaced here: every
-// package below fails before anything is installed.
+// The program itself, headless, repairing from the endpoint it was built with. It runs as an
+// installed copy of the build's program (never the build folder's own): in a folder of its own,
+// <prefix>/lib/corvane-hud, marked as an installation, and started through the link
+// <prefix>/bin/corvane-hud. The repair replies its failure as text and the program goes on: it
+// answers the next command and ends with 0 at the end of its input.
 class HeadlessRepair : public ::testing::Test {
 protected:
     void SetUp() override {
         if (sodium_init() < 0) std::abort();
         fs::create_directories(dir_ / "data");
         std::ofstream(dir_ / "data" / "daemon-health.json") << R"({"consecutive_failed_starts":2})";
+        fs::create_directories(installation_);
+        fs::copy_file(corvane::testing::build_binary("corvane-hud"), installation_ / "corvane-hud");
+        std::ofstream(installation_ / kMarker) << kMarkerText;
+        fs::create_directories(prefix_ / "bin");
+        fs::create_symlink("../lib/corvane-hud/corvane-hud", program_);
     }
 
     [[nodiscard]] std::map<std::string, std::string> env(const std::string& proxy) const {
@@ -520,11 +625,14 @@ protected:
 
     corvane::testing::TempDir tmp_;
     fs::path dir_ = tmp_.path();
+    fs::path prefix_ = dir_ / "prefix";
+    fs::path installation_ = prefix_ / "lib" / "corvane-hud";
+    fs::path program_ = prefix_ / "bin" / "corvane-hud";
 };
 
 TEST_F(HeadlessRepair, WithNoNetworkTheFailureIsRepliedAndTheProgramGoesOn) {
     // A network namespace of its own with nothing in it: the manifest fetch fails at once.
-    corvane::testing::HeadlessDriver hud(env(""), {}, "corvane-hud", {"unshare", "--map-root-user", "--net"});
+    corvane::testing::HeadlessDriver hud(env(""), {}, program_.string(), {"unshare", "--map-root-user", "--net"});
     repair_and_go_on(hud, [](const Json& error) { EXPECT_FALSE(error.get<std::string>().empty()); });
 }
 
@@ -545,7 +653,7 @@ TEST_F(HeadlessRepair, APackageWithABadSignatureIsRepliedAndTheProgramGoesOn) {
         server.serve("/pkg.tar.gz", package);
         server.serve("/desktop/latest.json", manifest("0.2.0", server.url("/pkg.tar.gz"), impostor.sign(package)));
         {
-            corvane::testing::HeadlessDriver hud(env(""));
+            corvane::testing::HeadlessDriver hud(env(""), {}, program_.string());
             repair_and_go_on(hud, [](const Json& error) {
                 EXPECT_EQ(error, "the package signature does not match the configured public key");
             });
@@ -565,7 +673,7 @@ TEST_F(HeadlessRepair, APackageWithABadSignatureIsRepliedAndTheProgramGoesOn) {
     corvane::testing::ConnectProxy proxy(server.port());
     {
         corvane::testing::HeadlessDriver hud(
-            env(proxy.url()), {}, "corvane-hud",
+            env(proxy.url()), {}, program_.string(),
             {"unshare", "--map-root-user", "--mount", "sh", "-c",
              R"(mount --bind "$0" /etc/ssl/certs/ca-certificates.crt && exec "$@")", cert.string()});
         repair_and_go_on(hud, [](const Json& error) {
@@ -574,6 +682,75 @@ TEST_F(HeadlessRepair, APackageWithABadSignatureIsRepliedAndTheProgramGoesOn) {
     }
     EXPECT_EQ(server.requested(), (std::vector<std::string>{"/desktop/latest.json", "/pkg.tar.gz"}));
     EXPECT_EQ(proxy.targets(), (std::vector<std::string>{host + ":443", host + ":443"}));
+}
+
+// A package installed by the program itself replaces its own folder and nothing beside it: the
+// files of the folders around it stay. A copy of the program in a folder it shares with other
+// programs (a ~/.local/bin, say) is refused with the reason, before anything is fetched. The
+// packages come from the cloud stand-in, which signs them with the key this build trusts, on the
+// endpoint's port in a network of the test's own.
+TEST_F(HeadlessRepair, APackageReplacesOnlyTheProgramsOwnFolderAndASharedFolderIsRefused) {
+    const std::string endpoint = config::build::updater_manifest_url;
+    if (endpoint != "http://127.0.0.1:8791/desktop/latest.json") GTEST_SKIP() << "this build's updates come from " << endpoint;
+    ASSERT_EQ(enter_private_network(), "");
+    corvane::testing::CloudStandIn cloud(CORVANE_DEV_CLOUD_MAIN, dir_, {"--port", "8791"});
+    ASSERT_TRUE(cloud.up()) << cloud.log();
+    const auto package = dir_ / "package";
+    fs::create_directories(package);
+    std::ofstream(package / "corvane-hud") << "#!/bin/sh\necho 0.2.1\n";
+    std::ofstream(package / "VERSION") << "0.2.1\n";
+    std::ofstream(package / kMarker) << kMarkerText;
+    ASSERT_FALSE(cloud.control("POST", "update", {{"mode", "newer"}, {"version", "0.2.1"}, {"packageDir", package.string()}})
+                     .is_null());
+    const auto package_fetches = [&] {
+        std::size_t n = 0;
+        const auto state = cloud.control("GET", "update");
+        for (const auto& r : state["requests"]) n += r["path"].get<std::string>().ends_with(".tar.gz");
+        return n;
+    };
+    std::ofstream(prefix_ / "lib" / "neighbour.so") << "another program's library";
+    std::ofstream(prefix_ / "bin" / "other-tool") << "another program";
+
+    // A shared folder: refused, and everything in it stays.
+    const auto shared = dir_ / "home" / ".local" / "bin";
+    fs::create_directories(shared);
+    fs::copy_file(installation_ / "corvane-hud", shared / "corvane-hud");
+    std::ofstream(shared / "other-tool") << "another program";
+    {
+        corvane::testing::HeadlessDriver hud(env(""), {}, (shared / "corvane-hud").string());
+        repair_and_go_on(hud, [&](const Json& error) {
+            EXPECT_EQ(error, "This copy of the program does not run from an installation folder of its own (" +
+                                 shared.string() +
+                                 " holds no corvane-hud.installation), so it is neither updated nor repaired here; "
+                                 "install it from a package.");
+        });
+    }
+    EXPECT_EQ(package_fetches(), 0U) << "nothing fetched for a folder that is refused";
+    EXPECT_EQ(files::read_bytes(shared / "other-tool").value_or(""), "another program");
+    EXPECT_TRUE(fs::exists(shared / "corvane-hud"));
+
+    // The installation: replaced by the package, its neighbours untouched.
+    {
+        corvane::testing::HeadlessDriver hud(env(""), {}, program_.string());
+        hud.invoke(1, "repair_installation");
+        auto repaired = hud.reply(1, std::chrono::seconds(120));
+        ASSERT_TRUE(repaired) << hud.stderr_text();
+        EXPECT_EQ(to_compact(*repaired), R"({"id":1,"ok":true,"value":null})");
+        hud.close_input();
+        EXPECT_EQ(hud.wait_exit(), 0) << hud.stderr_text();
+    }
+    EXPECT_EQ(package_fetches(), 1U);
+    EXPECT_EQ(files::read_bytes(installation_ / "VERSION").value_or(""), "0.2.1\n");
+    EXPECT_EQ(files::read_bytes(installation_ / "corvane-hud").value_or(""), "#!/bin/sh\necho 0.2.1\n");
+    EXPECT_TRUE(is_installation(installation_));
+    EXPECT_EQ(files::read_bytes(prefix_ / "lib" / "neighbour.so").value_or(""), "another program's library");
+    EXPECT_EQ(files::read_bytes(prefix_ / "bin" / "other-tool").value_or(""), "another program");
+    EXPECT_EQ(fs::read_symlink(program_), "../lib/corvane-hud/corvane-hud");
+    std::vector<std::string> in_lib;
+    for (const auto& e : fs::directory_iterator(prefix_ / "lib")) in_lib.push_back(e.path().filename().string());
+    std::sort(in_lib.begin(), in_lib.end());
+    EXPECT_EQ(in_lib, (std::vector<std::string>{"corvane-hud", "neighbour.so"})) << "no staging or old tree left";
+    EXPECT_EQ(files::read_bytes(dir_ / "data" / "daemon-health.json").value_or(""), R"({"consecutive_failed_starts":0})");
 }
 
 }  // namespace

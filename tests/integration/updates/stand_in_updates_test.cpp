@@ -11,6 +11,7 @@
 #include "common/files.hpp"
 #include "config/build_settings.hpp"
 #include "env_scope.hpp"
+#include "plugins/daemon_spawner/installation.hpp"
 #include "plugins/daemon_spawner/repair.hpp"
 #include "temp_dir.hpp"
 
@@ -29,6 +30,7 @@ protected:
         install_ = dir_ / "opt" / "corvane-hud";
         fs::create_directories(install_);
         std::ofstream(install_ / "corvane-hud") << "old program";
+        std::ofstream(install_ / kInstallationMarker) << kInstallationMarkerText;
         env_.set("CORVANE_DATA_DIR", (dir_ / "data").string());
     }
 
@@ -58,6 +60,31 @@ protected:
 TEST_F(StandInUpdates, TheStandInSignsWithTheKeyThisBuildTrusts) {
     EXPECT_EQ(cloud_.control("GET", "update")["publicKey"], config::build::updater_pubkey);
     EXPECT_EQ(std::string(config::build::updater_manifest_url), "http://127.0.0.1:8791/desktop/latest.json");
+}
+
+// A development session (scripts/run starts the stand-in with no update option) is offered
+// nothing, so that no click installs anything; a release is offered once asked for, by the
+// control call or at start.
+TEST_F(StandInUpdates, NothingIsOfferedUntilAsked) {
+    SignedUpdates updates(settings(), "0.2.0-64");
+    auto offer = updates.check();
+    ASSERT_TRUE(offer) << offer.error().full();
+    EXPECT_FALSE(offer->has_value());
+    auto repaired = repair_installation(settings());
+    ASSERT_FALSE(repaired);
+    EXPECT_EQ(repaired.error().message(), kNoRepairPackage);
+    EXPECT_EQ(installed("corvane-hud"), "old program");
+
+    fs::create_directories(dir_ / "asked");
+    CloudStandIn asked(CORVANE_DEV_CLOUD_MAIN, dir_ / "asked", {"--update-mode", "newer"});
+    ASSERT_TRUE(asked.up()) << asked.log();
+    auto s = settings();
+    s.manifest_url = asked.url("/desktop/latest.json");
+    SignedUpdates from_asked(s, "0.2.0-64");
+    auto found = from_asked.check();
+    ASSERT_TRUE(found) << found.error().full();
+    ASSERT_TRUE(found->has_value());
+    EXPECT_EQ((*found)->version, "0.2.1");
 }
 
 TEST_F(StandInUpdates, ANewerReleaseIsFoundDownloadedAndInstalledOverLoopbackHttp) {

@@ -1,22 +1,28 @@
 // The update service's stand-in: the manifest at "/desktop/latest.json" and the packages it
-// names, signed with the test key (testKey.ts). A control call switches what the manifest says:
-//   "newer"          a release after the running one (default "0.2.1"), a good signature
+// names, signed with the test key (testKey.ts). A control call (or --update-mode at start)
+// switches what the manifest says:
+//   "none"           no release at all (HTTP 204), the default: a development session is offered
+//                    nothing to install unless it asks
+//   "newer"          a release after the running one ("0.2.1" unless told), a good signature
 //   "same"           the running release ("0.2.0-64")
 //   "error"          HTTP 500
 //   "bad-signature"  a newer release whose signature does not match its package
-// The package is a small tree of its own, or the files of a folder the test names.
+// The package is a small installation of its own (marked as one, as every package of the program
+// is), or the files of a folder the test names.
 
 import { filesOf, tarGz, type PackageFile } from "./tar.js";
 import { signatureFile } from "./minisign.js";
 import { publicKeySetting } from "./testKey.js";
 
-export type UpdateMode = "newer" | "same" | "error" | "bad-signature";
-const MODES: readonly UpdateMode[] = ["newer", "same", "error", "bad-signature"];
+export type UpdateMode = "none" | "newer" | "same" | "error" | "bad-signature";
+export const UPDATE_MODES: readonly UpdateMode[] = ["none", "newer", "same", "error", "bad-signature"];
+const MODES = UPDATE_MODES;
 
 export const RUNNING_VERSION = "0.2.0-64";
 const DEFAULT_NEWER = "0.2.1";
 const PACKAGE_NAME = "corvane-hud.tar.gz";
 const PLATFORM = "linux-x86_64";
+const INSTALLATION_MARKER = { path: "corvane-hud.installation", data: Buffer.from("corvane-hud\n"), mode: 0o644 };
 
 interface State {
   mode: UpdateMode;
@@ -39,12 +45,18 @@ export interface Answer {
   body: Buffer | string;
 }
 
-function defaultState(): State {
-  return { mode: "newer", version: DEFAULT_NEWER, notes: "Stand-in release", files: null, packageDir: null, packageUrl: null };
+function defaultState(mode: UpdateMode): State {
+  return { mode, version: DEFAULT_NEWER, notes: "Stand-in release", files: null, packageDir: null, packageUrl: null };
 }
 
 export class DesktopUpdates {
-  private state = defaultState();
+  private readonly startMode: UpdateMode;
+  private state: State;
+  // `startMode` is what a reset goes back to.
+  constructor(startMode: UpdateMode = "none") {
+    this.startMode = startMode;
+    this.state = defaultState(startMode);
+  }
   private seen: Seen[] = [];
   private built: { key: string; bytes: Buffer } | null = null;
 
@@ -60,6 +72,7 @@ export class DesktopUpdates {
         : (s.files ?? [
             { path: "corvane-hud", data: Buffer.from(`#!/bin/sh\necho "corvane-hud ${s.version}"\n`), mode: 0o755 },
             { path: "VERSION", data: Buffer.from(`${s.version}\n`), mode: 0o644 },
+            INSTALLATION_MARKER,
           ]);
     // Built once per state: a folder's package is what it held when first asked for.
     const key = JSON.stringify([s.version, s.packageDir, s.files?.map((f) => [f.path, f.mode, f.data.toString("base64")])]);
@@ -75,6 +88,7 @@ export class DesktopUpdates {
     };
     const s = this.state;
     if (path === "/desktop/latest.json") {
+      if (s.mode === "none") return reply({ status: 204, headers: {}, body: "" });
       if (s.mode === "error") return reply({ status: 500, headers: { "Content-Type": "text/plain" }, body: "update service failure" });
       const version = s.mode === "same" ? RUNNING_VERSION : s.version;
       const bytes = this.packageBytes();
@@ -144,14 +158,14 @@ export class DesktopUpdates {
     try {
       this.packageBytes();
     } catch (e) {
-      this.state = defaultState();
+      this.state = defaultState(this.startMode);
       return { status: 400, body: { error: (e as Error).message } };
     }
     return { status: 200, body: this.describe() };
   }
 
   reset(): void {
-    this.state = defaultState();
+    this.state = defaultState(this.startMode);
     this.seen = [];
     this.built = null;
   }
