@@ -111,10 +111,9 @@ export const mutationKeys = {
   taskCreate: (orgName: string, projectName: string) => ["task", "create", orgName, projectName] as const,
 } as const;
 
-// Mutation scopes: the writes of one scope reach the cloud one after another, in the order they
-// were made (TanStack Query holds a scoped mutation until the one before it has settled), so a
-// quick second change never lands before the first.
+// Write scopes (`useOrderedWrite`): the writes of one scope reach the cloud one after another, in
+// the order they were made, so a quick second change never lands before the first.
 export const writeScopes = {
-  dealStage: (orgName: string, projectName: string) => ({ id: ["deal-stage", orgName, projectName].join("\n") }),
-  pipeline: (orgName: string, projectName: string) => ({ id: ["pipeline", orgName, projectName].join("\n") }),
+  dealStage: (orgName: string, projectName: string) => `deal-stage:${orgName}/${projectName}`,
+  pipeline: (orgName: string, projectName: string) => `pipeline:${orgName}/${projectName}`,
 } as const;

@@ -13,8 +13,6 @@ export interface CloudMutation<V, R> {
   // The report's source tag.
   source: string;
   key?: MutationKey;
-  // Writes that must land in order share a scope (`writeScopes` in keys.ts).
-  scope?: { id: string };
   // Made stale after a success, each with every query it begins.
   invalidates?: readonly QueryKey[] | ((result: R, variables: V) => readonly QueryKey[]);
   // Toast texts: none on success unless given; on failure the server's words, else this, else
@@ -28,7 +26,6 @@ export function useCloudMutation<V = void, R = unknown>(m: CloudMutation<V, R>) 
   const { t } = useTranslation();
   return useMutation<R, unknown, V>({
     mutationKey: m.key,
-    scope: m.scope,
     mutationFn: m.fn,
     onSuccess: async (result, variables) => {
       const stale = typeof m.invalidates === "function" ? m.invalidates(result, variables) : (m.invalidates ?? []);

@@ -2,10 +2,11 @@
 // into the profile's last project. Saves share one scope, so each runs after the one before and
 // reads the profile that one left: a quick second change never undoes the first.
 
-import { useMutation, useMutationState, useQueryClient } from "@tanstack/react-query";
+import { useMutationState, useQueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
 import { pipelineSettings, type PipelineStage } from "./dealRecords";
 import { keys, mutationKeys, writeScopes } from "./keys";
+import { useOrderedWrite } from "./orderedWrite";
 import { invalidateKey } from "./query";
 import type { Me } from "./account";
 import { useScope } from "./scope";
@@ -19,10 +20,10 @@ export class NoProjectError extends Error {
 export function useSavePipeline() {
   const queries = useQueryClient();
   const scope = useScope();
-  return useMutation({
+  return useOrderedWrite<readonly PipelineStage[], void>({
     mutationKey: mutationKeys.savePipeline,
     scope: writeScopes.pipeline(scope.orgName, scope.projectName),
-    mutationFn: async (stages: readonly PipelineStage[]) => {
+    write: async (stages) => {
       const me = queries.getQueryData<Me>(keys.me());
       const project = me?.config?.lastProject;
       if (!me || !project) throw new NoProjectError();

@@ -2,13 +2,14 @@
 // sent any, else from the cloud; a move shows at once, is sent after the moves before it, and goes
 // back if the cloud refuses.
 
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useMemo, useReducer, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { useMe } from "../../api/account";
 import { changeDealStage, dealKeys, dealsQuery } from "../../api/deals";
 import { dealFromDaemon, pipelineOf, stageIdOf, type DealSummary } from "../../api/dealRecords";
 import { keys, mutationKeys, writeScopes } from "../../api/keys";
+import { useOrderedWrite } from "../../api/orderedWrite";
 import { invalidateKey } from "../../api/query";
 import { useScope } from "../../api/scope";
 import { reportAndToast } from "../../api/toast";
@@ -51,10 +52,10 @@ export function useDealMove(list: unknown) {
   }, [list]);
   // One scope for the board's moves: a deal's second move is sent once its first has settled, so
   // the cloud takes them in the order they were made.
-  const mutation = useMutation({
+  const mutation = useOrderedWrite<{ dealId: string; stageId: string }>({
     mutationKey: mutationKeys.dealStage(scope.orgName, scope.projectName),
     scope: writeScopes.dealStage(scope.orgName, scope.projectName),
-    mutationFn: (v: { dealId: string; stageId: string }) => changeDealStage(scope, v.dealId, v.stageId),
+    write: (v) => changeDealStage(scope, v.dealId, v.stageId),
   });
   const move = useCallback(
     async (deal: DealSummary, stage: string) => {
