@@ -8,10 +8,13 @@ import { keys, mutationKeys } from "./keys";
 import { familyOptions, invalidateKey } from "./query";
 import { useGatedQuery } from "./gatedQuery";
 
+// An organization or project record as the profile keeps it: whole, with whatever else the cloud
+// gave it (a time zone, pipeline settings).
 export interface NamedRef {
   name: string;
   id?: string | number;
   title?: string;
+  [k: string]: unknown;
 }
 
 export interface Me {
@@ -102,25 +105,19 @@ export function sameOrg(ref: { id?: unknown; name?: unknown } | null | undefined
   return typeof ref.name === "string" && ref.name !== "" && ref.name === org.name;
 }
 
-// What the workspace confirmation writes, if anything: the first organization when the last one
-// is not the user's; else, once its projects are known, its first project when the last one is
-// not among them.
-export function workspaceFix(
-  me: Me,
-  organizations: Organization[],
-  projects: Project[] | undefined,
-): { config: NonNullable<Me["config"]> } | null {
-  const lastOrg = me.config?.lastOrg;
-  if (organizations.length === 0) return null;
-  const org = organizations.find((o) => sameOrg(lastOrg, o));
-  if (!org) {
-    const first = organizations[0]!;
-    return { config: { lastOrg: { name: first.name, id: first.id, title: first.title ?? first.name } } };
-  }
+// What the workspace confirmation changes, if anything: the first organization (its first project
+// comes along) when the last one is not the user's; else, once its projects are known, its first
+// project when the last one is not among them. A user not yet onboarded keeps the scope: the
+// onboarding redirect reads a stale organization as no workspace and sends that user to create one.
+export type WorkspaceFix = { kind: "organization"; org: Organization } | { kind: "project"; org: Organization; project: Project };
+
+export function workspaceFix(me: Me, organizations: Organization[], projects: Project[] | undefined): WorkspaceFix | null {
+  if (me.isOnBoarded !== true || organizations.length === 0) return null;
+  const org = organizations.find((o) => sameOrg(me.config?.lastOrg, o));
+  if (!org) return { kind: "organization", org: organizations[0]! };
   if (!projects || projects.length === 0) return null;
   if (projects.some((p) => p.name === me.config?.lastProject?.name)) return null;
-  const first = projects[0]!;
-  return { config: { lastProject: { name: first.name, id: first.id, title: first.title ?? first.name } } };
+  return { kind: "project", org, project: projects[0]! };
 }
 
 export const orgConfirmed = (me: Me | undefined, organizations: Organization[] | undefined) =>

@@ -283,16 +283,19 @@ describe("the query cache's rules", () => {
 });
 
 describe("the workspace confirmation", () => {
-  const org = (name: string) => ({ id: name, name });
-  const me = (lastOrg?: string, lastProject?: string) => ({
+  const org = (name: string) => ({ id: name, name, timezoneId: "Asia/Tokyo" });
+  const me = (lastOrg?: string, lastProject?: string, isOnBoarded = true) => ({
+    isOnBoarded,
     config: { lastOrg: lastOrg ? { name: lastOrg } : null, lastProject: lastProject ? { name: lastProject } : null },
   });
   it.each([
     ["no organizations: nothing", me("a"), [], undefined, null],
-    ["the last organization is not the user's: the first one, and stop", me("gone", "p"), [org("a"), org("b")], [org("x")], { config: { lastOrg: { name: "a", id: "a", title: "a" } } }],
-    ["no organization yet: the first one", me(), [org("a")], undefined, { config: { lastOrg: { name: "a", id: "a", title: "a" } } }],
+    ["the last organization is not the user's: the first one, whole", me("gone", "p"), [org("a"), org("b")], [org("x")], { kind: "organization", org: org("a") }],
+    ["no organization yet: the first one", me(), [org("a")], undefined, { kind: "organization", org: org("a") }],
+    ["a user not onboarded keeps a stale organization", me("gone", "p", false), [org("a")], undefined, null],
+    ["a user not onboarded keeps a missing project", me("a", "gone", false), [org("a")], [org("p1")], null],
     ["projects not loaded yet: nothing", me("a", "gone"), [org("a")], undefined, null],
-    ["the last project is not among them: the first one", me("a", "gone"), [org("a")], [org("p1"), org("p2")], { config: { lastProject: { name: "p1", id: "p1", title: "p1" } } }],
+    ["the last project is not among them: the first one, whole", me("a", "gone"), [org("a")], [org("p1"), org("p2")], { kind: "project", org: org("a"), project: org("p1") }],
     ["an organization without projects: nothing", me("a", "gone"), [org("a")], [], null],
     ["both confirmed: nothing", me("a", "p2"), [org("a")], [org("p1"), org("p2")], null],
   ])("%s", async (_name, profile, organizations, projects, want) => {

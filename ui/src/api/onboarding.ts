@@ -53,7 +53,6 @@ export interface WorkspaceCloud {
   getMe(): Promise<Me | null | undefined>;
   createOrganization(body: CloudRecord): Promise<CloudRecord | null | undefined>;
   createProject(orgName: string, body: CloudRecord): Promise<CloudRecord | null | undefined>;
-  putMe(body: CloudRecord): Promise<unknown>;
   crawl(orgName: string, projectName: string, urls: string[]): Promise<unknown>;
 }
 
@@ -61,7 +60,6 @@ export const workspaceCloud: WorkspaceCloud = {
   getMe: () => unwrap<Me>(platformClient.get({ url: "/v1/me" })),
   createOrganization: (body) => unwrap<CloudRecord>(platformClient.post({ url: "/v1/organizations", body })),
   createProject: (orgName, body) => unwrap<CloudRecord>(platformClient.post({ url: "/v1/{orgName}/projects", path: { orgName }, body })),
-  putMe: (body) => unwrap<unknown>(platformClient.put({ url: "/v1/me", body })),
   crawl: (orgName, projectName, urls) =>
     unwrap<unknown>(platformClient.put({ url: "/v1/{orgName}/projects/{projectName}/brand-knowledge/page", path: { orgName, projectName }, body: { urls } })),
 };

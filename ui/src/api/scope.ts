@@ -57,22 +57,32 @@ export function requireScope(scope: { orgName: string; projectName: string }): {
   return scope;
 }
 
-// Writes the new scope into the profile's whole `config` (what else it holds, regional formats and
-// stages among them, stays), shows it at once, loads the new scope's lists ahead, and tells the hud
-// window. `project` null keeps the profile's last project as it is. `written` runs once the write
-// has gone through, before anything is loaded ahead.
-export async function switchScope(queries: QueryClient, org: NamedRef, project: NamedRef | null, written?: () => void): Promise<void> {
-  const before = queries.getQueryData<Me>(keys.me());
+// The one way the active organization and project change: the switches, the bootstrap's
+// workspace fix and onboarding's new workspace all come here. The records go in whole (an
+// organization's time zone, a project's pipeline settings), into the profile's whole `config`
+// (regional formats and the rest stay, since the cloud may replace the member), shown at once and
+// put back if the cloud refuses. Then the new scope's lists are loaded ahead and the hud is told.
+// `project` null keeps the profile's last project. `written` runs once the write has gone through,
+// before anything is loaded ahead. `base` is the profile to build on when the cache holds none yet.
+export async function writeScope(
+  queries: QueryClient,
+  org: NamedRef,
+  project: NamedRef | null,
+  options: { written?: () => void; base?: Me | null } = {},
+): Promise<void> {
+  const before = queries.getQueryData<Me>(keys.me()) ?? options.base ?? undefined;
+  const cached = queries.getQueryData<Me>(keys.me());
   const config = { ...(before?.config ?? {}), lastOrg: org, ...(project ? { lastProject: project } : {}) };
   await queries.cancelQueries({ queryKey: keys.me() });
-  if (before) queries.setQueryData<Me>(keys.me(), { ...before, config });
+  if (cached) queries.setQueryData<Me>(keys.me(), { ...cached, config });
   try {
     await platformClient.unwrap(platformClient.put({ url: "/v1/me", body: { config } }));
   } catch (error) {
-    if (before) queries.setQueryData<Me>(keys.me(), before);
+    if (cached) queries.setQueryData<Me>(keys.me(), cached);
     throw error;
   }
-  written?.();
+  // From here on the scope has changed: what follows must not turn it into a failure.
+  options.written?.();
   const projectName = project?.name ?? before?.config?.lastProject?.name ?? null;
   const orgChanged = before?.config?.lastOrg?.name !== org.name;
   const projectChanged = before?.config?.lastProject?.name !== projectName;
@@ -80,7 +90,11 @@ export async function switchScope(queries: QueryClient, org: NamedRef, project: 
   if (orgChanged) void invalidateKey(queries, keys.roles(org.name, "org"));
   if (projectChanged || orgChanged) void invalidateKey(queries, keys.roles(org.name, "project"));
   void invalidateKey(queries, keys.me());
-  await sendEvent(shell(), "hud:org-project-changed", { orgName: org.name, projectName });
+  try {
+    await sendEvent(shell(), "hud:org-project-changed", { orgName: org.name, projectName });
+  } catch (error) {
+    captureError(error, { source: "scope" }, { message: "[scope] hud:org-project-changed could not be sent" });
+  }
 }
 
 // A failure here is the screens' to show when they ask again.
@@ -111,31 +125,30 @@ export function companyWebsite(org: Record<string, unknown>): string | null {
   return null;
 }
 
-const refOf = (r: { name: string; id?: string | number; title?: string }): NamedRef => ({ name: r.name, ...(r.id !== undefined ? { id: r.id } : {}), ...(r.title ? { title: r.title } : {}) });
-
-// The organization switch: its first project comes along. A caller that asks is told when a brand
-// crawl of the organization's web site starts; the crawl itself runs in the background.
-export async function switchOrganization(
-  queries: QueryClient,
-  org: { name: string; id?: string | number; title?: string; [k: string]: unknown },
-  options: { onCrawlStarted?: () => void } = {},
-): Promise<void> {
-  const projects = await fetchProjects(org.name);
-  const first = projects[0];
-  const site = companyWebsite(org);
-  // The crawl starts as soon as the profile names the new scope, ahead of the lists loaded for it.
-  const crawl = () => {
-    if (!site || !first) return;
-    options.onCrawlStarted?.();
-    void platformClient
-      .unwrap(platformClient.put({ url: "/v1/{orgName}/projects/{projectName}/brand-knowledge/page", path: { orgName: org.name, projectName: first.name }, body: { urls: [site] } }))
-      .catch((error: unknown) => captureError(error, { source: "org-switch" }, { message: "[org-switch] background crawl failed" }));
-  };
-  await switchScope(queries, refOf(org), first ? refOf(first) : null, crawl);
+// An organization becomes the active one with its first project, when it has one.
+export async function selectOrganization(queries: QueryClient, org: NamedRef, options: { written?: (firstProject: NamedRef | null) => void } = {}): Promise<void> {
+  const first = (await fetchProjects(org.name))[0] ?? null;
+  await writeScope(queries, org, first, { written: () => options.written?.(first) });
 }
 
-export async function switchProject(queries: QueryClient, project: { name: string; id?: string | number; title?: string }): Promise<void> {
+// The organization switch the user asks for: its first project comes along. A caller that asks is
+// told when a brand crawl of the organization's web site starts; the crawl itself runs in the
+// background, as soon as the profile names the new scope, ahead of the lists loaded for it.
+export async function switchOrganization(queries: QueryClient, org: NamedRef, options: { onCrawlStarted?: () => void } = {}): Promise<void> {
+  const site = companyWebsite(org);
+  await selectOrganization(queries, org, {
+    written: (first) => {
+      if (!site || !first) return;
+      options.onCrawlStarted?.();
+      void platformClient
+        .unwrap(platformClient.put({ url: "/v1/{orgName}/projects/{projectName}/brand-knowledge/page", path: { orgName: org.name, projectName: first.name }, body: { urls: [site] } }))
+        .catch((error: unknown) => captureError(error, { source: "org-switch" }, { message: "[org-switch] background crawl failed" }));
+    },
+  });
+}
+
+export async function switchProject(queries: QueryClient, project: NamedRef): Promise<void> {
   const org = queries.getQueryData<Me>(keys.me())?.config?.lastOrg;
   if (!org?.name) throw new Error(NO_SCOPE_MESSAGE);
-  await switchScope(queries, org, refOf(project));
+  await writeScope(queries, org, project);
 }

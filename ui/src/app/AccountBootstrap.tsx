@@ -1,28 +1,26 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { onlineManager, useQueryClient } from "@tanstack/react-query";
-import { orgConfirmed, useMe, useOrganizations, useProjects, useUpdateMe, workspaceFix } from "../api/account";
+import { orgConfirmed, useMe, useOrganizations, useProjects } from "../api/account";
 import { httpStatusOf } from "../api/error";
 import { keys } from "../api/keys";
-import { useScope } from "../api/scope";
+import { selectOrganization, useScope, writeScope } from "../api/scope";
 import { queryView } from "../api/QueryView";
 import { loadAgentChats, warmWorkspace } from "../api/workspace";
 import { useAppStore } from "../stores/appStore";
 import { frameStore } from "../stores/frameStore";
-import { addBreadcrumb } from "../lib/reporting";
+import { addBreadcrumb, captureError } from "../lib/reporting";
 import { pageRegional, pageTaskDefaults } from "../stores/pageStores";
 import { useSocketSend } from "../daemon/SocketSendContext";
 import { AppShell } from "./AppShell";
+import { BOOTSTRAP_TIMEOUT_MS, bootstrapStep, bootstrapView, initialBootstrap, waitRound, type BootstrapEffects, type BootstrapEvent, type BootstrapFacts } from "./accountBootstrap";
 import { useOnboardingRedirect } from "./useOnboardingRedirect";
 import { BootstrapErrorScreen, Splash } from "./screens";
 
-export const BOOTSTRAP_TIMEOUT_MS = 20_000;
+export { BOOTSTRAP_TIMEOUT_MS };
 
-const signedOutStatus = (e: unknown) => [401, 403].includes(httpStatusOf(e) ?? 0);
-
-// The signed-in user's profile and organizations, loaded before the shell shows; the workspace
-// they last used is confirmed once per page, the regional formats follow the profile, and the
-// confirmed workspace's lists are fetched ahead.
+// The signed-in user's profile and organizations, loaded before the shell shows. What follows from
+// them is decided in `accountBootstrap.ts`; this component feeds it and carries out its effects.
 export function AccountBootstrap() {
   const { t } = useTranslation();
   const send = useSocketSend();
@@ -32,78 +30,87 @@ export function AccountBootstrap() {
   const { orgName, projectName } = useScope();
   const confirmed = orgConfirmed(me.data, orgs.data);
   const projects = useProjects(confirmed ? orgName : "");
-  const updateMe = useUpdateMe();
-  const [timedOut, setTimedOut] = useState(false);
-  const [round, setRound] = useState(0);
-  const loading = me.isPending || orgs.isPending;
+  const authEmail = useAppStore((s) => s.authUser?.email ?? null);
   useOnboardingRedirect(me, orgs);
 
-  useEffect(() => {
-    if (!loading) return;
-    const timer = setTimeout(() => setTimedOut(true), BOOTSTRAP_TIMEOUT_MS);
-    return () => clearTimeout(timer);
-  }, [loading, round]);
+  const facts: BootstrapFacts = {
+    me: me.data,
+    meError: me.isError ? me.error : null,
+    meErrorStatus: me.isError ? httpStatusOf(me.error) : undefined,
+    organizations: orgs.data,
+    loading: me.isPending || orgs.isPending,
+    // A failure shows only while there is nothing to show: a background refetch that fails (after a
+    // profile update or a switch of workspace) keeps the shell and whatever is open in it.
+    failed: queryView(me).state === "error" || queryView(orgs).state === "error",
+    orgName,
+    projectName,
+    confirmed,
+    projects: projects.data,
+    projectsPending: projects.isPending,
+    person: me.data ? String(me.data.personId ?? me.data.emailId ?? authEmail ?? "") || null : null,
+  };
 
-  // Once per failure: the cloud says this sign-in is no longer valid.
-  const lastLogoutFor = useRef<unknown>(null);
-  useEffect(() => {
-    if (me.isError && signedOutStatus(me.error) && lastLogoutFor.current !== me.error) {
-      lastLogoutFor.current = me.error;
+  const [state, setState] = useState(initialBootstrap);
+  const current = useRef(state);
+  const run = (effects: BootstrapEffects, dispatch: (e: BootstrapEvent) => void) => {
+    if (effects.signOut) {
       // The daemon link drops the cloud session as the message goes out, sent or not.
       send({ type: "auth:logout" });
       frameStore.setState({ authToken: null });
     }
-  }, [me.isError, me.error, send]);
+    const fix = effects.fixWorkspace;
+    if (fix) {
+      const written = fix.kind === "organization" ? selectOrganization(queries, fix.org) : writeScope(queries, fix.org, fix.project);
+      written
+        .catch((error: unknown) => captureError(error, { source: "bootstrap" }, { message: "[bootstrap] workspace confirmation failed" }))
+        .finally(() => dispatch({ type: "workspaceWritten" }));
+    }
+    if (effects.syncRegional) {
+      pageRegional(queries)
+        .atSignIn(effects.syncRegional.person, seenFacts.current.me?.config?.regional, effects.syncRegional.currency)
+        .catch(() => addBreadcrumb("preferences", "regional preferences sync failed", "warning"));
+    }
+    if (effects.warm) {
+      const { orgName, projectName, chats } = effects.warm;
+      void warmWorkspace(queries, orgName, projectName || undefined);
+      if (chats) {
+        loadAgentChats(queries, orgName, projectName).then(
+          (list) => frameStore.setState({ agentChats: list }),
+          () => addBreadcrumb("api", "assistant chat list load failed", "warning"),
+        );
+      }
+    }
+    if (effects.refetch) void refetchBoth();
+  };
+  const dispatch = (event: BootstrapEvent) => {
+    const step = bootstrapStep(current.current, event);
+    current.current = step.state;
+    setState(step.state);
+    run(step.effects, dispatch);
+  };
+  const dispatchRef = useRef(dispatch);
+  dispatchRef.current = dispatch;
 
-  const workspaceDone = useRef(false);
-  const [workspaceChecked, setWorkspaceChecked] = useState(false);
+  // Every change of what the queries show is one step.
+  const seenFacts = useRef(facts);
+  seenFacts.current = facts;
+  useEffect(
+    () => dispatchRef.current({ type: "seen", facts: seenFacts.current }),
+    [me.data, me.error, me.isError, orgs.data, facts.loading, facts.failed, orgName, projectName, confirmed, projects.data, projects.isPending, facts.person],
+  );
+
+  const round = waitRound(state, facts);
   useEffect(() => {
-    if (workspaceDone.current || !me.data || !orgs.data) return;
-    if (confirmed && projects.isPending) return;
-    workspaceDone.current = true;
-    const fix = workspaceFix(me.data, orgs.data, confirmed ? projects.data : undefined);
-    if (fix) updateMe.mutate(fix);
-    setWorkspaceChecked(true);
-  }, [me.data, orgs.data, confirmed, projects.isPending, projects.data, updateMe]);
+    if (round === null) return;
+    const timer = setTimeout(() => dispatchRef.current({ type: "timedOut" }), BOOTSTRAP_TIMEOUT_MS);
+    return () => clearTimeout(timer);
+  }, [round]);
 
   // Once per page: the task defaults this window starts new tasks from (the regional formats the
   // formatters read were loaded at boot).
   useEffect(() => void pageTaskDefaults().initialize(), []);
 
-  // The profile's regional formats, or this installation's written to it. It waits for the
-  // workspace fix, since both write the profile's configuration.
-  const authEmail = useAppStore((s) => s.authUser?.email ?? null);
-  useEffect(() => {
-    if (!workspaceChecked || updateMe.isPending || !me.data) return;
-    const person = me.data.personId ?? me.data.emailId ?? authEmail;
-    if (!person) return;
-    const lastProject = projects.data?.find((p) => p.name === projectName);
-    const currency = typeof lastProject?.currency === "string" ? lastProject.currency : undefined;
-    pageRegional(queries)
-      .atSignIn(String(person), me.data.config?.regional, currency)
-      .catch(() => addBreadcrumb("preferences", "regional preferences sync failed", "warning"));
-  }, [workspaceChecked, updateMe.isPending, me.data, projects.data, projectName, authEmail, queries]);
-
-  // Fetched ahead, once per workspace: its lists, and the assistant chats of an onboarded user.
-  const onboarded = me.data?.isOnBoarded === true;
-  const warmedFor = useRef("");
-  useEffect(() => {
-    if (!me.data || !orgName || !confirmed) return;
-    const scope = `${orgName}/${projectName}`;
-    if (warmedFor.current === scope) return;
-    warmedFor.current = scope;
-    void warmWorkspace(queries, orgName, projectName || undefined);
-    if (onboarded && projectName) {
-      loadAgentChats(queries, orgName, projectName).then(
-        (chats) => frameStore.setState({ agentChats: chats }),
-        () => addBreadcrumb("api", "assistant chat list load failed", "warning"),
-      );
-    }
-  }, [me.data, orgName, projectName, confirmed, onboarded, queries]);
-
-  const retry = async () => {
-    setTimedOut(false);
-    setRound((r) => r + 1);
+  const refetchBoth = async () => {
     // A lost answer marked the cache offline; the user asking again is the sign to try.
     onlineManager.setOnline(true);
     // A request still waiting for its answer would be joined, not replaced, by a refetch.
@@ -113,10 +120,8 @@ export function AccountBootstrap() {
     void orgs.refetch();
   };
 
-  // A failure shows only while there is nothing to show: a background refetch that fails (after a
-  // profile update or a switch of workspace) keeps the shell and whatever is open in it.
-  const failed = queryView(me).state === "error" || queryView(orgs).state === "error";
-  if (failed || timedOut) return <BootstrapErrorScreen onRetry={() => void retry()} />;
-  if (loading) return <Splash text={t("common.loading")} />;
+  const view = bootstrapView(state, facts);
+  if (view === "error") return <BootstrapErrorScreen onRetry={() => dispatch({ type: "retry" })} />;
+  if (view === "splash") return <Splash text={t("common.loading")} />;
   return <AppShell />;
 }

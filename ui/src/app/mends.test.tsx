@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { Profiler } from "react";
+import { useLocation } from "react-router";
 import { describe, expect, it, vi } from "vitest";
 import { keys } from "../api/keys";
 import { apiTokens } from "../api/token";
@@ -123,4 +124,51 @@ describe("the main window's frame", () => {
     expect(frameStore.getSnapshot()).toMatchObject({ connected: true, statusState: "ok", phase: "RECORDING", loggedIn: false, authToken: null });
     vi.restoreAllMocks();
   });
+});
+
+function Where() {
+  return <output data-testid="path">{useLocation().pathname}</output>;
+}
+
+describe("the account bootstrap", () => {
+  it("sends a user not onboarded whose organization is gone to create a workspace, leaving the profile's scope as it is", async () => {
+    const stale = { ...ME, isOnBoarded: false, config: { lastOrg: { name: "gone", id: 99, title: "Gone" }, lastProject: { name: "old", id: 5 } } };
+    const routes: CloudRoutes = { ...cloud(), "GET /v1/me": { body: stale }, "GET /v1/organizations": { body: [{ id: 1, name: "acme", title: "Acme" }] } };
+    const view = renderScreen(
+      (link) => (
+        <>
+          <RootGate link={link} />
+          <Where />
+        </>
+      ),
+      { cloud: routes, app: signedIn, path: "/" },
+    );
+    await waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/onboarding/workspace"), { timeout: 10_000 });
+    await quiet(view);
+    expect(screen.getByTestId("path").textContent).toBe("/onboarding/workspace");
+    // Profile writes there may be (the regional formats), but none names another organization.
+    const written = view.requests.filter((r) => r.method === "PUT" && r.path === "/v1/me").map((r) => (r.body as { config?: { lastOrg?: unknown } }).config?.lastOrg);
+    expect(written.filter((o) => o !== undefined && JSON.stringify(o) !== JSON.stringify(stale.config.lastOrg))).toEqual([]);
+  }, 30_000);
+
+  it("mends an onboarded user's gone organization through the switch: the whole record, its first project, the whole config, the hud told", async () => {
+    const stale = { ...ME, config: { regional: { currency: "EUR" }, lastOrg: { name: "gone", id: 99 }, lastProject: { name: "old", id: 5 } } };
+    const acme = { id: 1, name: "acme", title: "Acme", timezoneId: "Asia/Tokyo" };
+    let profile: Record<string, unknown> = stale;
+    const routes: CloudRoutes = {
+      ...cloud(),
+      "GET /v1/me": () => ({ body: profile }),
+      "PUT /v1/me": (r) => ((profile = { ...profile, ...(r.body as object) }), { body: profile }),
+      "GET /v1/organizations": { body: [acme] },
+      "GET /v1/acme/projects": { body: [{ id: 2, name: "web", dealPipelineSettings: { stages: { "1": { name: "Custom" } } } }] },
+    };
+    const view = renderScreen((link) => <RootGate link={link} />, { cloud: routes, app: signedIn });
+    const hud: unknown[] = [];
+    void view.host.window("hud").listen("hud:org-project-changed", (p) => hud.push(p));
+    await waitFor(() => expect(hud).toEqual([{ orgName: "acme", projectName: "web" }]), { timeout: 10_000 });
+    const put = view.requests.find((r) => r.method === "PUT" && r.path === "/v1/me")!;
+    expect(put.body).toEqual({
+      config: { regional: { currency: "EUR" }, lastOrg: acme, lastProject: { id: 2, name: "web", dealPipelineSettings: { stages: { "1": { name: "Custom" } } } } },
+    });
+  }, 30_000);
 });

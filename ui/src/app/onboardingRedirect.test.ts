@@ -82,16 +82,16 @@ describe("the onboarding facts", () => {
 
   it("the workspace confirmation and the stale rule know an organization by the same identity", () => {
     // Renamed in the cloud: the id still says it is the user's, so nothing is mended.
-    const renamed: Me = { config: { lastOrg: { name: "old-name", id: 7 }, lastProject: { name: "p" } } };
+    const renamed: Me = { isOnBoarded: true, config: { lastOrg: { name: "old-name", id: 7 }, lastProject: { name: "p" } } };
     expect(sameOrg(renamed.config!.lastOrg, orgs[0]!)).toBe(true);
     expect(orgConfirmed(renamed, orgs)).toBe(true);
     expect(onboardingFacts(renamed, orgs).hasWorkspace).toBe(true);
     expect(workspaceFix(renamed, orgs, [{ id: 1, name: "p" }])).toBeNull();
     // The same name under another id is another organization: mended to the first.
-    const other: Me = { config: { lastOrg: { name: "acme", id: 70 } } };
+    const other: Me = { isOnBoarded: true, config: { lastOrg: { name: "acme", id: 70 } } };
     expect(orgConfirmed(other, orgs)).toBe(false);
     expect(onboardingFacts(other, orgs).hasWorkspace).toBe(false);
-    expect(workspaceFix(other, orgs, undefined)).toEqual({ config: { lastOrg: { name: "acme", id: 7, title: "acme" } } });
+    expect(workspaceFix(other, orgs, undefined)).toEqual({ kind: "organization", org: orgs[0] });
     // Without an id the name decides.
     expect(orgConfirmed({ config: { lastOrg: { name: "beta" } } }, orgs)).toBe(true);
   });

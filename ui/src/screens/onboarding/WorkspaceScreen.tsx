@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { z } from "zod";
 import { useGatedQuery } from "../../api/gatedQuery";
 import { checkOrgTitleQuery } from "../../api/onboarding";
-import { serverErrorText } from "../../api/error";
+import { userErrorText } from "../../api/userErrorText";
 import { Button } from "../../components/Button";
 import { Field } from "../../components/Field";
 import { useZodForm } from "../../components/form";
@@ -63,7 +63,7 @@ export default function WorkspaceScreen() {
     setFailure(null);
     mutation.mutate(
       { name: outcome.name, site: outcome.site },
-      { onError: (error) => setFailure(serverErrorText(error) ?? (error instanceof Error && error.message ? error.message : t("setup.workspace.failed"))) },
+      { onError: (error) => setFailure(userErrorText(error, t("setup.workspace.failed"))) },
     );
   });
 

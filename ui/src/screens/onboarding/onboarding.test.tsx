@@ -2,7 +2,8 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Route, Routes, useLocation } from "react-router";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { shell } from "../../shell";
 import { recordTelemetry } from "../../test/crmCloud";
 import { renderScreen, type CloudRequest, type CloudRoutes } from "../../test/renderScreen";
 import BrandIntelScreen from "./BrandIntelScreen";
@@ -136,6 +137,30 @@ describe("the workspace screen", () => {
       { event: "Organization created", properties: { organizationId: "42" } },
       { event: "Project created", properties: { projectId: "43" } },
     ]);
+  }, 60_000);
+  it("counts a workspace made once its steps are through, though telling the hud then throws", async () => {
+    let me: Record<string, unknown> = ME;
+    const view = renderOnboarding("/onboarding/workspace", {
+      "POST /v1/check-title": { body: { busy: false } },
+      "GET /v1/me": () => ({ body: me }),
+      "POST /v1/organizations": { status: 201, body: ORG },
+      "POST /v1/example-co/projects": { status: 201, body: PROJECT },
+      "PUT /v1/me": (r) => ((me = { ...me, ...(r.body as object) }), { body: me }),
+      "PUT /v1/example-co/projects/example-co-project/brand-knowledge/page": { body: {} },
+      "GET /v1/organizations": { body: [ORG] },
+    });
+    vi.spyOn(shell(), "emitTo").mockImplementation(() => {
+      throw new Error("bridge gone");
+    });
+    await fillWorkspace("Example Co", "example.com");
+    const create = screen.getByRole("button", { name: "Create workspace" });
+    await waitFor(() => expect(create.hasAttribute("disabled")).toBe(false), WAIT);
+    fireEvent.click(create);
+    await waitFor(() => expect(view.queries.getMutationCache().getAll().map((m) => m.state.status)).toEqual(["success"]), WAIT);
+    expect(screen.queryByText("bridge gone")).toBeNull();
+    expect(screen.queryByText("Failed to create workspace. Please try again.")).toBeNull();
+    expect(writes(view.requests).filter((w) => w.endsWith("/brand-knowledge/page"))).toHaveLength(1);
+    expect(view.store.getSnapshot().onboardingOrgName).toBe("example-co");
   }, 60_000);
 });
 

@@ -1,11 +1,10 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useRef } from "react";
-import type { Me } from "../../api/account";
+import type { Me, NamedRef } from "../../api/account";
 import { keys } from "../../api/keys";
 import { workspaceCloud } from "../../api/onboarding";
 import { invalidateKey } from "../../api/query";
-import { shell } from "../../shell";
-import { send as sendEvent } from "../../shell/events";
+import { writeScope } from "../../api/scope";
 import { AnalyticsEvent, captureError, track } from "../../lib/reporting";
 import { appStore } from "../../stores/appStore";
 import { createWorkspace, systemTimeZone, type CreationInput, type CreationResult, type Made } from "./workspaceCreation";
@@ -24,6 +23,7 @@ export function useWorkspaceCreation() {
         input,
         {
           cloud: workspaceCloud,
+          writeScope: (org, project, me) => writeScope(queries, org as NamedRef, project as NamedRef, { base: me }),
           timeZone: systemTimeZone,
           crawlStarted: (site) =>
             appStore.update("onboarding", {
@@ -40,16 +40,19 @@ export function useWorkspaceCreation() {
         },
         memory.current,
       ),
-    onSuccess: async (r) => {
+    // The workspace exists once the steps are through: what follows only brings the page up to
+    // date, and a failure in it must not read as a failed creation (a retry would crawl again).
+    onSuccess: (r) => {
       appStore.update("onboarding", { onboardingOrgName: r.orgName, onboardingProjectName: r.projectName });
       track(AnalyticsEvent.ORGANIZATION_CREATED, { organizationId: String(r.org.id) });
       track(AnalyticsEvent.PROJECT_CREATED, { projectId: String(r.project.id) });
-      // The list first: a profile naming an organization the list does not hold yet reads as stale.
-      await invalidateKey(queries, keys.organizations());
-      if (r.me && typeof r.me === "object") queries.setQueryData<Me>(keys.me(), r.me);
-      void invalidateKey(queries, keys.me());
-      void invalidateKey(queries, keys.permissions());
-      await sendEvent(shell(), "hud:org-project-changed", { orgName: r.orgName, projectName: r.projectName });
+      void (async () => {
+        // The list first: a profile naming an organization the list does not hold yet reads as stale.
+        await invalidateKey(queries, keys.organizations());
+        if (r.me && typeof r.me === "object") queries.setQueryData<Me>(keys.me(), r.me);
+        void invalidateKey(queries, keys.me());
+        void invalidateKey(queries, keys.permissions());
+      })().catch((error: unknown) => captureError(error, { source: "workspace" }, { message: "[workspace] refresh after creation failed" }));
     },
   });
   // The organization this page created: its name is the user's own, not taken by someone else.

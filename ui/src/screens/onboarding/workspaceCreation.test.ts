@@ -6,9 +6,11 @@ const ME = { emailId: "ada@example.com", personId: "p1", config: { regional: { l
 const ORG = { id: 42, name: "example-co", title: "Example Co", onboardingDetails: { company_name: "Example Co", company_website: "https://www.example.com" } };
 const PROJECT = { id: 43, name: "example-co-project", title: "Example Co-project" };
 
-function cloud(over: Partial<Record<keyof WorkspaceCloud, unknown>> = {}) {
+// The cloud's calls and the scope write, each recorded by name; `over` gives a step's answer.
+type StepName = keyof WorkspaceCloud | "writeScope";
+function cloud(over: Partial<Record<StepName, unknown>> = {}) {
   const calls: string[] = [];
-  const step = <K extends keyof WorkspaceCloud>(name: K, fallback: unknown) =>
+  const step = (name: StepName, fallback: unknown) =>
     vi.fn(async (...args: unknown[]) => {
       calls.push(name);
       const v = name in over ? over[name] : fallback;
@@ -19,13 +21,16 @@ function cloud(over: Partial<Record<keyof WorkspaceCloud, unknown>> = {}) {
     getMe: step("getMe", ME),
     createOrganization: step("createOrganization", ORG),
     createProject: step("createProject", PROJECT),
-    putMe: step("putMe", {}),
+    writeScope: step("writeScope", undefined),
     crawl: step("crawl", {}),
   };
   return { c, calls };
 }
 
-const steps = (c: WorkspaceCloud, extra: Partial<CreationSteps> = {}): CreationSteps => ({ cloud: c, timeZone: () => "Europe/Berlin", crawlStarted: vi.fn(), crawlFailed: vi.fn(), ...extra });
+const steps = (c: WorkspaceCloud, extra: Partial<CreationSteps> = {}): CreationSteps => ({
+  cloud: c,
+  writeScope: (c as unknown as { writeScope: CreationSteps["writeScope"] }).writeScope,
+  timeZone: () => "Europe/Berlin", crawlStarted: vi.fn(), crawlFailed: vi.fn(), ...extra });
 const input = { name: "Example Co", site: "https://www.example.com" };
 
 describe("the workspace creation", () => {
@@ -33,7 +38,7 @@ describe("the workspace creation", () => {
     const { c, calls } = cloud();
     const s = steps(c as unknown as WorkspaceCloud);
     const result = await createWorkspace(input, s, { made: null });
-    expect(calls).toEqual(["getMe", "createOrganization", "createProject", "putMe", "crawl", "getMe"]);
+    expect(calls).toEqual(["getMe", "createOrganization", "createProject", "writeScope", "crawl", "getMe"]);
     expect(c.createOrganization).toHaveBeenCalledWith({
       title: "Example Co",
       billingEmailId: "ada@example.com",
@@ -48,10 +53,21 @@ describe("the workspace creation", () => {
       onboardingDetails: { implementIdentify: false },
       projectSettings: { timezoneId: "Europe/Berlin", organizationId: 42 },
     });
-    expect(c.putMe).toHaveBeenCalledWith({ config: { regional: { locale: "de" }, lastOrg: ORG, lastProject: PROJECT } });
+    // The whole records, on the profile as read (the scope write keeps the rest of its config).
+    expect(c.writeScope).toHaveBeenCalledWith(ORG, PROJECT, ME);
     expect(c.crawl).toHaveBeenCalledWith("example-co", "example-co-project", ["https://www.example.com"]);
     expect(s.crawlStarted).toHaveBeenCalledWith("https://www.example.com");
     expect(result).toMatchObject({ orgName: "example-co", projectName: "example-co-project" });
+  });
+
+  it.each([
+    ["a number", 42, 42],
+    ["a text of digits", "42", 42],
+    ["a text of another form", "org_42", "org_42"],
+  ])("sends an organization id given as %s in the project as %j", async (_what, id, sent) => {
+    const { c } = cloud({ createOrganization: { ...ORG, id } });
+    await createWorkspace(input, steps(c as unknown as WorkspaceCloud), { made: null });
+    expect((c.createProject.mock.calls[0]![1] as { projectSettings: { organizationId: unknown } }).projectSettings.organizationId).toBe(sent);
   });
 
   it("sends a text id as a number, and without a site neither the site nor a crawl", async () => {
@@ -72,7 +88,7 @@ describe("the workspace creation", () => {
     await vi.waitFor(() => expect(s.crawlFailed).toHaveBeenCalledWith(failure));
   });
 
-  it.each<[string, Partial<Record<keyof WorkspaceCloud, unknown>>, string, string[]]>([
+  it.each<[string, Partial<Record<StepName, unknown>>, string, string[]]>([
     ["an empty profile", { getMe: {} }, "Current user response was empty", ["getMe"]],
     ["no profile at all", { getMe: null }, "Current user response was empty", ["getMe"]],
     ["a profile without its e-mail", { getMe: { personId: "p1" } }, "Current user response did not include billing email", ["getMe"]],
@@ -80,7 +96,7 @@ describe("the workspace creation", () => {
     ["an organization without a name", { createOrganization: { id: 1, title: "x" } }, "Organization response did not include a name", ["getMe", "createOrganization"]],
     ["an empty project", { createProject: {} }, "Project response was empty", ["getMe", "createOrganization", "createProject"]],
     ["a project without a name", { createProject: { id: 2 } }, "Project response did not include a name", ["getMe", "createOrganization", "createProject"]],
-    ["a refused profile update", { putMe: new Error("HTTP 500") }, "HTTP 500", ["getMe", "createOrganization", "createProject", "putMe"]],
+    ["a refused profile update", { writeScope: new Error("HTTP 500") }, "HTTP 500", ["getMe", "createOrganization", "createProject", "writeScope"]],
   ])("stops at %s with its message", async (_name, over, message, made) => {
     const { c, calls } = cloud(over);
     await expect(createWorkspace(input, steps(c as unknown as WorkspaceCloud), { made: null })).rejects.toThrow(message);
@@ -90,13 +106,13 @@ describe("the workspace creation", () => {
   it("a retry after a later step failed reuses the organization and project this page made", async () => {
     const memory: { made: Made | null } = { made: null };
     let projectFails = true;
-    const { c, calls } = cloud({ createProject: () => (projectFails ? {} : PROJECT), putMe: new Error("HTTP 503") });
+    const { c, calls } = cloud({ createProject: () => (projectFails ? {} : PROJECT), writeScope: new Error("HTTP 503") });
     await expect(createWorkspace(input, steps(c as unknown as WorkspaceCloud), memory)).rejects.toThrow("Project response was empty");
     expect(memory.made).toEqual({ name: "Example Co", org: ORG });
     projectFails = false;
     await expect(createWorkspace(input, steps(c as unknown as WorkspaceCloud), memory)).rejects.toThrow("HTTP 503");
     expect(memory.made).toEqual({ name: "Example Co", org: ORG, project: PROJECT });
-    c.putMe.mockImplementation(async () => ({}));
+    c.writeScope.mockImplementation(async () => undefined);
     await createWorkspace(input, steps(c as unknown as WorkspaceCloud), memory);
     expect(calls.filter((x) => x === "createOrganization")).toHaveLength(1);
     expect(calls.filter((x) => x === "createProject")).toHaveLength(2);

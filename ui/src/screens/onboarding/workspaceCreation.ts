@@ -31,6 +31,8 @@ export interface CreationResult {
 
 export interface CreationSteps {
   cloud: WorkspaceCloud;
+  // Makes the new organization and project the active ones, on the user's profile as read.
+  writeScope(org: CloudRecord, project: CloudRecord, me: Me): Promise<void>;
   timeZone(): string;
   // The crawl state in the store, before the crawl is asked for.
   crawlStarted(site: string): void;
@@ -39,6 +41,10 @@ export interface CreationSteps {
 
 const isEmpty = (v: unknown) => v === null || v === undefined || typeof v !== "object" || Object.keys(v as object).length === 0;
 const nameOf = (r: CloudRecord) => (typeof r.name === "string" && r.name !== "" ? r.name : null);
+
+// The cloud's ids come as numbers or digit strings; an id of another form goes as it came rather
+// than as the null a failed conversion would write.
+export const numericId = (id: unknown): unknown => (typeof id === "string" && /^\d+$/.test(id) ? Number(id) : id);
 
 export const systemTimeZone = () => Intl.DateTimeFormat().resolvedOptions().timeZone || "UTC";
 
@@ -74,7 +80,7 @@ export async function createWorkspace(input: CreationInput, steps: CreationSteps
       title: `${input.name}-project`,
       timezone: zone,
       onboardingDetails: { implementIdentify: false },
-      projectSettings: { timezoneId: zone, organizationId: Number(org.id) },
+      projectSettings: { timezoneId: zone, organizationId: numericId(org.id) },
     });
     if (isEmpty(answer)) throw new Error("Project response was empty");
     if (!nameOf(answer!)) throw new Error("Project response did not include a name");
@@ -83,8 +89,7 @@ export async function createWorkspace(input: CreationInput, steps: CreationSteps
   }
   const projectName = nameOf(project)!;
 
-  // The whole configuration goes back, so nothing of it is lost wherever the cloud replaces it.
-  await cloud.putMe({ config: { ...(me!.config ?? {}), lastOrg: org, lastProject: project } });
+  await steps.writeScope(org, project, me!);
 
   if (input.site) {
     steps.crawlStarted(input.site);

@@ -3,7 +3,10 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { toast, Toaster } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { projectsQuery, type Me } from "../../../api/account";
+import { pipelineOf } from "../../../api/dealRecords";
 import { keys } from "../../../api/keys";
+import { organizationTimeZone } from "../../../lib/format/timezone";
 import { switchOrganization, switchProject } from "../../../api/scope";
 import { createShell } from "../../../shell";
 import { on } from "../../../shell/events";
@@ -198,23 +201,69 @@ describe("the project record", () => {
 });
 
 describe("the switches", () => {
-  it("keep the rest of the profile's config and tell the hud", async () => {
+  // Records as the cloud lists them, with more than a name: a time zone, pipeline settings.
+  const beta = { id: 2, name: "beta", title: "Beta", timezoneId: "Asia/Tokyo", billingType: "self_serve" };
+  const first = { id: 30, name: "first", title: "First", dealPipelineSettings: { stages: { "1": { name: "Custom" } } } };
+  const second = { id: 31, name: "second", currency: "JPY" };
+
+  it("keep the rest of the profile's config, write the whole records, and tell the hud", async () => {
     const put: unknown[] = [];
     const view = renderScreen(<div />, {
       cloud: base({
-        "GET /v1/beta/projects": { body: [{ id: 30, name: "first", title: "First" }, { id: 31, name: "second" }] },
+        "GET /v1/beta/projects": { body: [first, second] },
         "PUT /v1/me": (r) => (put.push(r.body), { body: r.body }),
       }),
     });
     const events: unknown[] = [];
     on(createShell(view.host.window("hud")), "hud:org-project-changed", (p) => void events.push(p));
     view.queries.setQueryData(keys.me(), me);
-    await switchOrganization(view.queries, { id: 2, name: "beta", title: "Beta" });
-    expect(put).toEqual([{ config: { ...me.config, lastOrg: { id: 2, name: "beta", title: "Beta" }, lastProject: { id: 30, name: "first", title: "First" } } }]);
+    await switchOrganization(view.queries, beta);
+    expect(put).toEqual([{ config: { ...me.config, lastOrg: beta, lastProject: first } }]);
     expect((view.queries.getQueryData(keys.me()) as typeof me).config.regional).toEqual({ currency: "EUR" });
-    await switchProject(view.queries, { id: 31, name: "second" });
-    expect(put[1]).toEqual({ config: { ...me.config, lastOrg: { id: 2, name: "beta", title: "Beta" }, lastProject: { id: 31, name: "second" } } });
+    await switchProject(view.queries, second);
+    expect(put[1]).toEqual({ config: { ...me.config, lastOrg: beta, lastProject: second } });
     await waitFor(() => expect(events).toEqual([{ orgName: "beta", projectName: "first" }, { orgName: "beta", projectName: "second" }]));
+  });
+
+  it("to an organization in Tokyo: the profile carries its zone and the project tab shows it", async () => {
+    let profile: Record<string, unknown> = me;
+    const view = renderScreen(
+      <>
+        <OrgGeneralTab />
+        <ProjectGeneralTab />
+      </>,
+      {
+        cloud: base({
+          "GET /v1/me": () => ({ body: profile }),
+          "GET /v1/organizations": { body: [{ id: 1, name: "acme", title: "Acme", timezoneId: "Europe/Berlin" }, beta] },
+          "GET /v1/acme/projects": { body: [{ id: 7, name: "main", title: "Main" }] },
+          "GET /v1/beta/projects": { body: [first] },
+          "GET /v1/beta/projects/first": { body: first },
+          "PUT /v1/me": (r) => ((profile = { ...profile, ...(r.body as object) }), { body: profile }),
+        }),
+      },
+    );
+    const user = userEvent.setup();
+    const button = await screen.findByRole<HTMLButtonElement>("button", { name: "Change organization" });
+    await waitFor(() => expect(button.disabled).toBe(false));
+    await user.click(button);
+    await user.click(await screen.findByRole("menuitem", { name: "Beta" }));
+    await waitFor(() => expect(view.requests.find((r) => r.method === "PUT" && r.path === "/v1/me")).toBeTruthy());
+    const sent = view.requests.find((r) => r.method === "PUT" && r.path === "/v1/me")!.body as { config: { lastOrg: unknown } };
+    expect(sent.config.lastOrg).toEqual(beta);
+    await waitFor(() => expect(screen.getByRole("combobox", { name: /Timezone/ }).textContent).toBe("Asia/Tokyo"));
+    expect(organizationTimeZone((view.queries.getQueryData(keys.me()) as Me).config as { lastOrg?: { timezoneId?: unknown } })).toBe("Asia/Tokyo");
+  });
+
+  it("to another project and back keeps the first one's pipeline stages", async () => {
+    const put: { config: { lastProject: unknown } }[] = [];
+    const view = renderScreen(<div />, { cloud: base({ "GET /v1/beta/projects": { body: [first, second] }, "PUT /v1/me": (r) => (put.push(r.body as never), { body: r.body }) }) });
+    view.queries.setQueryData(keys.me(), { ...me, config: { ...me.config, lastOrg: beta, lastProject: first } });
+    await switchProject(view.queries, second);
+    const listed = await view.queries.fetchQuery(projectsQuery("beta"));
+    await switchProject(view.queries, listed[0]!);
+    expect(put.map((p) => p.config.lastProject)).toEqual([second, first]);
+    expect(pipelineOf((view.queries.getQueryData(keys.me()) as Me).config!.lastProject).map((s) => s.name)).toEqual(["Custom"]);
   });
 
   it("start the organization's brand crawl once the profile is written, before the new lists are asked for and the hud is told", async () => {
