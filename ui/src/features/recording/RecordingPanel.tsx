@@ -13,6 +13,8 @@ import { isProvider, PROVIDER_LABELS, PROVIDERS, STREAMING_LANGUAGES } from "./p
 import { formatElapsed } from "./transcript";
 import { TranscriptView } from "./TranscriptView";
 import { NotesPanel } from "./NotesPanel";
+import { LevelMeters } from "./LevelMeters";
+import type { PanelState } from "./panelState";
 import { Button } from "../../components/Button";
 import { IconButton } from "../../components/IconButton";
 import { Field } from "../../components/Field";
@@ -32,24 +34,29 @@ function useController(controller: RecordingController) {
   return useSyncExternalStore(controller.subscribe, controller.getSnapshot, controller.getSnapshot);
 }
 
+// One part of the state: a component reading only this redraws only when it changes.
+function useSelected<T>(controller: RecordingController, select: (s: PanelState) => T): T {
+  return useSyncExternalStore(controller.subscribe, () => select(controller.getSnapshot()));
+}
+
 function Clock({ controller }: { controller: RecordingController }) {
-  const s = useController(controller);
+  const elapsed = useSelected(controller, (s) => s.elapsed);
   return (
-    <span className="recording-clock" data-elapsed={s.elapsed}>
-      {formatElapsed(s.elapsed)}
+    <span className="recording-clock" data-elapsed={elapsed}>
+      {formatElapsed(elapsed)}
     </span>
   );
 }
 
 function Controls({ controller, onStop }: { controller: RecordingController; onStop(): void }) {
   const { t } = useTranslation();
-  const s = useController(controller);
+  const isPaused = useSelected(controller, (s) => s.isPaused);
   return (
     <>
       <IconButton
         variant="secondary"
-        label={s.isPaused ? t("recording.resume") : t("recording.pause")}
-        icon={s.isPaused ? <Play /> : <Pause />}
+        label={isPaused ? t("recording.resume") : t("recording.pause")}
+        icon={isPaused ? <Play /> : <Pause />}
         onClick={() => controller.togglePause()}
       />
       <IconButton variant="danger" label={t("recording.stop")} icon={<Square />} onClick={onStop} />
@@ -106,23 +113,54 @@ function PreMeeting({ controller }: { controller: RecordingController }) {
   );
 }
 
+function LiveTranscript({ controller }: { controller: RecordingController }) {
+  const lines = useSelected(controller, (s) => s.transcript.lines);
+  const labels = useSelected(controller, (s) => s.speakerLabels);
+  const enabled = useSelected(controller, (s) => s.transcribeEnabled);
+  const textSize = useSelected(controller, (s) => s.textSize);
+  return (
+    <TranscriptView
+      lines={lines}
+      labels={labels}
+      enabled={enabled}
+      textSize={textSize}
+      onToggle={(on) => controller.setTranscribeEnabled(on)}
+      onCycleSize={() => controller.cycleTextSize()}
+      onRename={(id, name) => void controller.rename(id, name)}
+    />
+  );
+}
+
+function LiveNotes({ controller }: { controller: RecordingController }) {
+  const notes = useSelected(controller, (s) => s.notes);
+  const editingKey = useSelected(controller, (s) => s.editingNoteKey);
+  return <NotesPanel controller={controller} notes={notes} editingKey={editingKey} />;
+}
+
+// The live view reads each part of the state where it is drawn, so that the levels, which change
+// ten times a second, redraw only their meters.
 function Live({ controller, onStop }: { controller: RecordingController; onStop(): void }) {
   const { t } = useTranslation();
-  const s = useController(controller);
+  const isRecording = useSelected(controller, (s) => s.isRecording);
+  const isPaused = useSelected(controller, (s) => s.isPaused);
+  const title = useSelected(controller, (s) => s.title);
+  const showHeadphonesHint = useSelected(controller, (s) => s.showHeadphonesHint);
+  const loopbackError = useSelected(controller, (s) => s.loopbackError);
   return (
-    <div className="recording-live" data-recording-view="live" data-recording={s.isRecording} data-paused={s.isPaused}>
+    <div className="recording-live" data-recording-view="live" data-recording={isRecording} data-paused={isPaused}>
       <header className="recording-header">
         <IconButton label={t("recording.close")} icon={<X />} onClick={() => appStore.closeInstantMeeting()} />
         <TextInput
           className="recording-title-input"
           aria-label={t("recording.titleLabel")}
-          value={s.title}
+          value={title}
           onChange={(e) => controller.setTitle(e.currentTarget.value)}
         />
         <Clock controller={controller} />
         <Controls controller={controller} onStop={onStop} />
       </header>
-      {s.showHeadphonesHint && (
+      <LevelMeters controller={controller} />
+      {showHeadphonesHint && (
         <div className="recording-hint" role="note">
           <div>
             <strong>{t("recording.headphonesTitle")}</strong> <span>{t("recording.headphonesBody")}</span>
@@ -130,28 +168,20 @@ function Live({ controller, onStop }: { controller: RecordingController; onStop(
           <IconButton size="sm" label={t("recording.dismiss")} icon={<X />} onClick={() => controller.dismissHeadphonesHint()} />
         </div>
       )}
-      {s.loopbackError && (
+      {loopbackError && (
         <div className="recording-banner-error" role="alert">
           <div>
-            <strong>{t("recording.loopbackTitle")}</strong> <span>{s.loopbackError}</span>
+            <strong>{t("recording.loopbackTitle")}</strong> <span>{loopbackError}</span>
           </div>
           <IconButton size="sm" label={t("recording.dismiss")} icon={<X />} onClick={() => controller.dismissLoopbackError()} />
         </div>
       )}
       <div className="recording-split">
         <div className="recording-transcript-pane">
-          <TranscriptView
-            lines={s.transcript.lines}
-            labels={s.speakerLabels}
-            enabled={s.transcribeEnabled}
-            textSize={s.textSize}
-            onToggle={(on) => controller.setTranscribeEnabled(on)}
-            onCycleSize={() => controller.cycleTextSize()}
-            onRename={(id, name) => void controller.rename(id, name)}
-          />
+          <LiveTranscript controller={controller} />
         </div>
         <div className="recording-notes-pane">
-          <NotesPanel controller={controller} notes={s.notes} editingKey={s.editingNoteKey} />
+          <LiveNotes controller={controller} />
         </div>
       </div>
     </div>
@@ -159,13 +189,13 @@ function Live({ controller, onStop }: { controller: RecordingController; onStop(
 }
 
 function SlimBar({ controller, onStop }: { controller: RecordingController; onStop(): void }) {
-  const s = useController(controller);
+  const title = useSelected(controller, (s) => s.title);
   return (
     <div className="recording-slim" data-recording-view="slim">
       <span className="rec-dot" aria-hidden />
       <span className="recording-slim-title">
         <Button variant="ghost" size="sm" onClick={() => appStore.update("recording", { instantMeetingOpen: true })}>
-          {s.title}
+          {title}
         </Button>
       </span>
       <Clock controller={controller} />
@@ -177,7 +207,7 @@ function SlimBar({ controller, onStop }: { controller: RecordingController; onSt
 // The instant-meeting panel above the routes: pre-meeting, live, the slim bar, or processing.
 export function RecordingPanel({ controller = recordingController() }: { controller?: RecordingController }) {
   const { t } = useTranslation();
-  const s = useController(controller);
+  const hasSession = useSelected(controller, (s) => s.hasSession);
   const open = useAppStore(selectOpen);
   const navigate = useNavigate();
   const queries = useQueryClient();
@@ -226,10 +256,10 @@ export function RecordingPanel({ controller = recordingController() }: { control
       </div>
     );
   }
-  if (!open) return s.hasSession ? <SlimBar controller={controller} onStop={() => void stopAndNavigate()} /> : null;
+  if (!open) return hasSession ? <SlimBar controller={controller} onStop={() => void stopAndNavigate()} /> : null;
   return (
     <div className="instant-meeting" data-instant-meeting>
-      {s.hasSession ? <Live controller={controller} onStop={() => void stopAndNavigate()} /> : <PreMeeting controller={controller} />}
+      {hasSession ? <Live controller={controller} onStop={() => void stopAndNavigate()} /> : <PreMeeting controller={controller} />}
     </div>
   );
 }

@@ -9,6 +9,20 @@ import { renderScreen } from "../../test/renderScreen";
 import { createRecordingController, type RecordingController } from "./controller";
 import { PROCESSING_MS, RecordingPanel } from "./RecordingPanel";
 
+// How often the live view's transcript is drawn.
+const transcriptRenders = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./TranscriptView", async (actual) => {
+  const real = await actual<typeof import("./TranscriptView")>();
+  const { createElement } = await import("react");
+  return {
+    ...real,
+    TranscriptView: (props: Parameters<typeof real.TranscriptView>[0]) => {
+      transcriptRenders.count++;
+      return createElement(real.TranscriptView, props);
+    },
+  };
+});
+
 // A running recording whose stop ends the session, as the capture's "stopped" does.
 function runningRecording(): RecordingController {
   const real = createRecordingController({
@@ -66,5 +80,45 @@ describe("the recording panel", () => {
     expect(document.querySelector("[data-instant-meeting], [data-recording-view]")).toBeNull();
     await act(async () => void (await vi.advanceTimersByTimeAsync(PROCESSING_MS * 2)));
     expect(screen.getByTestId("path").textContent).toBe("/deals");
+  });
+});
+
+describe("the live view's levels", () => {
+  it("follows the capture's levels in two meters, without drawing the transcript again for them", async () => {
+    vi.useRealTimers();
+    const host = createMockShellHost();
+    host.handle("audio_get_recording_path", () => "/logs/rec.wav");
+    host.handle("audio_start", () => null);
+    const store = createAppStore((cb) => cb());
+    store.setState({ authToken: "tok" });
+    const controller = createRecordingController({
+      shell: createShell(host.window("main")),
+      store,
+      toast: { success: () => undefined, error: () => undefined, warning: () => undefined },
+      t: (key) => key,
+      scope: () => ({ orgName: "acme", projectName: "main" }),
+      wsOrigin: "ws://127.0.0.1:1",
+    });
+    await controller.start();
+    renderScreen(<RecordingPanel controller={controller} />, { path: "/meetings", app: { instantMeetingOpen: true, instantMeetingRecording: true }, daemon: false });
+    const mic = screen.getByRole("meter", { name: "Microphone level" });
+    const system = screen.getByRole("meter", { name: "System audio level" });
+    expect([mic.getAttribute("aria-valuenow"), system.getAttribute("aria-valuenow")]).toEqual(["-60", "-60"]);
+    const before = transcriptRenders.count;
+    for (const [m, l] of [[-30, -12], [-24.4, -80], [3, -45.6]]) {
+      await act(async () => {
+        host.emitNative("audio_event", { kind: "levels", mic_db: m, loopback_db: l });
+        await new Promise((r) => setTimeout(r, 0));
+      });
+    }
+    expect([mic.getAttribute("aria-valuenow"), system.getAttribute("aria-valuenow")]).toEqual(["0", "-46"]);
+    expect(system.getAttribute("aria-valuetext")).toBe("-46 dB");
+    expect(transcriptRenders.count).toBe(before);
+    // A line does draw it again.
+    await act(async () => {
+      host.emitNative("audio_event", { kind: "confirmed", text: "Hello.", source: "speaker", speaker: "loop:0", start_ms: 0 });
+      await new Promise((r) => setTimeout(r, 0));
+    });
+    expect(transcriptRenders.count).toBeGreaterThan(before);
   });
 });

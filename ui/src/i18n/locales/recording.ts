@@ -41,6 +41,10 @@ const enUS = {
   noNotes: "No notes yet.",
   notesNotSaved: "Couldn't save your notes to the meeting.",
   untitledMeeting: "Untitled Meeting",
+  micLevel: "Microphone level",
+  systemLevel: "System audio level",
+  levels: "Levels",
+  levelValue: "{{value}} dB",
 };
 
 export type RecordingTexts = typeof enUS;
@@ -86,6 +90,10 @@ const es: RecordingTexts = {
   noNotes: "Aún no hay notas.",
   notesNotSaved: "No se pudieron guardar tus notas en la reunión.",
   untitledMeeting: "Reunión sin título",
+  micLevel: "Nivel del micrófono",
+  systemLevel: "Nivel del audio del sistema",
+  levels: "Niveles",
+  levelValue: "{{value}} dB",
 };
 
 const fr: RecordingTexts = {
@@ -129,6 +137,10 @@ const fr: RecordingTexts = {
   noNotes: "Aucune note pour l'instant.",
   notesNotSaved: "Impossible d'enregistrer vos notes dans la réunion.",
   untitledMeeting: "Réunion sans titre",
+  micLevel: "Niveau du micro",
+  systemLevel: "Niveau du son système",
+  levels: "Niveaux",
+  levelValue: "{{value}} dB",
 };
 
 const de: RecordingTexts = {
@@ -172,6 +184,10 @@ const de: RecordingTexts = {
   noNotes: "Noch keine Notizen.",
   notesNotSaved: "Ihre Notizen konnten nicht im Meeting gespeichert werden.",
   untitledMeeting: "Unbenanntes Meeting",
+  micLevel: "Mikrofonpegel",
+  systemLevel: "Systemaudiopegel",
+  levels: "Pegel",
+  levelValue: "{{value}} dB",
 };
 
 const ptBR: RecordingTexts = {
@@ -215,6 +231,10 @@ const ptBR: RecordingTexts = {
   noNotes: "Nenhuma nota ainda.",
   notesNotSaved: "Não foi possível salvar suas notas na reunião.",
   untitledMeeting: "Reunião sem título",
+  micLevel: "Nível do microfone",
+  systemLevel: "Nível do áudio do sistema",
+  levels: "Níveis",
+  levelValue: "{{value}} dB",
 };
 
 const hi: RecordingTexts = {
@@ -258,6 +278,10 @@ const hi: RecordingTexts = {
   noNotes: "अभी कोई नोट नहीं।",
   notesNotSaved: "आपके नोट्स मीटिंग में सहेजे नहीं जा सके।",
   untitledMeeting: "बिना शीर्षक की मीटिंग",
+  micLevel: "माइक्रोफ़ोन स्तर",
+  systemLevel: "सिस्टम ऑडियो स्तर",
+  levels: "स्तर",
+  levelValue: "{{value}} dB",
 };
 
 export const recordingTexts = { "en-US": enUS, es, fr, de, "pt-BR": ptBR, hi };
