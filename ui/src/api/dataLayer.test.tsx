@@ -7,7 +7,7 @@ import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createI18n } from "../i18n";
 import * as reporting from "../lib/reporting";
-import { keys } from "./keys";
+import { keys, mutationKeys } from "./keys";
 import { renameMeeting } from "./meetings";
 import { useCloudMutation } from "./mutation";
 import { createQueryClient } from "./query";
@@ -18,9 +18,25 @@ import { ApiError } from "./error";
 
 const base = PLATFORM_BASE_URL;
 
+// The shapes as the cloud client's catalogue names them, written out rather than built by the
+// factories: a factory that drifts from its operation id or its path members fails here.
 describe("the key factories", () => {
   it.each<[string, readonly unknown[], unknown[]]>([
     ["profile", keys.me(), [{ _id: "getMyself", baseUrl: base }]],
+    ["profile settings", keys.meSettings(), [{ _id: "getMyselfSettings", baseUrl: base }]],
+    ["one project", keys.project("acme", "7"), [{ _id: "getProject", baseUrl: base, path: { orgName: "acme", projectId: "7" } }]],
+    ["project configuration", keys.configuration("acme", "web"), [{ _id: "retrieveConfiguration", baseUrl: base, path: { orgName: "acme", projectName: "web" } }]],
+    ["every integration", keys.allIntegrations(), [{ _id: "getAllIntegrations", baseUrl: base }]],
+    ["a project's integrations", keys.integrations("acme", "web"), [{ _id: "getIntegrations", baseUrl: base, path: { orgName: "acme", projectName: "web" } }]],
+    ["invitations", keys.orgInvites("acme"), [{ _id: "listOrgInvites", baseUrl: base, path: { orgName: "acme" } }]],
+    ["second-factor enrolments", keys.mfaEnrollments(), [{ _id: "listMfaEnrollments", baseUrl: base }]],
+    ["passkeys", keys.passkeys(), [{ _id: "listPasskeys", baseUrl: base }]],
+    ["sessions", keys.sessions(), [{ _id: "listSessions", baseUrl: base }]],
+    ["a brand attribute", keys.brandAttribute("acme", "web", "tone"), [{ _id: "getAttribute", baseUrl: base, path: { orgName: "acme", projectName: "web", name: "tone" } }]],
+    ["knowledge sources", keys.knowledgeList("acme", "web"), [{ _id: "getKnowledgeList", baseUrl: base, path: { orgName: "acme", projectName: "web" } }]],
+    ["the schedule", keys.schedule("acme", "web"), [{ _id: "getSchedule", baseUrl: base, path: { orgName: "acme", projectName: "web" } }]],
+    ["the profile update", mutationKeys.updateMe, ["myself", "update"]],
+    ["the profile settings update", mutationKeys.updateMeSettings, ["myself", "update-settings"]],
     ["permissions", keys.permissions(), [{ _id: "getMyselfPermissions", baseUrl: base }]],
     ["organizations", keys.organizations(), [{ _id: "getOrganizations", baseUrl: base }]],
     ["projects of an organization", keys.projects("acme"), [{ _id: "getProjects", baseUrl: base, path: { orgName: "acme" } }]],

@@ -2,6 +2,7 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { useLocation } from "react-router";
+import { Toaster } from "sonner";
 import { renderScreen } from "../../test/renderScreen";
 import { createMockShellHost } from "../../shell";
 import { telemetry } from "../../lib/reporting";
@@ -245,10 +246,21 @@ describe("from the root gate on", () => {
     await waitFor(() => expect(seen).toEqual(["record"]));
   });
 
-  it("checks for an update once at start and offers what it finds", async () => {
+  it("checks for an update once at start and offers what it finds, whose button installs it", async () => {
     const host = hostWith();
     host.handle("plugin:updater|check", () => ({ version: "0.3.0", currentVersion: "0.2.0", body: null }));
-    mount(host);
-    await waitFor(() => expect(cmds(host).filter((c) => c === "plugin:updater|check")).toHaveLength(1));
+    host.handle("plugin:updater|download_and_install", () => null);
+    renderScreen(
+      <>
+        <DesktopIntegration />
+        <Toaster />
+      </>,
+      { host },
+    );
+    expect(await screen.findByText("Version 0.3.0 is available.")).toBeTruthy();
+    expect(cmds(host).filter((c) => c === "plugin:updater|check")).toHaveLength(1);
+    fireEvent.click(screen.getByRole("button", { name: "Install & Restart" }));
+    await waitFor(() => expect(cmds(host)).toContain("plugin:updater|download_and_install"));
+    expect(cmds(host).filter((c) => c === "plugin:updater|check")).toHaveLength(1);
   });
 });

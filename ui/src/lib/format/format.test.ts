@@ -203,15 +203,17 @@ describe("text", () => {
     expect(AVATAR_PALETTE[39]).toBe("#ce3871");
   });
 
-  it("hashes with unsigned 32-bit arithmetic", () => {
-    // Worked by hand from the definition: seed XOR length, no characters, then the final mix.
-    let h = 1779033703 ^ 0;
-    h = Math.imul(h ^ (h >>> 16), 2246822507);
-    h = Math.imul(h ^ (h >>> 13), 3266489909);
-    expect(hash32("")).toBe((h ^ (h >>> 16)) >>> 0);
-    expect(hash32("a")).not.toBe(hash32("b"));
-    for (const s of ["a", "speaker-12", "Ünïcödé"]) expect(hash32(s)).toBeGreaterThanOrEqual(0);
-  });
+  // Worked out apart from the code, with whole-number arithmetic, from the definition: seed
+  // 1779033703 XOR the length, each UTF-16 unit mixed in and rotated, then the final mix.
+  it.each<[string, number]>([
+    ["", 167010153],
+    ["a", 519299066],
+    ["b", 3529323395],
+    ["Ada", 845311358],
+    ["speaker-12", 1500651682],
+    ["Ünïcödé", 985683586],
+    ["😀", 3276203938],
+  ])("hashes %j to %i with unsigned 32-bit arithmetic", (text, want) => expect(hash32(text)).toBe(want));
 
   it.each([
     [undefined, "", ""],

@@ -22,7 +22,7 @@ const past = Date.now() - 2 * DAY;
 const meeting = (id: string, extra: Record<string, unknown> = {}) => ({ id, title: `Meeting ${id}`, status: "completed", startTime: past, endTime: past + 1_800_000, participants: ["a@x.io"], createdBy: { name: "Ada Lovelace" }, ...extra });
 
 // The list answers by the body: summaries by their filter, pages by number.
-function cloud(list: (body: Record<string, unknown>) => { status?: number; body?: unknown }, more: CloudRoutes = {}, permissions = owner): CloudRoutes {
+function cloud(list: (body: Record<string, unknown>) => { status?: number; body?: unknown } | Promise<{ status?: number; body?: unknown }>, more: CloudRoutes = {}, permissions = owner): CloudRoutes {
   return {
     "GET /v1/me": { body: me },
     "GET /v1/myself": { body: permissions },
@@ -65,10 +65,16 @@ afterEach(() => vi.restoreAllMocks());
 
 describe("the meetings list", () => {
   it("shows a skeleton, then the live, upcoming and dated sections, and opens a row by its encoded path", async () => {
-    let answer!: (v: { body: unknown }) => void;
-    const view = renderScreen(routes, { path: "/meetings", cloud: cloud(() => ({ body: { meetings: [meeting("a/b", { title: "Design review" }), meeting("c", { status: "ongoing" })], total: 2 } })) });
-    expect(document.querySelector('[data-query-state="loading"]')).not.toBeNull();
+    let answer!: () => void;
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    const page = { body: { meetings: [meeting("a/b", { title: "Design review" }), meeting("c", { status: "ongoing" })], total: 2 } };
+    renderScreen(routes, { path: "/meetings", cloud: cloud(() => held.then(() => page)) });
+    // The page stays on its skeleton while the list is on its way.
+    await waitFor(() => expect(document.querySelector('[data-query-state="loading"]')).not.toBeNull());
+    expect(screen.queryByText("Design review")).toBeNull();
+    answer();
     await screen.findByText("Design review");
+    expect(document.querySelector('[data-query-state="loading"]')).toBeNull();
     expect(screen.getByText("Live Now")).toBeTruthy();
     expect(screen.getByText("Live standup")).toBeTruthy();
     expect(screen.getByText("Planning next week")).toBeTruthy();
@@ -78,8 +84,6 @@ describe("the meetings list", () => {
     expect(screen.getByText("Scheduled")).toBeTruthy();
     fireEvent.click(screen.getByText("Design review").closest("button")!);
     await waitFor(() => expect(screen.getByTestId("path").textContent).toBe("/meetings/a%2Fb"));
-    void answer;
-    void view;
   });
 
   it("reads every list answer the cloud gives under `_embedded`: rows, Live Now, upcoming and search hits", async () => {

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -10,6 +10,7 @@ import DesktopSchedulingScreen from "./DesktopSchedulingScreen";
 import { ScheduleDialog } from "./ScheduleDialog";
 import { SchedulingTab } from "./SchedulingTab";
 import { TimePicker } from "./TimePicker";
+import type { TimeFormat } from "./time";
 import { isoDay } from "./scheduleDialog";
 
 const ORG = "acme";
@@ -167,9 +168,6 @@ describe("the scheduling tab", () => {
     expect(tuesday(last)).toEqual([]);
     expect(view.queries.getQueryData(keys.meSettings())).toEqual(stored);
     expect(screen.getByRole("switch", { name: "Tuesday" }).getAttribute("aria-checked")).toBe("false");
-    void keys;
-    void act;
-    void fireEvent;
   });
 });
 
@@ -205,21 +203,28 @@ describe("the scheduling tab while a save is on its way", () => {
 });
 
 describe("the time field", () => {
-  it("reports a 12-hour text as its 24-hour value at once and puts back an unaccepted text on leaving", async () => {
+  it.each<[TimeFormat, string, string, string, string]>([
+    ["12h", "9:00 AM", "13:00 PM", "9:05 PM", "21:05"],
+    ["24h", "09:00", "24:00", "21:05", "21:05"],
+  ])("in its %s form reports an accepted text as its 24-hour value at once and puts back an unaccepted one on leaving", async (format, shown, refused, typed, value) => {
     const seen: string[] = [];
     function Host() {
       const [v, setV] = useState("09:00");
-      return <TimePicker aria-label="Start" value={v} format="24h" onChange={(x) => (seen.push(x), setV(x))} />;
+      return <TimePicker aria-label="Start" value={v} format={format} onChange={(x) => (seen.push(x), setV(x))} />;
     }
     renderScreen(<Host />);
     const input = screen.getByLabelText("Start") as HTMLInputElement;
+    expect(input.value).toBe(shown);
     const user = userEvent.setup();
     await user.clear(input);
-    await user.type(input, "24:00");
+    await user.type(input, refused);
     await user.tab();
-    expect(input.value).toBe("09:00");
+    expect(seen).toEqual([]);
+    expect(input.value).toBe(shown);
     await user.clear(input);
-    await user.type(input, "21:05");
-    expect(seen).toContain("21:05");
+    await user.type(input, typed);
+    expect(seen).toEqual([value]);
+    expect(document.activeElement).toBe(input);
   });
 });
+
