@@ -57,14 +57,15 @@ export interface SummaryOptions {
   // The screen's "all", "my" or "team", part of the key.
   scope: string;
   timezone: string;
-  body: Record<string, unknown>;
+  // Built at each fetch: its filters hold the time of that fetch, which the key does not.
+  body: () => Record<string, unknown>;
 }
 export const meetingSummary = (scope: Scope, options: SummaryOptions) =>
   queryOptions({
     queryKey: keys.meetings.summary(options.kind, scope.orgName, scope.projectName, options.scope, options.timezone),
     queryFn: ({ signal }) =>
       unwrap<unknown>(
-        platformClient.post({ url: `${meetingsBase}/list`, path: scoped(scope), query: { timezone: options.timezone }, body: options.body, signal }),
+        platformClient.post({ url: `${meetingsBase}/list`, path: scoped(scope), query: { timezone: options.timezone }, body: options.body(), signal }),
       ),
     enabled: scope.ready,
     ...familyOptions.meetingSummaries,
@@ -78,15 +79,19 @@ export const meetingAttributes = (scope: Scope) =>
     ...familyOptions.meetingTypes,
   });
 
-// One meeting; the cloud answers {meeting} or the record itself.
+const isRecord = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
+
+// One meeting; the cloud answers {meeting} or the record itself. Null when it names none
+// ({meeting: null}, or no record at all): the meeting is not there.
+export function meetingFrom(answer: unknown): Record<string, unknown> | null {
+  if (!isRecord(answer)) return null;
+  if ("meeting" in answer) return isRecord(answer.meeting) ? answer.meeting : null;
+  return answer;
+}
 export const meetingDetail = (scope: Scope, meetingId: string) =>
   queryOptions({
     queryKey: keys.meetings.detail(scope.orgName, scope.projectName, meetingId),
-    queryFn: async ({ signal }) => {
-      const answer = await unwrap<unknown>(platformClient.get({ url: meetingPath, path: { ...scoped(scope), meetingId }, signal }));
-      const inner = answer !== null && typeof answer === "object" ? (answer as { meeting?: unknown }).meeting : undefined;
-      return (inner !== null && typeof inner === "object" ? inner : answer) as Record<string, unknown>;
-    },
+    queryFn: async ({ signal }) => meetingFrom(await unwrap<unknown>(platformClient.get({ url: meetingPath, path: { ...scoped(scope), meetingId }, signal }))),
     enabled: scope.ready && meetingId !== "",
     ...familyOptions.meetingDetail,
   });

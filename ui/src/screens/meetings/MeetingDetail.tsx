@@ -72,8 +72,8 @@ export default function MeetingDetail() {
     <IconButton label={t("meetings.back")} icon={<ArrowLeft />} onClick={() => navigate("/meetings")} />
   );
   if (!meeting) {
-    if (query.isError) {
-      const missing = httpStatusOf(query.error) === 404;
+    if (query.isError || query.data === null) {
+      const missing = query.data === null || httpStatusOf(query.error) === 404;
       return (
         <div className="meeting-detail" data-screen="screens.meetingDetail">
           <PageHeader title="" leading={back} />

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Route, Routes, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -106,6 +106,27 @@ describe("the meetings list", () => {
     expect(screen.getByText("Planning next week")).toBeTruthy();
     await userEvent.setup().type(screen.getByRole("searchbox"), "road");
     await screen.findByText("Roadmap sync", {}, { timeout: 5000 });
+  });
+
+  it("builds each summary fetch from the time then: an idle screen asks 90 s later with a time 90 s later", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      const view = renderScreen(routes, { path: "/meetings", cloud: cloud(() => ({ body: { meetings: [meeting("x", { title: "Kickoff" })], total: 1 } })) });
+      await screen.findByText("Live standup");
+      type Live = { filter: { $and: [{ startTime: { $before: string } }] } };
+      const liveTimes = () =>
+        view.requests.filter((r) => r.path === `${BASE}/meetings/list` && JSON.stringify(r.body).includes('"ongoing"')).map((r) => Number((r.body as Live).filter.$and[0].startTime.$before));
+      const upcomingTimes = () =>
+        view.requests.filter((r) => r.path === `${BASE}/meetings/list` && JSON.stringify(r.body).includes('"scheduled"')).map((r) => JSON.stringify(r.body));
+      const [first] = liveTimes();
+      const firstUpcoming = upcomingTimes()[0];
+      await act(() => vi.advanceTimersByTimeAsync(90_000));
+      await waitFor(() => expect(liveTimes().length).toBeGreaterThanOrEqual(3));
+      expect(liveTimes().at(-1)! - first!).toBeGreaterThanOrEqual(90_000);
+      expect(upcomingTimes().at(-1)).not.toBe(firstUpcoming);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("says there are no meetings, and shows the error with a Retry that asks again", async () => {
@@ -270,6 +291,12 @@ describe("one meeting", () => {
   it("shows the not-found text for a missing meeting and an error with Retry for a failed load", async () => {
     renderScreen(routes, { path: "/meetings/gone", cloud: detail({}) });
     await screen.findByText("Meeting not found.");
+    cleanup();
+    // The cloud answering that it has no such meeting.
+    renderScreen(routes, { path: "/meetings/m1", cloud: detail({}, { [`GET ${BASE}/meetings/m1`]: { body: { meeting: null } } }) });
+    await screen.findByText("Meeting not found.");
+    expect(screen.queryByText("Untitled meeting")).toBeNull();
+    cleanup();
     let fail = true;
     renderScreen(routes, {
       path: "/meetings/m1",

@@ -23,10 +23,11 @@ export function useMeetingList(scope: Scope, timezone: string, choice: ListChoic
   const body = useMemo(() => listBody(choice, names), [choice, names]);
   const list = useInfiniteQuery({ ...meetingsListPages(scope, { timezone, body }, readPage, nextPageNumber), enabled: scope.ready && !attributes.isPending });
 
-  const now = String(nowInTimeZone(timezone).getTime());
-  // The key holds no clock: the body is built at each fetch from the time then.
-  const live = useQuery({ ...meetingSummary(scope, { kind: "ongoing", scope: choice.scope, timezone, body: liveSummaryBody(now, choice.scope) }) });
-  const upcoming = useQuery({ ...meetingSummary(scope, { kind: "upcoming", scope: choice.scope, timezone, body: upcomingSummaryBody(now, choice.scope) }) });
+  // The key holds no clock: each fetch, the 30 s refetches of an idle screen too, builds its body
+  // from the time then.
+  const now = () => String(nowInTimeZone(timezone).getTime());
+  const live = useQuery({ ...meetingSummary(scope, { kind: "ongoing", scope: choice.scope, timezone, body: () => liveSummaryBody(now(), choice.scope) }) });
+  const upcoming = useQuery({ ...meetingSummary(scope, { kind: "upcoming", scope: choice.scope, timezone, body: () => upcomingSummaryBody(now(), choice.scope) }) });
 
   const instant = useAppStoreShallow(instantOf);
   const [instantReady, setInstantReady] = useState(false);

@@ -7,6 +7,7 @@ import { useCalendarConnected } from "../../api/integrations";
 import { BOOKING_SITE, SCHEDULING_EMAIL } from "../../api/origin";
 import { Button, EmptyState, ErrorState, IconButton, PageHeader, Skeleton } from "../../components";
 import { COPIED_MS } from "../../lib/clipboard";
+import { appStore } from "../../stores/appStore";
 import { BookingTypeEditor } from "./BookingTypeEditor";
 import { CONFERENCING_LABELS } from "./booking";
 import { useBookingTypes, useBookingWrites } from "./useBookingTypes";
@@ -40,6 +41,12 @@ export default function DesktopSchedulingScreen() {
   const [selected, setSelected] = useState<string | null>(null);
   const [editor, setEditor] = useState<{ mode: "create" | "edit"; id?: string } | null>(null);
 
+  // Settings takes its group and tab from the store, not from the address.
+  const openConnections = () => {
+    navigate("/settings");
+    appStore.setActivePanel("settings");
+    appStore.setSettingsNavTab("profile", "connections");
+  };
   if (!calendar.loading && !calendar.connected) {
     return (
       <div className="scheduling-screen" data-screen="nav.scheduling">
@@ -48,7 +55,7 @@ export default function DesktopSchedulingScreen() {
           icon={<Link2 />}
           title={t("scheduling.connectAlert")}
           action={
-            <Button variant="primary" onClick={() => navigate("/settings?group=profile&tab=connections")}>
+            <Button variant="primary" onClick={openConnections}>
               {t("scheduling.connect")}
             </Button>
           }

@@ -2,6 +2,7 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
+import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { keys } from "../../api/keys";
 import { configureFormatters } from "../../lib/format";
@@ -37,6 +38,19 @@ describe("the scheduling screen", () => {
     await screen.findByText("Connect your calendar to enable booking links.");
     expect(screen.getByRole("button", { name: "Connect" })).toBeTruthy();
     expect(screen.queryByRole("button", { name: "New Booker" })).toBeNull();
+  });
+
+  it("opens Settings on the profile group's Connections tab from Connect", async () => {
+    const view = renderScreen(
+      <Routes>
+        <Route path="/scheduling" element={<DesktopSchedulingScreen />} />
+        <Route path="/settings" element={<p>settings shown</p>} />
+      </Routes>,
+      { path: "/scheduling", cloud: base({}, { _embedded: { integrations: [] } }) },
+    );
+    await userEvent.setup().click(await screen.findByRole("button", { name: "Connect" }));
+    await screen.findByText("settings shown");
+    expect(view.store.getSnapshot()).toMatchObject({ activePanel: "settings", settingsNavContext: "profile", settingsNavTab: "connections" });
   });
 
   it("creates, edits, copies and deletes booking types", async () => {
