@@ -25,3 +25,42 @@ export function normaliseAgentChats(chats: unknown): AgentChat[] {
       updatedAt: pick(e, "updatedAt", "updated_at"),
     }));
 }
+
+// One past conversation with its messages.
+export interface AgentChatMessage {
+  role: string;
+  message: string;
+  timestamp: string;
+  messageId: string;
+  feedback: string | null;
+  generatedImageUrl: string | null;
+}
+export interface AgentChatDetail {
+  summary: string;
+  createdAt: string;
+  updatedAt: string;
+  messages: AgentChatMessage[];
+}
+
+const isRecord = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === "object" && !Array.isArray(v);
+// Texts read as text and anything else as absent; an id or a time may also come as a number.
+const textOf = (v: unknown): string | null => (typeof v === "string" ? v : null);
+const idOf = (v: unknown): string | null => (typeof v === "number" && Number.isFinite(v) ? String(v) : textOf(v));
+
+export function readAgentChat(data: unknown): AgentChatDetail {
+  const d = isRecord(data) ? data : {};
+  const messages = Array.isArray(d.messages) ? d.messages.filter(isRecord) : [];
+  return {
+    summary: textOf(d.summary) ?? "",
+    createdAt: idOf(d.created_at ?? d.createdAt) ?? "",
+    updatedAt: idOf(d.updated_at ?? d.updatedAt) ?? "",
+    messages: messages.map((m) => ({
+      role: textOf(m.role) ?? "",
+      message: textOf(m.message) ?? "",
+      timestamp: idOf(m.timestamp) ?? "",
+      messageId: idOf(m.message_id ?? m.messageId) ?? "",
+      feedback: textOf(m.feedback),
+      generatedImageUrl: textOf(m.generated_image_url ?? m.generatedImageUrl),
+    })),
+  };
+}

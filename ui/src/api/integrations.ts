@@ -1,4 +1,4 @@
-// The user's connected integrations in every project, and the calendar rule screens gate on.
+// The user's connected integrations in every project and in one, and the calendar rule screens gate on.
 
 import { queryOptions } from "@tanstack/react-query";
 import { listFrom, useMe } from "./account";
@@ -25,6 +25,16 @@ export const allIntegrationsQuery = () =>
 export function useAllIntegrations() {
   return useGatedQuery(allIntegrationsQuery());
 }
+
+// One project's integrations, loaded ahead when the project becomes the active one.
+export const projectIntegrationsQuery = (orgName: string, projectName: string) =>
+  queryOptions({
+    queryKey: keys.integrations(orgName, projectName),
+    queryFn: async ({ signal }) =>
+      listFrom<Integration>(
+        await platformClient.unwrap(platformClient.get({ url: "/v1/{orgName}/projects/{projectName}/integrations", path: { orgName, projectName }, signal })),
+      ),
+  });
 
 // A Google integration, active, labelled for the calendar, of the current project.
 export function hasConnectedCalendar(integrations: readonly Integration[], projectId: string | number | undefined | null): boolean {

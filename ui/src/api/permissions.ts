@@ -1,21 +1,10 @@
 // The user's rights (GET /v1/myself) and the rules screens read from them.
 
-import { queryOptions } from "@tanstack/react-query";
-import { platformClient } from "./clients";
 import { useGatedQuery } from "./gatedQuery";
-import { keys } from "./keys";
-import { familyOptions, permissionsRefetchOnMount } from "./query";
-import { useScope, type Permissions } from "./scope";
+import { permissionsQuery, type Permissions } from "./permissionsQuery";
+import { useScope } from "./scope";
 
-export const fetchPermissions = (signal?: AbortSignal) => platformClient.unwrap<Permissions>(platformClient.get({ url: "/v1/myself", signal }));
-
-export const permissionsQuery = () =>
-  queryOptions({
-    queryKey: keys.permissions(),
-    queryFn: ({ signal }) => fetchPermissions(signal),
-    ...familyOptions.permissions,
-    refetchOnMount: permissionsRefetchOnMount,
-  });
+export { fetchPermissions, permissionsQuery } from "./permissionsQuery";
 
 export function usePermissions() {
   return useGatedQuery(permissionsQuery());

@@ -5,7 +5,9 @@ import { shell } from "../shell";
 import { send as sendEvent } from "../shell/events";
 import { fetchProjects, useMe, type Me, type NamedRef } from "./account";
 import { captureError } from "../lib/reporting";
-import { allIntegrationsQuery } from "./integrations";
+import { useGatedQuery } from "./gatedQuery";
+import { projectIntegrationsQuery } from "./integrations";
+import { permissionsQuery, type Permissions } from "./permissionsQuery";
 import { scheduleQuery } from "./settings";
 import { orgMembersQuery, projectMembersQuery } from "./workspace";
 import { platformClient } from "./clients";
@@ -14,10 +16,7 @@ import { invalidateKey } from "./query";
 
 export const NO_SCOPE_MESSAGE = "No active org/project";
 
-export interface Permissions {
-  orgPermissions?: { orgName?: string; roleId?: string }[];
-  projectPermissions?: { projectName?: string; orgName?: string; roleId?: string }[];
-}
+export type { Permissions } from "./permissionsQuery";
 
 // The organization is the profile's last one, else the one of the permission entry for the last
 // project; the project is the last project's name. Either may be empty.
@@ -45,11 +44,16 @@ const withReady = (s: { orgName: string; orgTitle: string; projectName: string }
 // component learns its scope. `enabled` false holds the profile's request back meanwhile.
 export function useScope({ enabled = true }: { enabled?: boolean } = {}): Scope {
   const me = useMe({ enabled });
-  return withReady(resolveScope(me.data));
+  // The rights are asked for only when the profile names a project but no organization.
+  const permissions = useGatedQuery(permissionsQuery(), enabled && needsPermissions(me.data));
+  return withReady(resolveScope(me.data, permissions.data));
 }
 
+const needsPermissions = (me: Me | undefined) => !!me && !me.config?.lastOrg?.name && !!me.config?.lastProject?.name;
+
 // The same outside React, read from a query cache.
-export const readScope = (queries: QueryClient): Scope => withReady(resolveScope(queries.getQueryData<Me>(keys.me())));
+export const readScope = (queries: QueryClient): Scope =>
+  withReady(resolveScope(queries.getQueryData<Me>(keys.me()), queries.getQueryData<Permissions>(keys.permissions())));
 
 // Mutations that need the scope fail at once while it is not known; queries are disabled instead.
 export function requireScope(scope: { orgName: string; projectName: string }): { orgName: string; projectName: string } {
@@ -103,7 +107,7 @@ function prefetchScope(queries: QueryClient, orgName: string, projectName: strin
   if (orgChanged) quiet(queries.prefetchQuery(orgMembersQuery(orgName)));
   if (!projectName) return;
   quiet(queries.prefetchQuery(projectMembersQuery(orgName, projectName)));
-  quiet(queries.prefetchQuery(allIntegrationsQuery()));
+  quiet(queries.prefetchQuery(projectIntegrationsQuery(orgName, projectName)));
   quiet(queries.prefetchQuery(scheduleQuery(orgName, projectName)));
   quiet(
     queries.prefetchQuery({
