@@ -30,7 +30,7 @@ export function buildAnswer(message: Record<string, unknown>, type: unknown = me
 }
 
 // A "stop" or "error" answer's text: the first of its texts that says something.
-export function errorText(message: Record<string, unknown>): string {
+export function failedAnswerText(message: Record<string, unknown>): string {
   for (const key of ["think", "message", "content"]) {
     const v = message[key];
     if (typeof v === "string" && v.trim() !== "") return v;

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppStore } from "../../stores/appStore";
 import { fakeSockets } from "../../test/fakeSocket";
 import type { AssistantInputs } from "../coaching/controller";
-import { buildAnswer, errorText } from "./answer";
+import { buildAnswer, failedAnswerText } from "./answer";
 import { CHAT_UNAVAILABLE, createChatController } from "./controller";
 import { STALL_MS, watchStream } from "./watchdog";
 
@@ -190,7 +190,7 @@ describe("building an answer", () => {
     [{ think: "", message: "", content: "from content" }, "from content"],
     [{ think: "first", message: "second" }, "first"],
     [{ think: "   " }, "Something went wrong"],
-  ])("takes the first error text that says something: %j", (message, want) => expect(errorText(message)).toBe(want));
+  ])("takes the first error text that says something: %j", (message, want) => expect(failedAnswerText(message)).toBe(want));
 });
 
 describe("the stream watchdog", () => {

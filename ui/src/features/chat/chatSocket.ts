@@ -1,7 +1,7 @@
 // The assistant chat socket of one project. The cloud reads the token from the address's query;
 // that address is therefore never logged or reported (the reporting scrubber cuts it out).
 import { KeepaliveClient, type CloudSocketFactory, type SocketClose } from "../../api/cloudSocket";
-import { ANSWER_TYPES, buildAnswer, errorText, type ChatAnswer } from "./answer";
+import { ANSWER_TYPES, buildAnswer, failedAnswerText, type ChatAnswer } from "./answer";
 
 export const CHAT_PING_MS = 240_000;
 
@@ -41,7 +41,7 @@ export class ChatSocket extends KeepaliveClient {
 
   connect(token: string, cb: ChatCallbacks): void {
     const deliver = (type: string, m: Record<string, unknown>) => {
-      if (type === "stop" || type === "error") cb.answerError(errorText(m));
+      if (type === "stop" || type === "error") cb.answerError(failedAnswerText(m));
       else cb.answer(buildAnswer(m, type));
     };
     this.socket.connect(chatUrl(this.scope, token), {

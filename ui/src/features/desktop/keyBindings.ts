@@ -161,21 +161,24 @@ export function isReserved(binding: Binding, platform: Platform): boolean {
   return isComplete(binding) && (platform === "mac" ? MAC_RESERVED : RESERVED).has(acceleratorOf(binding));
 }
 
-// A stored override, when it is a whole binding: modifiers out of the four (each once) and a key.
-export function readOverride(value: unknown): Binding | null {
+// A stored override: known modifiers (each once, in their order) and a key of the alphabet. The
+// shortcuts take only a whole binding; the editor also shows one still being made (`unfinished`:
+// no key yet, or no modifier), so the user sees what is missing.
+export function readOverride(value: unknown, { unfinished = false } = {}): Binding | null {
   if (!value || typeof value !== "object") return null;
   const { modifiers, key } = value as { modifiers?: unknown; key?: unknown };
   if (!Array.isArray(modifiers) || typeof key !== "string") return null;
   if (!modifiers.every((m): m is Modifier => MODIFIERS.includes(m as Modifier))) return null;
+  if (!(unfinished && key === "") && !isBindingKey(key)) return null;
   const binding: Binding = { modifiers: MODIFIERS.filter((m) => modifiers.includes(m)), key };
-  return isComplete(binding) && isBindingKey(key) ? binding : null;
+  return unfinished || isComplete(binding) ? binding : null;
 }
 
-// The defaults with the user's overrides; an override that is not a whole binding is ignored.
-export function effectiveBindings(overrides: Record<string, unknown> | null | undefined, platform: Platform): Bindings {
+// The defaults with the user's overrides; an override it cannot read is ignored.
+export function effectiveBindings(overrides: Record<string, unknown> | null | undefined, platform: Platform, options: { unfinished?: boolean } = {}): Bindings {
   const out = defaultBindings(platform);
   for (const id of ACTION_IDS) {
-    const override = readOverride(overrides?.[id]);
+    const override = readOverride(overrides?.[id], options);
     if (override) out[id] = override;
   }
   return out;

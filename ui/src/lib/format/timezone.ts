@@ -1,5 +1,6 @@
+// The machine's zone; "UTC" where the platform names none.
 export function systemTimeZone(): string {
-  return Intl.DateTimeFormat().resolvedOptions().timeZone;
+  return Intl.DateTimeFormat().resolvedOptions().timeZone || "UTC";
 }
 
 // Whether the platform knows the zone; a name it refuses would throw out of every formatter given it.

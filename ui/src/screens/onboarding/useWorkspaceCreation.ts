@@ -7,7 +7,8 @@ import { invalidateKey } from "../../api/query";
 import { writeScope } from "../../api/scope";
 import { AnalyticsEvent, captureError, track } from "../../lib/reporting";
 import { appStore } from "../../stores/appStore";
-import { createWorkspace, systemTimeZone, type CreationInput, type CreationResult, type Made } from "./workspaceCreation";
+import { systemTimeZone } from "../../lib/format";
+import { createWorkspace, type CreationInput, type CreationResult, type Made } from "./workspaceCreation";
 
 export const CRAWL_FAILED = "[workspace] brand knowledge crawl failed during workspace creation";
 

@@ -46,8 +46,6 @@ const nameOf = (r: CloudRecord) => (typeof r.name === "string" && r.name !== "" 
 // than as the null a failed conversion would write.
 export const numericId = (id: unknown): unknown => (typeof id === "string" && /^\d+$/.test(id) ? Number(id) : id);
 
-export const systemTimeZone = () => Intl.DateTimeFormat().resolvedOptions().timeZone || "UTC";
-
 export async function createWorkspace(input: CreationInput, steps: CreationSteps, memory: { made: Made | null }): Promise<CreationResult> {
   const { cloud } = steps;
   const me = await cloud.getMe();

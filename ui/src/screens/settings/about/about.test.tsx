@@ -49,7 +49,7 @@ describe("the About tab", () => {
     fireEvent.click(screen.getByRole("button", { name: "Install & Restart" }));
     const busy = await screen.findByRole("button", { name: "Installing update..." });
     expect((busy as HTMLButtonElement).disabled).toBe(true);
-    expect(screen.getByText("Installing 0.3.0...")).toBeTruthy();
+    expect(await screen.findByText("Installing 0.3.0...")).toBeTruthy();
     expect(host.calls.filter((c) => c.cmd === "plugin:updater|download_and_install")).toHaveLength(1);
     release();
   });

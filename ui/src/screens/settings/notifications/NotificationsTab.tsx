@@ -11,6 +11,7 @@ import { useAppStore } from "../../../stores/appStore";
 import type { AppState } from "../../../stores/appState";
 import { autoDetectOn, REMINDER_CHOICES, reminderChoice, scheduledOn, type ReminderChoice } from "./mirror";
 import "../../../i18n/chunkTexts/settings";
+import { pageNotificationsDenied } from "../../../lib/pageNotifications";
 
 const REMINDER_LABELS: Record<ReminderChoice, TextKey> = {
   "0": "settings.notifications.atStart",
@@ -22,7 +23,6 @@ const REMINDER_LABELS: Record<ReminderChoice, TextKey> = {
 };
 
 const selectSettings = (s: AppState) => s.settings;
-const blocked = () => typeof Notification !== "undefined" && Notification.permission === "denied";
 
 export default function NotificationsTab() {
   const { t } = useTranslation();
@@ -36,7 +36,7 @@ export default function NotificationsTab() {
       <header className="settings-tab-head">
         <h2>{t("settings.tabs.notifications")}</h2>
       </header>
-      {blocked() && (
+      {pageNotificationsDenied() && (
         <div className="settings-banner" role="note">
           <strong>{t("settings.notifications.allow")}</strong>
           <span>{t("settings.notifications.blocked")}</span>

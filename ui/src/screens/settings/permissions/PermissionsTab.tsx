@@ -10,9 +10,11 @@ import { Button } from "../../../components/Button";
 import { Field } from "../../../components/Field";
 import { Select } from "../../../components/Select";
 import { useDaemonSetting, type SettingKey } from "../../../daemon/settingSet";
+import { platformOf } from "../../../features/desktop/keyBindings";
 import { restart } from "../../../features/desktop/process";
 import { messageOf } from "../../../features/desktop/updater";
 import type { TextKey } from "../../../i18n";
+import { pageNotificationsDenied } from "../../../lib/pageNotifications";
 import { captureError } from "../../../lib/reporting";
 import { shell } from "../../../shell";
 import { useAppStore } from "../../../stores/appStore";
@@ -20,7 +22,6 @@ import type { AppState } from "../../../stores/appState";
 import {
   deviceEntries,
   grantState,
-  isMacAgent,
   microphoneState,
   selectedIndex,
   systemAudioState,
@@ -40,7 +41,7 @@ const MAC_NOTIFICATION_SETTINGS = [
 ];
 
 const invoke = <T,>(cmd: string) => shell().invoke<T>(cmd);
-const onMac = () => isMacAgent(typeof navigator === "undefined" ? "" : navigator.userAgent);
+const onMac = () => platformOf(typeof navigator === "undefined" ? "" : navigator.userAgent) === "mac";
 const report = (error: unknown, message: string) => captureError(error, { source: "permissions" }, { message });
 const later = (fn: () => void) => void setTimeout(fn, RECHECK_AFTER_OPEN_MS);
 
@@ -293,7 +294,6 @@ function SystemAudio({ signal, mac }: { signal: number; mac: boolean }) {
 }
 
 type NotificationState = "granted" | "denied" | "prompt";
-const pageDenied = () => typeof Notification !== "undefined" && Notification.permission === "denied";
 
 function Notifications({ signal, mac }: { signal: number; mac: boolean }) {
   const { t } = useTranslation();
@@ -308,7 +308,7 @@ function Notifications({ signal, mac }: { signal: number; mac: boolean }) {
     } catch (e) {
       report(e, "Notification permission check failed");
     }
-    setState(granted ? "granted" : pageDenied() ? "denied" : "prompt");
+    setState(granted ? "granted" : pageNotificationsDenied() ? "denied" : "prompt");
     setChecking(false);
   }, []);
   useEffect(() => void check(), [check, signal]);

@@ -40,4 +40,3 @@ export const microphoneState = (code: unknown): MicrophoneState => (code === 1 ?
 export const grantState = (code: unknown): GrantState => (code === 1 ? "granted" : code === -1 ? "denied" : "unknown");
 export const systemAudioState = (code: unknown): SystemAudioState => (code === 1 ? "confirmed" : code === 0 ? "not_determined" : "denied");
 
-export const isMacAgent = (userAgent: string) => userAgent.toLowerCase().includes("mac");

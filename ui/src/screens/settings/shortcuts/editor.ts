@@ -2,10 +2,8 @@
 // what is missing), the message under a row, and the modifier names of the platform.
 
 import {
-  ACTION_IDS,
   conflictsWith,
-  defaultBindings,
-  isBindingKey,
+  effectiveBindings,
   isComplete,
   isReserved,
   MODIFIERS,
@@ -17,24 +15,9 @@ import {
 } from "../../../features/desktop/keyBindings";
 import type { TextKey } from "../../../i18n";
 
-// A stored override as the editor shows it: known modifiers and a key of the alphabet or none.
-export function editorOverride(value: unknown): Binding | null {
-  if (!value || typeof value !== "object") return null;
-  const { modifiers, key } = value as { modifiers?: unknown; key?: unknown };
-  if (!Array.isArray(modifiers) || typeof key !== "string") return null;
-  if (!modifiers.every((m) => MODIFIERS.includes(m as Modifier))) return null;
-  if (key !== "" && !isBindingKey(key)) return null;
-  return { modifiers: MODIFIERS.filter((m) => modifiers.includes(m)), key };
-}
-
-export function editorBindings(overrides: Record<string, unknown> | null | undefined, platform: Platform): Bindings {
-  const out = defaultBindings(platform);
-  for (const id of ACTION_IDS) {
-    const override = editorOverride(overrides?.[id]);
-    if (override) out[id] = override;
-  }
-  return out;
-}
+// The bindings as stored, an unfinished one too.
+export const editorBindings = (overrides: Record<string, unknown> | null | undefined, platform: Platform): Bindings =>
+  effectiveBindings(overrides, platform, { unfinished: true });
 
 // One message at most, in this order: unfinished, in conflict, reserved by the system.
 export function bindingMessage(id: ActionId, bindings: Bindings, platform: Platform): TextKey | null {

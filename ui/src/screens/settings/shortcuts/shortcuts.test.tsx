@@ -1,13 +1,13 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { defaultBindings, platformOf, type Bindings } from "../../../features/desktop/keyBindings";
+import { defaultBindings, platformOf, readOverride, type Bindings } from "../../../features/desktop/keyBindings";
 import { createMockShellHost } from "../../../shell";
 import { fakeStoreFile, type FakeStoreFile } from "../../../test/fakeStoreFile";
 import { renderScreen } from "../../../test/renderScreen";
 import "../settingsCloud";
 import ShortcutsTab from "./ShortcutsTab";
-import { bindingMessage, editorBindings, editorOverride } from "./editor";
+import { bindingMessage, editorBindings } from "./editor";
 
 const MAC = "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15";
 const WINDOWS = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
@@ -34,9 +34,11 @@ describe("the message under a shortcut", () => {
   );
 
   it("shows a stored unfinished binding as it is, and ignores one it cannot read", () => {
-    expect(editorOverride({ modifiers: [], key: "" })).toEqual({ modifiers: [], key: "" });
-    expect(editorOverride({ modifiers: ["hyper"], key: "A" })).toBeNull();
-    expect(editorOverride({ modifiers: ["ctrl"], key: "F1" })).toBeNull();
+    const unfinished = { unfinished: true };
+    expect(readOverride({ modifiers: [], key: "" }, unfinished)).toEqual({ modifiers: [], key: "" });
+    expect(readOverride({ modifiers: [], key: "" })).toBeNull();
+    expect(readOverride({ modifiers: ["hyper"], key: "A" }, unfinished)).toBeNull();
+    expect(readOverride({ modifiers: ["ctrl"], key: "F1" }, unfinished)).toBeNull();
     const bindings = editorBindings({ search: { modifiers: ["shift", "ctrl"], key: "" }, goHome: "nonsense" }, "other");
     expect(bindings.search).toEqual({ modifiers: ["shift", "ctrl"], key: "" });
     expect(bindings.goHome).toEqual(defaultBindings("other").goHome);
