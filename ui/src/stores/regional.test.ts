@@ -81,6 +81,64 @@ describe("the regional preferences and the profile", () => {
   });
 });
 
+describe("the regional writes over a profile that did not read well", () => {
+  // Read as the cloud sent it, with nulls and wrong types where records belong.
+  it.each<[string, ProfileConfig | undefined]>([
+    ["no config at all", undefined],
+    ["an organization without a name", { lastOrg: { name: null, id: 4 }, lastProject: { name: "p" } }],
+    ["an organization that is text", { lastOrg: "acme" }],
+    ["a project that is a list", { lastOrg: { name: "a" }, lastProject: [] }],
+  ])("with %s, sign-in writes nothing of its own", async (_what, config) => {
+    const stored = setup(config, { regional: { timeFormat: "24h" } });
+    expect(await stored.sync.atSignIn("p-1", undefined)).toBe("local");
+    const fresh = setup(config);
+    expect(await fresh.sync.atSignIn("p-2", undefined, "INR")).toBe("system");
+    expect([...stored.puts, ...fresh.puts]).toEqual([]);
+  });
+
+  it("a change of the user's own sends what read well and leaves out the rest", async () => {
+    const t = setup({ lastOrg: { name: null, id: 4 }, lastProject: { name: "p", id: 9 }, theme: "kept" }, { regional: {} });
+    await t.sync.update({ timeFormat: "24h" });
+    expect(t.puts).toEqual([{ lastProject: { name: "p", id: 9 }, theme: "kept", regional: { timeFormat: "24h" } }]);
+  });
+});
+
+describe("the regional write chain", () => {
+  it("after a refused write whose putting back fails too, the next change is still sent, and no caller is refused", async () => {
+    const host = createMockShellHost();
+    fakeStoreFile(host, { preferences: { regional: {} } });
+    const real = createPreferencesStore(() => createShell(host.window("main")).store(PREFERENCES_FILE));
+    // The second write of the file, the putting back, fails.
+    let sets = 0;
+    const prefs = { ...real, set: (async (k, v) => (++sets === 2 ? Promise.reject(new Error("disk gone")) : real.set(k, v))) as typeof real.set };
+    const puts: unknown[] = [];
+    let refuse = true;
+    const sync = createRegionalSync({
+      prefs,
+      profileConfig: () => ({ lastOrg: { name: "a" }, regional: { currency: "GBP" } }),
+      putConfig: async (c) => {
+        if (refuse) throw new Error("HTTP 500");
+        puts.push(c.regional);
+      },
+      switchLanguage: async () => undefined,
+      systemLanguage: async () => "de",
+    });
+    const reports = vi.spyOn(reporting, "captureError").mockImplementation(() => undefined);
+    const crumbs = vi.spyOn(reporting, "addBreadcrumb").mockImplementation(() => undefined);
+    await expect(sync.update({ currency: "JPY" })).resolves.toBeUndefined();
+    expect(sets).toBe(2);
+    refuse = false;
+    await expect(sync.update({ timeFormat: "24h" })).resolves.toBeUndefined();
+    expect(puts).toEqual([{ currency: "JPY", timeFormat: "24h" }]);
+    expect(reports.mock.calls.map((c) => (c[2] as { message: string }).message)).toEqual([
+      "Failed to save regional preferences.",
+      "Failed to put the profile's regional preferences back.",
+    ]);
+    reports.mockRestore();
+    crumbs.mockRestore();
+  });
+});
+
 describe("the task defaults", () => {
   it.each([
     [null, { priority: "medium", dueDate: "5_days" }],

@@ -50,6 +50,24 @@ export function validRegional(raw: unknown): RegionalPreferences {
 
 export type ProfileConfig = Record<string, unknown>;
 
+// The active organization or project as the profile names it: a record with a name, or none.
+const scopeRef = (v: unknown) => v === null || v === undefined || (isObject(v) && typeof v.name === "string" && v.name !== "");
+
+// The profile's `config` as it read: `sound` when it is a record whose organization and project
+// read as such, and `members`, what of it read well. A write that starts from a config that did
+// not read well would send the damage back, and where the cloud replaces the member it would wipe
+// what the user has there.
+export function readConfig(config: unknown): { sound: boolean; members: ProfileConfig } {
+  if (!isObject(config)) return { sound: false, members: {} };
+  const members: ProfileConfig = {};
+  let sound = true;
+  for (const [key, value] of Object.entries(config)) {
+    if ((key === "lastOrg" || key === "lastProject") && !scopeRef(value)) sound = false;
+    else members[key] = value;
+  }
+  return { sound, members };
+}
+
 export interface RegionalSyncDeps {
   prefs: PreferencesStore;
   // The cached profile's `config` as it is now (the write replaces its `regional` only).
@@ -70,24 +88,29 @@ export interface RegionalSync {
 }
 
 export function createRegionalSync(deps: RegionalSyncDeps): RegionalSync {
+  // Each write waits for the one before; a write that fails, its rollback too, still lets the next
+  // one go, and no caller is handed a rejection (the failure is reported here).
   let writes: Promise<void> = Promise.resolve();
   const synced = new Set<string>();
 
   const write = () => {
-    writes = writes.then(async () => {
+    const job = writes.then(async () => {
       const regional = deps.prefs.get("regional") ?? {};
       try {
-        await deps.putConfig({ ...(deps.profileConfig() ?? {}), regional });
+        await deps.putConfig({ ...readConfig(deps.profileConfig()).members, regional });
       } catch (error) {
         addBreadcrumb("api", "regional preferences save failed", "warning");
         captureError(error, { source: "regional" }, { message: "Failed to save regional preferences." });
         // What the profile still holds is what the other installations see: show that again.
-        const kept = validRegional(deps.profileConfig()?.regional);
+        const kept = validRegional(readConfig(deps.profileConfig()).members.regional);
         if (Object.keys(kept).length > 0) await deps.prefs.set("regional", { ...regional, ...kept });
       }
     });
+    writes = job.catch((error: unknown) => captureError(error, { source: "regional" }, { message: "Failed to put the profile's regional preferences back." }));
     return writes;
   };
+  // Written without the user asking: only over a profile that read well.
+  const writeOwn = () => (readConfig(deps.profileConfig()).sound ? write() : Promise.resolve());
 
   return {
     async update(changes) {
@@ -107,12 +130,12 @@ export function createRegionalSync(deps: RegionalSyncDeps): RegionalSync {
         return "profile";
       }
       if (deps.prefs.get("regional") !== null) {
-        await write();
+        await writeOwn();
         return "local";
       }
       await deps.switchLanguage(await deps.systemLanguage());
       if (projectCurrency) await deps.prefs.set("regional", { ...(deps.prefs.get("regional") ?? {}), currency: projectCurrency });
-      await write();
+      await writeOwn();
       return "system";
     },
   };

@@ -103,6 +103,7 @@ const enUS = {
     },
   },
   regional: {
+    waitingForProfile: "Your formats can be changed once your profile has loaded.",
     title: "Regional",
     subtitle: "Language and the way dates, times, numbers and money are shown.",
     locale: "LOCALE",
@@ -297,6 +298,7 @@ const es: SettingsTexts = {
     },
   },
   regional: {
+    waitingForProfile: "Podrás cambiar tus formatos cuando se haya cargado tu perfil.",
     title: "Región",
     subtitle: "Idioma y cómo se muestran fechas, horas, números e importes.",
     locale: "IDIOMA Y PAÍS",
@@ -489,6 +491,7 @@ const fr: SettingsTexts = {
     },
   },
   regional: {
+    waitingForProfile: "Vous pourrez modifier vos formats une fois votre profil chargé.",
     title: "Région",
     subtitle: "La langue et l'affichage des dates, heures, nombres et montants.",
     locale: "LANGUE ET PAYS",
@@ -681,6 +684,7 @@ const de: SettingsTexts = {
     },
   },
   regional: {
+    waitingForProfile: "Deine Formate lassen sich ändern, sobald dein Profil geladen ist.",
     title: "Region",
     subtitle: "Sprache und die Darstellung von Datum, Uhrzeit, Zahlen und Beträgen.",
     locale: "SPRACHE UND LAND",
@@ -873,6 +877,7 @@ const ptBR: SettingsTexts = {
     },
   },
   regional: {
+    waitingForProfile: "Você poderá alterar seus formatos assim que seu perfil for carregado.",
     title: "Regional",
     subtitle: "Idioma e a forma de exibir datas, horas, números e valores.",
     locale: "IDIOMA E PAÍS",
@@ -1065,6 +1070,7 @@ const hi: SettingsTexts = {
     },
   },
   regional: {
+    waitingForProfile: "आपकी प्रोफ़ाइल लोड होने के बाद आप अपने फ़ॉर्मैट बदल सकते हैं।",
     title: "क्षेत्रीय",
     subtitle: "भाषा और तारीख़, समय, संख्याएँ व रकम दिखाने का तरीका।",
     locale: "भाषा और देश",

@@ -5,6 +5,8 @@ import { useCallback, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { useQueryClient } from "@tanstack/react-query";
 import { useMe } from "../../../api/account";
+import { ErrorState } from "../../../components/ErrorState";
+import { captureError } from "../../../lib/reporting";
 import { Field } from "../../../components/Field";
 import { Select } from "../../../components/Select";
 import { isLanguageCode, type TextKey } from "../../../i18n";
@@ -49,7 +51,7 @@ const SECTIONS: readonly { title: TextKey; fields: readonly [RegionalField, Text
   },
 ];
 
-function useRegional(): Required<RegionalPreferences> {
+function useRegional(): RegionalPreferences | null {
   const prefs = pagePreferences();
   const subscribe = useCallback(
     (listener: () => void) => {
@@ -63,14 +65,18 @@ function useRegional(): Required<RegionalPreferences> {
     () => prefs.get("regional"),
     () => prefs.get("regional"),
   );
-  return { ...DEFAULT_REGIONAL, ...(stored ?? {}) };
+  return stored;
 }
 
 export default function RegionalTab() {
   const { t, i18n } = useTranslation();
   const queries = useQueryClient();
-  const regional = useRegional();
-  // The write sends the profile's whole config back: without the profile it could not.
+  const stored = useRegional();
+  // Where the preferences name no language the interface follows the system's: show that one.
+  const shown = isLanguageCode(i18n.language) ? i18n.language : DEFAULT_REGIONAL.language;
+  const regional: Required<RegionalPreferences> = { ...DEFAULT_REGIONAL, language: shown, ...(stored ?? {}) };
+  // The write sends the profile's whole config back: without the profile it could not, and the
+  // tab says why its choices wait.
   const me = useMe();
   const ready = me.data !== undefined;
 
@@ -99,12 +105,20 @@ export default function RegionalTab() {
         <h2>{t("settings.regional.title")}</h2>
         <p>{t("settings.regional.subtitle")}</p>
       </header>
+      {!ready &&
+        (me.isError ? (
+          <ErrorState title={t("settings.loadFailed")} onRetry={() => void me.refetch()} retrying={me.isFetching} />
+        ) : (
+          <p className="settings-row-note" role="status">
+            {t("settings.regional.waitingForProfile")}
+          </p>
+        ))}
       {SECTIONS.map((section) => (
         <fieldset key={section.title} className="settings-section">
           <legend className="settings-section-title">{t(section.title)}</legend>
           {section.fields.map(([field, label]) => (
             <Field key={field} label={t(label)} disabled={!ready}>
-              <Select value={String(regional[field])} onValueChange={(v) => void choose(field, v)} options={options(field)} />
+              <Select value={String(regional[field])} onValueChange={(v) => void choose(field, v).catch((e: unknown) => captureError(e, { source: "regional" }, { message: "regional choice failed" }))} options={options(field)} />
             </Field>
           ))}
         </fieldset>

@@ -7,6 +7,7 @@ import { createMockShellHost } from "../../../shell";
 import { fakeStoreFile } from "../../../test/fakeStoreFile";
 import { renderScreen, type CloudRequest } from "../../../test/renderScreen";
 import { PROFILE, settingsCloud } from "../settingsCloud";
+import { createI18n, loadLanguage } from "../../../i18n";
 import RegionalTab from "./RegionalTab";
 import { countryOptions, displayLanguage, languageOptions } from "./choices";
 
@@ -88,5 +89,24 @@ describe("the Regional tab", () => {
     await waitFor(() => expect(view.i18n.language).toBe("es"));
     await waitFor(() => expect(configs(view.requests).at(-1)?.regional).toMatchObject({ language: "es", locale: "es" }));
     expect(await screen.findByRole("combobox", { name: "Idioma" })).toBeTruthy();
+  }, 60_000);
+
+  it("shows the interface's language when the preferences name none", async () => {
+    const host = createMockShellHost();
+    fakeStoreFile(host, { preferences: { regional: { currency: "EUR" } } });
+    const i18n = createI18n();
+    await loadLanguage(i18n, "de");
+    await i18n.changeLanguage("de");
+    renderScreen(<RegionalTab />, { host, i18n, cloud: regionalCloud(() => ({ status: 204 })) });
+    await waitFor(() => expect(screen.getByRole("combobox", { name: "Sprache" }).textContent).toBe("🇩🇪 Deutsch"));
+  }, 60_000);
+
+  it.each([
+    ["while the profile loads, says its choices wait for it", { "GET /v1/me": () => new Promise<never>(() => undefined) }, "Your formats can be changed once your profile has loaded."],
+    ["when the profile fails, says so with Retry", { "GET /v1/me": { status: 404, body: {} } }, "Couldn't load your settings."],
+  ])("without a profile %s", async (_what, routes, text) => {
+    renderScreen(<RegionalTab />, { cloud: settingsCloud(routes as never) });
+    expect(await screen.findByText(text)).toBeTruthy();
+    expect(screen.getByRole("combobox", { name: "Language" }).hasAttribute("disabled")).toBe(true);
   }, 60_000);
 });
