@@ -87,11 +87,21 @@ void register_shell_facilities(shell::Builder& builder, const ShellLaunch& launc
     builder.facility(std::make_unique<f::DeepLinkFacility>(schemes, launch.args, launch.register_desktop_entry));
     // 6. Process control. A restart first stops the daemon, so that the new process starts its
     // own instead of finding this one's and then losing it when this process ends, and gives up
-    // the instance lock so the new process owns it.
-    builder.facility(std::make_unique<f::ProcessFacility>(launch.args, [instance] {
-        plugins::daemon_spawner::stop_daemon();
-        if (instance != nullptr) instance->release();
-    }));
+    // the instance lock so the new process owns it. When the new process cannot be started, this
+    // one takes the lock back and starts its daemon again.
+    builder.facility(std::make_unique<f::ProcessFacility>(
+        launch.args,
+        [instance] {
+            plugins::daemon_spawner::stop_daemon();
+            if (instance != nullptr) instance->release();
+        },
+        f::running_program_path(),
+        [instance](shell::App& app) {
+            if (instance != nullptr) {
+                if (auto r = instance->take_back(); !r) log::warn(kLogTarget, "single-instance lock not taken back: {:#}", r.error());
+            }
+            plugins::daemon_spawner::resume_daemon(app);
+        }));
     // 7. Operating-system information, 8. key-value store.
     builder.facility(std::make_unique<f::OsFacility>());
     builder.facility(std::make_unique<f::StoreFacility>(shell::app_config_dir));

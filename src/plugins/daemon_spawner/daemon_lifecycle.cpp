@@ -127,6 +127,7 @@ void DaemonManager::spawn(shell::App& app) {
         child_ = std::move(*child);
     }
     std::lock_guard lock(watchdog_mu_);
+    if (watchdog_.joinable()) watchdog_.join();  // one of an earlier start, ended by a stop
     watchdog_ = std::thread([this, &app] { watch(app); });
     pthread_setname_np(watchdog_.native_handle(), "daemon-watchdog");
 }
@@ -179,6 +180,15 @@ void DaemonManager::stop() {
     if (watchdog_.joinable() && watchdog_.get_id() != std::this_thread::get_id()) watchdog_.join();
 }
 
+void DaemonManager::resume(shell::App& app) {
+    {
+        std::lock_guard lock(mu_);
+        shutting_down_ = false;
+    }
+    join_watchdog();
+    spawn(app);
+}
+
 std::optional<pid_t> DaemonManager::child_pid() const {
     std::lock_guard lock(mu_);
     if (!child_) return std::nullopt;
@@ -203,5 +213,7 @@ DaemonManager& program_daemon() {
 void spawn_daemon(shell::App& app) { program_daemon().spawn(app); }
 
 void stop_daemon() { program_daemon().stop(); }
+
+void resume_daemon(shell::App& app) { program_daemon().resume(app); }
 
 }  // namespace corvane::plugins::daemon_spawner

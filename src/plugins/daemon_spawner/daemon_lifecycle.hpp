@@ -53,6 +53,10 @@ public:
     // of its process group after the grace time; reaped. Harmless to call again.
     void stop();
 
+    // After a stop that turned out not to be the end (a restart whose new process could not be
+    // started): clears the stop and starts as `spawn` does.
+    void resume(shell::App& app);
+
     [[nodiscard]] std::optional<pid_t> child_pid() const;
     // Waits for the watchdog to end on its own (tests).
     void join_watchdog();
@@ -69,8 +73,10 @@ private:
     std::thread watchdog_;
 };
 
-// The process-wide daemon: started once by the setup hook, stopped on every exit path.
+// The process-wide daemon: started once by the setup hook, stopped on every exit path, and
+// started again when a restart that stopped it could not start the new process.
 void spawn_daemon(shell::App& app);
 void stop_daemon();
+void resume_daemon(shell::App& app);
 
 }  // namespace corvane::plugins::daemon_spawner

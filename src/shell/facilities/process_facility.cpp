@@ -33,8 +33,11 @@ Result<void> spawn_self(const std::vector<std::string>& args, const std::filesys
 }
 
 ProcessFacility::ProcessFacility(std::vector<std::string> launch_args, std::function<void()> before_restart,
-                                 std::filesystem::path program)
-    : launch_args_(std::move(launch_args)), before_restart_(std::move(before_restart)), program_(std::move(program)) {}
+                                 std::filesystem::path program, std::function<void(App&)> after_failed_restart)
+    : launch_args_(std::move(launch_args)),
+      before_restart_(std::move(before_restart)),
+      after_failed_restart_(std::move(after_failed_restart)),
+      program_(std::move(program)) {}
 
 bool ProcessFacility::handle(std::string_view op, Invocation& inv, App& app) {
     if (op == "exit") {
@@ -53,6 +56,8 @@ bool ProcessFacility::handle(std::string_view op, Invocation& inv, App& app) {
         std::error_code ec;
         const bool there = !program_.empty() && std::filesystem::exists(program_, ec);
         if (auto r = spawn_self(launch_args_, there ? program_ : std::filesystem::path()); !r) {
+            // This process goes on: it takes back what it gave up for the new one.
+            if (after_failed_restart_) after_failed_restart_(app);
             inv.reject(Json(r.error().message()));
             return true;
         }

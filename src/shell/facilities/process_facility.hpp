@@ -17,10 +17,13 @@ namespace corvane::shell::facilities {
 class ProcessFacility final : public Facility {
 public:
     // `launch_args`: this launch's arguments, program path first, for the restart. `before_restart`
-    // runs before the new process starts (it gives up the single-instance lock). A restart starts
-    // whatever is at `program` then, so that after an installed update the new version runs.
+    // runs before the new process starts (it gives up the single-instance lock and stops the
+    // daemon); when the new process cannot be started, `after_failed_restart` undoes that, and
+    // the page is answered with the error while this process goes on. A restart starts whatever
+    // is at `program` then, so that after an installed update the new version runs.
     ProcessFacility(std::vector<std::string> launch_args, std::function<void()> before_restart,
-                    std::filesystem::path program = running_program_path());
+                    std::filesystem::path program = running_program_path(),
+                    std::function<void(App&)> after_failed_restart = nullptr);
     [[nodiscard]] std::string_view name() const override { return "process"; }
     Result<void> init(App&) override { return {}; }
     bool handle(std::string_view operation, Invocation& invocation, App& app) override;
@@ -28,6 +31,7 @@ public:
 private:
     std::vector<std::string> launch_args_;
     std::function<void()> before_restart_;
+    std::function<void(App&)> after_failed_restart_;
     std::filesystem::path program_;
 };
 

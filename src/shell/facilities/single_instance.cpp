@@ -152,6 +152,18 @@ Result<void> SingleInstance::init(App& app) {
 }
 
 Result<InstanceRole> SingleInstance::acquire(const std::function<void(std::vector<std::string>, std::string)>& deliver) {
+    deliver_ = deliver;
+    auto locked = take_lock();
+    if (!locked) return std::unexpected(locked.error());
+    if (!*locked) {
+        if (auto sent = hand_over(); !sent) return std::unexpected(sent.error());
+        return InstanceRole::Later;
+    }
+    if (auto r = listen(); !r) return std::unexpected(r.error());
+    return InstanceRole::First;
+}
+
+Result<bool> SingleInstance::take_lock() {
     lock_fd_ = ::open(paths_.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock_fd_ < 0) return fail("cannot open {}: {}", paths_.lock.string(), files::os_error_text(errno));
     if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -159,10 +171,12 @@ Result<InstanceRole> SingleInstance::acquire(const std::function<void(std::vecto
         ::close(lock_fd_);
         lock_fd_ = -1;
         if (err != EWOULDBLOCK) return fail("cannot lock {}: {}", paths_.lock.string(), files::os_error_text(err));
-        if (auto sent = hand_over(); !sent) return std::unexpected(sent.error());
-        return InstanceRole::Later;
+        return false;
     }
+    return true;
+}
 
+Result<void> SingleInstance::listen() {
     auto addr = socket_address(paths_.socket);
     if (!addr) return std::unexpected(addr.error());
     ::unlink(paths_.socket.c_str());  // left by a first instance that was killed
@@ -173,8 +187,22 @@ Result<InstanceRole> SingleInstance::acquire(const std::function<void(std::vecto
         return fail("cannot listen on {}: {}", paths_.socket.string(), files::os_error_text(errno));
     }
     if (::pipe2(wake_fd_, O_CLOEXEC) != 0) return fail("pipe: {}", files::os_error_text(errno));
-    acceptor_ = std::thread([this, deliver] { accept_loop(deliver); });
-    return InstanceRole::First;
+    acceptor_ = std::thread([this, deliver = deliver_] { accept_loop(deliver); });
+    return {};
+}
+
+Result<void> SingleInstance::take_back() {
+    if (lock_fd_ >= 0) return {};
+    auto locked = take_lock();
+    if (!locked) return std::unexpected(locked.error());
+    // A launch in the moment between has become the first instance itself: this one stays
+    // without the lock rather than end.
+    if (!*locked) return fail("another instance took the lock in the meantime");
+    if (auto r = listen(); !r) {
+        release();
+        return r;
+    }
+    return {};
 }
 
 Result<void> SingleInstance::hand_over() const {

@@ -51,8 +51,14 @@ public:
     Result<InstanceRole> acquire(const std::function<void(std::vector<std::string>, std::string)>& deliver);
     // Gives up the lock and the socket (before a restart, so that the new process becomes first).
     void release();
+    // Takes the lock back and listens again, for later launches to reach this process (after a
+    // restart whose new process could not be started). Nothing is handed over when another
+    // process took the lock in the meantime: that is an error, and this process stays without it.
+    Result<void> take_back();
 
 private:
+    Result<bool> take_lock();  // false: another process holds it
+    Result<void> listen();
     Result<void> hand_over() const;
     void accept_loop(std::function<void(std::vector<std::string>, std::string)> deliver);
 
@@ -61,6 +67,7 @@ private:
     std::string cwd_;
     SecondInstanceCallback callback_;
     std::function<void()> on_later_launch_;
+    std::function<void(std::vector<std::string>, std::string)> deliver_;
     int lock_fd_ = -1;
     int listen_fd_ = -1;
     int wake_fd_[2] = {-1, -1};

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "build_binary.hpp"
 #include "common/files.hpp"
@@ -192,6 +193,55 @@ TEST_F(HeadlessDaemon, ADaemonThatExitsAtOnceIsCountedAndTheSecondFailureAsksFor
         hud.close_input();
         EXPECT_EQ(hud.wait_exit(40s), 0);
     }
+}
+
+// A restart whose new process cannot be started (the program's file was made unrunnable while it
+// ran) answers the page with the reason; the program starts its daemon again and goes on. In a
+// network of its own, so that no daemon of another test or session answers the probe.
+TEST_F(HeadlessDaemon, ARestartThatCannotStartTheProgramStartsTheDaemonAgain) {
+    const auto program = dir_ / "exe" / "corvane-hud";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(HeadlessDriver::default_program(), program);
+    fs::create_directories(dir_ / "home" / ".corvane" / "bin");
+    fs::copy_file(build_binary("corvane-fake-daemon"), dir_ / "home" / ".corvane" / "bin" / "corvane-daemon");
+    auto e = env();
+    e["FAKE_DAEMON_MODE"] = "hold";
+    const auto report = dir_ / "report";
+    const auto daemon_pid = [&]() -> std::optional<pid_t> {
+        const auto text = files::read_bytes(report);
+        if (!text) return std::nullopt;
+        const auto at = text->find("pid=");
+        if (at == std::string::npos) return std::nullopt;
+        return static_cast<pid_t>(std::stol(text->substr(at + 4)));
+    };
+    const auto wait_report = [&] {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (!daemon_pid() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+        return daemon_pid();
+    };
+    HeadlessDriver hud(e, {}, program.string(), {"unshare", "--map-root-user", "--net"});
+    const auto first = wait_report();
+    ASSERT_TRUE(first.has_value()) << hud.stderr_text();
+    fs::remove(report);
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
+
+    hud.invoke(1, "plugin:process|restart");
+    const auto restarted = hud.reply(1);
+    ASSERT_TRUE(restarted) << hud.stderr_text();
+    EXPECT_EQ(to_compact(*restarted), R"j({"id":1,"ok":false,"error":"cannot start the program again: Permission denied (os error 13)"})j");
+    const auto second = wait_report();
+    ASSERT_TRUE(second.has_value()) << "no daemon after the failed restart: " << hud.stderr_text();
+    EXPECT_NE(*second, *first);
+    EXPECT_NE(::kill(*first, 0), 0) << "the first daemon was stopped for the restart";
+    EXPECT_EQ(::kill(*second, 0), 0);
+
+    hud.invoke(2, "get_daemon_repair_status");
+    ASSERT_TRUE(hud.reply(2)) << "the program goes on";
+    hud.close_input();
+    EXPECT_EQ(hud.wait_exit(), 0) << hud.stderr_text();
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (::kill(*second, 0) == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    EXPECT_NE(::kill(*second, 0), 0) << "the daemon ends with the program";
 }
 
 }  // namespace

@@ -212,6 +212,27 @@ TEST_F(Watchdog, TheDaemonDoesNotInheritTheSwitchesOfTheProgramsOwnStart) {
     EXPECT_NE(environment.find("\nFAKE_DAEMON_MODE=exit\n"), std::string::npos) << environment;
 }
 
+// A restart stops the daemon; when the new process cannot be started, this one starts its
+// daemon again, with a watchdog of its own.
+TEST_F(Watchdog, AStoppedDaemonIsStartedAgainOnResume) {
+    env_.set("FAKE_DAEMON_MODE", "hold");
+    testing::TestApp t;
+    DaemonManager m(settings({RawPeer::closed_port()}));
+    m.spawn(*t.app);
+    const auto first = m.child_pid();
+    ASSERT_TRUE(first.has_value());
+    m.stop();
+    ASSERT_EQ(m.child_pid(), std::nullopt);
+    m.resume(*t.app);
+    const auto second = m.child_pid();
+    ASSERT_TRUE(second.has_value()) << "no daemon after the resume";
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(process_gone(*first));
+    EXPECT_FALSE(process_gone(*second));
+    m.stop();
+    EXPECT_TRUE(process_gone(*second));
+}
+
 TEST_F(Watchdog, NothingIsStartedInExternalModeOrWithoutAnExecutable) {
     env_.set("FAKE_DAEMON_MODE", "hold");
     testing::TestApp t;

@@ -41,6 +41,25 @@ TEST(ProcessFacility, RestartGivesUpTheLockStartsTheProgramAgainAndExits) {
     EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
+// The new process cannot be started (here the file at the program's path cannot be run): what
+// the restart gave up is taken back, the page hears why, and this process goes on.
+TEST(ProcessFacility, ARestartThatCannotStartTheProgramTakesBackWhatItGaveUpAndGoesOn) {
+    TempDir dir;
+    const auto program = dir.path() / "corvane-hud";
+    std::ofstream(program) << "#!/bin/sh\n";  // not executable
+    std::vector<std::string> steps;
+    std::vector<std::unique_ptr<Facility>> list;
+    list.push_back(std::make_unique<ProcessFacility>(
+        std::vector<std::string>{program.string()}, [&steps] { steps.emplace_back("gave up"); }, program,
+        [&steps](App&) { steps.emplace_back("took back"); }));
+    Harness harness(std::move(list));
+    EXPECT_EQ(harness.call("main", "plugin:process|restart"),
+              Reply(std::unexpected(Json("cannot start the program again: Permission denied (os error 13)"))));
+    EXPECT_EQ(steps, (std::vector<std::string>{"gave up", "took back"}));
+    EXPECT_EQ(harness.call("main", "plugin:process|exit", Json{{"code", 7}}), Reply(Json(nullptr)));
+    EXPECT_EQ(harness.app().run(nullptr), 7) << "the failed restart asked for no exit";
+}
+
 // After an update has put a new program file at the program's path, the restart runs the new one
 // (the running process keeps the old file, which /proc/self/exe goes on naming).
 TEST(ProcessFacility, RestartStartsWhatIsAtTheProgramsPathNow) {

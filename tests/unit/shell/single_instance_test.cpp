@@ -219,6 +219,36 @@ TEST_F(SingleInstanceTest, AKilledFirstInstanceLeavesTheWayFreeAndReleaseHandsOv
     EXPECT_EQ(after.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
 }
 
+// A restart gives the lock up for the new process; when that process could not be started, the
+// old one takes the lock back, and later launches reach it again. When another launch became
+// the first instance meanwhile, nothing is taken and nothing is handed over.
+TEST_F(SingleInstanceTest, ALockGivenUpIsTakenBackAndLaterLaunchesArriveAgain) {
+    Received got;
+    SingleInstance first(paths(), {"first"}, "/first", nullptr);
+    ASSERT_EQ(first.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
+    first.release();
+    ASSERT_TRUE(first.take_back());
+    SingleInstance later(paths(), {"later", "corvane://a"}, "/l", nullptr);
+    Received later_got;
+    ASSERT_EQ(later.acquire(later_got.deliver()), Result<InstanceRole>(InstanceRole::Later));
+    ASSERT_TRUE(got.wait_for(1));
+    EXPECT_EQ(got.launches[0].first, (std::vector<std::string>{"later", "corvane://a"}));
+
+    first.release();
+    Received other_got;
+    SingleInstance other(paths(), {"other"}, "/o", nullptr);
+    ASSERT_EQ(other.acquire(other_got.deliver()), Result<InstanceRole>(InstanceRole::First));
+    auto taken = first.take_back();
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error().message(), "another instance took the lock in the meantime");
+    SingleInstance third(paths(), {"third"}, "/t", nullptr);
+    Received third_got;
+    ASSERT_EQ(third.acquire(third_got.deliver()), Result<InstanceRole>(InstanceRole::Later));
+    ASSERT_TRUE(other_got.wait_for(1)) << "the new first instance gets later launches";
+    EXPECT_EQ(other_got.launches[0].first, (std::vector<std::string>{"third"}));
+    EXPECT_EQ(got.launches.size(), 1U);
+}
+
 TEST_F(SingleInstanceTest, TheCallbackRunsOnTheMainLoopWithTheLaunch) {
     std::vector<std::string> seen;
     std::atomic<bool> called{false};
