@@ -17,6 +17,8 @@ export interface AccountSummary {
   lastSeen: string;
   usersCount: number;
   intentTrend: Intent;
+  // The id is made up ("account-{index}"): the row carried none.
+  placeholderId: boolean;
 }
 
 export interface ContactAccount {
@@ -24,6 +26,8 @@ export interface ContactAccount {
   name: string;
   domain: string;
   pictureUrl: string;
+  // The id is made up ("account-{index}"): the contact named no account id.
+  placeholderId: boolean;
 }
 
 export interface ContactSummary {
@@ -39,6 +43,8 @@ export interface ContactSummary {
   lastSeen: string;
   totalEvents: number | null;
   account: ContactAccount;
+  // The id is made up ("user-{index}"): the row carried none.
+  placeholderId: boolean;
 }
 
 const HIGH = ["good", "rising", "up", "increasing"];
@@ -68,9 +74,12 @@ export function accountFromRow(row: Rec, index: number): AccountSummary {
   const owner =
     firstText(p.ownerName, p["Account owner"]) ||
     (isRec(ownerColumn) ? firstText(...["Owner", "owner", "name", "title", "label", "value"].map((k) => ownerColumn[k])) : firstText(ownerColumn));
+  const id = idText(row.id) || idText(p.id);
   return {
-    id: idText(row.id) || idText(p.id) || `account-${index}`,
-    name: firstText(p.name, at(account, "account")) || "Unknown Account",
+    id: id || `account-${index}`,
+    placeholderId: !id,
+    // Empty when the row names none: the screen shows its own words for it.
+    name: firstText(p.name, at(account, "account")),
     logo: firstText(p.pictureUrl, at(account, "accountPictureUrl"), c["Account picture url"]),
     domain: firstText(p.domain, c["Account domain"]),
     industry: firstText(p.industry),
@@ -98,13 +107,17 @@ export function initialsOf(name: string): string {
 export function contactFromRow(row: Rec, index: number): ContactSummary {
   const p = profileOf(row);
   const c = columnsOf(row);
-  const user = firstText(c.user, row.user, p.name, c.name, row.name) || "Unknown User";
+  // Empty when the row names none: the screen shows its own words for it.
+  const user = firstText(c.user, row.user, p.name, c.name, row.name);
   const accountRec = [row.account, c.account, p.account].find(isRec);
   const accountText = [row.account, c.account, p.account].find((v) => typeof v === "string");
   const a = accountRec ?? {};
   const events = Number.parseInt(textOf(c.total_events), 10);
+  const id = idText(p.id) || idText(row.id);
+  const accountId = idText(a.accountId) || idText(a.id);
   return {
-    id: idText(p.id) || idText(row.id) || `user-${index}`,
+    id: id || `user-${index}`,
+    placeholderId: !id,
     user,
     initials: initialsOf(user),
     email: firstText(row.email, c.email, c.Email, p.email),
@@ -116,9 +129,9 @@ export function contactFromRow(row: Rec, index: number): ContactSummary {
     lastSeen: firstText(c.last_seen, row.last_seen),
     totalEvents: Number.isFinite(events) ? events : null,
     account: {
-      id: idText(a.accountId) || idText(a.id) || `account-${index}`,
-      // A record whose name is blank keeps it blank (shown as no account); no record at all is unknown.
-      name: firstText(a.account, a.accountName, a.name, accountText, c["Account name"]) || (accountRec ? "" : "Unknown Account"),
+      id: accountId || `account-${index}`,
+      placeholderId: !accountId,
+      name: firstText(a.account, a.accountName, a.name, accountText, c["Account name"]),
       domain: firstText(a.accountDomain, a.domain),
       pictureUrl: firstText(a.accountPictureUrl, at(c.account, "accountPictureUrl"), c["Account picture url"]),
     },
@@ -143,7 +156,7 @@ export const NO_ACCOUNT = "";
 export function groupContacts(contacts: readonly ContactSummary[]): ContactGroup[] {
   const groups = new Map<string, ContactGroup>();
   for (const c of contacts) {
-    const key = /^account-\d+$/.test(c.account.id) ? NO_ACCOUNT : c.account.id;
+    const key = c.account.placeholderId ? NO_ACCOUNT : c.account.id;
     let g = groups.get(key);
     if (!g) {
       const name = key === NO_ACCOUNT || c.account.name.trim() === "" ? NO_ACCOUNT : c.account.name;
@@ -167,6 +180,8 @@ export function roleLabel(role: string, where: "list" | "detail"): RoleLabelKey 
 
 // The account overview over a cached entry; the attribute names are exact.
 export interface AccountDetailRecord extends AccountSummary {
+  // The name came from the account's data, not from its identifier.
+  named: boolean;
   dealStage: string;
   totalEvents: number | null;
   intentRaw: string;
@@ -178,9 +193,12 @@ export function accountFromOverview(overview: unknown, cached: AccountSummary | 
   const events = Number(at(overview, "totalEvents"));
   const users = at(overview, "users");
   const intentRaw = textOf(at(overview, "intentLevel")).trim();
+  const named = pick("Account name", "name", "company", "account_name") || cached?.name || "";
   return {
     id: firstText(at(overview, "identifier")) || routeId,
-    name: pick("Account name", "name", "company", "account_name") || cached?.name || firstText(at(overview, "identifier")) || routeId,
+    placeholderId: false,
+    named: named !== "",
+    name: named || firstText(at(overview, "identifier")) || routeId,
     owner: { name: ownerName || cached?.owner.name || "" },
     logo: pick("Account picture url", "pictureUrl", "logo", "avatar") || cached?.logo || "",
     industry: pick("industry", "vertical") || cached?.industry || "",
@@ -225,11 +243,15 @@ export interface ContactDetailRecord {
   role: string;
   accountId: string;
   accountName: string;
+  // An account to show: an id that is neither "0" nor made up.
+  hasAccount: boolean;
   lastSeen: string;
 }
 export function contactFromOverview(overview: unknown, cached: ContactSummary | undefined, routeId: string): ContactDetailRecord {
   const a = (...n: string[]) => contactAttribute(overview, n);
   const overviewAccount = at(overview, "account");
+  const overviewAccountId = firstText(at(overview, "accountId"), at(overviewAccount, "id"));
+  const accountId = overviewAccountId || (cached && !cached.account.placeholderId ? cached.account.id : "");
   return {
     id: routeId,
     name: a("name", "full name", "full_name", "display name", "display_name", "user", "email") || cached?.user || firstText(at(overview, "identifier")) || "",
@@ -239,7 +261,8 @@ export function contactFromOverview(overview: unknown, cached: ContactSummary | 
     pictureUrl: a("picture url", "picture_url", "avatar") || cached?.pictureUrl || "",
     linkedin: a("linkedin", "linkedin_profile") || cached?.linkedinUrl || "",
     role: a("job_title", "role") || cached?.role || "",
-    accountId: firstText(at(overview, "accountId"), at(overviewAccount, "id"), cached?.account.id),
+    accountId,
+    hasAccount: accountId !== "" && accountId !== "0",
     accountName: firstText(at(overviewAccount, "name"), cached?.account.name),
     lastSeen: a("last_seen", "lastseen") || cached?.lastSeen || "",
   };

@@ -1,8 +1,8 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { accountColumns, accountFromOverview, accountFromRow, contactFromRow, groupContacts, intentOf, roleLabel } from "./accountRecords";
 import { countOf, hasNextPage, listUnder, moneyOf, textOf } from "./crmValues";
-import { boardColumns, readCreateDate, withoutMeridiem, dealFromRecord, DEFAULT_PIPELINE, pipelineOf, pipelineSettings, stageMove, type DealSummary } from "./dealRecords";
-import { bucketFilter, dueGroupOf, dueTo, joinBuckets, taskFromDetail, taskFromRow, taskSections, TIME_CHOICES, toggledStatus, wireStatus } from "./taskRecords";
+import { boardColumns, daysSinceActivity, sortDeals, type DealSort, readCreateDate, withoutMeridiem, dealFromRecord, DEFAULT_PIPELINE, pipelineOf, pipelineSettings, stageMove, type DealSummary } from "./dealRecords";
+import { bucketFilter, dueGroupOf, dueTo, joinBuckets, taskFromDetail, taskFromRow, taskList, taskSections, TIME_CHOICES, toggledStatus, wireStatus, type TaskFilter, type TaskItem, type TaskOrder } from "./taskRecords";
 import { configureFormatters, validDomain } from "../lib/format";
 import { nested } from "../test/nested";
 
@@ -83,10 +83,12 @@ describe("accounts", () => {
   it.each([
     ["row id first", { id: "r1", profiles: [{ id: "p1" }] }, { id: "r1" }],
     ["profile id", { profiles: [{ id: "p1" }] }, { id: "p1" }],
-    ["index", {}, { id: "account-3" }],
+    ["index", {}, { id: "account-3", placeholderId: true }],
+    ["an id of its own", { id: "r1" }, { placeholderId: false }],
     ["name from the profile", { profiles: [{ name: "Acme" }], columns: { account: { account: "Other" } } }, { name: "Acme" }],
     ["name from the account column", { columns: { account: { account: "Other" } } }, { name: "Other" }],
-    ["no name", {}, { name: "Unknown Account" }],
+    // The screen shows its own words for a missing name.
+    ["no name", {}, { name: "" }],
     ["logo from the column", { columns: { account: { accountPictureUrl: "a.png" } } }, { logo: "a.png" }],
     ["logo from the attribute", { columns: { "Account picture url": "b.png" } }, { logo: "b.png" }],
     ["domain attribute", { columns: { "Account domain": "acme.io" } }, { domain: "acme.io" }],
@@ -127,7 +129,7 @@ describe("contacts", () => {
   it.each([
     ["profile id first", { id: "r", profiles: [{ id: "p" }] }, { id: "p" }],
     ["name from the columns", { columns: { user: "Cy" }, profiles: [{ name: "P" }] }, { user: "Cy", initials: "CY" }],
-    ["no name", {}, { user: "Unknown User" }],
+    ["no name", {}, { user: "", initials: "?", id: "user-0", placeholderId: true }],
     ["role from the job title", { columns: { "Job title": "CTO" } }, { role: "CTO" }],
     ["email attribute", { columns: { Email: "a@b.io" } }, { email: "a@b.io" }],
     ["real name yes", { columns: { hasRealName: "1" } }, { hasRealName: true }],
@@ -135,7 +137,7 @@ describe("contacts", () => {
     ["events", { columns: { total_events: "17" } }, { totalEvents: 17 }],
     ["account from the row", { account: { accountId: 5, accountName: "Acme", accountDomain: "acme.io" } }, { account: { id: "5", name: "Acme", domain: "acme.io" } }],
     ["account name attribute", { columns: { account: { id: "6" }, "Account name": "Beta" } }, { account: { id: "6", name: "Beta" } }],
-    ["no account", {}, { account: { id: "account-0", name: "Unknown Account" } }],
+    ["no account", {}, { account: { id: "account-0", name: "", placeholderId: true } }],
   ])("%s", (_, row, want) => expect(contactFromRow(row, 0)).toMatchObject(want));
 
   it("groups by account in order of appearance; blank names and missing ids under no account", () => {
@@ -177,7 +179,7 @@ const deal = (over: Partial<DealSummary>): DealSummary => ({ ...dealFromRecord("
 describe("deals", () => {
   it.each([
     ["name through value", { name: { value: "Big" } }, { name: "Big" }],
-    ["no name", {}, { name: "Untitled Deal", stage: "Unknown", lastActivity: "Unknown" }],
+    ["no name", {}, { name: "", stage: "Unknown", lastActivity: "Unknown" }],
     ["stage name", { stageId: { value: "2", name: "Proposal" } }, { stage: "Proposal" }],
     ["stage value", { stageId: "Proposal" }, { stage: "Proposal" }],
     ["amount with $ and ,", { amount: { value: "$12,500" } }, { value: 12500 }],
@@ -258,7 +260,7 @@ describe("tasks", () => {
     ["other", undefined, new Date(2026, 11, 17, 23, 59, 59, 999)],
   ])("dueTo %s at %s", (choice, time, want) => expect(dueTo(choice, time, now)).toBe(want.getTime()));
 
-  it("a working day after a Friday is the Monday", () => {
+  it("business-day due dates skip the weekend rather than count calendar days: one business day after a Friday is the Monday", () => {
     const friday = new Date(2026, 11, 18, 12, 0).getTime();
     expect(new Date(dueTo("1_bday", undefined, friday)).getDay()).toBe(1);
     expect(new Date(dueTo("1_day", undefined, friday)).getDay()).toBe(6);
@@ -282,12 +284,16 @@ describe("tasks", () => {
 
   it.each([
     ["title through value", { "task-title": { value: "Call Ann" } }, { title: "Call Ann" }],
-    ["no title", {}, { title: "Untitled Task", type: "custom", status: "open", priority: "medium" }],
+    ["no title", {}, { title: "", createdAtLabel: "", type: "custom", status: "open", priority: "medium" }],
     ["type, status, priority", { "task-type": "Email", "task-status": { name: "skipped" }, priority: "HIGH" }, { type: "email", status: "skipped", priority: "high" }],
     ["tags split", { tags: "a, b" }, { tags: ["a", "b"] }],
     ["notes one text", { "task-notes": "n" }, { notes: ["n"] }],
     ["context fallback", { "task-context": "ctx" }, { context: "ctx" }],
     ["due timestamp", { "due-to": { value: "whenever", timestamp: new Date(2026, 11, 16).getTime() } }, { dueGroup: "overdue" }],
+    ["due timestamp of digits", { "due-to": { timestamp: String(new Date(2026, 11, 16).getTime()) } }, { dueGroup: "overdue" }],
+    ["due timestamp empty: no due", { "due-to": { value: "", timestamp: "" } }, { dueGroup: "upcoming", dueLabel: "", dueAt: null }],
+    ["due timestamp blank, the value read", { "due-to": { value: "yesterday", timestamp: " " } }, { dueGroup: "overdue", dueLabel: "yesterday" }],
+    ["due today: the label is the screen's", { "due-to": { timestamp: new Date(2026, 11, 17, 15, 0).getTime() } }, { dueGroup: "today", dueLabel: "" }],
   ])("row: %s", (_, row, want) => expect(taskFromRow("t", row, now)).toMatchObject(want));
 
   it("detail: the record's parts, ids of 0 left out, empty is none", () => {
@@ -313,4 +319,72 @@ describe("tasks", () => {
       ["today", ["a", "b"], 1],
     ]);
   });
+});
+
+describe("the task model's filters and orders", () => {
+  const now = new Date(2026, 11, 17, 10, 0).getTime();
+  const task = (id: string, title: string, priority: string, dueGroup: TaskItem["dueGroup"], status: TaskItem["status"], createdAtSort: number): TaskItem => ({
+    ...taskFromRow(id, { "task-title": title, priority }, now),
+    dueGroup,
+    status,
+    createdAtSort,
+  });
+  const tasks = [
+    task("a", "Zed follow-up", "high", "upcoming", "open", 3),
+    task("b", "Yak intro", "low", "overdue", "open", 4),
+    task("c", "Alpha call", "medium", "today", "completed", 1),
+    task("d", "Beta mail", "high", "overdue", "skipped", 2),
+    task("e", "Gamma demo", "medium", "overdue", "open", 5),
+  ];
+  it.each<[TaskFilter | undefined, TaskOrder | undefined, string[]]>([
+    [undefined, undefined, ["d", "a", "e", "c", "b"]],
+    ["all", "priority", ["d", "a", "e", "c", "b"]],
+    ["open", "priority", ["a", "e", "b"]],
+    ["overdue", "priority", ["d", "e", "b"]],
+    ["today", "priority", ["c"]],
+    ["upcoming", "priority", ["a"]],
+    ["completed", "priority", ["c"]],
+    ["all", "name", ["c", "d", "e", "b", "a"]],
+    ["all", "due", ["d", "e", "b", "c", "a"]],
+    ["all", "recent", ["e", "b", "a", "d", "c"]],
+    ["overdue", "name", ["d", "e", "b"]],
+  ])("filter %s, order %s", (filter, order, ids) => expect(taskList(tasks, { filter, order }).map((t) => t.id)).toEqual(ids));
+
+  it("searches the words the screen shows for an untitled task", () => {
+    const untitled = task("u", "", "low", "today", "open", 1);
+    expect(taskList([untitled], { search: "ohne" })).toEqual([]);
+    expect(taskList([untitled], { search: "ohne", shown: { untitled: "Ohne Titel", dueToday: "Heute fällig", recently: "Kürzlich" } })).toHaveLength(1);
+  });
+});
+
+describe("the deal model's sort keys", () => {
+  const deal = (id: string, name: string, value: number | null, lastActivity: string, createdAtMs: number | null): DealSummary => ({
+    ...dealFromRecord(id, {}),
+    name,
+    value,
+    lastActivity,
+    createdAtMs,
+  });
+  const deals = [
+    deal("a", "Cedar", 500, "3 days ago", 30),
+    deal("b", "Aspen", 9000, "yesterday", null),
+    deal("c", "Birch", null, "today", 10),
+    deal("d", "Elm", 700, "Mar 4", 20),
+    deal("e", "Dogwood", 9000, "today", 40),
+  ];
+  it.each<[DealSort, string[]]>([
+    ["createDate", ["c", "d", "a", "e", "b"]],
+    ["name", ["b", "c", "a", "e", "d"]],
+    ["value", ["b", "e", "d", "a", "c"]],
+    ["recent", ["e", "c", "b", "a", "d"]],
+  ])("%s", (sort, ids) => expect(sortDeals(deals, sort).map((d) => d.id)).toEqual(ids));
+
+  it.each([
+    ["today", 0],
+    ["Yesterday", 1],
+    ["1 day ago", 1],
+    ["12 days ago", 12],
+    ["Mar 4", null],
+    ["Unknown", null],
+  ])("days since %j: %s", (text, days) => expect(daysSinceActivity(text)).toBe(days));
 });

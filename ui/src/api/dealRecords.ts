@@ -88,7 +88,8 @@ export function dealFromRecord(id: string, r: Rec): DealSummary {
   const type = textOf(valueOf(r.type)).toLowerCase();
   return {
     id,
-    name: firstText(valueOf(r.name), at(r.name, "name")) || "Untitled Deal",
+    // Empty when the record names none: the screen shows its own words for it.
+    name: firstText(valueOf(r.name), at(r.name, "name")),
     stage: firstText(at(stage, "name"), valueOf(stage)) || "Unknown",
     accountId: firstText(valueOf(account)),
     accountName: firstText(at(account, "name")),
@@ -128,7 +129,7 @@ export function dealFromDaemon(d: unknown): DealSummary | null {
   if (typeof d.stage === "string" && (typeof d.value === "number" || d.value === null || d.value === undefined)) {
     return {
       ...dealFromRecord(id, {}),
-      name: firstText(d.name) || "Untitled Deal",
+      name: firstText(d.name),
       stage: d.stage.trim(),
       accountId: firstText(d.accountId),
       accountName: firstText(d.accountName),
@@ -184,6 +185,7 @@ export const stageIdOf = (pipeline: readonly PipelineStage[], name: string) => p
 export function dealMatches(d: DealSummary, search: string): boolean {
   const q = search.trim().toLowerCase();
   if (!q) return true;
+  // The deal has no pipeline of its own to search: every deal is in the project's one pipeline.
   const parts = [
     d.name, d.accountName, d.stage, d.closeDate, d.owner, d.ownerName, d.dealType ?? "", d.dealPriority ?? "", d.lastActivity,
     ...d.tags, ...d.flags.map(textOf), ...Object.keys(d.meddpicc),
@@ -202,6 +204,45 @@ export function boardOrder(a: DealSummary, b: DealSummary): number {
   }
   return a.name.localeCompare(b.name);
 }
+
+// Days since a deal's last activity: "today" 0, "yesterday" 1, "3 days ago" 3; none for any
+// other text.
+export function daysSinceActivity(lastActivity: string): number | null {
+  const t = lastActivity.trim().toLowerCase();
+  if (t === "today") return 0;
+  if (t === "yesterday") return 1;
+  const m = /^(\d+)\s+days?\s+ago$/.exec(t);
+  return m ? Number(m[1]) : null;
+}
+
+const byValue = (a: DealSummary, b: DealSummary) => (b.value ?? -Infinity) - (a.value ?? -Infinity) || 0;
+const byName = (a: DealSummary, b: DealSummary) => a.name.localeCompare(b.name);
+const overdueTasks = (d: DealSummary, now: number) => d.tasks.filter((t) => t.dueDate && Date.parse(t.dueDate) < now).length;
+
+// The orders the deal model knows; the board uses "createDate".
+export const DEAL_SORTS = ["createDate", "name", "value", "recent", "attention"] as const;
+export type DealSort = (typeof DEAL_SORTS)[number];
+export function dealOrder(sort: DealSort, now: number = Date.now()): (a: DealSummary, b: DealSummary) => number {
+  switch (sort) {
+    case "createDate":
+      return boardOrder;
+    case "name":
+      return byName;
+    case "value":
+      return byValue;
+    case "recent":
+      return (a, b) => {
+        const da = daysSinceActivity(a.lastActivity);
+        const db = daysSinceActivity(b.lastActivity);
+        if (da !== db) return da === null ? 1 : db === null ? -1 : da - db;
+        return byValue(a, b);
+      };
+    case "attention":
+      return (a, b) => b.flags.length + overdueTasks(b, now) - (a.flags.length + overdueTasks(a, now)) || byValue(a, b) || byName(a, b);
+  }
+}
+
+export const sortDeals = (deals: readonly DealSummary[], sort: DealSort, now?: number) => [...deals].sort(dealOrder(sort, now));
 
 export const UNASSIGNED = "Unassigned";
 export interface BoardColumn {

@@ -117,7 +117,7 @@ export async function createDeal(scope: Scope, d: NewDeal): Promise<{ id: string
 // What a deal change makes stale: the deal, the board's list, the choices and an account's deals.
 export const dealKeys = (scope: Scope, dealId?: string) => [
   keys.deals(scope.orgName, scope.projectName),
-  ["desktop", "account-deals"],
+  keys.crm.accountDealLists(),
   keys.crm.dealSelect(scope.orgName, scope.projectName),
   ...(dealId ? [keys.crm.dealDetail(scope.orgName, scope.projectName, dealId)] : []),
 ];

@@ -74,6 +74,10 @@ export const keys = {
       ["desktop", "account-metric", kind, orgName, projectName, accountId, ...rest] as const,
     users: (orgName: string, projectName: string, search: string) => ["desktop", "users", orgName, projectName, search] as const,
     userLists: () => ["desktop", "users"] as const,
+    // Every contact list of an account, of a deal; every deal list of an account.
+    accountUserLists: () => ["desktop", "account-users"] as const,
+    dealUserLists: () => ["desktop", "deal-users"] as const,
+    accountDealLists: () => ["desktop", "account-deals"] as const,
     accountUsers: (orgName: string, projectName: string, accountId: string) => ["desktop", "account-users", orgName, projectName, accountId] as const,
     dealUsers: (orgName: string, projectName: string, dealId: string, accountId: string) => ["desktop", "deal-users", orgName, projectName, dealId, accountId] as const,
     userMetric: (kind: "overview" | "triggered-events" | "visited-pages" | "event-overview" | "activity", orgName: string, projectName: string, userId: string, ...rest: unknown[]) =>

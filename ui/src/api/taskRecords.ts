@@ -71,8 +71,16 @@ export function dueGroupOf(due: unknown, now: number): { group: DueGroup; label:
   const ms = d.getTime();
   const detail = `${formatDate(ms, { year: true })} ${formatDate(ms, { hour: "numeric", minute: "2-digit" })}`;
   if (ms < startOfToday(now)) return { group: "overdue", label: formatRelativeTime(ms, now), detail, at: ms };
-  if (ms < startOfTomorrow(now)) return { group: "today", label: "Due today", detail, at: ms };
+  if (ms < startOfTomorrow(now)) return { group: "today", label: "", detail, at: ms };
   return { group: "upcoming", label: formatDate(ms, { year: true }), detail, at: ms };
+}
+
+// A due-to's `timestamp` counts only when it is a number (or a text of digits): "" or a blank
+// would read as 0, the first of January 1970.
+function numericTimestamp(v: unknown): number | null {
+  if (typeof v === "number") return Number.isFinite(v) ? v : null;
+  if (typeof v === "string" && /^\d+$/.test(v.trim())) return Number(v.trim());
+  return null;
 }
 
 const listOf = (v: unknown, split: boolean): string[] => {
@@ -85,15 +93,15 @@ const listOf = (v: unknown, split: boolean): string[] => {
 
 export function taskFromRow(id: string, row: Rec, now: number): TaskItem {
   const dueCol = row["due-to"];
-  const dueTs = Number(at(dueCol, "timestamp"));
-  const due = Number.isFinite(dueTs) && at(dueCol, "timestamp") !== undefined && at(dueCol, "timestamp") !== null ? dueTs : col(dueCol) || null;
+  const dueTs = numericTimestamp(at(dueCol, "timestamp"));
+  const due = dueTs ?? (col(dueCol) || null);
   const g = dueGroupOf(due, now);
   const contact = row["associated-user"];
   const assignee = row["assigned-to"];
   const account = row.account ?? row["task-account"];
   return {
     id,
-    title: col(row["task-title"]) || "Untitled Task",
+    title: col(row["task-title"]),
     type: typeOf(norm(col(row["task-type"]))),
     status: statusOf(norm(col(row["task-status"]))),
     priority: priorityOf(norm(col(row.priority))),
@@ -115,7 +123,7 @@ export function taskFromRow(id: string, row: Rec, now: number): TaskItem {
     notes: listOf(row.notes ?? row["task-notes"], false),
     tags: listOf(row.tags ?? row["task-tags"], true),
     createdAtSort: now,
-    createdAtLabel: "Recently",
+    createdAtLabel: "",
   };
 }
 
@@ -145,7 +153,7 @@ export function taskFromDetail(id: string, data: unknown, now: number): TaskItem
   const assignee = r.assignee;
   return {
     id,
-    title: firstText(at(content, "title"), r.name) || "Untitled Task",
+    title: firstText(at(content, "title"), r.name),
     type: typeOf(norm(r.type ?? r.taskType)),
     status: statusOf(norm(r.status)),
     priority: priorityOf(norm(r.priority)),
@@ -167,7 +175,7 @@ export function taskFromDetail(id: string, data: unknown, now: number): TaskItem
     notes: [],
     tags: [],
     createdAtSort: now,
-    createdAtLabel: "Recently",
+    createdAtLabel: "",
   };
 }
 
@@ -195,17 +203,73 @@ export function bucketFilter(bucket: TaskBucket, now: number): Rec {
 
 const PRIORITY_RANK: Record<TaskPriority, number> = { high: 0, medium: 1, low: 2 };
 const GROUP_RANK: Record<DueGroup, number> = { overdue: 0, today: 1, upcoming: 2 };
-export function taskOrder(a: TaskItem, b: TaskItem): number {
-  return PRIORITY_RANK[a.priority] - PRIORITY_RANK[b.priority] || GROUP_RANK[a.dueGroup] - GROUP_RANK[b.dueGroup] || a.title.localeCompare(b.title);
+const byPriority = (a: TaskItem, b: TaskItem) => PRIORITY_RANK[a.priority] - PRIORITY_RANK[b.priority];
+const byGroup = (a: TaskItem, b: TaskItem) => GROUP_RANK[a.dueGroup] - GROUP_RANK[b.dueGroup];
+const byTitle = (a: TaskItem, b: TaskItem) => a.title.localeCompare(b.title);
+
+// The orders the task model knows; the screen uses "priority".
+export const TASK_ORDERS = ["priority", "name", "due", "recent"] as const;
+export type TaskOrder = (typeof TASK_ORDERS)[number];
+const ORDERS: Record<TaskOrder, (a: TaskItem, b: TaskItem) => number> = {
+  priority: (a, b) => byPriority(a, b) || byGroup(a, b) || byTitle(a, b),
+  name: (a, b) => byTitle(a, b),
+  due: (a, b) => byGroup(a, b) || byPriority(a, b) || byTitle(a, b),
+  // Creation order, newest first.
+  recent: (a, b) => b.createdAtSort - a.createdAtSort || byTitle(a, b),
+};
+export const taskOrder = ORDERS.priority;
+
+// The filters the task model knows; the screen uses "all".
+export const TASK_FILTERS = ["all", "open", "overdue", "today", "upcoming", "completed"] as const;
+export type TaskFilter = (typeof TASK_FILTERS)[number];
+export function taskInFilter(t: TaskItem, filter: TaskFilter): boolean {
+  switch (filter) {
+    case "all":
+      return true;
+    case "open":
+      return t.status === "open";
+    case "completed":
+      return t.status === "completed";
+    default:
+      return t.dueGroup === filter;
+  }
 }
 
-export function taskMatches(t: TaskItem, search: string): boolean {
+// The texts a screen shows in place of a reader's empty title or label, in the user's language,
+// so that a search finds what is on screen.
+export interface TaskShownTexts {
+  untitled: string;
+  dueToday: string;
+  recently: string;
+}
+
+export function taskMatches(t: TaskItem, search: string, shown?: TaskShownTexts): boolean {
   const q = search.trim().toLowerCase();
   if (!q) return true;
-  return [t.title, t.type, t.contact, t.account, t.dueLabel, t.priority, t.status, t.assignee, t.assigneeId, t.dealId, t.context, t.createdAtLabel, t.dueDetail, ...t.notes, ...t.tags]
+  return [
+    t.title || shown?.untitled, t.type, t.contact, t.account, dueText(t, shown?.dueToday), t.priority, t.status, t.assignee, t.assigneeId, t.dealId,
+    t.context, t.createdAtLabel || shown?.recently, t.dueDetail, ...t.notes, ...t.tags,
+  ]
+    .filter(Boolean)
     .join(" ")
     .toLowerCase()
     .includes(q);
+}
+
+// The due label a row shows: the reader leaves it empty for a task due today, whose words are
+// the screen's ("Due today" in the user's language).
+export const dueText = (t: TaskItem, dueToday = "") => t.dueLabel || (t.dueGroup === "today" && t.dueAt !== null ? dueToday : "");
+
+export interface TaskListOptions {
+  search?: string;
+  filter?: TaskFilter;
+  order?: TaskOrder;
+  shown?: TaskShownTexts;
+}
+
+// The list the model gives: searched, filtered ("all" unless asked) and ordered ("priority").
+export function taskList(tasks: readonly TaskItem[], { search = "", filter = "all", order = "priority", shown }: TaskListOptions = {}): TaskItem[] {
+  return tasks.filter((t) => taskInFilter(t, filter) && taskMatches(t, search, shown)).sort(ORDERS[order]);
 }
 
 // The four searches joined (a task in two answers shows once), the local overrides applied.
@@ -220,8 +284,8 @@ export interface TaskSection {
   tasks: TaskItem[];
   openCount: number;
 }
-export function taskSections(tasks: readonly TaskItem[]): TaskSection[] {
-  const sorted = [...tasks].sort(taskOrder);
+export function taskSections(tasks: readonly TaskItem[], order: TaskOrder = "priority"): TaskSection[] {
+  const sorted = [...tasks].sort(ORDERS[order]);
   return (["overdue", "today", "upcoming"] as const)
     .map((group) => {
       const list = sorted.filter((t) => t.dueGroup === group);

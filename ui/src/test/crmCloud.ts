@@ -3,6 +3,8 @@
 
 import { configure } from "@testing-library/react";
 import { onTestFinished } from "vitest";
+import type { i18n as I18n } from "i18next";
+import { createI18n, loadLanguage } from "../i18n";
 import { configureFormatters } from "../lib/format";
 import { telemetry } from "../lib/reporting";
 import type { CloudRoutes } from "./renderScreen";
@@ -38,4 +40,12 @@ export function recordTelemetry(): { event: string; properties: Record<string, u
   telemetry.attach((m) => sent.push({ event: m.event, properties: m.properties }) > 0);
   onTestFinished(() => telemetry.attach(null));
   return sent;
+}
+
+// The page's texts in German, for the screens' own words in another language than the reference.
+export async function germanTexts(): Promise<I18n> {
+  const i18n = createI18n();
+  await loadLanguage(i18n, "de");
+  await i18n.changeLanguage("de");
+  return i18n;
 }

@@ -21,6 +21,7 @@ const enUS = {
   roles: { champion: "Champion", detractor: "Detractor", decisionMaker: "Decision Maker", influencer: "Influencer" },
   intent: { High: "High", Medium: "Medium", Low: "Low" },
   accounts: {
+    unknown: "Unknown Account",
     title: "Accounts",
     searchPlaceholder: "Search accounts...",
     gridView: "Grid view",
@@ -111,6 +112,7 @@ const enUS = {
     },
   },
   deals: {
+    untitled: "Untitled Deal",
     title: "Deals",
     searchPlaceholder: "Search deals",
     add: "Add deal",
@@ -180,6 +182,8 @@ const enUS = {
     readOnly: "Only project owners and admins can change these settings.",
   },
   tasks: {
+    untitled: "Untitled Task",
+    recently: "Recently",
     title: "Today's Tasks",
     searchPlaceholder: "Search tasks",
     add: "Add task",
@@ -295,6 +299,7 @@ const es: CrmTexts = {
   roles: { champion: "Promotor", detractor: "Detractor", decisionMaker: "Responsable de decisiones", influencer: "Influyente" },
   intent: { High: "Alta", Medium: "Media", Low: "Baja" },
   accounts: {
+    unknown: "Cuenta desconocida",
     title: "Cuentas",
     searchPlaceholder: "Buscar cuentas...",
     gridView: "Vista de cuadrícula",
@@ -385,6 +390,7 @@ const es: CrmTexts = {
     },
   },
   deals: {
+    untitled: "Negocio sin título",
     title: "Oportunidades",
     searchPlaceholder: "Buscar oportunidades",
     add: "Añadir oportunidad",
@@ -454,6 +460,8 @@ const es: CrmTexts = {
     readOnly: "Solo los propietarios y administradores del proyecto pueden cambiar estos ajustes.",
   },
   tasks: {
+    untitled: "Tarea sin título",
+    recently: "Recientemente",
     title: "Tareas de hoy",
     searchPlaceholder: "Buscar tareas",
     add: "Añadir tarea",
@@ -567,6 +575,7 @@ const fr: CrmTexts = {
   roles: { champion: "Champion", detractor: "Détracteur", decisionMaker: "Décideur", influencer: "Influenceur" },
   intent: { High: "Élevée", Medium: "Moyenne", Low: "Faible" },
   accounts: {
+    unknown: "Compte inconnu",
     title: "Comptes",
     searchPlaceholder: "Rechercher des comptes...",
     gridView: "Vue en grille",
@@ -657,6 +666,7 @@ const fr: CrmTexts = {
     },
   },
   deals: {
+    untitled: "Affaire sans titre",
     title: "Affaires",
     searchPlaceholder: "Rechercher des affaires",
     add: "Ajouter une affaire",
@@ -726,6 +736,8 @@ const fr: CrmTexts = {
     readOnly: "Seuls les propriétaires et administrateurs du projet peuvent modifier ces réglages.",
   },
   tasks: {
+    untitled: "Tâche sans titre",
+    recently: "Récemment",
     title: "Tâches du jour",
     searchPlaceholder: "Rechercher des tâches",
     add: "Ajouter une tâche",
@@ -839,6 +851,7 @@ const de: CrmTexts = {
   roles: { champion: "Fürsprecher", detractor: "Kritiker", decisionMaker: "Entscheider", influencer: "Einflussnehmer" },
   intent: { High: "Hoch", Medium: "Mittel", Low: "Niedrig" },
   accounts: {
+    unknown: "Unbekannter Account",
     title: "Accounts",
     searchPlaceholder: "Accounts suchen...",
     gridView: "Rasteransicht",
@@ -929,6 +942,7 @@ const de: CrmTexts = {
     },
   },
   deals: {
+    untitled: "Unbenannter Deal",
     title: "Deals",
     searchPlaceholder: "Deals suchen",
     add: "Deal hinzufügen",
@@ -998,6 +1012,8 @@ const de: CrmTexts = {
     readOnly: "Nur Projektinhaber und Administratoren können diese Einstellungen ändern.",
   },
   tasks: {
+    untitled: "Unbenannte Aufgabe",
+    recently: "Kürzlich",
     title: "Aufgaben von heute",
     searchPlaceholder: "Aufgaben suchen",
     add: "Aufgabe hinzufügen",
@@ -1111,6 +1127,7 @@ const ptBR: CrmTexts = {
   roles: { champion: "Defensor", detractor: "Detrator", decisionMaker: "Decisor", influencer: "Influenciador" },
   intent: { High: "Alta", Medium: "Média", Low: "Baixa" },
   accounts: {
+    unknown: "Conta desconhecida",
     title: "Contas",
     searchPlaceholder: "Pesquisar contas...",
     gridView: "Visualização em grade",
@@ -1201,6 +1218,7 @@ const ptBR: CrmTexts = {
     },
   },
   deals: {
+    untitled: "Negócio sem título",
     title: "Negócios",
     searchPlaceholder: "Pesquisar negócios",
     add: "Adicionar negócio",
@@ -1270,6 +1288,8 @@ const ptBR: CrmTexts = {
     readOnly: "Somente proprietários e administradores do projeto podem alterar estas configurações.",
   },
   tasks: {
+    untitled: "Tarefa sem título",
+    recently: "Recentemente",
     title: "Tarefas de hoje",
     searchPlaceholder: "Pesquisar tarefas",
     add: "Adicionar tarefa",
@@ -1383,6 +1403,7 @@ const hi: CrmTexts = {
   roles: { champion: "समर्थक", detractor: "विरोधी", decisionMaker: "निर्णयकर्ता", influencer: "प्रभावक" },
   intent: { High: "उच्च", Medium: "मध्यम", Low: "निम्न" },
   accounts: {
+    unknown: "अज्ञात अकाउंट",
     title: "अकाउंट",
     searchPlaceholder: "अकाउंट खोजें...",
     gridView: "ग्रिड दृश्य",
@@ -1473,6 +1494,7 @@ const hi: CrmTexts = {
     },
   },
   deals: {
+    untitled: "बिना शीर्षक की डील",
     title: "डील",
     searchPlaceholder: "डील खोजें",
     add: "डील जोड़ें",
@@ -1542,6 +1564,8 @@ const hi: CrmTexts = {
     readOnly: "केवल प्रोजेक्ट के मालिक और एडमिन ये सेटिंग बदल सकते हैं।",
   },
   tasks: {
+    untitled: "बिना शीर्षक का कार्य",
+    recently: "हाल ही में",
     title: "आज के कार्य",
     searchPlaceholder: "कार्य खोजें",
     add: "कार्य जोड़ें",

@@ -14,6 +14,7 @@ import { Avatar, Badge, Button, EmptyState, PageHeader, QueryState, Skeleton, Ta
 import { formatDayLabel, formatMoney, formatTime, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
+import { useDealName } from "../deals/dealTexts";
 import { intentTone } from "./AccountRow";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
@@ -159,9 +160,9 @@ function UserRows({ contacts, users }: { contacts: ContactSummary[]; users: { ha
     <div className="kit-stack">
       {contacts.map((c) => (
         <button type="button" key={c.id} className="kit-list-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
-          <Avatar name={c.user} src={c.pictureUrl || null} colorKey={`user:${c.id}`} />
+          <Avatar name={c.user || t("crm.unknownUser")} src={c.pictureUrl || null} colorKey={`user:${c.id}`} />
           <span className="kit-list-row-main">
-            <span className="kit-list-row-title">{c.user}</span>
+            <span className="kit-list-row-title">{c.user || t("crm.unknownUser")}</span>
             <span className="kit-muted">{[c.role, c.email].filter(Boolean).join(" · ")}</span>
           </span>
         </button>
@@ -187,6 +188,7 @@ function Deals({ accountId }: { accountId: string }) {
 
 function DealRows({ deals }: { deals: DealSummary[] }) {
   const { t } = useTranslation();
+  const nameOf = useDealName();
   const navigate = useNavigate();
   if (deals.length === 0) return <EmptyState title={t("crm.accounts.noDeals")} />;
   return (
@@ -194,7 +196,7 @@ function DealRows({ deals }: { deals: DealSummary[] }) {
       {deals.map((d) => (
         <button type="button" key={d.id} className="kit-list-row" onClick={() => void navigate(`/deals/${encodeURIComponent(d.id)}`)}>
           <span className="kit-list-row-main">
-            <span className="kit-list-row-title">{d.name}</span>
+            <span className="kit-list-row-title">{nameOf(d)}</span>
             <span className="kit-muted">{d.closeDate || MISSING}</span>
           </span>
           <Badge>{d.stage}</Badge>

@@ -10,7 +10,7 @@ export const intentTone: Record<Intent, BadgeTone> = { High: "success", Medium: 
 
 export function AccountRow({ account, onOpen, card = false }: { account: AccountSummary; onOpen(id: string): void; card?: boolean }) {
   const { t } = useTranslation();
-  const name = account.name || t("crm.unknownAccount");
+  const name = account.name || t("crm.accounts.unknown");
   const meta = [account.owner.name, account.industry].filter(Boolean).join(" · ");
   return (
     <button type="button" className={card ? "kit-card" : "kit-list-row"} onClick={() => onOpen(account.id)} data-account-id={account.id}>

@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
-import { CRM, crmCloud, recordTelemetry } from "../../test/crmCloud";
+import { CRM, crmCloud, germanTexts, recordTelemetry } from "../../test/crmCloud";
 import { renderScreen, type CloudRequest } from "../../test/renderScreen";
 import AccountDetail from "./AccountDetail";
 import AccountsScreen from "./AccountsScreen";
@@ -243,5 +243,18 @@ describe("an account's tabs", () => {
     fireEvent.mouseDown(await screen.findByRole("tab", { name: "Activity" }));
     // Earlier tests' events may be delivered first; this page's is the last.
     await waitFor(() => expect(sent.filter((m) => m.event === "View changed").at(-1)?.properties).toEqual({ screen: "account", view: "activity", path: "/accounts/a1" }));
+  }, 60_000);
+});
+
+describe("the accounts list's own words", () => {
+  it("names an account without a name in the page's language", async () => {
+    renderScreen(<AccountsScreen />, {
+      path: "/accounts",
+      cloud: crmCloud({ [`POST ${CRM}/profile-lists/accounts`]: { body: { accounts: [{ id: "a1", profiles: [{}], columns: {} }] } } }),
+      app: { connected: true },
+      i18n: await germanTexts(),
+    });
+    expect(await screen.findByText("Unbekannter Account")).toBeTruthy();
+    expect(screen.queryByText("Unknown Account")).toBeNull();
   }, 60_000);
 });

@@ -6,7 +6,7 @@ import { z } from "zod";
 import { accountSelectQuery } from "../../api/accounts";
 import { createDeal, type NewDeal } from "../../api/deals";
 import { DEAL_PRIORITIES, DEAL_TYPES } from "../../api/dealRecords";
-import { keys } from "../../api/keys";
+import { keys, mutationKeys } from "../../api/keys";
 import { useCloudMutation } from "../../api/mutation";
 import { useScope } from "../../api/scope";
 import { projectMembersQuery } from "../../api/workspace";
@@ -36,7 +36,7 @@ function Choice({ control, name, label, options, onEndReached }: { control: Cont
   const { t } = useTranslation();
   return (
     <FormField control={control} name={name} label={label} required>
-      <Controller control={control} name={name} render={({ field }) => <Select value={field.value || undefined} onValueChange={field.onChange} onBlur={field.onBlur} placeholder={t("crm.deals.choose")} options={options} onEndReached={onEndReached} />} />
+      <Controller control={control} name={name} render={({ field }) => <Select value={field.value ?? ""} onValueChange={field.onChange} onBlur={field.onBlur} placeholder={t("crm.deals.choose")} options={options} onEndReached={onEndReached} />} />
     </FormField>
   );
 }
@@ -55,8 +55,8 @@ export function CreateDealDrawer({ open, onOpenChange }: { open: boolean; onOpen
   const create = useCloudMutation({
     fn: (v: NewDeal) => createDeal(scope, v),
     source: "deals.create",
-    key: ["deal", "create", scope.orgName, scope.projectName],
-    invalidates: [keys.deals(scope.orgName, scope.projectName), keys.crm.dealSelect(scope.orgName, scope.projectName), ["desktop", "account-deals"]],
+    key: mutationKeys.dealCreate(scope.orgName, scope.projectName),
+    invalidates: [keys.deals(scope.orgName, scope.projectName), keys.crm.dealSelect(scope.orgName, scope.projectName), keys.crm.accountDealLists()],
     success: "crm.deals.created",
     error: scope.ready ? "crm.deals.createFailed" : "crm.missingScope",
   });

@@ -17,6 +17,7 @@ import { useTranslation } from "react-i18next";
 import type { BoardColumn, DealSummary } from "../../api/dealRecords";
 import { formatCompactMoney } from "../../lib/format";
 import { DealCard, DealCardBody } from "./DealCard";
+import { useDealName } from "./dealTexts";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
 
@@ -71,7 +72,11 @@ export function DealBoard({ columns, onOpen, onMove }: { columns: BoardColumn[];
     useSensor(KeyboardSensor, { coordinateGetter: besideColumn, keyboardCodes: { start: ["Space"], cancel: ["Escape"], end: ["Space", "Enter"] } }),
   );
   const [active, setActive] = useState<DealSummary | null>(null);
-  const nameOf = (id: unknown) => columns.flatMap((c) => c.deals).find((d) => d.id === id)?.name ?? "";
+  const dealName = useDealName();
+  const nameOf = (id: unknown) => {
+    const deal = columns.flatMap((c) => c.deals).find((d) => d.id === id);
+    return deal ? dealName(deal) : "";
+  };
   const stageOf = (id: unknown) => String(id ?? "").replace(/^column:/, "");
   const end = (e: DragEndEvent) => {
     setActive(null);

@@ -4,15 +4,17 @@ import { useTranslation } from "react-i18next";
 import { priorityOpacity, type BoardColumn, type DealSummary } from "../../api/dealRecords";
 import { DropdownMenu, IconButton } from "../../components";
 import { formatMoney } from "../../lib/format";
+import { useDealName } from "./dealTexts";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
 import "../../components/ListPage.css";
 
 export function DealCardBody({ deal }: { deal: DealSummary }) {
   const { t } = useTranslation();
+  const nameOf = useDealName();
   return (
     <>
-      <span className="kit-list-row-title">{deal.name}</span>
+      <span className="kit-list-row-title">{nameOf(deal)}</span>
       <span className="kit-muted">{deal.accountName || t("crm.unknownAccount")}</span>
       <span className="kit-muted">
         <Flag className="deal-flag" aria-hidden="true" style={{ opacity: priorityOpacity(deal.dealPriority) }} size={14} />{" "}
@@ -27,6 +29,7 @@ export function DealCardBody({ deal }: { deal: DealSummary }) {
 export function DealCard({ deal, columns, onOpen, onMove }: { deal: DealSummary; columns: BoardColumn[]; onOpen(id: string): void; onMove(deal: DealSummary, stage: string): void }) {
   const { t } = useTranslation();
   const { attributes, listeners, setNodeRef, isDragging } = useDraggable({ id: deal.id, data: { deal } });
+  const name = useDealName()(deal);
   return (
     <div className="deal-card" data-dragging={isDragging || undefined} data-deal-id={deal.id}>
       <div
@@ -34,7 +37,7 @@ export function DealCard({ deal, columns, onOpen, onMove }: { deal: DealSummary;
         className="deal-card-main"
         {...attributes}
         {...listeners}
-        aria-label={deal.name}
+        aria-label={name}
         onClick={() => onOpen(deal.id)}
         onKeyDown={(e) => {
           if (e.key === "Enter") onOpen(deal.id);
@@ -44,7 +47,7 @@ export function DealCard({ deal, columns, onOpen, onMove }: { deal: DealSummary;
         <DealCardBody deal={deal} />
       </div>
       <DropdownMenu
-        trigger={<IconButton label={`${t("crm.deals.moveTo")}: ${deal.name}`} icon={<MoreHorizontal />} size="sm" />}
+        trigger={<IconButton label={`${t("crm.deals.moveTo")}: ${name}`} icon={<MoreHorizontal />} size="sm" />}
         items={[
           { heading: t("crm.deals.moveTo") },
           ...columns

@@ -17,6 +17,7 @@ import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import { TaskRow } from "../tasks/TaskRow";
 import { useTaskToggle } from "../tasks/useTaskToggle";
+import { useDealName } from "./dealTexts";
 import { useDealMove, usePipeline } from "./useDeals";
 import "../tasks/tasks.css";
 import "./deals.css";
@@ -35,6 +36,7 @@ export default function DealDetail() {
   const queries = useQueryClient();
   const pipeline = usePipeline();
   const detail = useQuery(dealDetailQuery(scope, id));
+  const dealName = useDealName();
   const { move, shown } = useDealMove(detail.data);
   useEffect(() => trackViewedOnce(AnalyticsEvent.DEAL_VIEWED, "dealId", id), [id]);
   const base = detail.data ?? cachedDeal(queries, scope, id);
@@ -52,10 +54,11 @@ export default function DealDetail() {
     );
   }
   const [deal] = shown([base]);
+  const name = dealName(deal);
   return (
     <section className="kit-page" data-screen="screens.dealDetail">
       {back}
-      <PageHeader title={deal.name} description={`${deal.stage} · ${deal.value === null ? t("crm.deals.noValue") : formatMoney(deal.value)}`} />
+      <PageHeader title={name} description={`${deal.stage} · ${deal.value === null ? t("crm.deals.noValue") : formatMoney(deal.value)}`} />
       <RadioGroup
         aria-label={t("crm.deals.stageBar")}
         orientation="horizontal"
@@ -65,7 +68,7 @@ export default function DealDetail() {
       />
       <Tabs
         className="kit-fill-tabs"
-        label={deal.name}
+        label={name}
         onValueChange={(tab) => track(AnalyticsEvent.VIEW_CHANGED, { screen: "deal", view: tab, path: pathname })}
         tabs={[
           { value: "overview", label: t("crm.tabs.overview"), content: <Overview deal={deal} /> },
@@ -86,7 +89,7 @@ function Overview({ deal }: { deal: DealSummary }) {
   const timezone = organizationTimeZone(me.data?.config as never);
   const account = useQuery({ ...accountOverviewQuery(scope, deal.accountId, timezone), enabled: scope.ready && deal.accountId !== "" });
   const card = account.data ? accountFromOverview(account.data, undefined, deal.accountId) : null;
-  const accountName = (card && card.name !== deal.accountId ? card.name : "") || deal.accountName || t("crm.unknownAccount");
+  const accountName = (card?.named ? card.name : "") || deal.accountName || t("crm.unknownAccount");
   return (
     <div className="kit-stack">
       <dl className="kit-facts">
@@ -177,8 +180,8 @@ function UserRows({ contacts, users }: { contacts: ContactSummary[]; users: { ha
     <div className="kit-stack">
       {contacts.map((c) => (
         <button type="button" key={c.id} className="kit-list-row" onClick={() => void navigate(`/users/${encodeURIComponent(c.id)}`)}>
-          <Avatar name={c.user} src={c.pictureUrl || null} colorKey={`user:${c.id}`} />
-          <span className="kit-list-row-title">{c.user}</span>
+          <Avatar name={c.user || t("crm.unknownUser")} src={c.pictureUrl || null} colorKey={`user:${c.id}`} />
+          <span className="kit-list-row-title">{c.user || t("crm.unknownUser")}</span>
         </button>
       ))}
       {users.hasNextPage && (

@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { beforeAll, describe, expect, it } from "vitest";
-import { CRM, crmCloud, recordTelemetry } from "../../test/crmCloud";
+import { CRM, crmCloud, germanTexts, recordTelemetry } from "../../test/crmCloud";
 import { renderScreen } from "../../test/renderScreen";
 import DealDetail from "./DealDetail";
 import DealsScreen from "./DealsScreen";
@@ -339,4 +339,17 @@ describe("a deal's tabs", () => {
     expect(await within(panel).findByText(shows)).toBeTruthy();
     expect(sent.filter((m) => m.event === "View changed").at(-1)?.properties).toEqual({ screen: "deal", view: tab.toLowerCase(), path: "/deals/d1" });
   }, 90_000);
+});
+
+describe("the deal board's own words", () => {
+  it("names a deal without a name in the page's language", async () => {
+    renderScreen(<DealsScreen />, {
+      path: "/deals",
+      cloud: crmCloud({ [`POST ${CRM}/deals/list`]: { body: { deals: { d1: { stageId: { name: "Discovery" } } } } } }, { pipeline: PIPELINE }),
+      app: { connected: true },
+      i18n: await germanTexts(),
+    });
+    expect(await screen.findByText("Unbenannter Deal")).toBeTruthy();
+    expect(screen.queryByText("Untitled Deal")).toBeNull();
+  }, 60_000);
 });

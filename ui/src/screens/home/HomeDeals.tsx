@@ -18,7 +18,7 @@ export function DealTile({ deal, onOpen }: { deal: DealSummary; onOpen(id: strin
   return (
     <button type="button" className="home-deal" data-deal-id={deal.id} onClick={() => onOpen(deal.id)}>
       <span className="home-deal-head">
-        <span className="crm-row-title">{deal.name}</span>
+        <span className="crm-row-title">{deal.name || t("crm.deals.untitled")}</span>
         {stage && <Badge tone="accent">{stage}</Badge>}
       </span>
       <span className="home-deal-foot">

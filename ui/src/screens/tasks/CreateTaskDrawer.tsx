@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { z } from "zod";
 import { contactSelectQuery } from "../../api/accounts";
 import { dealSelectQuery } from "../../api/deals";
+import { mutationKeys } from "../../api/keys";
 import { useCloudMutation } from "../../api/mutation";
 import { useScope } from "../../api/scope";
 import { createTask, taskKeys, type NewTask } from "../../api/tasks";
@@ -57,7 +58,7 @@ function Choice({
   const { t } = useTranslation();
   return (
     <FormField control={control} name={name} label={label} required={required}>
-      <Controller control={control} name={name} render={({ field }) => <Select value={field.value || undefined} onValueChange={field.onChange} onBlur={field.onBlur} placeholder={t("crm.tasks.choose")} options={options} onEndReached={onEndReached} />} />
+      <Controller control={control} name={name} render={({ field }) => <Select value={field.value ?? ""} onValueChange={field.onChange} onBlur={field.onBlur} placeholder={t("crm.tasks.choose")} options={options} onEndReached={onEndReached} />} />
     </FormField>
   );
 }
@@ -83,7 +84,7 @@ export function CreateTaskDrawer({ open, onOpenChange }: { open: boolean; onOpen
   const create = useCloudMutation({
     fn: (v: NewTask) => createTask(scope, v),
     source: "tasks.create",
-    key: ["task", "create", scope.orgName, scope.projectName],
+    key: mutationKeys.taskCreate(scope.orgName, scope.projectName),
     invalidates: taskKeys(),
     success: "crm.tasks.created",
     error: scope.ready ? "crm.tasks.createFailed" : "crm.missingScope",
@@ -116,8 +117,8 @@ export function CreateTaskDrawer({ open, onOpenChange }: { open: boolean; onOpen
     }
   });
   const contactOptions = (contacts.data?.pages.flatMap((p) => p.contacts) ?? [])
-    .filter((c) => c.id && !/^user-\d+$/.test(c.id))
-    .map((c) => ({ value: c.id, label: c.user !== "Unknown User" ? c.user : c.email || t("crm.tasks.unknownContact") }));
+    .filter((c) => c.id && !c.placeholderId)
+    .map((c) => ({ value: c.id, label: c.user || c.email || t("crm.tasks.unknownContact") }));
   const memberOptions = (members.data ?? []).map((m) => ({ value: m.personId, label: m.name || m.emailId || t("crm.deals.unknownMember") }));
   return (
     <Drawer
@@ -155,7 +156,7 @@ export function CreateTaskDrawer({ open, onOpenChange }: { open: boolean; onOpen
           onEndReached={() => void (contacts.hasNextPage && !contacts.isFetchingNextPage && contacts.fetchNextPage())}
         />
         <Choice control={form.control} name="assignedTo" label={t("crm.tasks.assigneeLabel")} required options={memberOptions} />
-        <Choice control={form.control} name="dealId" label={t("crm.tasks.dealLabel")} options={[{ value: NO_DEAL, label: t("crm.tasks.noDeal") }, ...(deals.data ?? [])]} />
+        <Choice control={form.control} name="dealId" label={t("crm.tasks.dealLabel")} options={[{ value: NO_DEAL, label: t("crm.tasks.noDeal") }, ...(deals.data ?? []).map((d) => ({ ...d, label: d.label || t("crm.deals.untitled") }))]} />
         <Choice control={form.control} name="dueDate" label={t("crm.tasks.dueLabel")} options={DUE_CHOICES.map((v) => ({ value: v, label: t(`crm.tasks.dueChoices.${v}`) }))} />
         <Choice control={form.control} name="time" label={t("crm.tasks.timeLabel")} options={[{ value: NO_TIME, label: t("crm.tasks.noTime") }, ...TIME_CHOICES]} />
       </form>

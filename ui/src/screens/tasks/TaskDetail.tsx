@@ -13,12 +13,14 @@ import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
 import { TYPE_ICON } from "./TaskRow";
 import { useTaskToggle } from "./useTaskToggle";
 import "./tasks.css";
+import { shownTitle, useTaskTexts } from "./taskTexts";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
 import "../../components/ListPage.css";
 
 export default function TaskDetail() {
   const { t } = useTranslation();
+  const texts = useTaskTexts();
   const { id = "" } = useParams();
   const navigate = useNavigate();
   const scope = useScope();
@@ -53,7 +55,7 @@ export default function TaskDetail() {
       {back}
       <PageHeader
         leading={<Icon aria-hidden="true" />}
-        title={task.title}
+        title={shownTitle(task, texts)}
         actions={
           <Button variant={open ? "primary" : "secondary"} onClick={() => toggle(task)}>
             {t(open ? "crm.tasks.complete" : "crm.tasks.reopen")}
@@ -87,6 +89,7 @@ export default function TaskDetail() {
 // What the page offers to do; nothing here is sent.
 function Actions({ task }: { task: TaskItem }) {
   const { t } = useTranslation();
+  const texts = useTaskTexts();
   const [outcome, setOutcome] = useState<string | undefined>();
   if (task.type === "email") {
     const first = task.contact.trim().split(/\s+/)[0];
@@ -96,7 +99,7 @@ function Actions({ task }: { task: TaskItem }) {
           <TextInput defaultValue={task.contactEmail} type="email" />
         </Field>
         <Field label={t("crm.tasks.subject")}>
-          <TextInput defaultValue={`Re: ${task.title}`} />
+          <TextInput defaultValue={`Re: ${shownTitle(task, texts)}`} />
         </Field>
         <Field label={t("crm.tasks.body")}>
           <TextArea rows={6} placeholder={t("crm.tasks.composePlaceholder")} defaultValue={task.contact.trim() ? `Hi ${first},\n\n` : ""} />

@@ -6,10 +6,11 @@ import { toast } from "sonner";
 import { useCrmRights } from "../../api/permissions";
 import { useScope } from "../../api/scope";
 import { taskBucketQuery } from "../../api/tasks";
-import { joinBuckets, TASK_BUCKETS, taskMatches, taskSections } from "../../api/taskRecords";
+import { joinBuckets, TASK_BUCKETS, taskList, taskSections } from "../../api/taskRecords";
 import { Badge, ListPage, listStatus } from "../../components";
 import { CreateTaskDrawer } from "./CreateTaskDrawer";
 import { TaskRow } from "./TaskRow";
+import { useTaskTexts } from "./taskTexts";
 import { useTaskToggle } from "./useTaskToggle";
 import "./tasks.css";
 import "../../i18n/chunkTexts/crm";
@@ -26,7 +27,9 @@ export default function TasksScreen() {
   const loaded = buckets.every((q) => q.data !== undefined);
   const failed = buckets.find((q) => q.data === undefined && q.isError);
   const all = useMemo(() => (loaded ? joinBuckets(buckets.map((q) => q.data!), overrides) : []), [loaded, buckets, overrides]);
-  const sections = useMemo(() => taskSections(all.filter((task) => taskMatches(task, search))), [all, search]);
+  const texts = useTaskTexts();
+  // The model's defaults: every task ("all"), by priority.
+  const sections = useMemo(() => taskSections(taskList(all, { search, shown: texts })), [all, search, texts]);
   const add = () => (rights.canManage ? setCreating(true) : toast.warning(t("crm.noPermission")));
   const open = (id: string) => void navigate(`/tasks/${encodeURIComponent(id)}`);
 

@@ -3,7 +3,8 @@ import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { beforeAll, describe, expect, it } from "vitest";
-import { CRM, crmCloud, recordTelemetry } from "../../test/crmCloud";
+import type { i18n as I18n } from "i18next";
+import { CRM, crmCloud, germanTexts, recordTelemetry } from "../../test/crmCloud";
 import { renderScreen, type CloudRequest } from "../../test/renderScreen";
 import TaskDetail from "./TaskDetail";
 import TasksScreen from "./TasksScreen";
@@ -19,7 +20,7 @@ const bucketOf = (r: CloudRequest) => {
   return f.includes('"completed"') ? "completed" : f.includes("$since") && f.includes("$before") ? "today" : f.includes("$since") ? "upcoming" : "overdue";
 };
 
-function renderTasks(answers: Partial<Record<string, unknown>>, routes: Parameters<typeof crmCloud>[0] = {}) {
+function renderTasks(answers: Partial<Record<string, unknown>>, routes: Parameters<typeof crmCloud>[0] = {}, i18n?: I18n) {
   return renderScreen(
     <Routes>
       <Route path="/tasks" element={<TasksScreen />} />
@@ -29,6 +30,7 @@ function renderTasks(answers: Partial<Record<string, unknown>>, routes: Paramete
       path: "/tasks",
       cloud: crmCloud({ [`POST ${CRM}/tasks/list`]: (r) => ({ body: { tasks: answers[bucketOf(r)] ?? {} } }), ...routes }),
       app: { connected: true },
+      i18n,
     },
   );
 }
@@ -96,6 +98,44 @@ describe("the task list", () => {
     await waitFor(() => expect(puts).toHaveLength(1));
     release();
     await waitFor(() => expect(puts).toEqual([{ ids: ["t1"], status: "completed" }, { ids: ["t1"], status: "incomplete" }]));
+  }, 60_000);
+
+  it("keeps the default order within a section: high before medium before low, then the title", async () => {
+    const now = Date.now();
+    renderTasks({
+      overdue: {
+        t1: row("Yak intro", now - 3 * DAY, { priority: { value: "low" } }),
+        t2: row("Zed follow-up", now - 2 * DAY, { priority: { value: "high" } }),
+        t3: row("Aardvark", now - 4 * DAY, { priority: { value: "medium" } }),
+        t4: row("Bison", now - 4 * DAY, { priority: { value: "high" } }),
+      },
+    });
+    const overdue = await screen.findByRole("region", { name: /Overdue/ });
+    await within(overdue).findByText("Yak intro");
+    expect(within(overdue).getAllByRole("checkbox").map((b) => b.getAttribute("aria-label"))).toEqual([
+      "Mark Bison complete",
+      "Mark Zed follow-up complete",
+      "Mark Aardvark complete",
+      "Mark Yak intro complete",
+    ]);
+  }, 60_000);
+
+  it("reads a due-to whose timestamp is empty as no due date, not as the first of January 1970", async () => {
+    renderTasks({ upcoming: { t1: { "task-title": { value: "No date yet" }, "due-to": { value: "", timestamp: "" } } } });
+    const upcoming = await screen.findByRole("region", { name: /Upcoming/ });
+    expect(within(upcoming).getByText("No date yet")).toBeTruthy();
+    expect(screen.queryByRole("region", { name: /Overdue/ })).toBeNull();
+    expect(screen.queryByText(/ago/)).toBeNull();
+  }, 60_000);
+
+  it("shows an untitled task and one due today in the page's language", async () => {
+    const now = Date.now();
+    renderTasks({ today: { t1: row("", now) } }, {}, await germanTexts());
+    const today = await screen.findByRole("region", { name: /Heute fällig/ });
+    expect(await within(today).findByText("Unbenannte Aufgabe")).toBeTruthy();
+    expect(within(today).getByText(/Heute fällig/, { selector: ".kit-muted" })).toBeTruthy();
+    expect(screen.queryByText("Untitled Task")).toBeNull();
+    expect(screen.queryByText("Due today")).toBeNull();
   }, 60_000);
 
   it("shows the error with Retry, then the empty state", async () => {

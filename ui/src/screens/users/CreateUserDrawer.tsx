@@ -81,7 +81,7 @@ export function CreateUserDrawer({ open, onOpenChange }: { open: boolean; onOpen
             name="stage"
             render={({ field }) => (
               <Select
-                value={field.value || undefined}
+                value={field.value ?? ""}
                 onValueChange={field.onChange}
                 onBlur={field.onBlur}
                 placeholder={t("crm.users.stagePlaceholder")}

@@ -6,6 +6,7 @@ import { useLocation, useNavigate, useParams } from "react-router";
 import { useMe } from "../../api/account";
 import { accountFromOverview, activityDays, contactAttribute, dayEvents, contactFromOverview, roleLabel } from "../../api/accountRecords";
 import { accountOverviewQuery, cachedContact, contactActivityQuery, contactOverviewQuery, type ContactPage } from "../../api/accounts";
+import { keys } from "../../api/keys";
 import { useScope } from "../../api/scope";
 import { userTasksQuery } from "../../api/tasks";
 import type { TaskItem } from "../../api/taskRecords";
@@ -13,6 +14,7 @@ import { Avatar, Badge, Button, EmptyState, PageHeader, QueryState, Skeleton, Ta
 import { formatDayLabel, formatLastSeen, formatRelativeTime, MISSING, organizationTimeZone } from "../../lib/format";
 import { AnalyticsEvent, track } from "../../lib/reporting";
 import { trackViewedOnce } from "../../lib/reporting/viewedOnce";
+import { shownDue, shownTitle, useTaskTexts } from "../tasks/taskTexts";
 import { ContactInsights } from "./ContactInsights";
 import "./users.css";
 import "../../i18n/chunkTexts/crm";
@@ -28,8 +30,8 @@ export default function UserDetail() {
   const me = useMe();
   const timezone = organizationTimeZone(me.data?.config as never);
   const queries = useQueryClient();
-  const lists = ["users", "account-users", "deal-users"].flatMap((family) =>
-    queries.getQueriesData<{ pages: ContactPage[] }>({ queryKey: ["desktop", family] }).flatMap(([, d]) => (d && Array.isArray(d.pages) ? [d] : [])),
+  const lists = [keys.crm.userLists(), keys.crm.accountUserLists(), keys.crm.dealUserLists()].flatMap((family) =>
+    queries.getQueriesData<{ pages: ContactPage[] }>({ queryKey: family }).flatMap(([, d]) => (d && Array.isArray(d.pages) ? [d] : [])),
   );
   const cached = cachedContact(lists, id);
   const overview = useQuery(contactOverviewQuery(scope, id, timezone));
@@ -89,7 +91,7 @@ function Overview({ overview, contact, timezone }: { overview: unknown; contact:
   const { t } = useTranslation();
   const navigate = useNavigate();
   const scope = useScope();
-  const hasAccount = contact.accountId !== "" && contact.accountId !== "0" && !/^account-\d+$/.test(contact.accountId);
+  const hasAccount = contact.hasAccount;
   const account = useQuery({ ...accountOverviewQuery(scope, contact.accountId, timezone), enabled: scope.ready && hasAccount });
   const a = (...n: string[]) => contactAttribute(overview, n);
   const card = hasAccount ? accountFromOverview(account.data, undefined, contact.accountId) : null;
@@ -106,7 +108,7 @@ function Overview({ overview, contact, timezone }: { overview: unknown; contact:
       {card && (
         <button type="button" className="kit-card" onClick={() => void navigate(`/accounts/${encodeURIComponent(contact.accountId)}`)}>
           <Avatar name={card.name || contact.accountName} src={card.logo || null} colorKey={`account:${contact.accountId}`} />
-          <strong>{card.name === contact.accountId && contact.accountName ? contact.accountName : card.name}</strong>
+          <strong>{!card.named && contact.accountName ? contact.accountName : card.name}</strong>
           <span className="kit-muted">{card.domain}</span>
           <Badge>{t(`crm.intent.${card.intentTrend}`)}</Badge>
         </button>
@@ -156,6 +158,7 @@ function Tasks({ contactId }: { contactId: string }) {
 
 function TaskRows({ tasks }: { tasks: TaskItem[] }) {
   const { t } = useTranslation();
+  const texts = useTaskTexts();
   const navigate = useNavigate();
   if (tasks.length === 0) return <EmptyState title={t("crm.users.noTasks")} />;
   return (
@@ -163,8 +166,8 @@ function TaskRows({ tasks }: { tasks: TaskItem[] }) {
       {tasks.map((task) => (
         <button type="button" key={task.id} className="kit-list-row" onClick={() => void navigate(`/tasks/${encodeURIComponent(task.id)}`)}>
           <span className="kit-list-row-main">
-            <span className="kit-list-row-title">{task.title}</span>
-            <span className="kit-muted">{[t(`crm.tasks.types.${task.type}`), task.dueLabel, task.assignee].filter(Boolean).join(" · ")}</span>
+            <span className="kit-list-row-title">{shownTitle(task, texts)}</span>
+            <span className="kit-muted">{[t(`crm.tasks.types.${task.type}`), shownDue(task, texts), task.assignee].filter(Boolean).join(" · ")}</span>
           </span>
           <Badge>{t(`crm.tasks.${task.dueGroup}`)}</Badge>
         </button>

@@ -118,11 +118,12 @@ const GroupRow = memo(function GroupRow({ group, open, onToggle, t }: { group: C
 
 const ContactRow = memo(function ContactRow({ contact, onOpen, t }: { contact: ContactSummary; onOpen(id: string): void; t: TFunction }) {
   const label = roleLabel(contact.role, "list");
+  const name = contact.user || t("crm.unknownUser");
   return (
     <button type="button" className="kit-list-row" onClick={() => onOpen(contact.id)} data-user-id={contact.id}>
-      <Avatar name={contact.user} src={contact.pictureUrl || null} colorKey={`user:${contact.id}`} />
+      <Avatar name={name} src={contact.pictureUrl || null} colorKey={`user:${contact.id}`} />
       <span className="kit-list-row-main">
-        <span className="kit-list-row-title">{contact.user}</span>
+        <span className="kit-list-row-title">{name}</span>
         <span className="kit-muted">{contact.email}</span>
       </span>
       {contact.role && <Badge tone={label === "champion" ? "success" : label === "detractor" ? "danger" : "neutral"}>{label ? t(`crm.roles.${label}`) : contact.role}</Badge>}

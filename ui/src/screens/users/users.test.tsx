@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CRM, crmCloud, recordTelemetry } from "../../test/crmCloud";
+import { CRM, crmCloud, germanTexts, recordTelemetry } from "../../test/crmCloud";
 import { renderScreen, type CloudRequest } from "../../test/renderScreen";
 import UserDetail from "./UserDetail";
 import UsersScreen from "./UsersScreen";
@@ -236,5 +236,18 @@ describe("a user's tabs", () => {
     await within(panel).findByText(/Noon/);
     expect(within(panel).getAllByRole("listitem").map((li) => li.textContent?.split(" ")[0])).toEqual(["Noon", "Eleven", "Ten", "Nine"]);
     await waitFor(() => expect(sent.filter((m) => m.event === "View changed").at(-1)?.properties).toEqual({ screen: "user", view: "activity", path: "/users/u1" }));
+  }, 60_000);
+});
+
+describe("the users list's own words", () => {
+  it("names a contact without a name in the page's language", async () => {
+    renderScreen(<UsersScreen />, {
+      path: "/users",
+      cloud: crmCloud({ [`POST ${CRM}/profile-lists/users`]: { body: { profiles: [{ id: "u1", profiles: [{ id: "u1" }], columns: {} }], total: 1 } } }),
+      app: { connected: true },
+      i18n: await germanTexts(),
+    });
+    expect(await screen.findByText("Unbekannter Benutzer")).toBeTruthy();
+    expect(screen.queryByText("Unknown User")).toBeNull();
   }, 60_000);
 });
