@@ -18,15 +18,6 @@ export interface BrandAttribute {
 
 export type CloudRecord = Record<string, unknown>;
 
-export const checkOrgTitleQuery = (text: string) =>
-  queryOptions({
-    queryKey: keys.checkOrgTitle(text),
-    queryFn: ({ signal }) =>
-      unwrap<{ busy?: unknown }>(platformClient.post({ url: "/v1/check-title", body: { fieldType: "organization", fieldValue: text }, signal })),
-    enabled: text.trim() !== "",
-    ...familyOptions.titleCheck,
-  });
-
 // An attribute's value as text: a missing record or value is blank.
 export function attributeValue(data: unknown): string {
   if (data === null || typeof data !== "object") return "";

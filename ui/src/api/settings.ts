@@ -69,18 +69,4 @@ export function useUpdateMeSettings() {
   });
 }
 
-export interface TitleCheck {
-  busy?: boolean;
-  [k: string]: unknown;
-}
 
-// Whether a username is free: asked once per text, kept 30 s, never retried (a failed check
-// decides nothing).
-export const checkPersonSlugQuery = (text: string) =>
-  queryOptions({
-    queryKey: keys.checkPersonSlug(text),
-    queryFn: ({ signal }) =>
-      platformClient.unwrap<TitleCheck>(platformClient.post({ url: "/v1/check-title", body: { fieldType: "person_slug", fieldValue: text }, signal })),
-    staleTime: 30_000,
-    retry: false,
-  });

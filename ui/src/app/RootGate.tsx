@@ -6,7 +6,7 @@ import type { DaemonLink } from "../daemon/link";
 import { SocketSendContext } from "../daemon/SocketSendContext";
 import { AccountBootstrap } from "./AccountBootstrap";
 import { DaemonErrorScreen, Splash } from "./screens";
-import { useRepair } from "../daemon/repair";
+import { useRepair } from "../features/desktop/repair";
 import { SignInScreen } from "../screens/signin/SignInScreen";
 import { SignInDeepLinks } from "../screens/signin/SignInDeepLinks";
 import { relayMeetingEvents } from "../features/recording/relay";

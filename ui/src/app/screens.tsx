@@ -1,6 +1,6 @@
 import { useTranslation } from "react-i18next";
 import { useLogOut } from "../daemon/logOut";
-import type { useRepair } from "../daemon/repair";
+import type { useRepair } from "../features/desktop/repair";
 import { useCopy } from "../lib/clipboard";
 import type { DaemonLink } from "../daemon/link";
 import { CloudOff, Copy, LogOut, RotateCw, ServerCrash, Wrench } from "lucide-react";

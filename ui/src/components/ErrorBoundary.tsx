@@ -1,10 +1,8 @@
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { clearCloudSession } from "../api/cloudSession";
 import { Component, useState, type ErrorInfo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { forgetLastSignature, reportError } from "../lib/reporting";
-import { shell } from "../shell";
-import { appStore } from "../stores/appStore";
+import { logOutLocally } from "../daemon/logOut";
 import { useCopy } from "../lib/clipboard";
 import { AlertTriangle } from "lucide-react";
 
@@ -47,14 +45,8 @@ export class ErrorBoundary extends Component<Props, State> {
 
   // The same local sign-out as the gate's "Log Out": the cloud token and cache go too.
   private logOut = async (queries: QueryClient) => {
-    try {
-      await shell().invoke("request_daemon_logout");
-    } catch (e) {
-      reportError(e, "boundary", "[ErrorBoundary] request_daemon_logout failed");
-    }
+    await logOutLocally(queries, (e) => reportError(e, "boundary", "[ErrorBoundary] request_daemon_logout failed"));
     forgetLastSignature();
-    clearCloudSession(queries);
-    appStore.reset();
     this.setState((s) => ({ error: null, componentStack: "", attempt: s.attempt + 1 }));
   };
 

@@ -45,6 +45,14 @@ export interface DaemonChannel {
   request<R extends IncomingType>(message: Outgoing | Bare, replyType: R, timeoutMs: number): Promise<Incoming<R> | null>;
 }
 
+export const LOG_TAIL_TIMEOUT_MS = 2000;
+
+// The daemon's recent log, for a report; empty when it could not be asked or did not answer in time.
+export async function requestLogTail(channel: Pick<DaemonChannel, "request">): Promise<string> {
+  const reply = await channel.request("app:get-log-tail", "app:log-tail", LOG_TAIL_TIMEOUT_MS);
+  return typeof reply?.log === "string" ? reply.log : "";
+}
+
 export function daemonChannel(send: Send, on: Subscribe): DaemonChannel {
   return {
     send,

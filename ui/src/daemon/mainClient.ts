@@ -5,7 +5,7 @@
 import type { FrameStore } from "../stores/appStore";
 import { addBreadcrumb, captureError } from "../lib/reporting";
 import type { DaemonLink } from "./link";
-import { createMessageBus, daemonChannel } from "./bus";
+import { createMessageBus, daemonChannel, requestLogTail } from "./bus";
 import type { CloudSession } from "../api/cloudSession";
 import { mainHandlers, type MainContext } from "./mainHandlers";
 import * as P from "./protocol";
@@ -16,7 +16,7 @@ import { daemonConnection, type DaemonConnectionOptions } from "./connectionOpti
 
 export const START_TIMEOUT_MS = 20_000;
 export const TOKEN_WATCH_MS = 2000;
-export const LOG_TAIL_TIMEOUT_MS = 2000;
+export { LOG_TAIL_TIMEOUT_MS } from "./bus";
 // Past this delay a failed primary port is given up for the fallback.
 const SWITCH_PORT_AFTER_MS = 4000;
 
@@ -235,10 +235,7 @@ export function createDaemonClient(options: DaemonClientOptions): DaemonClient {
       armStartTimer();
       void connect(primary);
     },
-    async requestLogTail() {
-      const reply = await channel.request("app:get-log-tail", "app:log-tail", LOG_TAIL_TIMEOUT_MS);
-      return typeof reply?.log === "string" ? reply.log : "";
-    },
+    requestLogTail: () => requestLogTail(channel),
     timedOut: () => timedOut,
     subscribe(listener) {
       listeners.add(listener);

@@ -11,7 +11,7 @@ import { MeetingRow } from "./MeetingRow";
 import type { MeetingRecord, StatusTone } from "./record";
 import { useMeetingContext } from "./useMeetingContext";
 import { useMeetingList } from "./useMeetingList";
-import { useDebounced } from "./TranscriptTab";
+import { useDebouncedValue } from "../../lib/useDebouncedValue";
 import { NotetakerDialog } from "./NotetakerDialog";
 import { UploadDialog } from "./UploadDialog";
 import { ScheduleDialog } from "../scheduling/ScheduleDialog";
@@ -55,7 +55,7 @@ export default function MeetingsScreen() {
   const [listScope, setListScope] = useState<ListScope>("all");
   const [filter, setFilter] = useState<ListFilter>("all");
   const [searchText, setSearchText] = useState("");
-  const search = useDebounced(searchText, SEARCH_PAUSE_MS);
+  const search = useDebouncedValue(searchText, SEARCH_PAUSE_MS);
   const choice = useMemo(() => ({ scope: listScope, filter, search }), [listScope, filter, search]);
   const { list, groups, liveRows, upcomingRows, loadMore } = useMeetingList(scope, timezone, choice);
   const calendar = useCalendarConnected();

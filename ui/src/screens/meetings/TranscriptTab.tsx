@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ArrowDown, Smile, Star, ThumbsDown, ThumbsUp, Users } from "lucide-react";
 import { Button, EmptyState, IconButton, TextInput } from "../../components";
@@ -11,6 +11,7 @@ import type { LiveView } from "./liveTranscript";
 import type { MeetingRecord, NoteType } from "./record";
 import { SEARCH_PAUSE_MS } from "./list";
 import "../../i18n/chunkTexts/meetings";
+import { useDebouncedValue } from "../../lib/useDebouncedValue";
 
 const SIZES = ["small", "medium", "large"] as const;
 type Size = (typeof SIZES)[number];
@@ -20,15 +21,6 @@ const REACTIONS: { type: NoteType; icon: React.ReactNode; label: TextKey }[] = [
   { type: "good", icon: <ThumbsUp />, label: "meetings.noteTypeGood" },
   { type: "bad", icon: <ThumbsDown />, label: "meetings.noteTypeBad" },
 ];
-
-export function useDebounced<T>(value: T, ms: number): T {
-  const [shown, setShown] = useState(value);
-  useEffect(() => {
-    const timer = setTimeout(() => setShown(value), ms);
-    return () => clearTimeout(timer);
-  }, [value, ms]);
-  return shown;
-}
 
 function SpeakerLabel({ label, renamable, onRename }: { label: string; renamable: boolean; onRename(name: string): void }) {
   const { t } = useTranslation();
@@ -88,7 +80,7 @@ export function TranscriptTab({
   const [showSpeakers, setShowSpeakers] = useState(false);
   const [hidden, setHidden] = useState<Set<string>>(new Set());
   const [searchText, setSearchText] = useState("");
-  const search = useDebounced(searchText, SEARCH_PAUSE_MS);
+  const search = useDebouncedValue(searchText, SEARCH_PAUSE_MS);
   const [size, setSize] = useState<Size>("medium");
   const shown = useMemo(
     () => lines.filter((l) => (!l.speaker || l.speaker.startsWith("mic:") || l.source === "microphone" || !hidden.has(l.speaker)) && matchesSearch(l.text, search)),

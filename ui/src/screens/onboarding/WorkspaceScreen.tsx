@@ -3,7 +3,7 @@ import { Controller } from "react-hook-form";
 import { useTranslation } from "react-i18next";
 import { z } from "zod";
 import { useGatedQuery } from "../../api/gatedQuery";
-import { checkOrgTitleQuery } from "../../api/onboarding";
+import { checkOrgTitleQuery } from "../../api/titleCheck";
 import { userErrorText } from "../../api/userErrorText";
 import { Button } from "../../components/Button";
 import { Field } from "../../components/Field";

@@ -13,6 +13,7 @@ import { Button } from "../../components/Button";
 import { PageHeader } from "../../components/PageHeader";
 import { Spinner } from "../../components/Spinner";
 import { ErrorBoundary } from "../../components/ErrorBoundary";
+import { requestLogTail } from "../../daemon/bus";
 import { useDaemonChannel } from "../../daemon/SocketSendContext";
 import { useSignOut } from "../../daemon/signOut";
 import { AnalyticsEvent, openFeedbackForm, track } from "../../lib/reporting";
@@ -26,7 +27,6 @@ import { prefetchMembersTab } from "./workspace/prefetch";
 import "./settings.css";
 import "../../i18n/chunkTexts/settings";
 
-const FEEDBACK_LOG_WAIT_MS = 2000;
 const SLOT = '[data-slot="settings-tabs"]';
 const selectNav = (s: AppState) => ({ group: s.settingsNavContext, tab: s.settingsNavTab });
 
@@ -95,10 +95,7 @@ export default function SettingsView() {
   const sendFeedback = async () => {
     setFeedbackBusy(true);
     try {
-      const shown = await openFeedbackForm(async () => {
-        const reply = await channel.request("app:get-log-tail", "app:log-tail", FEEDBACK_LOG_WAIT_MS);
-        return typeof reply?.log === "string" ? reply.log : "";
-      });
+      const shown = await openFeedbackForm(() => requestLogTail(channel));
       if (!shown) toast.error(t("settings.feedbackUnavailable"));
     } finally {
       setFeedbackBusy(false);

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
-import { shell } from "../shell";
-import { captureError, reportError } from "../lib/reporting";
+import { shell } from "../../shell";
+import { captureError, reportError } from "../../lib/reporting";
+import { restart } from "./process";
 
 // Repair is offered once the daemon failed to start twice in a row, or when the native side says so.
 export function useRepair() {
@@ -30,11 +31,7 @@ export function useRepair() {
       setRunning(false);
       return;
     }
-    try {
-      await shell().facilities.restart();
-    } catch {
-      location.reload();
-    }
+    await restart();
   };
   return { available, running, repair };
 }
