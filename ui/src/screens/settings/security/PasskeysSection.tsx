@@ -2,7 +2,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { KeyRound, Laptop, Monitor, Smartphone, Trash2, Usb } from "lucide-react";
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { serverErrorText } from "../../../api/error";
+import { userErrorText } from "../../../api/userErrorText";
 import { keys } from "../../../api/keys";
 import { invalidateKey } from "../../../api/query";
 import { completePasskeyRegistration, removePasskey, startPasskeyRegistration, usePasskeys, type Passkey } from "../../../api/security";
@@ -60,7 +60,7 @@ export function PasskeysSection({ supported = passkeysSupported }: { supported?:
       void invalidateKey(queries, keys.passkeys());
     } catch (e) {
       captureError(e, { source: "use-passkeys" }, { message: "[use-passkeys] registration ceremony failed" });
-      setError(serverErrorText(e) ?? t("security.passkeyFailed"));
+      setError(userErrorText(e, t("security.passkeyFailed")));
     } finally {
       running.current = false;
       setRegistering(false);

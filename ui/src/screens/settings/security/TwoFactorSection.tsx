@@ -6,7 +6,7 @@ import { keys } from "../../../api/keys";
 import { invalidateKey } from "../../../api/query";
 import { confirmTotp, removeEnrollment, startTotpEnrollment, useMfaEnrollments, type TotpEnrollment } from "../../../api/security";
 import { reportAndToast } from "../../../api/toast";
-import { serverErrorText } from "../../../api/error";
+import { userErrorText } from "../../../api/userErrorText";
 import { Badge } from "../../../components/Badge";
 import { Button } from "../../../components/Button";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
@@ -79,7 +79,7 @@ export function TwoFactorSection() {
       void invalidateKey(queries, keys.mfaEnrollments());
     } catch (e) {
       captureError(e, { source: "use-mfa" }, { message: "[use-mfa] confirm totp code failed" });
-      setError(serverErrorText(e) ?? t("security.codeFailed"));
+      setError(userErrorText(e, t("security.codeFailed")));
     } finally {
       confirmRunning.current = false;
       setConfirming(false);

@@ -18,12 +18,17 @@ export interface OrgPermission {
   roleId?: string | null;
 }
 
-export function ownedOrganizations(entries: readonly OrgPermission[] | undefined): OwnedOrg[] {
+// An entry without its organization's name takes it from the user's organizations by id: the
+// members are read by name, and without one there is nothing to ask for.
+export function ownedOrganizations(entries: readonly OrgPermission[] | undefined, organizations: readonly { id?: unknown; name?: unknown; title?: unknown }[] = []): OwnedOrg[] {
   const out: OwnedOrg[] = [];
   for (const e of entries ?? []) {
     const id = e.orgId ?? e.id;
     if (id === undefined || id === null || id === "" || roleName(e.roleId) !== "owner") continue;
-    out.push({ orgId: String(id), orgName: e.orgName ?? "", orgTitle: e.orgTitle || e.orgName || String(id) });
+    const listed = organizations.find((o) => o.id !== undefined && o.id !== null && String(o.id) === String(id));
+    const orgName = e.orgName || (typeof listed?.name === "string" ? listed.name : "");
+    const listedTitle = typeof listed?.title === "string" ? listed.title : "";
+    out.push({ orgId: String(id), orgName, orgTitle: e.orgTitle || listedTitle || orgName || String(id) });
   }
   return out;
 }

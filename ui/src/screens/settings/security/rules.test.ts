@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import type { Member } from "../../../api/workspace";
 import { CEREMONY_CANCELLED, completionBody, creationOptions, fromBase64Url, MALFORMED_START, parseStart, passkeysSupported, registerPasskey, toBase64Url } from "./credential";
-import { decideOrganization, ownedOrganizations } from "./ownership";
+import { closedDeletion, deletionStep, type DeletionEvent, type DeletionState } from "./deletionFlow";
+import { decideOrganization, ownedOrganizations, type OwnedOrg } from "./ownership";
 import { codeDigits, deviceOf, enteredInBox, lastUsedDate, orderSessions } from "./rows";
 
 const start = { challenge: "AAECAwQ", rpId: "localhost", rpName: "Corvane", userId: "dXNlci0x", userName: "ada@example.com" };
@@ -110,10 +111,64 @@ describe("ownership before deleting the account", () => {
     expect(ownedOrganizations(undefined)).toEqual([]);
   });
 
+  it("names an owned organization its entry leaves unnamed from the user's organizations, by id", () => {
+    const entries = [{ orgId: 3, roleId: "preset:org:owner" }, { orgId: 4, roleId: "preset:org:owner" }];
+    expect(ownedOrganizations(entries, [{ id: "3", name: "gamma", title: "Gamma" }])).toEqual([
+      { orgId: "3", orgName: "gamma", orgTitle: "Gamma" },
+      { orgId: "4", orgName: "", orgTitle: "4" },
+    ]);
+  });
+
   it.each([
     ["another owner: nothing to do", [member("p-me", "preset:org:owner"), member("p2", "preset:org:owner"), member("p3", "member")], { kind: "skip" }],
     ["the user alone: deleted with the account", [member("p-me", "preset:org:owner")], { kind: "delete" }],
     ["nobody listed: deleted with the account", [], { kind: "delete" }],
     ["other members: one of them takes over", [member("p-me", "preset:org:owner"), member("p2", "admin"), member("p3", "member")], { kind: "choose", candidates: [member("p2", "admin"), member("p3", "member")] }],
   ])("%s", (_name, members, want) => expect(decideOrganization(members, me)).toEqual(want));
+});
+
+describe("the account deletion's steps", () => {
+  const acme: OwnedOrg = { orgId: "1", orgName: "acme", orgTitle: "Acme" };
+  const solo: OwnedOrg = { orgId: "2", orgName: "solo", orgTitle: "Solo" };
+  const profile = { personId: "p-me", emailId: "me@example.com" };
+  const examined = (owned: OwnedOrg[], opening = 1): DeletionEvent => ({ type: "examined", opening, me: profile, owned });
+  const after = (events: DeletionEvent[], from: DeletionState = closedDeletion) => events.reduce(deletionStep, from);
+  const transferAcme = { kind: "transfer" as const, targetPersonId: "p2", ...acme };
+
+  it.each<[string, DeletionEvent[], Partial<DeletionState>]>([
+    ["opening examines ownership afresh", [{ type: "open" }], { open: true, step: "confirm", examining: true, opening: 1 }],
+    ["owning nothing goes straight to confirming", [{ type: "open" }, examined([])], { step: "confirm", examining: false, queue: [] }],
+    ["owned organizations are decided one by one", [{ type: "open" }, examined([acme, solo])], { step: "ownership", queue: [acme, solo] }],
+    ["an examination that answers after the dialog closed is dropped", [{ type: "open" }, { type: "close" }, examined([acme])], { open: false, queue: [], step: "confirm" }],
+    ["a failed examination closes the dialog", [{ type: "open" }, { type: "examineFailed", opening: 1 }], { open: false, examining: false }],
+    ["another owner: the head leaves with nothing planned", [{ type: "open" }, examined([acme, solo]), { type: "decided", orgId: "1", kind: "skip" }], { queue: [solo], plan: [], step: "ownership" }],
+    [
+      "the user alone: planned for deletion, then confirming",
+      [{ type: "open" }, examined([solo]), { type: "decided", orgId: "2", kind: "delete" }],
+      { queue: [], plan: [{ kind: "delete", ...solo }], step: "confirm" },
+    ],
+    ["a decision for an organization no longer at the head changes nothing", [{ type: "open" }, examined([acme, solo]), { type: "decided", orgId: "2", kind: "delete" }], { queue: [acme, solo], plan: [] }],
+    ["continuing needs a new owner picked", [{ type: "open" }, examined([acme]), { type: "transfer" }], { queue: [acme], plan: [] }],
+    [
+      "a picked owner is planned and the pick cleared for the next",
+      [{ type: "open" }, examined([acme, solo]), { type: "pick", personId: "p2" }, { type: "transfer" }],
+      { queue: [solo], plan: [transferAcme], target: null, step: "ownership" },
+    ],
+    ["the code asked for: the re-authentication step with an empty code", [{ type: "open" }, examined([]), { type: "type", code: "12" }, { type: "requestStarted" }, { type: "codeSent" }], { step: "reauth", code: "", requesting: false }],
+    ["closing is refused while a request runs", [{ type: "open" }, examined([]), { type: "requestStarted" }, { type: "close" }], { open: true, requesting: true }],
+    ["closing resets the step, code and error", [{ type: "open" }, examined([]), { type: "codeSent" }, { type: "type", code: "123456" }, { type: "close" }], { open: false, step: "confirm", code: "" }],
+    [
+      "a failure keeps what was done out of the next try",
+      [{ type: "open" }, examined([acme, solo]), { type: "pick", personId: "p2" }, { type: "transfer" }, { type: "decided", orgId: "2", kind: "delete" }, { type: "codeSent" }, { type: "requestStarted" }, { type: "verifyFailed", error: "Organization is busy", done: [] }],
+      { error: "Organization is busy", plan: [transferAcme, { kind: "delete", ...solo }], requesting: false, step: "reauth" },
+    ],
+    ["the account deleted closes the flow", [{ type: "open" }, examined([]), { type: "codeSent" }, { type: "requestStarted" }, { type: "deleted" }], { open: false, requesting: false }],
+  ])("%s", (_name, events, want) => {
+    expect(after(events)).toMatchObject(want);
+  });
+
+  it("drops from the plan exactly what a failed try had done", () => {
+    const planned = after([{ type: "open" }, examined([acme, solo]), { type: "pick", personId: "p2" }, { type: "transfer" }, { type: "decided", orgId: "2", kind: "delete" }]);
+    expect(deletionStep(planned, { type: "verifyFailed", error: "x", done: [planned.plan[0]!] }).plan).toEqual([{ kind: "delete", ...solo }]);
+  });
 });

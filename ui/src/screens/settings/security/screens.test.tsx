@@ -245,6 +245,24 @@ describe("deleting the account", () => {
     expect(view.requests.some((r) => r.path.startsWith("/v1/guest"))).toBe(false);
   });
 
+  it("reads an owned organization's members by the name the organization list gives it, never at /v1//members", async () => {
+    const view = renderScreen(<DangerZone />, {
+      app: { connected: true },
+      cloud: {
+        "GET /v1/me": { body: { personId: "p-me", emailId: "me@example.com", orgPermissions: [{ orgId: 8, roleId: "preset:org:owner" }, { orgId: 9, roleId: "preset:org:owner" }] } },
+        "GET /v1/organizations": { body: [{ id: 8, name: "gamma", title: "Gamma" }] },
+        "GET /v1/gamma/members": { body: { members: [{ personId: "p-me", email: "me@example.com", roleId: "preset:org:owner" }] } },
+      },
+    });
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "Delete" }));
+    // Gamma, the user alone, is planned for deletion; the unnamed one cannot be read and says so.
+    const dialog = await screen.findByRole("dialog", { name: "Transfer ownership & delete account" });
+    expect(await within(dialog).findByRole("alert")).toBeTruthy();
+    expect(view.requests.map((r) => r.path)).toContain("/v1/gamma/members");
+    expect(view.requests.some((r) => r.path.includes("//"))).toBe(false);
+  });
+
   it("after a failed step, a new try plans again from what is left: nothing handed over twice", async () => {
     const { routes } = account(true);
     const view = renderScreen(<DangerZone />, { app: { connected: true }, cloud: routes });

@@ -1,175 +1,133 @@
-// The account deletion flow: who takes over the organizations the user owns, the e-mailed code,
-// then the hand-overs, organization deletions and the account's deletion, in that order.
+// The account deletion flow as the Profile tab runs it: the steps are `deletionFlow.ts`'s reducer;
+// this hook runs the requests in order (the hand-overs, the organization deletions, then the
+// account) and tells the reducer what came of each.
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { meQuery, type Me } from "../../../api/account";
-import { serverErrorText } from "../../../api/error";
+import { meQuery, organizationsQuery, type Me } from "../../../api/account";
 import { permissionsQuery } from "../../../api/permissions";
 import { changeOrgMemberRole, completeReauth, deleteAccount, deleteOrganization, startReauth } from "../../../api/security";
 import { reportAndToast } from "../../../api/toast";
+import { userErrorText } from "../../../api/userErrorText";
 import { orgMembersQuery } from "../../../api/workspace";
 import { useSignOut } from "../../../daemon/signOut";
 import { captureError } from "../../../lib/reporting";
 import { setAccountDeletionRunning } from "../../../stores/accountDeletion";
-import { decideOrganization, ownedOrganizations, type OrgPermission, type OwnedOrg, type PlannedAction } from "./ownership";
+import { closedDeletion, deletionStep, type DeletionEvent } from "./deletionFlow";
+import { decideOrganization, ownedOrganizations, type OrgPermission, type PlannedAction } from "./ownership";
 
-export type DeletionStep = "confirm" | "ownership" | "reauth";
+export type { DeletionStep } from "./deletionFlow";
 
 export function useAccountDeletion() {
   const { t } = useTranslation();
   const queries = useQueryClient();
   const signOut = useSignOut(t("security.deleteFailed"));
-  const [open, setOpen] = useState(false);
-  const [step, setStep] = useState<DeletionStep>("confirm");
-  const [queue, setQueue] = useState<OwnedOrg[]>([]);
-  const [plan, setPlan] = useState<PlannedAction[]>([]);
-  const [target, setTarget] = useState<string | null>(null);
-  const [code, setCode] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [examining, setExamining] = useState(false);
-  const [me, setMe] = useState<Me | null>(null);
-  const [requesting, setRequesting] = useState(false);
-  const acting = useRef(false);
-  const generation = useRef(0);
+  const [state, setState] = useState(closedDeletion);
+  // The reducer's state as of the last event, for the handlers that run between renders.
+  const current = useRef(state);
+  const dispatch = (e: DeletionEvent) => {
+    current.current = deletionStep(current.current, e);
+    setState(current.current);
+  };
 
-  const head = step === "ownership" ? queue[0] : undefined;
+  const head = state.step === "ownership" ? state.queue[0] : undefined;
+  const named = !!head && head.orgName !== "";
   // Fresh: a retry must see an organization handed over by the last attempt as handed over.
-  const members = useQuery({ ...orgMembersQuery(head?.orgName ?? ""), enabled: !!head, staleTime: 0, refetchOnMount: "always" });
-  const decision = head && members.isSuccess && !members.isFetching && me ? decideOrganization(members.data, me) : null;
+  const members = useQuery({ ...orgMembersQuery(head?.orgName ?? ""), enabled: named, staleTime: 0, refetchOnMount: "always" });
+  const decision = named && members.isSuccess && !members.isFetching && state.me ? decideOrganization(members.data, state.me) : null;
+
+  // Another owner, or the user alone: the head decides itself once its members are read.
+  const decided = decision && decision.kind !== "choose" ? decision.kind : null;
+  useEffect(() => {
+    if (head && decided) dispatch({ type: "decided", orgId: head.orgId, kind: decided });
+  }, [head, decided]);
 
   // Ownership is examined afresh at every opening, from the profile and rights as they are now.
   const begin = async () => {
-    const run = ++generation.current;
-    setOpen(true);
-    setStep("confirm");
-    setCode("");
-    setError(null);
-    setQueue([]);
-    setPlan([]);
-    setTarget(null);
-    setExamining(true);
+    dispatch({ type: "open" });
+    const opening = current.current.opening;
     try {
       const profile = await queries.fetchQuery({ ...meQuery(), staleTime: 0 });
       let entries = (profile as { orgPermissions?: OrgPermission[] }).orgPermissions;
       if (!Array.isArray(entries)) entries = ((await queries.fetchQuery({ ...permissionsQuery(), staleTime: 0 })) as { orgPermissions?: OrgPermission[] }).orgPermissions;
-      if (run !== generation.current) return;
-      const owned = ownedOrganizations(entries);
-      setMe(profile);
-      setQueue(owned);
-      setStep(owned.length ? "ownership" : "confirm");
+      let owned = ownedOrganizations(entries);
+      // Only to name an organization its entry leaves unnamed; without the list it stays so.
+      if (owned.some((o) => o.orgName === "")) {
+        const organizations = await queries.ensureQueryData({ ...organizationsQuery(), retry: false }).catch(() => []);
+        owned = ownedOrganizations(entries, organizations);
+      }
+      dispatch({ type: "examined", opening, me: profile as Me, owned });
     } catch (e) {
-      if (run !== generation.current) return;
+      if (opening !== current.current.opening) return;
       reportAndToast(e, { source: "delete-account-examine", toastMessage: t("security.deleteFailed") });
-      setOpen(false);
-    } finally {
-      if (run === generation.current) setExamining(false);
+      dispatch({ type: "examineFailed", opening });
     }
   };
 
-  const close = () => {
-    if (acting.current) return;
-    generation.current++;
-    setOpen(false);
-    setStep("confirm");
-    setCode("");
-    setError(null);
-  };
-
-  const leaveHead = (org: OwnedOrg, action: PlannedAction | null) => {
-    if (action) setPlan((p) => (p.some((a) => a.orgId === org.orgId) ? p : [...p, action]));
-    setQueue((q) => (q[0]?.orgId === org.orgId ? q.slice(1) : q));
-    setTarget(null);
-  };
-
-  useEffect(() => {
-    if (!head || !decision) return;
-    if (decision.kind === "skip") leaveHead(head, null);
-    else if (decision.kind === "delete") leaveHead(head, { kind: "delete", ...head });
-  });
-
-  useEffect(() => {
-    if (step === "ownership" && queue.length === 0 && !examining) setStep("confirm");
-  }, [step, queue.length, examining]);
-
-  const chooseTarget = () => {
-    if (!head || !target) return;
-    leaveHead(head, { kind: "transfer", targetPersonId: target, ...head });
-  };
-
   const requestCode = async () => {
-    if (acting.current) return;
-    acting.current = true;
-    setRequesting(true);
+    if (current.current.requesting) return;
+    dispatch({ type: "requestStarted" });
     try {
       const answer = await startReauth();
       if (answer?.type !== "otp") {
         toast.error(t("security.deleteFailed"));
+        dispatch({ type: "requestEnded" });
         return;
       }
-      setStep("reauth");
-      setCode("");
-      setError(null);
+      dispatch({ type: "codeSent" });
     } catch (e) {
       reportAndToast(e, { source: "delete-account-begin-reauth", toastMessage: t("security.deleteFailed") });
-    } finally {
-      acting.current = false;
-      setRequesting(false);
+      dispatch({ type: "requestEnded" });
     }
   };
 
   const verify = async () => {
-    if (code.trim().length !== 6 || acting.current) return;
-    acting.current = true;
-    setRequesting(true);
-    setError(null);
+    const s = current.current;
+    if (s.code.trim().length !== 6 || s.requesting) return;
+    dispatch({ type: "requestStarted" });
     const done: PlannedAction[] = [];
     try {
-      await completeReauth(code.trim(), String(me?.emailId ?? ""));
+      await completeReauth(s.code.trim(), String(s.me?.emailId ?? ""));
       setAccountDeletionRunning(true);
-      for (const action of plan) {
+      for (const action of s.plan) {
         if (action.kind === "transfer") await changeOrgMemberRole(action.orgName, action.targetPersonId, "preset:org:owner");
         else await deleteOrganization(action.orgId);
         done.push(action);
       }
       await deleteAccount();
-      acting.current = false;
-      close();
+      dispatch({ type: "deleted" });
       await signOut();
     } catch (e) {
       captureError(e, { source: "delete-account" }, { message: "[delete-account] verify reauth or delete failed" });
-      setError(serverErrorText(e) ?? t("security.deleteFailed"));
-      // What was done stays done and is not planned again.
-      setPlan((p) => p.filter((a) => !done.includes(a)));
+      dispatch({ type: "verifyFailed", error: userErrorText(e, t("security.deleteFailed")), done });
     } finally {
-      acting.current = false;
-      setRequesting(false);
       setAccountDeletionRunning(false);
     }
   };
 
-  const busy = examining || (!!head && (members.isPending || members.isFetching)) || requesting;
+  const busy = state.examining || (named && (members.isPending || members.isFetching)) || state.requesting;
   return {
-    open,
-    step,
+    open: state.open,
+    step: state.step,
     head,
     decision,
-    membersFailed: !!head && members.isError,
+    // An organization the user owns whose name is not known cannot have its members read.
+    membersFailed: !!head && (!named || members.isError),
     retryMembers: () => void members.refetch(),
-    target,
-    setTarget,
-    plan,
-    code,
-    setCode,
-    error,
+    target: state.target,
+    setTarget: (personId: string) => dispatch({ type: "pick", personId }),
+    plan: state.plan,
+    code: state.code,
+    setCode: (code: string) => dispatch({ type: "type", code }),
+    error: state.error,
     busy,
-    examining,
-    email: String(me?.emailId ?? ""),
+    examining: state.examining,
+    email: String(state.me?.emailId ?? ""),
     begin,
-    close,
-    chooseTarget,
+    close: () => dispatch({ type: "close" }),
+    chooseTarget: () => dispatch({ type: "transfer" }),
     requestCode,
     verify,
   };
