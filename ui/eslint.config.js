@@ -5,6 +5,7 @@ import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import importPlugin from "eslint-plugin-import";
 import globals from "globals";
+import effectCleanup from "./eslint/effectCleanup.js";
 
 // The layers from the top: a file may import its own folder and the rows below its own, never a
 // row above, never sideways between the two folders of one row (docs/architecture.md, "Layering of
@@ -51,7 +52,8 @@ export default tseslint.config(
   ...tseslint.configs.recommended,
   {
     files: ["src/**/*.{ts,tsx}"],
-    plugins: { "react-hooks": reactHooks, import: importPlugin },
+    plugins: { "react-hooks": reactHooks, import: importPlugin, corvane: { rules: { "effect-cleanup": effectCleanup } } },
+    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname } },
     settings: {
       "import/resolver": { node: { extensions: [".ts", ".tsx", ".js"] } },
       "import/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
@@ -59,6 +61,7 @@ export default tseslint.config(
     rules: {
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
+      "corvane/effect-cleanup": "error",
       "import/no-restricted-paths": ["error", { zones }],
       // A circle of imports has no bottom to read it from; dynamic imports count too.
       "import/no-cycle": ["error", { ignoreExternal: true }],
@@ -73,7 +76,7 @@ export default tseslint.config(
     rules: { "import/no-restricted-paths": ["error", { zones: [...zones, frameStoreZone] }] },
   },
   {
-    files: ["tests/**/*.{ts,mjs}", "scripts/**/*.mjs", "vite/**/*.ts", "*.config.{ts,js}"],
+    files: ["tests/**/*.{ts,mjs}", "scripts/**/*.mjs", "vite/**/*.ts", "*.config.{ts,js}", "eslint/**/*.js"],
     languageOptions: { globals: globals.node },
   },
 );

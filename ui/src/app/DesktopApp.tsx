@@ -34,7 +34,9 @@ function PageViews() {
 export default function DesktopApp() {
   const queries = useQueryClient();
   const link = useMemo(() => mainDaemonLink(queries), [queries]);
-  useLayoutEffect(() => startupMark("app-commit"), []);
+  useLayoutEffect(() => {
+    startupMark("app-commit");
+  }, []);
   useEffect(() => {
     // Attached before the socket opens: events wait in the queue until it can take them.
     const stopAnalytics = startMainWindowAnalytics(appStore, link.send);

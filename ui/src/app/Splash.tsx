@@ -5,7 +5,9 @@ import { continueBootSpinner } from "./bootSplash";
 // false while the page itself is still loading, before the root gate exists.
 export function Splash({ text, gate = true }: { text: string; gate?: boolean }) {
   const spinner = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => continueBootSpinner(spinner.current), []);
+  useLayoutEffect(() => {
+    continueBootSpinner(spinner.current);
+  }, []);
   return (
     <div className="splash" role="status" data-gate={gate ? "splash" : undefined}>
       <div className="spinner" aria-hidden ref={spinner} />

@@ -108,6 +108,8 @@ export function DesktopIntegration() {
   useCloseToHide(s);
   useTray(s);
   useGlobalShortcuts(s);
-  useEffect(() => checkForUpdatesAtStart(), []);
+  useEffect(() => {
+    checkForUpdatesAtStart();
+  }, []);
   return null;
 }

@@ -1,6 +1,6 @@
 // The ask tab: suggested prompts until the first question, then the thread; questions go to the
 // chat controller and the answer ends the stream the question started.
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { TextKey } from "../../i18n";
 import { Sparkles, SendHorizontal } from "lucide-react";
@@ -35,19 +35,24 @@ export function AskTab() {
   const input = useRef<HTMLTextAreaElement>(null);
   const end = useRef<HTMLDivElement>(null);
 
-  const ask = (raw: string) => {
-    const text = raw.trim();
-    if (!text || store.getSnapshot().chatStreaming) return false;
-    // Nothing went out (no chat socket before the meeting is named): not shown as asked, and
-    // the question stays in the box.
-    if (!assistant.chat.ask(text)) return false;
-    store.update("chat", (s) => ({
-      chatThread: [...s.chatThread, { role: "rep", text, timestamp: Date.now() }],
-      chatStreaming: true,
-      chatStreamBuffer: "",
-    }));
-    return true;
-  };
+  // One function for as long as the assistant stays, so that the thread's messages are not drawn
+  // again for a new one on every token.
+  const ask = useCallback(
+    (raw: string) => {
+      const text = raw.trim();
+      if (!text || store.getSnapshot().chatStreaming) return false;
+      // Nothing went out (no chat socket before the meeting is named): not shown as asked, and
+      // the question stays in the box.
+      if (!assistant.chat.ask(text)) return false;
+      store.update("chat", (s) => ({
+        chatThread: [...s.chatThread, { role: "rep", text, timestamp: Date.now() }],
+        chatStreaming: true,
+        chatStreamBuffer: "",
+      }));
+      return true;
+    },
+    [assistant, store],
+  );
   const send = () => {
     if (ask(draft)) setDraft("");
   };

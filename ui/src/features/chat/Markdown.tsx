@@ -3,6 +3,8 @@
 import type { AnchorHTMLAttributes, MouseEvent } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import { openExternal, safeExternalUrl } from "../../lib/links";
+import { markdownFits } from "./markdownBounds";
+import "./markdown.css";
 
 export const ALLOWED_ELEMENTS = [
   "p", "br", "strong", "em", "del", "code", "pre", "blockquote", "hr",
@@ -26,7 +28,15 @@ function Link({ href, children }: AnchorHTMLAttributes<HTMLAnchorElement>) {
 
 const components: Components = { a: ({ node: _node, ...props }) => <Link {...props} /> };
 
+// An answer past the parser's bounds shows as the text it is.
 export function Markdown({ text }: { text: string }) {
+  if (!markdownFits(text)) {
+    return (
+      <div className="md md-plain" data-markdown="plain">
+        {text}
+      </div>
+    );
+  }
   return (
     <div className="md">
       <ReactMarkdown skipHtml allowedElements={ALLOWED_ELEMENTS} unwrapDisallowed components={components}>

@@ -1,5 +1,6 @@
 // The chat thread: the user's questions and the assistant's answers with what an answer offers
 // next (a plan, tools, options of its first question, follow-up prompts).
+import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import type { ChatMessage } from "../../stores/appState";
 import { chainsOf, firstQuestion, planOf, tierOf, toolsOf, type ChatAnswer, type QualityTier } from "./answer";
@@ -8,6 +9,7 @@ import "../../i18n/chunkTexts/assistant";
 
 const TIER_KEYS = { ship: "assistant.ask.tier.ship", warning: "assistant.ask.tier.warning", hold: "assistant.ask.tier.hold" } as const satisfies Record<QualityTier, TextKey>;
 import { Markdown } from "./Markdown";
+import { MessageBoundary } from "./MessageBoundary";
 
 const answerOf = (m: ChatMessage) => (m.answer && typeof m.answer === "object" ? (m.answer as ChatAnswer) : null);
 
@@ -76,7 +78,30 @@ function Offers({ answer, ask, disabled }: { answer: ChatAnswer; ask(text: strin
   );
 }
 
-export function ThreadMessage({ message, ask, streaming }: { message: ChatMessage; ask(text: string): void; streaming: boolean }) {
+interface MessageProps {
+  message: ChatMessage;
+  ask(text: string): void;
+  streaming: boolean;
+}
+
+// A message draws again only when it changes: while an answer streams in, the earlier ones are not
+// parsed again on every token. Each has a boundary of its own, so one that fails to draw leaves
+// the thread.
+export const ThreadMessage = memo(
+  function ThreadMessage(props: MessageProps) {
+    return (
+      <MessageBoundary text={props.message.text}>
+        <MessageView {...props} />
+      </MessageBoundary>
+    );
+  },
+  (a, b) => a.ask === b.ask && a.streaming === b.streaming && sameMessage(a.message, b.message),
+);
+
+const sameMessage = (a: ChatMessage, b: ChatMessage) =>
+  a === b || (a.role === b.role && a.text === b.text && a.timestamp === b.timestamp && a.answer === b.answer);
+
+function MessageView({ message, ask, streaming }: MessageProps) {
   const { t } = useTranslation();
   if (message.role === "rep") {
     return (

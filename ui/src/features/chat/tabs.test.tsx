@@ -146,6 +146,61 @@ describe("the ask tab", () => {
   });
 });
 
+describe("answers the parser cannot take", () => {
+  it.each([
+    ["block quotes 3,000 deep", ">".repeat(3000) + " x"],
+    ["emphasis 10,000 deep", "*".repeat(10_000) + "x" + "*".repeat(10_000)],
+    ["a list 3,000 deep", Array.from({ length: 3000 }, (_, i) => `${"  ".repeat(i)}- item`).join("\n")],
+    ["an answer of 100,000 characters", "word ".repeat(20_000)],
+  ])("%s show as plain text, and the tab goes on", (_name, think) => {
+    const t = mount(<AskTab />);
+    act(() => t.assistant.chat.update({ meetingId: "m-1", orgName: "o", projectName: "p", hasToken: true }));
+    const input = screen.getByRole("textbox", { name: "Ask about this meeting..." });
+    fireEvent.change(input, { target: { value: "Summarise" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    act(() => t.net.last().accept());
+    act(() => t.net.last().receive({ type: "answer", think }));
+    const plain = document.querySelector('[data-markdown="plain"]');
+    expect(plain?.textContent).toBe(think);
+    expect(document.querySelector("blockquote, em, li")).toBeNull();
+    fireEvent.change(input, { target: { value: "And the risks?" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(t.net.last().sent.at(-1)).toMatchObject({ message: "And the risks?" });
+  });
+
+  it("keeps markdown for an ordinary answer with a few levels", () => {
+    render(<Markdown text={"> quoted\n>> twice\n\n- a\n  - b\n\n**bold** and *em*"} />);
+    expect(document.querySelectorAll("blockquote")).toHaveLength(2);
+    expect(document.querySelectorAll("li")).toHaveLength(2);
+    expect(screen.getByText("bold").tagName).toBe("STRONG");
+  });
+
+  it("a message that fails to draw shows its text, and the rest of the thread stays", () => {
+    const t = mount(<AskTab />);
+    const broken = {
+      type: "plan",
+      think: "",
+      action: "none",
+      get plan(): unknown {
+        throw new TypeError("not a plan");
+      },
+    };
+    act(() =>
+      t.store.setState({
+        chatThread: [
+          { role: "rep", text: "First question", timestamp: 1 },
+          { role: "quor", text: "An answer that breaks", timestamp: 2, answer: broken },
+          { role: "quor", text: "A later answer", timestamp: 3 },
+        ],
+      }),
+    );
+    expect(screen.getByText("First question")).toBeTruthy();
+    expect(screen.getByText("A later answer")).toBeTruthy();
+    expect(document.querySelector("[data-message-failed]")?.textContent).toBe("An answer that breaks");
+    expect(screen.getByRole("textbox", { name: "Ask about this meeting..." })).toBeTruthy();
+  });
+});
+
 describe("the coach tab", () => {
   it("shows connecting, then the items with the sentiment, and on error a Retry that connects at once", () => {
     const t = mount(<CoachTab />);

@@ -32,7 +32,9 @@ export default function AccountDetail() {
   const lists = queries.getQueriesData<{ pages: AccountPage[] }>({ queryKey: keys.crm.accountLists() }).flatMap(([, d]) => (d && Array.isArray(d.pages) ? [d] : []));
   const cached: AccountSummary | undefined = cachedAccount(lists, id);
   const overview = useQuery(accountOverviewQuery(scope, id, timezone));
-  useEffect(() => trackViewedOnce(AnalyticsEvent.ACCOUNT_VIEWED, "accountId", id), [id]);
+  useEffect(() => {
+    trackViewedOnce(AnalyticsEvent.ACCOUNT_VIEWED, "accountId", id);
+  }, [id]);
 
   const back = (
     <Button variant="ghost" icon={<ArrowLeft />} onClick={() => void navigate("/accounts")}>

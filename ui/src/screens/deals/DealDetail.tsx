@@ -38,7 +38,9 @@ export default function DealDetail() {
   const detail = useQuery(dealDetailQuery(scope, id));
   const dealName = useDealName();
   const { move, shown } = useDealMove(detail.data);
-  useEffect(() => trackViewedOnce(AnalyticsEvent.DEAL_VIEWED, "dealId", id), [id]);
+  useEffect(() => {
+    trackViewedOnce(AnalyticsEvent.DEAL_VIEWED, "dealId", id);
+  }, [id]);
   const base = detail.data ?? cachedDeal(queries, scope, id);
   const back = (
     <Button variant="ghost" icon={<ArrowLeft />} onClick={() => void navigate("/deals")}>

@@ -18,6 +18,7 @@ export const INPUT_MAX_PX = 120;
 const PROMPTS = ["meetings.promptBrief", "meetings.promptActions", "meetings.promptCoaching", "meetings.promptFollowUp", "meetings.promptRisk"] as const satisfies readonly TextKey[];
 
 const threadOf = (s: AppState) => s.meetingChatThread;
+const NO_MESSAGES: AppState["meetingChatThread"] = [];
 const loadingOf = (s: AppState) => s.meetingChatLoading;
 const errorOf = (s: AppState) => s.meetingChatConnectionError;
 
@@ -34,6 +35,12 @@ export function MeetingAskTab({ meetingId }: { meetingId: string }) {
   const end = useRef<HTMLDivElement>(null);
   const ready = scope.ready && token !== null;
 
+  // The thread in the store is the last chat's until this meeting's chat has cleared it: drawn
+  // before that, another meeting's answers would show here (and one that fails to draw would
+  // follow the user into every meeting).
+  const [chatFor, setChatFor] = useState<string | null>(null);
+  const shown = chatFor === meetingId ? thread : NO_MESSAGES;
+
   useEffect(() => {
     setDraft("");
     if (!ready) return;
@@ -43,6 +50,7 @@ export function MeetingAskTab({ meetingId }: { meetingId: string }) {
       meetingId,
     );
     chat.current = c;
+    setChatFor(meetingId);
     return () => {
       c.stop();
       chat.current = null;
@@ -55,7 +63,9 @@ export function MeetingAskTab({ meetingId }: { meetingId: string }) {
     el.style.height = "auto";
     el.style.height = `${Math.min(el.scrollHeight, INPUT_MAX_PX)}px`;
   }, [draft]);
-  useEffect(() => end.current?.scrollIntoView?.({ block: "end" }), [thread.length]);
+  useEffect(() => {
+    end.current?.scrollIntoView?.({ block: "end" });
+  }, [shown.length]);
 
   const send = () => {
     const text = draft.trim();
@@ -72,7 +82,7 @@ export function MeetingAskTab({ meetingId }: { meetingId: string }) {
   };
   return (
     <section className="meeting-ask" aria-label={t("meetings.tabAsk")}>
-      {thread.length === 0 ? (
+      {shown.length === 0 ? (
         <EmptyState
           icon={<Sparkles />}
           title={t("meetings.askTitle")}
@@ -89,8 +99,8 @@ export function MeetingAskTab({ meetingId }: { meetingId: string }) {
         />
       ) : (
         <div className="meeting-thread" aria-live="polite">
-          {thread.map((m, i) => (
-            <ThreadMessage key={i} message={m} ask={(q) => setDraft(q)} streaming={false} />
+          {shown.map((m, i) => (
+            <ThreadMessage key={i} message={m} ask={setDraft} streaming={false} />
           ))}
           {loading && <p className="meeting-muted">{t("meetings.thinking")}</p>}
           <div ref={end} />

@@ -26,7 +26,9 @@ export default function TaskDetail() {
   const scope = useScope();
   const detail = useQuery(taskDetailQuery(scope, id));
   const { toggle, overrides } = useTaskToggle();
-  useEffect(() => trackViewedOnce(AnalyticsEvent.TASK_VIEWED, "taskId", id), [id]);
+  useEffect(() => {
+    trackViewedOnce(AnalyticsEvent.TASK_VIEWED, "taskId", id);
+  }, [id]);
   const back = (
     <Button variant="ghost" icon={<ArrowLeft />} onClick={() => void navigate("/tasks")}>
       {t("crm.tasks.back")}

@@ -35,7 +35,9 @@ export default function UserDetail() {
   );
   const cached = cachedContact(lists, id);
   const overview = useQuery(contactOverviewQuery(scope, id, timezone));
-  useEffect(() => trackViewedOnce(AnalyticsEvent.USER_VIEWED, "userId", id), [id]);
+  useEffect(() => {
+    trackViewedOnce(AnalyticsEvent.USER_VIEWED, "userId", id);
+  }, [id]);
 
   const back = (
     <Button variant="ghost" icon={<ArrowLeft />} onClick={() => void navigate("/users")}>
