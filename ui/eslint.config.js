@@ -53,7 +53,6 @@ export default tseslint.config(
   {
     files: ["src/**/*.{ts,tsx}"],
     plugins: { "react-hooks": reactHooks, import: importPlugin, corvane: { rules: { "effect-cleanup": effectCleanup } } },
-    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname } },
     settings: {
       "import/resolver": { node: { extensions: [".ts", ".tsx", ".js"] } },
       "import/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
@@ -69,6 +68,13 @@ export default tseslint.config(
       "prefer-const": ["error", { ignoreReadBeforeAssign: true }],
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_", caughtErrors: "none" }],
     },
+  },
+  // The project's types for the rules that need them; the layering test's planted files are not
+  // part of the project, and are read without them.
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/**/probe.{ts,tsx}", "src/**/probe.test.{ts,tsx}", "src/**/plantedCircle*.ts"],
+    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname } },
   },
   {
     files: ["src/**/*.{ts,tsx}"],

@@ -94,10 +94,9 @@ export function AccountBootstrap() {
   // Every change of what the queries show is one step.
   const seenFacts = useRef(facts);
   seenFacts.current = facts;
-  useEffect(
-    () => dispatchRef.current({ type: "seen", facts: seenFacts.current }),
-    [me.data, me.error, me.isError, orgs.data, facts.loading, facts.failed, orgName, projectName, confirmed, projects.data, projects.isPending, facts.person],
-  );
+  useEffect(() => {
+    dispatchRef.current({ type: "seen", facts: seenFacts.current });
+  }, [me.data, me.error, me.isError, orgs.data, facts.loading, facts.failed, orgName, projectName, confirmed, projects.data, projects.isPending, facts.person]);
 
   const round = waitRound(state, facts);
   useEffect(() => {

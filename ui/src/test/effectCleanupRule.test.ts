@@ -8,8 +8,10 @@ const root = fileURLToPath(new URL("../..", import.meta.url));
 // A file of the tree, so that the type service knows the project it belongs to.
 const host = fileURLToPath(new URL("../screens/meetings/MeetingAskTab.tsx", import.meta.url));
 
+// One linter for every case: the type service it starts is the slow part.
+const eslint = new ESLint({ cwd: root });
+
 async function findings(body: string): Promise<string[]> {
-  const eslint = new ESLint({ cwd: root });
   const code = [
     'import { useEffect, useLayoutEffect, useRef } from "react";',
     "declare function subscribe(): () => void;",
@@ -31,7 +33,7 @@ describe("an effect's callback", () => {
     ["a number from a block", "  useLayoutEffect(() => { if (on) return 1; }, [on]);"],
   ])("returning %s is refused", async (_, body) => {
     expect(await findings(body)).toHaveLength(1);
-  });
+  }, 120_000);
 
   it.each([
     ["braces", "  useEffect(() => { end.current?.scrollIntoView?.({ block: 'end' }); }, []);"],
@@ -41,5 +43,5 @@ describe("an effect's callback", () => {
     ["void", "  useEffect(() => void later(), []);"],
   ])("returning %s passes", async (_, body) => {
     expect(await findings(body)).toEqual([]);
-  });
+  }, 120_000);
 });

@@ -6,10 +6,9 @@ import userEvent from "@testing-library/user-event";
 import { Route, Routes, useNavigate } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { configureFormatters } from "../../lib/format";
-import { fakeSockets } from "../../test/fakeSocket";
+import { FakeSocket } from "../../test/fakeSocket";
 import { renderScreen } from "../../test/renderScreen";
 import MeetingDetail from "./MeetingDetail";
-import { setMeetingChatSocketFactory } from "./MeetingAskTab";
 
 const BASE = "/v1/acme/projects/main";
 const me = { personId: "p1", name: "Ada", config: { lastOrg: { name: "acme", id: 1 }, lastProject: { name: "main", id: 7 } } };
@@ -39,14 +38,24 @@ const routes = (
   </>
 );
 
-let net: ReturnType<typeof fakeSockets>;
+// The page's WebSocket, played by the test.
+let sockets: FakeSocket[];
+const net = { last: () => sockets[sockets.length - 1]! };
 beforeEach(() => {
   configureFormatters(() => ({ locale: "en-US", dateFormat: "MM/DD/YYYY", timeFormat: "12h", numberFormat: "1,234.56", currency: "USD", currencyPosition: "before" }));
-  net = fakeSockets();
-  setMeetingChatSocketFactory(net.factory as never);
+  sockets = [];
+  vi.stubGlobal(
+    "WebSocket",
+    class extends FakeSocket {
+      constructor(url: string) {
+        super(url, Date.now());
+        sockets.push(this);
+      }
+    },
+  );
 });
 afterEach(() => {
-  setMeetingChatSocketFactory(undefined);
+  vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
 
