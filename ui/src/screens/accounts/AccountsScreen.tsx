@@ -1,5 +1,5 @@
 import { useInfiniteQuery, useQuery } from "@tanstack/react-query";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
@@ -30,12 +30,19 @@ export default function AccountsScreen() {
   const more = () => {
     if (list.hasNextPage && !list.isFetchingNextPage) void list.fetchNextPage({ cancelRefetch: false });
   };
+  // A grid whose cards fit without a scroll bar is never scrolled: it asks for the next page as
+  // soon as it shows one that leaves its end in view.
+  const grid = useRef<HTMLDivElement>(null);
+  const { hasNextPage, isFetchingNextPage } = list;
+  useEffect(() => {
+    if (view === "grid" && grid.current && nearEnd(grid.current) && hasNextPage && !isFetchingNextPage) void list.fetchNextPage({ cancelRefetch: false });
+  }, [view, accounts.length, hasNextPage, isFetchingNextPage, list]);
   const add = () => (rights.canManage ? setCreating(true) : toast.warning(t("crm.noPermission")));
 
   let rows;
   if (view === "grid") {
     rows = (
-      <div className="kit-card-grid" role="list" aria-label={t("crm.accounts.listLabel")} onScroll={(e) => nearEnd(e.currentTarget) && more()}>
+      <div ref={grid} className="kit-card-grid" role="list" aria-label={t("crm.accounts.listLabel")} onScroll={(e) => nearEnd(e.currentTarget) && more()}>
         {accounts.map((a) => (
           <div role="listitem" key={a.id}>
             <AccountRow account={a} onOpen={open} card />

@@ -109,6 +109,18 @@ describe("the accounts list", () => {
     await waitFor(() => expect(screen.getAllByRole("listitem")[0].getAttribute("aria-setsize")).toBe("40"));
   }, 60_000);
 
+  it("in grid view, asks for page 2 when a first page of 20 fits without scrolling", async () => {
+    const view = renderAccounts({
+      [`POST ${CRM}/profile-lists/accounts`]: (r) => ({ body: r.search.includes("pageNumber=1") ? page(1, 20) : page(21, 3) }),
+    });
+    await screen.findByText("Account 1");
+    await waitFor(() => expect(view.queries.isFetching()).toBe(0));
+    fireEvent.click(screen.getByRole("radio", { name: "Grid view" }));
+    // jsdom lays nothing out: the grid's box holds its cards without a scroll bar.
+    expect(await screen.findByText("Account 23")).toBeTruthy();
+    expect(lists(view.requests).map((r) => new URLSearchParams(r.search).get("pageNumber"))).toEqual(["1", "2"]);
+  }, 60_000);
+
   it("sends the search trimmed once typing stops, and says when nothing matches", async () => {
     const view = renderAccounts({
       [`POST ${CRM}/profile-lists/accounts`]: (r) => ({ body: r.search.includes("searchTerm") ? { accounts: [] } : page(1, 2) }),
