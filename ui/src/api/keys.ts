@@ -113,6 +113,10 @@ export const mutationKeys = {
   dealCreate: (orgName: string, projectName: string) => ["deal", "create", orgName, projectName] as const,
   taskStatus: (orgName: string, projectName: string) => ["task", "update-status", orgName, projectName] as const,
   taskCreate: (orgName: string, projectName: string) => ["task", "create", orgName, projectName] as const,
+  workspaceCreate: ["workspace", "create"] as const,
+  bookingTypeCreate: ["desktop", "meetings", "types", "create"] as const,
+  bookingTypeUpdate: ["desktop", "meetings", "types", "update"] as const,
+  bookingTypeDelete: ["desktop", "meetings", "types", "delete"] as const,
 } as const;
 
 // Write scopes (`useOrderedWrite`): the writes of one scope reach the cloud one after another, in

@@ -14,6 +14,7 @@ import { pagePreferences } from "../stores/pageStores";
 import { DEFAULT_REGIONAL } from "../stores/regional";
 import { roleOf } from "./role";
 import { WindowRoot } from "./WindowRoot";
+import { wait } from "../lib/wait";
 
 declare global {
   var __CORVANE_HUD_ROOT__: Root | undefined;
@@ -70,7 +71,7 @@ export function boot(): void {
   const languageOrLate =
     bootSplashLanguage(pageStorage(), navigator.language) === FALLBACK_LANGUAGE
       ? undefined
-      : Promise.race([language, new Promise((done) => setTimeout(done, LANGUAGE_WAIT_MS))]);
+      : Promise.race([language, wait(LANGUAGE_WAIT_MS)]);
   if (!languageOrLate && !seeded) render();
   else void Promise.all([languageOrLate, seeded]).then(render);
 }

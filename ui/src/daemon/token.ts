@@ -1,11 +1,10 @@
 // The daemon's token, read by the native side from "ipc-token" in the data directory.
 import type { Shell } from "../shell";
 import { addBreadcrumb } from "../lib/reporting";
+import { wait } from "../lib/wait";
 
 export const TOKEN_ATTEMPTS = 3;
 export const TOKEN_RETRY_MS = 500;
-
-const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 // One attempt; a failure leaves a breadcrumb that never carries the token.
 export async function readTokenOnce(shell: Shell): Promise<string | null> {
@@ -24,7 +23,7 @@ export async function readTokenWithRetries(shell: Shell): Promise<string | null>
   for (let attempt = 1; attempt <= TOKEN_ATTEMPTS; attempt++) {
     const token = await readTokenOnce(shell);
     if (token) return token;
-    if (attempt < TOKEN_ATTEMPTS) await sleep(TOKEN_RETRY_MS);
+    if (attempt < TOKEN_ATTEMPTS) await wait(TOKEN_RETRY_MS);
   }
   return null;
 }

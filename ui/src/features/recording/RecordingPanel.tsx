@@ -24,6 +24,7 @@ import { Spinner } from "../../components/Spinner";
 import { languageName } from "./languageNames";
 import "./recording.css";
 import "../../i18n/chunkTexts/recording";
+import { wait } from "../../lib/wait";
 
 // How long the processing overlay stays before the meetings list is shown.
 export const PROCESSING_MS = 5000;
@@ -238,7 +239,7 @@ export function RecordingPanel({ controller = recordingController() }: { control
     setProcessing(true);
     try {
       await controller.stop();
-      await new Promise((r) => setTimeout(r, PROCESSING_MS));
+      await wait(PROCESSING_MS);
       await markMeetingsStale(queries);
       appStore.closeInstantMeeting();
       if (mounted.current) void navigate("/meetings");

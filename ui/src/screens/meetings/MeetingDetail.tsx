@@ -29,8 +29,8 @@ import { RenameDialog } from "./RenameDialog";
 import { DeleteMeetingDialog } from "./DeleteMeetingDialog";
 import "./meetings.css";
 import "../../i18n/chunkTexts/meetings";
+import { wait } from "../../lib/wait";
 
-const wait = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 function decodeId(raw: string | undefined): string {
   try {

@@ -19,17 +19,9 @@ import { runUpload, type UploadResult } from "./uploadFlow";
 import { ACCESS_TOAST_MS, acceptedFile, baseName, batchLanguageFor, formatBytes, isAccessFailure, MAX_UPLOAD_BYTES, titleFromFile, UPLOAD_EXTENSIONS, UPLOAD_SETTLE_MS } from "./uploadRules";
 import { useMeetingContext } from "./useMeetingContext";
 import "../../i18n/chunkTexts/meetings";
+import { wait } from "../../lib/wait";
 
 type Status = { kind: "idle" } | { kind: "uploading" } | { kind: "success"; result: UploadResult } | { kind: "error"; message: string };
-
-const wait = (ms: number, signal: AbortSignal) =>
-  new Promise<void>((resolve, reject) => {
-    const timer = setTimeout(resolve, ms);
-    signal.addEventListener("abort", () => {
-      clearTimeout(timer);
-      reject(signal.reason);
-    });
-  });
 
 export function UploadDialog({ open, onOpenChange }: { open: boolean; onOpenChange(open: boolean): void }) {
   const { t, i18n } = useTranslation();

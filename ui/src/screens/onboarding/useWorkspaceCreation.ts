@@ -1,7 +1,7 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useRef } from "react";
 import type { Me, NamedRef } from "../../api/account";
-import { keys } from "../../api/keys";
+import { keys, mutationKeys } from "../../api/keys";
 import { workspaceCloud } from "../../api/onboarding";
 import { invalidateKey } from "../../api/query";
 import { writeScope } from "../../api/scope";
@@ -18,7 +18,7 @@ export function useWorkspaceCreation() {
   const queries = useQueryClient();
   const memory = useRef<{ made: Made | null }>({ made: null });
   const mutation = useMutation<CreationResult, unknown, CreationInput>({
-    mutationKey: ["workspace", "create"],
+    mutationKey: mutationKeys.workspaceCreate,
     mutationFn: (input) =>
       createWorkspace(
         input,

@@ -1,7 +1,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { useTranslation } from "react-i18next";
-import { keys } from "../../api/keys";
+import { keys, mutationKeys } from "../../api/keys";
 import { invalidateKey } from "../../api/query";
 import { createMeetingType, deleteMeetingType, meetingTypesQuery, teamsQuery, updateMeetingType } from "../../api/scheduling";
 import { requireScope, useScope } from "../../api/scope";
@@ -28,7 +28,7 @@ export function useBookingWrites() {
   const scope = useScope();
   const typesKey = keys.meetings.types(scope.orgName, scope.projectName);
   const create = useMutation({
-    mutationKey: ["desktop", "meetings", "types", "create"],
+    mutationKey: mutationKeys.bookingTypeCreate,
     mutationFn: (body: Record<string, unknown>) => createMeetingType(requireScope(scope), body),
     onSuccess: async (created) => {
       track(AnalyticsEvent.MEETING_TYPE_CREATED, { meetingTypeId: String((created as { id?: unknown })?.id ?? "") });
@@ -38,7 +38,7 @@ export function useBookingWrites() {
     onError: (e) => reportAndToast(e, { source: "scheduling.create", toastMessage: t("scheduling.createFailed") }),
   });
   const update = useMutation({
-    mutationKey: ["desktop", "meetings", "types", "update"],
+    mutationKey: mutationKeys.bookingTypeUpdate,
     mutationFn: ({ id, body }: { id: string; body: Record<string, unknown> }) => updateMeetingType(requireScope(scope), id, body),
     onSuccess: async (_r, { id, body }) => {
       track(AnalyticsEvent.MEETING_TYPE_UPDATED, { meetingTypeId: id, fieldsChanged: Object.keys(body).length });
@@ -48,7 +48,7 @@ export function useBookingWrites() {
     onError: (e) => reportAndToast(e, { source: "scheduling.update", toastMessage: t("scheduling.updateFailed") }),
   });
   const remove = useMutation({
-    mutationKey: ["desktop", "meetings", "types", "delete"],
+    mutationKey: mutationKeys.bookingTypeDelete,
     mutationFn: (id: string) => deleteMeetingType(requireScope(scope), id),
     onSuccess: async (_r, id) => {
       track(AnalyticsEvent.MEETING_TYPE_DELETED, { meetingTypeId: id });

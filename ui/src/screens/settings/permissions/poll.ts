@@ -1,17 +1,17 @@
 // Waiting for the user to answer a permission prompt: check every 1500 ms until the answer is
 // decided, for at most 60 s from the start.
 
+import { wait } from "../../../lib/wait";
+
 export const POLL_INTERVAL_MS = 1500;
 export const POLL_LIMIT_MS = 60_000;
 
 export type PollOutcome = 1 | -1 | "timeout";
 
-const sleep = (ms: number) => new Promise<void>((done) => setTimeout(done, ms));
-
 export async function pollPermission(check: () => Promise<unknown>, now: () => number = Date.now): Promise<PollOutcome> {
   const start = now();
   for (;;) {
-    await sleep(POLL_INTERVAL_MS);
+    await wait(POLL_INTERVAL_MS);
     if (now() - start >= POLL_LIMIT_MS) return "timeout";
     let code: unknown = 0;
     try {
