@@ -16,6 +16,7 @@
 #include "config/embedded_assets.hpp"
 #include "lib/capture_host.hpp"
 #include "lib/commands.hpp"
+#include "lib/install_jobs.hpp"
 #include "lib/setup_app.hpp"
 #include "lib/targets.hpp"
 #include "plugins/daemon_spawner/daemon_lifecycle.hpp"
@@ -140,6 +141,8 @@ int run_app(Startup startup) {
     // What a capture is made of: the real device threads, the route probe and the signal steps.
     builder.manage(std::make_shared<audio::CaptureServices>(program_capture_services(
         audio::mic_capture_thread, audio::run_loopback_capture, [] { return audio::detect_output_route(); })));
+    // Repairs under way, which the exit cancels and waits for.
+    builder.manage(std::make_shared<InstallJobs>());
     // Meeting detection over the platform's process list, windows and sound server.
     builder.manage(std::make_shared<meeting_detector::MeetingDetector>(meeting_detector::platform_detector_services()));
 
@@ -185,6 +188,8 @@ int run_app(Startup startup) {
         // A running capture goes through its whole end before anything else is torn down:
         // the recording and the meeting log are finished and its threads joined.
         if (e == shell::RunEvent::ExitRequested) end_running_capture(a);
+        // Downloads of a repair or an update end now; an installation under way may finish.
+        if (auto jobs = a.state<InstallJobs>(); jobs && e == shell::RunEvent::ExitRequested) jobs->close(kInstallExitWait);
         on_run_event(on_shutdown, e);
     });
 }

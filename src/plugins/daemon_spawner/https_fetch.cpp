@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -13,6 +14,13 @@
 
 namespace corvane::plugins::daemon_spawner {
 namespace {
+
+// Set once by the exit; every transfer under way ends at its next progress call, and none starts.
+std::atomic<bool> g_cancelled{false};
+
+constexpr std::string_view kCancelled = "the download was cancelled: the program is exiting";
+
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_cancelled.load() ? 1 : 0; }
 
 struct Sink {
     std::size_t max_bytes = 0;
@@ -52,6 +60,7 @@ Result<long> run(const std::string& url, const FetchLimits& limits, Sink& sink) 
         return fail("{} is {}", text::url_for_log(url),
                     limits.loopback_http ? "neither an https URL nor plain http on a loopback address" : "not an https URL");
     }
+    if (g_cancelled.load()) return fail("{}", kCancelled);
     const bool plain = !url.starts_with("https://");
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return fail("cannot start an HTTP transfer");
@@ -76,7 +85,11 @@ Result<long> run(const std::string& url, const FetchLimits& limits, Sink& sink) 
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    // Called about once a second even while nothing arrives, so a cancel ends a stalled transfer.
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_ABORTED_BY_CALLBACK) return fail("{}", kCancelled);
     if (sink.too_big || rc == CURLE_FILESIZE_EXCEEDED) return fail("the download is larger than {} bytes", limits.max_bytes);
     if (sink.write_failed) return fail("cannot store the download");
     if (rc != CURLE_OK) return fail("{}", error[0] != '\0' ? error : curl_easy_strerror(rc));
@@ -86,6 +99,8 @@ Result<long> run(const std::string& url, const FetchLimits& limits, Sink& sink) 
 }
 
 }  // namespace
+
+void cancel_transfers() { g_cancelled.store(true); }
 
 void init_https_fetch() {
     static std::once_flag once;

@@ -43,6 +43,10 @@ struct FetchedText {
 // the thread instead of being left behind.
 void init_https_fetch();
 
+// Ends every transfer under way (within about a second) and refuses new ones, for the rest of
+// the process: the exit calls it so that no download outlives the program.
+void cancel_transfers();
+
 [[nodiscard]] Result<FetchedText> fetch_text(const std::string& url, const FetchLimits& limits);
 
 // Streams the body into `dest` (created 0600, replaced); fails on any status but 200.

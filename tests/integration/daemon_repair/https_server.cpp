@@ -20,6 +20,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <thread>
+#include <atomic>
+#include <chrono>
+#include <set>
 
 namespace corvane::testing {
 
@@ -30,6 +33,8 @@ using tcp = net::ip::tcp;
 
 struct HttpsServer::Impl {
     std::map<std::string, std::string> bodies;
+    std::set<std::string> trickled;
+    std::atomic<bool> stopping{false};
     net::io_context ctx;
     net::ssl::context tls{net::ssl::context::tls_server};
     tcp::acceptor acceptor{ctx};
@@ -80,6 +85,22 @@ struct HttpsServer::Impl {
         http::read(stream, buffer, req, ec);
         if (ec) return;
         const std::string target(req.target());
+        bool trickle = false;
+        {
+            std::lock_guard lock(mu);
+            trickle = trickled.contains(target);
+            if (trickle) requested.push_back(target);
+        }
+        if (trickle) {
+            // A body that never ends: a byte now and then, until the client goes or the server stops.
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\nConnection: close\r\n\r\n";
+            net::write(stream, net::buffer(head), ec);
+            while (!ec && !stopping.load()) {
+                net::write(stream, net::buffer("x", 1), ec);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            return;
+        }
         http::response<http::string_body> res;
         res.version(11);
         res.keep_alive(false);
@@ -150,6 +171,7 @@ HttpsServer::HttpsServer(PlainHttp plain) : impl_(std::make_unique<Impl>()) {
 }
 
 HttpsServer::~HttpsServer() {
+    impl_->stopping = true;
     impl_->ctx.stop();
     impl_->thread.join();
 }
@@ -161,6 +183,11 @@ std::string HttpsServer::url(const std::string& path) const {
 void HttpsServer::serve(const std::string& path, std::string body) {
     std::lock_guard lock(impl_->mu);
     impl_->bodies[path] = std::move(body);
+}
+
+void HttpsServer::trickle(const std::string& path) {
+    std::lock_guard lock(impl_->mu);
+    impl_->trickled.insert(path);
 }
 
 std::vector<std::string> HttpsServer::requested() const {

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] std::string url(const std::string& path) const;
     [[nodiscard]] std::vector<std::string> requested() const;
     void serve(const std::string& path, std::string body);
+    // Answers `path` with a body that never ends: a byte every 200 ms.
+    void trickle(const std::string& path);
 
 private:
     struct Impl;

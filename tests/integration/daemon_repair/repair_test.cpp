@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "build_binary.hpp"
 #include "cloud_stand_in.hpp"
@@ -682,6 +683,35 @@ TEST_F(HeadlessRepair, APackageWithABadSignatureIsRepliedAndTheProgramGoesOn) {
     }
     EXPECT_EQ(server.requested(), (std::vector<std::string>{"/desktop/latest.json", "/pkg.tar.gz"}));
     EXPECT_EQ(proxy.targets(), (std::vector<std::string>{host + ":443", host + ":443"}));
+}
+
+// The program asked to exit while a repair downloads: the download is cancelled and the program
+// ends, with its installation as it was. The package here never finishes arriving, so without
+// the cancel the exit would wait for it for ever.
+TEST_F(HeadlessRepair, AnExitDuringARepairCancelsItsDownloadAndEnds) {
+    const std::string endpoint = config::build::updater_manifest_url;
+    const std::string loopback = "http://127.0.0.1:";
+    if (!endpoint.starts_with(loopback)) GTEST_SKIP() << "this build's updates come from " << endpoint;
+    ASSERT_EQ(enter_private_network(), "");
+    const auto port = static_cast<std::uint16_t>(std::stoi(endpoint.substr(loopback.size())));
+    testing::HttpsServer server(testing::PlainHttp{port});
+    server.serve("/desktop/latest.json", manifest("0.2.1", server.url("/pkg.tar.gz"), Signer().sign("x")));
+    server.trickle("/pkg.tar.gz");
+    const auto before = files::read_bytes(installation_ / "corvane-hud");
+    corvane::testing::HeadlessDriver hud(env(""), {}, program_.string());
+    hud.invoke(1, "repair_installation");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto downloading = [&] {
+        const auto r = server.requested();
+        return std::find(r.begin(), r.end(), "/pkg.tar.gz") != r.end();
+    };
+    while (!downloading() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(downloading()) << hud.stderr_text();
+    hud.invoke(2, "plugin:process|exit", Json{{"code", 0}});
+    EXPECT_EQ(hud.wait_exit(std::chrono::seconds(120)), 0) << hud.stderr_text();
+    EXPECT_EQ(files::read_bytes(installation_ / "corvane-hud"), before);
+    EXPECT_TRUE(is_installation(installation_));
+    EXPECT_EQ(files::read_bytes(dir_ / "data" / "daemon-health.json").value_or(""), R"({"consecutive_failed_starts":2})");
 }
 
 // A package installed by the program itself replaces its own folder and nothing beside it: the
