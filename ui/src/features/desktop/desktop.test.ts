@@ -115,6 +115,7 @@ describe("updates", () => {
         latest: () => "You are already on the latest version.",
         installing: (v) => `Installing ${v}...`,
         checkFailed: () => "Update check failed.",
+        installFailed: () => "Update installation failed.",
         restartsAfterRecording: () => "Corvane restarts when the recording ends.",
       },
       offer: (u, i) => {
@@ -168,11 +169,15 @@ describe("updates", () => {
     expect(seen).toEqual(["offer 0.3.0", "restart"]);
   });
 
-  it("reports a failed installation and shows its text, with no restart", async () => {
-    const { service, deps, seen } = setup({ install: async () => Promise.reject("signature of the package does not match the key") });
+  it.each([
+    ["with its text", "signature of the package does not match the key", "signature of the package does not match the key"],
+    ["without a message", {}, "Update installation failed."],
+    ["with a blank message", new Error("  "), "Update installation failed."],
+  ])("reports a failed installation and shows it %s, with no restart", async (_name, failure, shown) => {
+    const { service, deps, seen } = setup({ install: async () => Promise.reject(failure) });
     expect(await service.install(found)).toBe("Installing 0.3.0...");
-    await vi.waitFor(() => expect(seen).toContain("error signature of the package does not match the key"));
-    expect(seen).toEqual(["report updater-install", "error signature of the package does not match the key"]);
+    await vi.waitFor(() => expect(seen).toContain(`error ${shown}`));
+    expect(seen).toEqual(["report updater-install", `error ${shown}`]);
     expect(deps.restart).not.toHaveBeenCalled();
     expect(service.phase()).toBe("idle");
   });

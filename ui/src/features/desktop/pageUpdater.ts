@@ -28,6 +28,7 @@ export function pageUpdates(): UpdateService {
       latest: () => i18n.t("desktop.updates.latest"),
       installing: (version) => i18n.t("desktop.updates.installing", { version }),
       checkFailed: () => i18n.t("desktop.updates.checkFailed"),
+      installFailed: () => i18n.t("desktop.updates.installFailed"),
       restartsAfterRecording: () => i18n.t("desktop.updates.restartsAfterRecording"),
     },
     offer(update, install) {

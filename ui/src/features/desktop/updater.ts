@@ -16,6 +16,7 @@ export interface UpdaterTexts {
   latest(): string;
   installing(version: string): string;
   checkFailed(): string;
+  installFailed(): string;
   restartsAfterRecording(): string;
 }
 
@@ -106,7 +107,7 @@ export function createUpdateService(deps: UpdaterDeps): UpdateService {
         } catch (error) {
           setPhase("idle");
           deps.report(error, "updater-install");
-          deps.error(messageOf(error) ?? JSON.stringify(error));
+          deps.error(messageOf(error) ?? deps.texts.installFailed());
           return;
         }
         const recording = deps.recordingSettled();

@@ -38,6 +38,7 @@ const enUS = {
     latest: "You are already on the latest version.",
     installing: "Installing {{version}}...",
     checkFailed: "Update check failed.",
+    installFailed: "Update installation failed.",
     restartsAfterRecording: "Corvane restarts when the recording ends.",
   },
 };
@@ -81,6 +82,7 @@ const es: DesktopTexts = {
     latest: "Ya tienes la versión más reciente.",
     installing: "Instalando {{version}}...",
     checkFailed: "No se pudo buscar actualizaciones.",
+    installFailed: "No se pudo instalar la actualización.",
     restartsAfterRecording: "Corvane se reiniciará cuando termine la grabación.",
   },
 };
@@ -122,6 +124,7 @@ const fr: DesktopTexts = {
     latest: "Vous avez déjà la dernière version.",
     installing: "Installation de {{version}}...",
     checkFailed: "La recherche de mises à jour a échoué.",
+    installFailed: "Impossible d'installer la mise à jour.",
     restartsAfterRecording: "Corvane redémarrera à la fin de l'enregistrement.",
   },
 };
@@ -163,6 +166,7 @@ const de: DesktopTexts = {
     latest: "Sie verwenden bereits die neueste Version.",
     installing: "{{version}} wird installiert...",
     checkFailed: "Die Suche nach Updates ist fehlgeschlagen.",
+    installFailed: "Das Update konnte nicht installiert werden.",
     restartsAfterRecording: "Corvane startet neu, sobald die Aufnahme endet.",
   },
 };
@@ -204,6 +208,7 @@ const ptBR: DesktopTexts = {
     latest: "Você já está na versão mais recente.",
     installing: "Instalando {{version}}...",
     checkFailed: "Falha ao verificar atualizações.",
+    installFailed: "Não foi possível instalar a atualização.",
     restartsAfterRecording: "O Corvane reinicia quando a gravação terminar.",
   },
 };
@@ -245,6 +250,7 @@ const hi: DesktopTexts = {
     latest: "आप पहले से नवीनतम संस्करण पर हैं।",
     installing: "{{version}} इंस्टॉल हो रहा है...",
     checkFailed: "अपडेट जाँच विफल रही।",
+    installFailed: "अपडेट इंस्टॉल नहीं हो सका।",
     restartsAfterRecording: "रिकॉर्डिंग समाप्त होने पर Corvane पुनः आरंभ होगा।",
   },
 };

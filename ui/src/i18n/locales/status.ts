@@ -7,6 +7,12 @@ const enUS = {
   repairing: "Repairing...",
   offlineLocked: "The app stays locked until the daemon is reachable.",
   onboardingError: "Onboarding error ({{step}}): {{error}}",
+  issue: {
+    permission: "Permission issue: {{message}}",
+    websocket: "Connection issue: {{message}}",
+    ipc: "App bridge issue: {{message}}",
+    validation: "Validation issue: {{message}}",
+  },
 };
 
 export type StatusTexts = typeof enUS;
@@ -18,6 +24,12 @@ const es: StatusTexts = {
   repairing: "Reparando...",
   offlineLocked: "La aplicación sigue bloqueada hasta que el servicio esté disponible.",
   onboardingError: "Error de incorporación ({{step}}): {{error}}",
+  issue: {
+    permission: "Problema de permisos: {{message}}",
+    websocket: "Problema de conexión: {{message}}",
+    ipc: "Problema con el puente de la aplicación: {{message}}",
+    validation: "Problema de validación: {{message}}",
+  },
 };
 
 const fr: StatusTexts = {
@@ -27,6 +39,12 @@ const fr: StatusTexts = {
   repairing: "Réparation...",
   offlineLocked: "L'application reste verrouillée tant que le service est injoignable.",
   onboardingError: "Erreur d'intégration ({{step}}) : {{error}}",
+  issue: {
+    permission: "Problème d'autorisation : {{message}}",
+    websocket: "Problème de connexion : {{message}}",
+    ipc: "Problème de liaison de l'application : {{message}}",
+    validation: "Problème de validation : {{message}}",
+  },
 };
 
 const de: StatusTexts = {
@@ -36,6 +54,12 @@ const de: StatusTexts = {
   repairing: "Wird repariert...",
   offlineLocked: "Die App bleibt gesperrt, bis der Dienst erreichbar ist.",
   onboardingError: "Fehler beim Einrichten ({{step}}): {{error}}",
+  issue: {
+    permission: "Berechtigungsproblem: {{message}}",
+    websocket: "Verbindungsproblem: {{message}}",
+    ipc: "Problem mit der App-Brücke: {{message}}",
+    validation: "Validierungsproblem: {{message}}",
+  },
 };
 
 const ptBR: StatusTexts = {
@@ -45,6 +69,12 @@ const ptBR: StatusTexts = {
   repairing: "Reparando...",
   offlineLocked: "O app fica bloqueado até que o serviço esteja acessível.",
   onboardingError: "Erro na integração ({{step}}): {{error}}",
+  issue: {
+    permission: "Problema de permissão: {{message}}",
+    websocket: "Problema de conexão: {{message}}",
+    ipc: "Problema na ponte do aplicativo: {{message}}",
+    validation: "Problema de validação: {{message}}",
+  },
 };
 
 const hi: StatusTexts = {
@@ -54,6 +84,12 @@ const hi: StatusTexts = {
   repairing: "ठीक किया जा रहा है...",
   offlineLocked: "सेवा उपलब्ध होने तक ऐप लॉक रहेगा।",
   onboardingError: "ऑनबोर्डिंग त्रुटि ({{step}}): {{error}}",
+  issue: {
+    permission: "अनुमति की समस्या: {{message}}",
+    websocket: "कनेक्शन की समस्या: {{message}}",
+    ipc: "ऐप ब्रिज की समस्या: {{message}}",
+    validation: "सत्यापन की समस्या: {{message}}",
+  },
 };
 
 export const statusTexts = { "en-US": enUS, es, fr, de, "pt-BR": ptBR, hi };

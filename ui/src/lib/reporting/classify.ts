@@ -19,14 +19,21 @@ function firstListedMessage(v: unknown): string | undefined {
 }
 
 export function errorMessage(raw: unknown, fallback = "Unknown error"): string {
+  return messageOf(raw, fallback, new Set());
+}
+
+// `seen` holds the objects already asked: a cause that leads back to one of them says nothing new.
+function messageOf(raw: unknown, fallback: string, seen: Set<object>): string {
   if (typeof raw === "string") return raw || fallback;
   if (raw instanceof Error) return firstListedMessage(raw.cause) ?? (raw.message || fallback);
   if (isObject(raw)) {
+    if (seen.has(raw)) return fallback;
+    seen.add(raw);
     const direct = firstListedMessage(raw) ?? (nonEmpty(raw.message) ? raw.message : undefined);
     if (direct) return direct;
     for (const member of ["error", "reason", "cause"]) {
       if (!(member in raw)) continue;
-      const derived = errorMessage(raw[member], fallback);
+      const derived = messageOf(raw[member], fallback, seen);
       if (derived !== fallback) return derived;
     }
   }
@@ -61,14 +68,16 @@ export function classifyError(raw: unknown, source?: string, fallback?: string):
   return { kind, message, source: src, signature: `${kind}:${src}:${message}`, raw };
 }
 
-const PREFIX: Record<ErrorKind, string> = {
-  permission: "Permission issue: ",
-  websocket: "Connection issue: ",
-  ipc: "App bridge issue: ",
-  validation: "Validation issue: ",
-  unknown: "",
+// The toast's text: the message after the kind's words, in the interface's language (`say` is
+// the page's translation, given the key of the kind's template and the message).
+export type IssueKey = "status.issue.permission" | "status.issue.websocket" | "status.issue.ipc" | "status.issue.validation";
+const ISSUE: Record<Exclude<ErrorKind, "unknown">, IssueKey> = {
+  permission: "status.issue.permission",
+  websocket: "status.issue.websocket",
+  ipc: "status.issue.ipc",
+  validation: "status.issue.validation",
 };
 
-export function toastText(error: ClassifiedError): string {
-  return PREFIX[error.kind] + error.message;
+export function toastText(error: ClassifiedError, say: (key: IssueKey, message: string) => string, message = error.message): string {
+  return error.kind === "unknown" ? message : say(ISSUE[error.kind], message);
 }

@@ -27,20 +27,27 @@ function fakeClient() {
 
 const settings = { endpoint: "https://key@o1.ingest.example/1", release: "0.2.0-64", environment: "production" };
 
+// A rejection whose cause leads back to itself, the way some libraries wrap their errors.
+function selfCaused() {
+  const e: { name: string; cause?: unknown; error?: unknown } = { name: "Wrapped" };
+  e.cause = { error: e };
+  return e;
+}
+
 describe("classification", () => {
   it.each([
-    ["Connection refused by peer", "websocket", "websocket", "Connection issue: Connection refused by peer"],
-    [{ kind: "Auth", message: "bad code" }, "permission", "unhandled-rejection", "Permission issue: bad code"],
-    [{ kind: "ipc", message: "Failed to read IPC token" }, "ipc", "unhandled-rejection", "App bridge issue: Failed to read IPC token"],
-    [{ kind: "InputError", message: "x" }, "validation", "unhandled-rejection", "Validation issue: x"],
-    [new Error("Command foo not found"), "ipc", "unhandled-rejection", "App bridge issue: Command foo not found"],
-    [new Error("field is required"), "validation", "unhandled-rejection", "Validation issue: field is required"],
-    [new Error("screen recording blocked"), "permission", "unhandled-rejection", "Permission issue: screen recording blocked"],
+    ["Connection refused by peer", "websocket", "websocket", "status.issue.websocket | Connection refused by peer"],
+    [{ kind: "Auth", message: "bad code" }, "permission", "unhandled-rejection", "status.issue.permission | bad code"],
+    [{ kind: "ipc", message: "Failed to read IPC token" }, "ipc", "unhandled-rejection", "status.issue.ipc | Failed to read IPC token"],
+    [{ kind: "InputError", message: "x" }, "validation", "unhandled-rejection", "status.issue.validation | x"],
+    [new Error("Command foo not found"), "ipc", "unhandled-rejection", "status.issue.ipc | Command foo not found"],
+    [new Error("field is required"), "validation", "unhandled-rejection", "status.issue.validation | field is required"],
+    [new Error("screen recording blocked"), "permission", "unhandled-rejection", "status.issue.permission | screen recording blocked"],
     [new Error("something broke"), "unknown", "global-error", "something broke"],
-    [Object.assign(new Error("aborted"), { name: "AbortError" }), "ipc", "unhandled-rejection", "App bridge issue: aborted"],
+    [Object.assign(new Error("aborted"), { name: "AbortError" }), "ipc", "unhandled-rejection", "status.issue.ipc | aborted"],
   ])("%j is %s from %s and toasts %j", (raw, kind, source, toast) => {
     const c = classifyError(raw);
-    expect([c.kind, c.source, toastText(c)]).toEqual([kind, source, toast]);
+    expect([c.kind, c.source, toastText(c, (key, message) => `${key} | ${message}`)]).toEqual([kind, source, toast]);
     expect(c.signature).toBe(`${kind}:${source}:${c.message}`);
   });
 
@@ -53,6 +60,8 @@ describe("classification", () => {
     [{ cause: "text cause" }, undefined, "text cause"],
     [42, "fallback", "fallback"],
     [null, undefined, "Unknown error"],
+    [selfCaused(), "Nothing to say", "Nothing to say"],
+    [{ error: selfCaused(), reason: { message: "the reason" } }, undefined, "the reason"],
   ])("the message of %j (fallback %j) is %j", (raw, fallback, want) => {
     expect(classifyError(raw, undefined, fallback).message).toBe(want);
   });

@@ -29,7 +29,7 @@ export function NotetakerDialog({ open, onOpenChange }: { open: boolean; onOpenC
     try {
       await sendNotetaker(requireScope(scope), joinBody(values));
     } catch (error) {
-      reportAndToast(error, { source: "meetings.notetaker", toastMessage: error instanceof Error && error.message ? error.message : t("meetings.notetakerFailed") });
+      reportAndToast(error, { source: "meetings.notetaker", toastMessage: t("meetings.notetakerFailed") });
       return;
     }
     await invalidateKey(queries, keys.meetings.all());

@@ -44,7 +44,7 @@ export function ScheduleDialog({ open, onOpenChange, timezone }: { open: boolean
     try {
       await bookMeeting(requireScope(scope), bookingBody(values, timezone));
     } catch (error) {
-      reportAndToast(error, { source: "scheduling.book", toastMessage: error instanceof Error && error.message ? error.message : t("scheduling.bookFailed") });
+      reportAndToast(error, { source: "scheduling.book", toastMessage: t("scheduling.bookFailed") });
       return;
     }
     await invalidateKey(queries, keys.meetings.all());
