@@ -17,11 +17,11 @@ import { ErrorState } from "../../../components/ErrorState";
 import { Field } from "../../../components/Field";
 import { Skeleton } from "../../../components/Skeleton";
 import { TextInput } from "../../../components/TextInput";
-import { captureError } from "../../../lib/reporting";
 import { shell } from "../../../shell";
 import { IMAGE_EXTENSIONS, imageType, uploadFileName } from "../uploadFile";
 import { needsCheck, shouldSave, usernameNote } from "./username";
 import "../../../i18n/chunkTexts/settings";
+import { reportAndToast } from "../../../api/toast";
 
 export const USERNAME_PAUSE_MS = 500;
 // The product's public web address, before the username in shared links.
@@ -59,8 +59,7 @@ function Photo({ name, picture, personId }: { name: string; picture: string | nu
       const file = await shell().facilities.readFileBlob(path);
       await uploadProfilePhoto(personId, file, fileName, imageType(fileName));
     } catch (error) {
-      captureError(error, { source: "profile-change-photo" });
-      toast.error(t("settings.profile.photoFailed"));
+      reportAndToast(error, { source: "profile-change-photo", toastMessage: t("settings.profile.photoFailed") });
     } finally {
       setBusy(false);
       void queries.invalidateQueries({ queryKey: keys.me() });
@@ -116,8 +115,7 @@ function ProfileForm({ initialName, initialSlug, email, picture, personId }: { i
           toast.success(t("settings.profile.nameUpdated"));
         },
         onError: (error) => {
-          captureError(error, { source: "profile-tab-save-name" });
-          toast.error(t("settings.profile.saveFailed"));
+          reportAndToast(error, { source: "profile-tab-save-name", toastMessage: t("settings.profile.saveFailed") });
         },
       },
     );
@@ -149,8 +147,7 @@ function ProfileForm({ initialName, initialSlug, email, picture, personId }: { i
           toast.success(t("settings.profile.usernameUpdated"));
         },
         onError: (error) => {
-          captureError(error, { source: "profile-tab-save-username" });
-          toast.error(t("settings.profile.saveFailed"));
+          reportAndToast(error, { source: "profile-tab-save-username", toastMessage: t("settings.profile.saveFailed") });
           setSlug(savedSlug.current);
         },
       },

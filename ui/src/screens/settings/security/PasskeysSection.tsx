@@ -2,11 +2,10 @@ import { useQueryClient } from "@tanstack/react-query";
 import { KeyRound, Laptop, Monitor, Smartphone, Trash2, Usb } from "lucide-react";
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { userErrorText } from "../../../api/userErrorText";
 import { keys } from "../../../api/keys";
 import { invalidateKey } from "../../../api/query";
 import { completePasskeyRegistration, removePasskey, startPasskeyRegistration, usePasskeys, type Passkey } from "../../../api/security";
-import { reportAndToast } from "../../../api/toast";
+import { reportAndToast, reportFailure } from "../../../api/toast";
 import { Button } from "../../../components/Button";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
 import { Dialog } from "../../../components/Dialog";
@@ -14,7 +13,6 @@ import { Field } from "../../../components/Field";
 import { IconButton } from "../../../components/IconButton";
 import { Skeleton } from "../../../components/Skeleton";
 import { TextInput } from "../../../components/TextInput";
-import { captureError } from "../../../lib/reporting";
 import { passkeysSupported, registerPasskey } from "./credential";
 import { deviceOf, lastUsedDate, type PasskeyDevice } from "./rows";
 import { Section } from "./Section";
@@ -59,8 +57,7 @@ export function PasskeysSection({ supported = passkeysSupported }: { supported?:
       setNaming(false);
       void invalidateKey(queries, keys.passkeys());
     } catch (e) {
-      captureError(e, { source: "use-passkeys" }, { message: "[use-passkeys] registration ceremony failed" });
-      setError(userErrorText(e, t("security.passkeyFailed")));
+      setError(reportFailure(e, { source: "use-passkeys", toastMessage: t("security.passkeyFailed"), context: { message: "[use-passkeys] registration ceremony failed" } }));
     } finally {
       running.current = false;
       setRegistering(false);

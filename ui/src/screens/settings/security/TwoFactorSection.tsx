@@ -5,15 +5,13 @@ import { toast } from "sonner";
 import { keys } from "../../../api/keys";
 import { invalidateKey } from "../../../api/query";
 import { confirmTotp, removeEnrollment, startTotpEnrollment, useMfaEnrollments, type TotpEnrollment } from "../../../api/security";
-import { reportAndToast } from "../../../api/toast";
-import { userErrorText } from "../../../api/userErrorText";
+import { reportAndToast, reportFailure } from "../../../api/toast";
 import { Badge } from "../../../components/Badge";
 import { Button } from "../../../components/Button";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
 import { Dialog } from "../../../components/Dialog";
 import { QrCode } from "../../../components/QrCode";
 import { Skeleton } from "../../../components/Skeleton";
-import { captureError } from "../../../lib/reporting";
 import { CodeSlots } from "./CodeSlots";
 import { verifiedEnrollment } from "./rows";
 import { Section } from "./Section";
@@ -78,8 +76,7 @@ export function TwoFactorSection() {
       setStep("recovery");
       void invalidateKey(queries, keys.mfaEnrollments());
     } catch (e) {
-      captureError(e, { source: "use-mfa" }, { message: "[use-mfa] confirm totp code failed" });
-      setError(userErrorText(e, t("security.codeFailed")));
+      setError(reportFailure(e, { source: "use-mfa", toastMessage: t("security.codeFailed"), context: { message: "[use-mfa] confirm totp code failed" } }));
     } finally {
       confirmRunning.current = false;
       setConfirming(false);
