@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { createMockShellHost, type MockShellHost } from "../../../shell";
 import { renderScreen } from "../../../test/renderScreen";
 import "../settingsCloud";
-import PermissionsTab from "./PermissionsTab";
+import PermissionsTab, { RECHECK_AFTER_OPEN_MS } from "./PermissionsTab";
 import { deviceEntries, selectedIndex } from "./devices";
 import { POLL_INTERVAL_MS, POLL_LIMIT_MS, pollPermission } from "./poll";
 
@@ -141,6 +141,45 @@ describe("the Permissions tab", () => {
     fireEvent.click(screen.getByRole("combobox", { name: "Input Device" }));
     const options = await screen.findAllByRole("option");
     expect(options.map((o) => o.getAttribute("aria-selected"))).toEqual(["false", "false", "true"]);
+  }, 60_000);
+
+  it.each([
+    [
+      "the notification settings",
+      { "plugin:notification|is_permission_granted": () => false },
+      () => within(screen.getByRole("group", { name: "Notification Permission" })).findByRole("button", { name: "Open System Settings" }),
+      "plugin:notification|is_permission_granted",
+    ],
+    [
+      "the microphone settings",
+      { audio_list_devices: () => [], audio_check_microphone_permission: () => -1 },
+      () => screen.findByRole("button", { name: "Microphone permission" }),
+      "audio_list_devices",
+    ],
+  ])("reads the state again 2000 ms after opening %s, and not once the tab is gone", async (_what, answers, button, recheck) => {
+    const host = nativeHost(answers);
+    const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+    const first = renderScreen(<PermissionsTab />, { host });
+    const open = await button();
+    vi.useFakeTimers();
+    fireEvent.click(open);
+    await flush();
+    const before = count(host, recheck);
+    await act(async () => void (await vi.advanceTimersByTimeAsync(RECHECK_AFTER_OPEN_MS)));
+    expect(count(host, recheck)).toBe(before + 1);
+    vi.useRealTimers();
+    first.unmount();
+
+    const second = renderScreen(<PermissionsTab />, { host });
+    const again = await button();
+    vi.useFakeTimers();
+    fireEvent.click(again);
+    await flush();
+    const opened = count(host, recheck);
+    second.unmount();
+    await act(async () => void (await vi.advanceTimersByTimeAsync(5 * RECHECK_AFTER_OPEN_MS)));
+    expect(count(host, recheck)).toBe(opened);
+    expect(vi.getTimerCount()).toBe(0);
   }, 60_000);
 
   it("reads every state again when the window regains focus", async () => {
