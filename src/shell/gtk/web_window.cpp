@@ -144,6 +144,7 @@ WebWindow::WebWindow(App& app, const config::WindowDefinition& def, const WebWin
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(window_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
     apply_definition(setup.icon);
     // Hidden windows exist on the display too, with their hints set, ready to be shown.
     gtk_widget_realize(window_);
@@ -433,6 +434,19 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     }
     self->close();
     return TRUE;
+}
+
+gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    // Only to a page that asked: nobody else needs the many events of a drag held for them.
+    if (self->destroyed_ || self->view_ == nullptr || !self->hold_.page_has_listened(kMovedEvent)) return FALSE;
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(self->window_), &x, &y);
+    if (self->told_position_ == std::pair{x, y}) return FALSE;
+    self->told_position_ = std::pair{x, y};
+    const int scale = gtk_widget_get_scale_factor(self->window_);
+    self->evaluate(event_delivery_script(kMovedEvent, to_compact(Json{{"x", x * scale}, {"y", y * scale}})));
+    return FALSE;
 }
 
 void WebWindow::on_first_paint_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include <gtk/gtk.h>
@@ -21,6 +23,10 @@ namespace corvane::shell::gtk {
 
 // Told to a page that takes its window's close requests, with {"label"}.
 inline constexpr std::string_view kCloseRequestedEvent = "window:close-requested";
+// The window's place changed ({x, y}: its outer position in physical pixels, as the window
+// facility's outer_position reports it). A drag the window manager runs ends without any button
+// release reaching the page, so this is how a page learns where it was dragged to.
+inline constexpr std::string_view kMovedEvent = "window:moved";
 
 struct WebWindowSetup {
     WebKitWebContext* context = nullptr;
@@ -92,6 +98,7 @@ private:
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static void on_view_close(WebKitWebView*, gpointer self);
     static void on_first_paint_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
 
@@ -117,6 +124,8 @@ private:
     bool take_close_requests_ = false;
     PageEventHold hold_;
     std::size_t dropped_logged_ = 0;
+    // The place last told to the page.
+    std::optional<std::pair<int, int>> told_position_;
 };
 
 }  // namespace corvane::shell::gtk

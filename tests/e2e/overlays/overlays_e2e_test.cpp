@@ -133,6 +133,78 @@ TEST_F(OverlaysE2E, ARecordingShowsTheHudClosingItShowsThePillAndTheStopPutsBoth
     stand_ins.stop_cloud();
 }
 
+// A user drags the pill by its handle on a desktop with a window manager: the shell hands the press
+// to the window manager, which moves the window and takes the button's release itself. The pill
+// still keeps the place it was dragged to.
+TEST_F(OverlaysE2E, ThePillDraggedThroughTheWindowManagerKeepsItsNewPlace) {
+    env = testing::program_environment(dir.string(), xvfb.display());
+    testing::Child wm({"openbox", "--sm-disable"}, env, (dir / "openbox.log").string());
+    ASSERT_TRUE(testing::eventually(
+        [&] { return testing::run_capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, env).find("window id") != std::string::npos; },
+        60s))
+        << "the window manager did not come up: " << file_text(dir / "openbox.log");
+    const fs::path prefs = dir / "config" / "com.corvane.desktop" / "app-preferences.json";
+    program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
+    ASSERT_TRUE(program->ok());
+
+    // The pill as a recording with the hud closed shows it.
+    program->in("main", "window.__CORVANE__.emitTo('pill', 'pill:recording-state', {recording: true, startedAt: Date.now()}); return null;");
+    ASSERT_TRUE(becomes_visible("pill", true)) << program_log();
+    const auto outer = [&] { return program->await_in("pill", "window.__CORVANE__.facility('window', 'outer_position', {label: 'pill'})"); };
+    EXPECT_TRUE(testing::eventually([&] { return outer() == Json{{"ok", {{"x", 20}, {"y", 200}}}}; }, 60s)) << outer().dump();
+    const auto handle = program->await_in(
+        "pill",
+        "window.__CORVANE__.facility('window', 'inner_position', {label: 'pill'}).then(p => {"
+        " const r = document.querySelector('.pill-handle').getBoundingClientRect();"
+        " return [Math.round(p.x + r.left + r.width / 2), Math.round(p.y + r.top + r.height / 2)]; })");
+    ASSERT_TRUE(handle.contains("ok") && handle["ok"].is_array()) << handle.dump();
+    const int hx = handle["ok"][0].get<int>();
+    const int hy = handle["ok"][1].get<int>();
+    // Releases that reach the page, counted to show the window manager took this one.
+    program->in("pill", "window.__releases = 0; window.addEventListener('mouseup', () => window.__releases++); return null;");
+
+    const auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        (void)testing::run_capture(args, env);
+    };
+    xdotool({"mousemove", std::to_string(hx), std::to_string(hy)});
+    xdotool({"mousedown", "1"});
+    // The window manager takes over once the page has asked it to: move until the window follows.
+    int step = 0;
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            ++step;
+            xdotool({"mousemove", std::to_string(hx + 10 * step), std::to_string(hy + 6 * step)});
+            return outer() != Json{{"ok", {{"x", 20}, {"y", 200}}}};
+        },
+        60s))
+        << "the window manager never moved the pill";
+    xdotool({"mousemove", std::to_string(hx + 400), std::to_string(hy + 150)});
+    Json moved;
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            moved = outer();
+            return moved.contains("ok") && moved["ok"]["x"].get<int>() > 300;
+        },
+        60s))
+        << moved.dump();
+    xdotool({"mouseup", "1"});
+    screenshot("overlays-pill-dragged.png");
+
+    // Where the drag left it is stored, though no release reached the page.
+    Json stored;
+    EXPECT_TRUE(testing::eventually(
+        [&] {
+            moved = outer();
+            stored = Json::parse(file_text(prefs), nullptr, false);
+            return !stored.is_discarded() && moved.contains("ok") &&
+                   stored["preferences"]["windowGeometry"]["pill-position"] == moved["ok"];
+        },
+        60s))
+        << stored.dump() << " " << moved.dump();
+    EXPECT_EQ(program->in("pill", "return window.__releases;"), 0) << "the release reached the page";
+}
+
 // At scale 2 the shell reports physical pixels and moves windows in logical ones: the pill keeps
 // its place in logical pixels, and a place beyond the screen is moved back onto it.
 TEST_F(OverlaysE2E, ThePillKeepsItsPlaceInLogicalPixelsAtScaleTwoAndComesBackOntoTheScreen) {

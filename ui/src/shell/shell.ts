@@ -5,6 +5,7 @@ import type {
   CloseRequestedHandler,
   Facilities,
   GlobalShortcuts,
+  Position,
   Shell,
   Store,
   Tray,
@@ -15,6 +16,8 @@ import type {
 
 // The shell's event to a page that takes its window's close requests.
 export const CLOSE_REQUESTED_EVENT = "window:close-requested";
+// The shell's word that the page's own window moved: {x, y}, its outer position in physical pixels.
+export const MOVED_EVENT = "window:moved";
 // A chosen menu item, to every window: {id}.
 export const MENU_CLICK_EVENT = "menu:click";
 // A pressed system-wide shortcut, to every window: {shortcut, state}.
@@ -93,6 +96,14 @@ function windowOps(raw: RawBridge, label: string, own?: (handler: CloseRequested
   const call = <T = void>(op: string, args: Record<string, unknown> = {}) =>
     plugin<T>(raw, "window", op, { label, ...args });
   const notOwn = () => Promise.reject(new Error("only a page's own window decides its closing"));
+  const onMoved = async (handler: (position: Position) => void): Promise<Unlisten> => {
+    if (!own) throw new Error("only a page hears of its own window's moves");
+    const id = await raw.listen(MOVED_EVENT, (p) => {
+      const { x, y } = (p ?? {}) as Partial<Position>;
+      if (Number.isFinite(x) && Number.isFinite(y)) handler({ x: x!, y: y! });
+    });
+    return () => raw.unlisten(MOVED_EVENT, id);
+  };
   return {
     label,
     show: () => call("show"),
@@ -122,6 +133,7 @@ function windowOps(raw: RawBridge, label: string, own?: (handler: CloseRequested
     isMaximized: () => call("is_maximized"),
     theme: () => call("theme"),
     onCloseRequested: (handler) => (own ? own(handler) : notOwn()),
+    onMoved,
     destroy: () => (own ? call("destroy") : notOwn()),
   };
 }

@@ -73,6 +73,10 @@ export interface WindowOps {
   // (resolved once the shell asks the page); without one, a close request closes the window.
   // Only for the page's own window (`shell.window`); elsewhere both reject.
   onCloseRequested(handler: CloseRequestedHandler): Promise<Unlisten>;
+  // Every change of the page's own window's place (outer position, physical pixels), however it
+  // came: a drag the window manager runs among them, which ends without a button release reaching
+  // the page. Only for the page's own window; elsewhere it rejects.
+  onMoved(handler: (position: Position) => void): Promise<Unlisten>;
   // Closes the page's own window for real, asking nobody.
   destroy(): Promise<void>;
 }

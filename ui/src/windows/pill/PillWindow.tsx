@@ -6,7 +6,7 @@ import { addBreadcrumb, captureError } from "../../lib/reporting";
 import { pagePreferences } from "../../stores/pageStores";
 import { pressIsOnControl } from "../dragging";
 import { createPillModel } from "./pillModel";
-import { restorePillPosition, savePillPosition } from "./position";
+import { restorePillPosition, saveOnMoves, savePillPosition } from "./position";
 import "../overlays.css";
 import "../../i18n/chunkTexts/overlay";
 
@@ -29,15 +29,25 @@ export default function PillWindow() {
       addBreadcrumb("pill", "drag position restore failed", "warning");
       silently("Failed to restore drag position.")(error);
     });
-    // A drag ends with the button's release wherever the pointer is; the shell's own drag sends
-    // no event of its own, so every release stores where the window now is.
-    const onRelease = () =>
-      void savePillPosition(win, pagePreferences()).catch((error) => {
-        addBreadcrumb("pill", "drag position save failed", "warning");
-        silently("Failed to save drag position.")(error);
-      });
+    const saveFailed = (error: unknown) => {
+      addBreadcrumb("pill", "drag position save failed", "warning");
+      silently("Failed to save drag position.")(error);
+    };
+    // A release in the page stores where the window is; a drag the window manager runs ends with
+    // the release going to it instead, and the window's own moves tell where it went.
+    const onRelease = () => void savePillPosition(win, pagePreferences()).catch(saveFailed);
     window.addEventListener("mouseup", onRelease);
-    return () => window.removeEventListener("mouseup", onRelease);
+    let stopMoves: (() => void) | undefined;
+    let gone = false;
+    saveOnMoves(win, pagePreferences(), saveFailed).then(
+      (off) => (gone ? off() : (stopMoves = off)),
+      silently("[pill] move events unavailable"),
+    );
+    return () => {
+      gone = true;
+      window.removeEventListener("mouseup", onRelease);
+      stopMoves?.();
+    };
   }, []);
 
   // The window is as big as what it shows, no more: the rest of a transparent window would still

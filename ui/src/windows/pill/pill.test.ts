@@ -3,7 +3,7 @@ import { createMockShellHost, createShell, type Monitor, type Store, type Window
 import { createPreferencesStore } from "../../stores/preferencesStore";
 import { setMember } from "../../test/fakeStoreFile";
 import { applyRecordingState, createPillModel, elapsedText, INITIAL_PILL, pillShown } from "./pillModel";
-import { DEFAULT_PILL_POSITION, keepOnMonitors, restorePillPosition, savePillPosition } from "./position";
+import { DEFAULT_PILL_POSITION, keepOnMonitors, MOVE_SETTLE_MS, restorePillPosition, saveOnMoves, savePillPosition } from "./position";
 import { createAppStore } from "../../stores/appStore";
 import { createRecordingController } from "../../features/recording/controller";
 import { startHudController } from "../../features/overlays/hudController";
@@ -189,6 +189,37 @@ describe("the pill's place", () => {
     const next = scaledWindow({ x: 0, y: 0 });
     await restorePillPosition(next.win, createPreferencesStore(async () => store));
     expect(next.placed).toEqual([{ x: 1000, y: 300 }]);
+  });
+
+  it("stores where a drag the window manager ran ended, once the window's moves have settled", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const host = createMockShellHost();
+    let at = { x: 30, y: 60 };
+    host.handle("plugin:window|outer_position", () => at);
+    host.handle("plugin:window|scale_factor", () => 2);
+    const store = memoryStore();
+    const writes: unknown[] = [];
+    const set = store.setAt.bind(store);
+    store.setAt = async (k, path, v) => void (writes.push(v), await set(k, path, v));
+    const failed = vi.fn();
+    const off = await saveOnMoves(createShell(host.window("pill")).window, createPreferencesStore(async () => store), failed);
+    // The moves of one drag, with no button release anywhere in the page.
+    for (const x of [100, 300, 500]) {
+      at = { x, y: 400 };
+      host.emitNative("window:moved", at, "pill");
+      await vi.advanceTimersByTimeAsync(MOVE_SETTLE_MS - 1);
+    }
+    expect(writes).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    await vi.waitFor(() => expect(writes).toHaveLength(1));
+    expect(await store.get("preferences")).toMatchObject({ windowGeometry: { "pill-position": { x: 250, y: 200 } } });
+    // Once the page stops following, moves store nothing.
+    off();
+    host.emitNative("window:moved", { x: 0, y: 0 }, "pill");
+    await vi.advanceTimersByTimeAsync(MOVE_SETTLE_MS * 2);
+    expect(writes).toHaveLength(1);
+    expect(failed).not.toHaveBeenCalled();
+    vi.useRealTimers();
   });
 
   it("starts at the default place without a stored one, and moves a stored place from a lost monitor back", async () => {

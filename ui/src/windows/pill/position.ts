@@ -72,3 +72,26 @@ export async function savePillPosition(win: WindowOps, prefs: PreferencesStore):
   await prefs.setWindowGeometry(PILL_POSITION_KEY, place);
   return place;
 }
+
+// A drag ends once the window stops moving: the place is stored this long after the last move.
+export const MOVE_SETTLE_MS = 300;
+
+// The window manager runs the drag the page starts, and the button's release goes to it, not to
+// the page: the window's own moves say where the pill ended up. Each burst of moves is stored
+// once, when it has settled.
+export async function saveOnMoves(
+  win: WindowOps,
+  prefs: PreferencesStore,
+  failed: (error: unknown) => void,
+  settleMs = MOVE_SETTLE_MS,
+): Promise<() => void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const off = await win.onMoved(() => {
+    clearTimeout(timer);
+    timer = setTimeout(() => void savePillPosition(win, prefs).catch(failed), settleMs);
+  });
+  return () => {
+    clearTimeout(timer);
+    off();
+  };
+}
