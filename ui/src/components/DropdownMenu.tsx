@@ -1,13 +1,64 @@
 import { DropdownMenu as RadixMenu } from "radix-ui";
-import type { ReactElement, ReactNode } from "react";
+import { useId, type ReactElement, type ReactNode } from "react";
 import { Check } from "lucide-react";
 import "./Menu.css";
 
 export type MenuEntry =
   // `current`: the one of a choice in use (an organization, a project), checked and named so.
-  | { label: string; onSelect(): void; icon?: ReactNode; shortcut?: string; danger?: boolean; disabled?: boolean; current?: boolean }
+  // `description`: a line under the label; `disabledReason`: why the item cannot be chosen, shown
+  // under it while it is disabled. Both describe the item; its name stays the label.
+  | ItemEntry
   | { separator: true }
   | { heading: string };
+
+export interface ItemEntry {
+  label: string;
+  onSelect(): void;
+  icon?: ReactNode;
+  shortcut?: string;
+  danger?: boolean;
+  disabled?: boolean;
+  current?: boolean;
+  description?: string;
+  disabledReason?: string;
+}
+
+function MenuItem({ item }: { item: ItemEntry }) {
+  const id = useId();
+  const reason = item.disabled ? item.disabledReason : undefined;
+  const described = [item.description && `${id}-d`, reason && `${id}-r`].filter(Boolean).join(" ");
+  return (
+    <RadixMenu.Item
+      className={["kit-menu-item", item.danger && "kit-menu-item-danger", (item.description || reason) && "kit-menu-item-described"].filter(Boolean).join(" ")}
+      disabled={item.disabled}
+      onSelect={item.onSelect}
+      aria-current={item.current || undefined}
+      aria-labelledby={`${id}-l`}
+      aria-describedby={described || undefined}
+    >
+      {item.icon && <span className="kit-menu-icon" aria-hidden="true">{item.icon}</span>}
+      <span className="kit-menu-text">
+        <span id={`${id}-l`}>{item.label}</span>
+        {item.description && (
+          <span id={`${id}-d`} className="kit-menu-description">
+            {item.description}
+          </span>
+        )}
+        {reason && (
+          <span id={`${id}-r`} className="kit-menu-description kit-menu-reason">
+            {reason}
+          </span>
+        )}
+      </span>
+      {item.shortcut && <span className="kit-menu-shortcut">{item.shortcut}</span>}
+      {item.current && (
+        <span className="kit-menu-current" aria-hidden="true">
+          <Check />
+        </span>
+      )}
+    </RadixMenu.Item>
+  );
+}
 
 export interface DropdownMenuProps {
   // The element that opens it, usually an IconButton ("More actions") or a Button.
@@ -34,22 +85,7 @@ export function DropdownMenu({ trigger, items, align = "end", side = "bottom" }:
                 {item.heading}
               </RadixMenu.Label>
             ) : (
-              <RadixMenu.Item
-                key={i}
-                className={item.danger ? "kit-menu-item kit-menu-item-danger" : "kit-menu-item"}
-                disabled={item.disabled}
-                onSelect={item.onSelect}
-                aria-current={item.current || undefined}
-              >
-                {item.icon && <span className="kit-menu-icon" aria-hidden="true">{item.icon}</span>}
-                {item.label}
-                {item.shortcut && <span className="kit-menu-shortcut">{item.shortcut}</span>}
-                {item.current && (
-                  <span className="kit-menu-current" aria-hidden="true">
-                    <Check />
-                  </span>
-                )}
-              </RadixMenu.Item>
+              <MenuItem key={i} item={item} />
             ),
           )}
         </RadixMenu.Content>

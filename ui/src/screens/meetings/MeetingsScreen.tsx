@@ -81,11 +81,29 @@ export default function MeetingsScreen() {
 
   const menu: MenuEntry[] = [
     // The item the end-to-end drivers press ("new-meeting"), by its icon's mark.
-    { label: t("meetings.menuRecord"), icon: <span data-action="new-meeting"><Mic /></span>, onSelect: () => openInstantMeeting() },
-    { label: t("meetings.menuJoin"), icon: <Link2 />, disabled: !calendarOk, onSelect: () => setDialog("notetaker") },
-    { label: t("meetings.menuSchedule"), icon: <CalendarPlus />, disabled: !calendarOk, onSelect: () => setDialog("schedule") },
-    { label: t("meetings.menuUpload"), icon: <Upload />, onSelect: () => setDialog("upload") },
-    ...(!calendarOk ? [{ separator: true as const }, { heading: t("meetings.menuNeedsCalendar") }] : []),
+    {
+      label: t("meetings.menuRecord"),
+      description: t("meetings.menuRecordHint"),
+      icon: <span data-action="new-meeting"><Mic /></span>,
+      onSelect: () => openInstantMeeting(),
+    },
+    {
+      label: t("meetings.menuJoin"),
+      description: t("meetings.menuJoinHint"),
+      icon: <Link2 />,
+      disabled: !calendarOk,
+      disabledReason: t("meetings.menuNeedsCalendar"),
+      onSelect: () => setDialog("notetaker"),
+    },
+    {
+      label: t("meetings.menuSchedule"),
+      description: t("meetings.menuScheduleHint"),
+      icon: <CalendarPlus />,
+      disabled: !calendarOk,
+      disabledReason: t("meetings.menuNeedsCalendar"),
+      onSelect: () => setDialog("schedule"),
+    },
+    { label: t("meetings.menuUpload"), description: t("meetings.menuUploadHint"), icon: <Upload />, onSelect: () => setDialog("upload") },
   ];
 
   let body;

@@ -125,7 +125,7 @@ export function TranscriptTab({
     );
   }
   const renderLine = (line: Line) => {
-    const label = line.speaker?.startsWith("mic:") || line.source === "microphone" ? t("meetings.you") : lineLabel(line, labels);
+    const label = line.speaker?.startsWith("mic:") || line.source === "microphone" ? t("meetings.you") : lineLabel(line, labels, {}, (letter) => t("meetings.speakerLetter", { letter }));
     return (
       <div className="meeting-line" data-line-id={line.id} data-text-size={size}>
         <div className="meeting-line-head">

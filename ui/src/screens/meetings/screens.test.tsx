@@ -10,6 +10,8 @@ import MeetingsScreen from "./MeetingsScreen";
 import MeetingDetail from "./MeetingDetail";
 import { configureFormatters } from "../../lib/format";
 import { toast } from "sonner";
+import { loadLanguage } from "../../i18n";
+import * as reporting from "../../lib/reporting";
 
 const ORG = "acme";
 const BASE = `/v1/${ORG}/projects/main`;
@@ -129,6 +131,29 @@ describe("the meetings list", () => {
     }
   });
 
+  it.each([
+    ["with a calendar", calendar, [] as string[]],
+    ["without a calendar", { _embedded: { integrations: [] } }, ["Join meeting via link", "Schedule meeting"]],
+  ])("describes each New Meeting item, and says on each item a calendar would enable why it is off (%s)", async (_, integrations, off) => {
+    renderScreen(routes, { path: "/meetings", cloud: cloud(() => ({ body: { meetings: [], total: 0 } }), { "GET /v1/integrations": { body: integrations } }) });
+    const user = userEvent.setup();
+    await screen.findByText("Live standup");
+    await waitFor(() => expect(screen.getByRole("button", { name: /New Meeting/ })).toBeTruthy());
+    await user.click(screen.getByRole("button", { name: /New Meeting/ }));
+    const hint = "Connect your calendar to enable this";
+    const described = (name: string, description: string) => screen.getByRole("menuitem", { name, description: off.includes(name) ? `${description} ${hint}` : description });
+    await waitFor(() => expect(screen.getAllByRole("menuitem").filter((i) => i.getAttribute("aria-disabled") === "true").length).toBe(off.length));
+    const items = [
+      described("Record this device", "Capture system audio · no bot joins"),
+      described("Join meeting via link", "Notetaker joins your Zoom, Meet, or Teams call"),
+      described("Schedule meeting", "Set up a future meeting"),
+      described("Upload recording", "Video or audio · max 500 MB"),
+    ];
+    expect(items.filter((i) => i.getAttribute("aria-disabled") === "true").map((i) => i.textContent?.split(" ")[0])).toEqual(off.map((n) => n.split(" ")[0]));
+    // The hint stands with the items it concerns, not once under the menu.
+    expect(screen.queryAllByText(hint).length).toBe(off.length);
+  });
+
   it("says there are no meetings, and shows the error with a Retry that asks again", async () => {
     let fail = true;
     renderScreen(routes, { path: "/meetings", cloud: cloud(() => (fail ? { status: 400, body: { errors: [{ message: "bad" }] } } : { body: { meetings: [], total: 0 } })) });
@@ -172,7 +197,8 @@ describe("the meetings list", () => {
     expect(screen.queryByText("Planning next week")).toBeNull();
   });
 
-  it("asks for page 2 only while the last page was full and the total not reached; a refused page shows nothing", async () => {
+  it("asks for page 2 only while the last page was full and the total not reached; a refused page shows nothing and is reported", async () => {
+    const captured = vi.spyOn(reporting, "captureError");
     const full = Array.from({ length: 50 }, (_, i) => meeting(`p${i}`, { startTime: past - i * 60_000 }));
     const view = renderScreen(routes, {
       path: "/meetings",
@@ -185,13 +211,15 @@ describe("the meetings list", () => {
     });
     const pages = () => listRequests(view.requests).map((r) => (r.body as { pageNumber: number }).pageNumber);
     await waitFor(() => expect(pages()).toContain(2), { timeout: 5000 });
-    // Refused (and retried by the list's rule): nothing is said, the first page stays, and no
-    // page after it is asked for.
-    await new Promise((r) => setTimeout(r, 3500));
+    // Refused (and retried by the list's rule): it is reported, nothing is said, the first page
+    // stays, and no page after it is asked for.
+    const reported = () => captured.mock.calls.filter(([, , extra]) => extra?.message === "Failed to fetch more meetings.").length;
+    await waitFor(() => expect(reported()).toBe(1), { timeout: 10_000 });
     expect(screen.queryByText("Failed to load meetings.")).toBeNull();
     expect(screen.getByRole("list", { name: "Meetings" })).toBe(box);
     expect(pages().filter((n) => n === 1).length).toBe(1);
     expect(pages()).not.toContain(3);
+    expect(reported()).toBe(1);
   });
 
   it("sends the note-taker with the link checked on every change", async () => {
@@ -426,6 +454,19 @@ describe("one meeting", () => {
     expect((screen.getByLabelText("Note") as HTMLTextAreaElement).value).toBe("Call the bank");
     const cached = view.queries.getQueryData<{ notes: unknown }>(["desktop", "meetings", "details", ORG, "main", "m1"]);
     expect(cached?.notes).toEqual(notes);
+  });
+
+  it("names an unnamed speaker's lines by letter in the page's language", async () => {
+    const transcript = { utterances: [{ start: 1, end: 2, words: "Bonjour", speaker_id: "loop:1" }] };
+    const view = renderScreen(routes, { path: "/meetings/m1", cloud: detail(meeting("m1", { transcript })) });
+    await screen.findByRole("heading", { name: "Meeting m1" });
+    await userEvent.setup().click(screen.getByRole("tab", { name: "Transcript" }));
+    await screen.findByText("SPEAKER B");
+    await act(async () => {
+      await loadLanguage(view.i18n, "fr");
+      await view.i18n.changeLanguage("fr");
+    });
+    await screen.findByText("INTERVENANT B");
   });
 
   it("shows a summary's HTML as text: no element of it reaches the page", async () => {

@@ -56,13 +56,19 @@ export function speakerFigures(t: Extract<Transcript, { kind: "structured" }>, l
     });
 }
 
-// The text a line's speaker shows: "YOU", the given name, else a letter.
-export function lineLabel(line: Pick<Line, "speaker" | "source">, labels: Record<string, string>, renamed: Record<string, string> = {}): string {
+// The text a line's speaker shows: "YOU", the given name, else a letter in the words of
+// `speakerLetter` (the screen's language).
+export function lineLabel(
+  line: Pick<Line, "speaker" | "source">,
+  labels: Record<string, string>,
+  renamed: Record<string, string> = {},
+  speakerLetter: (letter: string) => string = (letter) => `SPEAKER ${letter}`,
+): string {
   if (line.source === "microphone" || line.speaker?.startsWith("mic:")) return "YOU";
   const id = line.speaker ?? "";
   const name = renamed[id] || labels[id];
   if (name) return name;
-  return `SPEAKER ${String.fromCharCode(65 + (speakerNumber(line.speaker) ?? 0))}`;
+  return speakerLetter(String.fromCharCode(65 + (speakerNumber(line.speaker) ?? 0)));
 }
 
 // The name a rename replaces: the speaker's label, else the microphone speaker's for a "mic:"

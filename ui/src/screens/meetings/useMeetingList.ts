@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { meetingAttributes, meetingDetail, meetingSummary, meetingsListPages } from "../../api/meetings";
 import { nowInTimeZone } from "../../lib/format";
-import { addBreadcrumb } from "../../lib/reporting/reporter";
+import { captureError } from "../../lib/reporting";
 import { useAppStoreShallow } from "../../stores/appStore";
 import type { AppState } from "../../stores/appState";
 import {
@@ -14,6 +14,7 @@ import type { Scope } from "../../api/scope";
 
 // The recording of this device: its meeting is loaded this long after it starts.
 export const INSTANT_MEETING_DELAY_MS = 3000;
+export const NEXT_PAGE_FAILED = "Failed to fetch more meetings.";
 const instantOf = (s: AppState) => ({ recording: s.instantMeetingRecording, id: s.instantMeetingId });
 
 export function useMeetingList(scope: Scope, timezone: string, choice: ListChoice) {
@@ -44,10 +45,10 @@ export function useMeetingList(scope: Scope, timezone: string, choice: ListChoic
   const liveRows = withInstantMeeting(live.data ? summaryRows(live.data, choice.filter) : [], instantMeeting, instant.recording);
   const upcomingRows = upcoming.data && choice.search.trim() === "" ? summaryRows(upcoming.data, choice.filter) : [];
 
-  // A failed further page says nothing on screen.
+  // A failed further page says nothing on screen; it is reported.
   useEffect(() => {
-    if (list.isFetchNextPageError) addBreadcrumb("meetings", "Failed to fetch more meetings.", "warning");
-  }, [list.isFetchNextPageError]);
+    if (list.isFetchNextPageError) captureError(list.error, { source: "meetings.next-page" }, { message: NEXT_PAGE_FAILED });
+  }, [list.isFetchNextPageError, list.error]);
 
   // The list calls this on every scroll step near its end: a page on its way is not asked again.
   const loadMore = () => {
