@@ -36,18 +36,16 @@ export const projectIntegrationsQuery = (orgName: string, projectName: string) =
       ),
   });
 
-// A Google integration, active, labelled for the calendar, of the current project.
+export type IntegrationLabel = "CALENDAR" | "EMAIL";
+
+// A Google integration that is active and labelled for the calendar or the mail, of any project.
+export const isActiveGoogle = (i: Integration, label: IntegrationLabel) =>
+  i.type === "google" && (i.status === "active" || i.status === "connected") && Array.isArray(i.labels) && i.labels.includes(label);
+
+// Such an integration for the calendar, of the current project.
 export function hasConnectedCalendar(integrations: readonly Integration[], projectId: string | number | undefined | null): boolean {
   if (projectId === undefined || projectId === null || projectId === "") return false;
-  return integrations.some(
-    (i) =>
-      i.type === "google" &&
-      (i.status === "active" || i.status === "connected") &&
-      Array.isArray(i.labels) &&
-      i.labels.includes("CALENDAR") &&
-      i.projectId !== undefined &&
-      String(i.projectId) === String(projectId),
-  );
+  return integrations.some((i) => isActiveGoogle(i, "CALENDAR") && i.projectId !== undefined && i.projectId !== null && String(i.projectId) === String(projectId));
 }
 
 // `loading` while either the profile or the integrations are not known yet; menus stay enabled then.
