@@ -241,6 +241,7 @@ void SingleInstance::accept_loop(std::function<void(std::vector<std::string>, st
     // Every peer is read as its bytes come, each against its own deadline, so that one that
     // trickles or says nothing never delays another's hand-over.
     std::vector<Peer> peers;
+    std::uint64_t poll_failures = 0;
     const auto drop = [&peers](std::size_t i) {
         ::close(peers[i].fd);
         peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
@@ -263,9 +264,21 @@ void SingleInstance::accept_loop(std::function<void(std::vector<std::string>, st
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(p.deadline - now).count();
             timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
         }
-        const int r = ::poll(fds.data(), fds.size(), timeout);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || fds[0].revents != 0) break;
+        const int r = poll_(fds.data(), fds.size(), timeout);
+        if (r < 0 && errno != EINTR) {
+            // The lock stays held, so later launches keep coming here: listening must go on. A
+            // failing poll (out of memory, say) is logged on the first and every 1000th time and
+            // tried again shortly, the wake-up still seen within that pause.
+            if (++poll_failures == 1 || poll_failures % 1000 == 0) {
+                log::warn(kTarget, "waiting for later launches failed ({} times): {}", poll_failures,
+                          files::os_error_text(errno));
+            }
+            pollfd wake{wake_fd_[0], POLLIN, 0};
+            if (::poll(&wake, 1, 100) > 0) break;
+            continue;
+        }
+        if (r < 0) continue;
+        if (fds[0].revents != 0) break;
         // Peers first (from the back, so that dropping one keeps the others' places), then the
         // new connection.
         for (std::size_t i = peers.size(); i-- > 0;) {

@@ -4,6 +4,8 @@
 // working directory over the socket, and ends. The kernel drops the lock with its holder, so a
 // killed first instance leaves only a stale socket, which the next first instance replaces.
 
+#include <poll.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -56,6 +58,10 @@ public:
     // process took the lock in the meantime: that is an error, and this process stays without it.
     Result<void> take_back();
 
+    // The listener's poll call, replaced by tests to make it fail.
+    using PollCall = int (*)(pollfd*, nfds_t, int);
+    void replace_poll_for_tests(PollCall call) { poll_ = call; }
+
 private:
     Result<bool> take_lock();  // false: another process holds it
     Result<void> listen();
@@ -68,6 +74,7 @@ private:
     SecondInstanceCallback callback_;
     std::function<void()> on_later_launch_;
     std::function<void(std::vector<std::string>, std::string)> deliver_;
+    PollCall poll_ = ::poll;
     int lock_fd_ = -1;
     int listen_fd_ = -1;
     int wake_fd_[2] = {-1, -1};

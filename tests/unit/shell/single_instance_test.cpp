@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -217,6 +218,29 @@ TEST_F(SingleInstanceTest, AKilledFirstInstanceLeavesTheWayFreeAndReleaseHandsOv
     next.release();  // as before a restart
     SingleInstance after(paths(), {"after"}, "/", nullptr);
     EXPECT_EQ(after.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
+}
+
+// The listener's wait fails now and then (the kernel out of memory, say); the lock is still held,
+// so it keeps listening, and a later launch still arrives.
+TEST_F(SingleInstanceTest, AFailingWaitForLaunchesIsTriedAgainAndALaunchStillArrives) {
+    static std::atomic<int> failures_left{0};
+    failures_left = 3;
+    Received got;
+    SingleInstance first(paths(), {"first"}, "/first", nullptr);
+    first.replace_poll_for_tests([](pollfd* fds, nfds_t n, int timeout) {
+        if (failures_left.fetch_sub(1) > 0) {
+            errno = ENOMEM;
+            return -1;
+        }
+        return ::poll(fds, n, timeout);
+    });
+    ASSERT_EQ(first.acquire(got.deliver()), Result<InstanceRole>(InstanceRole::First));
+    SingleInstance later(paths(), {"later"}, "/l", nullptr);
+    Received later_got;
+    ASSERT_EQ(later.acquire(later_got.deliver()), Result<InstanceRole>(InstanceRole::Later));
+    ASSERT_TRUE(got.wait_for(1)) << "the launch was handed to a listener that had stopped";
+    EXPECT_EQ(got.launches[0].first, (std::vector<std::string>{"later"}));
+    EXPECT_LE(failures_left.load(), 0);
 }
 
 // A restart gives the lock up for the new process; when that process could not be started, the
