@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -16,6 +18,7 @@
 
 #include "audio/record/artifact_names.hpp"
 #include "common/log.hpp"
+#include "common/text.hpp"
 #include "lib/command_args.hpp"
 #include "lib/command_error.hpp"
 #include "lib/targets.hpp"
@@ -43,18 +46,20 @@ std::string_view permission_name(PermissionStatus s) {
     return "Unknown";
 }
 
-// Starts `program` (searched on PATH) with one argument, its standard input and output on the
+// Starts `program` (searched on PATH) with its arguments, its standard input and output on the
 // null device so that it cannot read or write the host's own streams.
-Result<pid_t> start_program(const char* program, std::string_view argument) {
+Result<pid_t> start_program(const SettingsProgram& program) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string arg(argument);
-    std::string name(program);
-    char* argv[] = {name.data(), arg.data(), nullptr};
+    std::vector<std::string> words{program.program};
+    words.insert(words.end(), program.args.begin(), program.args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    const int rc = posix_spawnp(&pid, program.program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return fail("{}", std::strerror(rc));
     return pid;
@@ -113,7 +118,11 @@ void touch_default_microphone(platform::AudioHost& host) {
 }
 
 boost::asio::awaitable<shell::Reply> open_settings(const SettingsTarget& target) {
-    auto pid = start_program("open", target.argument);
+    std::string desktop;
+    (void)text::env_utf8("XDG_CURRENT_DESKTOP", desktop);
+    const auto program = settings_program(target.page, desktop, on_path);
+    if (!program) co_return unknown(std::string(target.start_failure) + std::string(kNoSettingsProgram));
+    auto pid = start_program(*program);
     if (!pid) co_return unknown(std::string(target.start_failure) + pid.error().message());
     auto status = co_await wait_program(*pid);
     if (!status) co_return unknown(std::string(target.start_failure) + status.error().message());

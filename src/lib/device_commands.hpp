@@ -11,6 +11,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "common/error.hpp"
+#include "lib/settings_openers.hpp"
 #include "platform/audio_device.hpp"
 #include "shell/app.hpp"
 #include "shell/invocation.hpp"
@@ -46,21 +47,20 @@ namespace corvane::lib {
 void touch_default_microphone(platform::AudioHost& host);
 
 struct SettingsTarget {
-    std::string_view argument;
+    SettingsPage page;
     std::string_view start_failure;  // followed by the system's error text
     std::string_view unsuccessful;
 };
-inline constexpr SettingsTarget kMicrophoneSettings{
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone", "open microphone settings: ",
-    "open microphone settings returned non-zero"};
-inline constexpr SettingsTarget kSystemAudioSettings{
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture", "open system settings: ",
-    "open system settings returned non-zero"};
-inline constexpr SettingsTarget kAccessibilitySettings{
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility", "open accessibility settings: ",
-    "open accessibility settings returned non-zero"};
-// Runs the program "open" (found on PATH) with the target's argument; the reply comes when it
-// has ended, from the runtime.
+inline constexpr SettingsTarget kMicrophoneSettings{SettingsPage::Microphone, "open microphone settings: ",
+                                                    "open microphone settings returned non-zero"};
+inline constexpr SettingsTarget kSystemAudioSettings{SettingsPage::SystemAudio, "open system settings: ",
+                                                     "open system settings returned non-zero"};
+inline constexpr SettingsTarget kAccessibilitySettings{SettingsPage::Accessibility, "open accessibility settings: ",
+                                                       "open accessibility settings returned non-zero"};
+// The failure, after the target's start-failure text, when this desktop has no known program.
+inline constexpr std::string_view kNoSettingsProgram = "no settings program is known for this desktop";
+// Runs the desktop's settings program for the target's page (settings_openers.hpp); the reply
+// comes when it has ended, from the runtime.
 [[nodiscard]] boost::asio::awaitable<shell::Reply> open_settings(const SettingsTarget& target);
 
 // The window of `label`, if it is one of the application's windows; the rejection the page

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "lib/command_args.hpp"
 #include "lib/commands.hpp"
 #include "lib/device_commands.hpp"
+#include "lib/settings_openers.hpp"
 #include "lib/targets.hpp"
 #include "log_capture.hpp"
 #include "platform/backends.hpp"
@@ -132,23 +135,27 @@ TEST(DeviceCommands, MicrophoneRequestOpensAndDropsAStreamAndAlwaysSaysTrue) {
     EXPECT_EQ(mic->streams_built(), 1);
 }
 
-TEST(DeviceCommands, SettingsOpenersRunOpenWithTheirTargetAndReportItsFailures) {
+// On a GNOME desktop the openers run its settings program on the page of each (never a
+// platform's own settings address); without a program known for the desktop they answer so.
+TEST(DeviceCommands, SettingsOpenersRunTheDesktopsSettingsProgramAndReportItsFailures) {
     TempDir bin;
     const fs::path args_file = bin.path() / "args";
-    const fs::path script = bin.path() / "open";
-    testing::EnvScope env{{"PATH", bin.path().string()}, {"OPEN_ARGS_FILE", args_file.string()}};
+    const fs::path script = bin.path() / "gnome-control-center";
+    testing::EnvScope env{
+        {"PATH", bin.path().string()}, {"OPEN_ARGS_FILE", args_file.string()}, {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}};
     testing::TestApp t(dispatch_command);
 
     struct Case {
         const char* cmd;
         const SettingsTarget& target;
+        const char* page;
     };
-    const Case cases[] = {{"audio_open_microphone_settings", kMicrophoneSettings},
-                          {"audio_open_system_audio_settings", kSystemAudioSettings},
-                          {"open_accessibility_settings", kAccessibilitySettings}};
+    const Case cases[] = {{"audio_open_microphone_settings", kMicrophoneSettings, "sound"},
+                          {"audio_open_system_audio_settings", kSystemAudioSettings, "sound"},
+                          {"open_accessibility_settings", kAccessibilitySettings, "universal-access"}};
     for (const auto& c : cases) {
         fs::remove(script);
-        EXPECT_EQ(t.call(c.cmd), rejected(unknown_error(std::string(c.target.start_failure) + "No such file or directory")))
+        EXPECT_EQ(t.call(c.cmd), rejected(unknown_error(std::string(c.target.start_failure) + std::string(kNoSettingsProgram))))
             << c.cmd;
         for (const int code : {0, 3}) {
             std::ofstream(script) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$OPEN_ARGS_FILE\"\nexit " << code << "\n";
@@ -161,17 +168,53 @@ TEST(DeviceCommands, SettingsOpenersRunOpenWithTheirTargetAndReportItsFailures) 
             }
             std::ifstream in(args_file);
             std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(seen, "1|" + std::string(c.target.argument)) << c.cmd;
+            EXPECT_EQ(seen, std::string("1|") + c.page) << c.cmd;
         }
     }
-    EXPECT_EQ(kMicrophoneSettings.argument, "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone");
+}
+
+TEST(SettingsPrograms, TheDesktopsOwnProgramThenTheVolumeControlElseNone) {
+    using P = SettingsProgram;
+    const std::vector<std::string> everything{"gnome-control-center", "systemsettings", "cinnamon-settings",
+                                              "mate-volume-control", "pavucontrol"};
+    struct Case {
+        SettingsPage page;
+        const char* desktop;
+        std::vector<std::string> installed;
+        std::optional<P> chosen;
+    };
+    const Case cases[] = {
+        {SettingsPage::Microphone, "GNOME", everything, P{"gnome-control-center", {"sound"}}},
+        {SettingsPage::Accessibility, "ubuntu:GNOME", everything, P{"gnome-control-center", {"universal-access"}}},
+        {SettingsPage::SystemAudio, "KDE", everything, P{"systemsettings", {"kcm_pulseaudio"}}},
+        {SettingsPage::Accessibility, "kde", everything, P{"systemsettings", {"kcm_access"}}},
+        {SettingsPage::Microphone, "X-Cinnamon", everything, P{"cinnamon-settings", {"sound"}}},
+        {SettingsPage::Microphone, "MATE", everything, P{"mate-volume-control", {"--page=input"}}},
+        // The first named desktop whose program is there.
+        {SettingsPage::Microphone, "KDE:GNOME", {"gnome-control-center"}, P{"gnome-control-center", {"sound"}}},
+        // No program of the desktop: the volume control, on input or output devices.
+        {SettingsPage::Microphone, "GNOME", {"pavucontrol"}, P{"pavucontrol", {"--tab=4"}}},
+        {SettingsPage::SystemAudio, "XFCE", everything, P{"pavucontrol", {"--tab=3"}}},
+        {SettingsPage::Microphone, "", {"pavucontrol"}, P{"pavucontrol", {"--tab=4"}}},
+        // Nothing known.
+        {SettingsPage::Accessibility, "XFCE", everything, std::nullopt},
+        {SettingsPage::Accessibility, "MATE", everything, std::nullopt},
+        {SettingsPage::Microphone, "GNOME", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto installed = [&c](std::string_view p) {
+            return std::find(c.installed.begin(), c.installed.end(), p) != c.installed.end();
+        };
+        EXPECT_EQ(settings_program(c.page, c.desktop, installed), c.chosen) << c.desktop << " page " << static_cast<int>(c.page);
+    }
 }
 
 TEST(DeviceCommands, ASettingsOpenerThatTakesLongDoesNotHoldUpOtherCommands) {
     TempDir bin;
     const fs::path release = bin.path() / "release";
-    const fs::path script = bin.path() / "open";
-    testing::EnvScope env{{"PATH", bin.path().string()}, {"OPEN_RELEASE_FILE", release.string()}};
+    const fs::path script = bin.path() / "gnome-control-center";
+    testing::EnvScope env{
+        {"PATH", bin.path().string()}, {"OPEN_RELEASE_FILE", release.string()}, {"XDG_CURRENT_DESKTOP", "GNOME"}};
     // Stays open until the test lets it go (or gives up after a minute, failing the command).
     std::ofstream(script) << "#!/bin/sh\ni=0\nwhile [ ! -e \"$OPEN_RELEASE_FILE\" ]; do\n"
                              "  i=$((i+1)); [ $i -gt 600 ] && exit 7; sleep 0.1\ndone\nexit 0\n";
