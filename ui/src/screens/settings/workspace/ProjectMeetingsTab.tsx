@@ -16,7 +16,7 @@ import { Tabs } from "../../../components/Tabs";
 import { TextInput } from "../../../components/TextInput";
 import { AnalyticsEvent, track } from "../../../lib/reporting";
 import {
-  addKeyword, AUTO_JOIN_SCOPES, changedMembers, CREATION_MODES, DEFAULT_RETENTION_DAYS, INDUSTRIES, LANGUAGES, mergeMeetingSettings, NOTES_SENDING,
+  addKeyword, AUTO_JOIN_SCOPES, changedMembers, CREATION_MODES, FIRST_CHOICES, INDUSTRIES, lastChoices, LANGUAGES, mergeMeetingSettings, NOTES_SENDING,
   readMeetingSettings, RECAP_VISIBILITY, RECORDING, RETENTION_DAYS, type MeetingChange, type MeetingSettings,
 } from "./meetingSettings";
 import { useWorkspace } from "./useWorkspace";
@@ -40,8 +40,7 @@ export function ProjectMeetingsTab() {
   const [form, setForm] = useState<MeetingSettings | null>(null);
   const loadedFor = useRef<string | null>(null);
   // What turning a switch on again restores.
-  const lastScope = useRef("all");
-  const lastDays = useRef(DEFAULT_RETENTION_DAYS);
+  const last = useRef(FIRST_CHOICES);
 
   useEffect(() => {
     if (!record.data) return;
@@ -49,16 +48,14 @@ export function ProjectMeetingsTab() {
     if (loadedFor.current === id) return;
     loadedFor.current = id;
     const read = readMeetingSettings(record.data.meetingSettings);
-    if (read.autoJoinType) lastScope.current = read.autoJoinType;
-    if (read.retention) lastDays.current = read.retention.value;
+    last.current = lastChoices(last.current, read);
     setForm(read);
   }, [record.data, ws.orgName, ws.projectName]);
 
   const commit = (change: MeetingChange) => {
     if (!form) return;
     setForm((f) => (f ? applyChange(f, change) : f));
-    if (change.kind === "scope") lastScope.current = change.scope;
-    if (change.kind === "retention") lastDays.current = change.days;
+    last.current = lastChoices(last.current, change);
     const changed = changedMembers(change);
     void (async () => {
       try {
@@ -106,7 +103,7 @@ export function ProjectMeetingsTab() {
           {block(
             t("workspace.meetingRules"),
             <>
-              {toggle(t("workspace.autoJoin"), !!form.autoJoinType, (on) => commit({ kind: "autoJoin", on, scope: lastScope.current }), t("workspace.autoJoinBody"))}
+              {toggle(t("workspace.autoJoin"), !!form.autoJoinType, (on) => commit({ kind: "autoJoin", on, scope: last.current.scope }), t("workspace.autoJoinBody"))}
               {form.autoJoinType && (
                 <Field label={t("workspace.scope")}>
                   <Select
@@ -133,7 +130,7 @@ export function ProjectMeetingsTab() {
           {block(
             t("workspace.autoDeleteTitle"),
             <>
-              {toggle(t("workspace.autoDelete"), form.retention !== null, (on) => commit({ kind: "autoDelete", on, days: lastDays.current }))}
+              {toggle(t("workspace.autoDelete"), form.retention !== null, (on) => commit({ kind: "autoDelete", on, days: last.current.days }))}
               {form.retention && (
                 <Field label={t("workspace.retention")}>
                   <Select

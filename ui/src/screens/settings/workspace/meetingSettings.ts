@@ -78,6 +78,21 @@ export type MeetingChange =
   | { kind: "set"; field: Exclude<keyof MeetingSettings, "autoJoinType" | "retention" | "chatInteraction">; value: unknown }
   | { kind: "scope"; scope: string };
 
+// What turning auto-join or auto-delete on again restores: the last scope and period the record
+// held or the user chose.
+export interface LastChoices {
+  scope: string;
+  days: number;
+}
+export const FIRST_CHOICES: LastChoices = { scope: "all", days: DEFAULT_RETENTION_DAYS };
+
+export function lastChoices(last: LastChoices, from: MeetingSettings | MeetingChange): LastChoices {
+  if (!("kind" in from)) return { scope: from.autoJoinType ?? last.scope, days: from.retention?.value ?? last.days };
+  if (from.kind === "scope") return { ...last, scope: from.scope };
+  if (from.kind === "retention") return { ...last, days: from.days };
+  return last;
+}
+
 // Only the members the change touches; `undefined` means "remove the member".
 export function changedMembers(change: MeetingChange): Record<string, unknown> {
   switch (change.kind) {

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Member } from "../../../api/workspace";
 import { inviteSchema, projectChoices } from "./invite";
 import { knowledgeSources } from "./knowledge";
-import { addDomain, addKeyword, changedMembers, mergeMeetingSettings, readMeetingSettings } from "./meetingSettings";
+import { addDomain, addKeyword, changedMembers, FIRST_CHOICES, lastChoices, mergeMeetingSettings, readMeetingSettings, type MeetingChange } from "./meetingSettings";
 import { canManageMember, canRevokeInvite, defaultRole, inviteRoles, roleRank, sortMembers, userOrgRole } from "./roles";
 import { canonicalZone, supportedZones } from "./timeZones";
 import { applyChange } from "./ProjectMeetingsTab";
@@ -128,13 +128,24 @@ describe("meeting settings", () => {
     expect(record.meetingSettings.autoJoinType).toBe("owned");
   });
 
-  it("turning auto-delete off and on again restores the last period", () => {
+  it.each<[string, MeetingChange[], object]>([
+    ["the period the record held", [{ kind: "autoDelete", on: false, days: 0 }], { retention: { value: 90, unit: "Days" } }],
+    ["the period chosen since", [{ kind: "retention", days: 7 }, { kind: "autoDelete", on: false, days: 0 }], { retention: { value: 7, unit: "Days" } }],
+    ["the scope chosen since", [{ kind: "scope", scope: "team" }, { kind: "autoJoin", on: false, scope: "" }], { autoJoinType: "team" }],
+  ])("turning a switch off and on again restores %s", (_name, changes, want) => {
     let form = readMeetingSettings(record.meetingSettings);
-    const last = form.retention!.value;
-    form = applyChange(form, { kind: "autoDelete", on: false, days: last });
-    expect(form.retention).toBeNull();
-    form = applyChange(form, { kind: "autoDelete", on: true, days: last });
-    expect(form.retention).toEqual({ value: 90, unit: "Days" });
+    let last = lastChoices(FIRST_CHOICES, form);
+    for (const change of changes) {
+      form = applyChange(form, change);
+      last = lastChoices(last, change);
+    }
+    const on: MeetingChange = "autoJoinType" in want ? { kind: "autoJoin", on: true, scope: last.scope } : { kind: "autoDelete", on: true, days: last.days };
+    expect(changedMembers(on)).toEqual(want);
+  });
+
+  it("a record without a period or scope turns them on as 30 days and all meetings", () => {
+    const last = lastChoices(FIRST_CHOICES, readMeetingSettings({}));
+    expect(last).toEqual({ scope: "all", days: 30 });
   });
 
   it.each([
@@ -198,7 +209,9 @@ describe("time zones", () => {
   it("lists canonical names once each, sorted, and a fixed list starting with UTC when the platform has none", () => {
     expect(supportedZones(() => ["Europe/Kyiv", "Europe/Kiev", "Asia/Calcutta", "America/Godthab"])).toEqual(["America/Nuuk", "Asia/Kolkata", "Europe/Kyiv"]);
     const fallback = supportedZones(() => []);
-    expect(fallback).toContain("UTC");
+    expect(fallback[0]).toBe("UTC");
+    expect(fallback.slice(1)).toEqual([...fallback.slice(1)].sort());
+    expect(fallback).toContain("Asia/Tokyo");
     expect(supportedZones(() => { throw new Error("no"); })).toEqual(fallback);
   });
 });

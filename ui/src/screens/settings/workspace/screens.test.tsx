@@ -162,17 +162,20 @@ describe("the project record", () => {
     expect(cloud.current().companySettings).toEqual(project().companySettings);
   });
 
-  it("turning auto-delete off and on writes null, then the last period again", async () => {
+  it("turning auto-delete off and on writes null, then the period last chosen again", async () => {
     const cloud = keeping();
     const view = renderScreen(<ProjectMeetingsTab />, { cloud: cloud.routes });
     const user = userEvent.setup();
     await user.click(await screen.findByRole("tab", { name: "Recording" }));
+    await user.click(await screen.findByRole("combobox", { name: "Retention period" }));
+    await user.click(await screen.findByRole("option", { name: "7 days" }));
     const auto = await screen.findByRole("switch", { name: "Auto Delete Meeting" });
     await user.click(auto);
     expect(screen.queryByRole("combobox", { name: "Retention period" })).toBeNull();
     await user.click(auto);
-    expect((await screen.findByRole("combobox", { name: "Retention period" })).textContent).toContain("90 days");
-    await waitFor(() => expect(writes(view.requests).map((r) => (r.body as { meetingSettings: { retention: unknown } }).meetingSettings.retention)).toEqual([null, { value: 90, unit: "Days" }]));
+    expect((await screen.findByRole("combobox", { name: "Retention period" })).textContent).toContain("7 days");
+    const periods = () => writes(view.requests).map((r) => (r.body as { meetingSettings: { retention: unknown } }).meetingSettings.retention);
+    await waitFor(() => expect(periods()).toEqual([{ value: 7, unit: "Days" }, null, { value: 7, unit: "Days" }]));
   });
 
   it("disables every project control without the edit right", async () => {

@@ -74,6 +74,10 @@ export function supportedZones(list: () => readonly string[] = () => (Intl as { 
   } catch {
     zones = [];
   }
-  const source = zones.length ? zones : FALLBACK_ZONES;
-  return [...new Set(source.map(canonicalZone))].sort();
+  if (!zones.length) {
+    // The fixed list keeps UTC first, the rest by name.
+    const [utc, ...rest] = FALLBACK_ZONES;
+    return [utc, ...[...rest].sort()];
+  }
+  return [...new Set(zones.map(canonicalZone))].sort();
 }
