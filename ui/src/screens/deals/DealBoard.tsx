@@ -16,12 +16,16 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { BoardColumn, DealSummary } from "../../api/dealRecords";
 import { formatCompactMoney } from "../../lib/format";
+import { VirtualList } from "../../components";
 import { DealCard, DealCardBody } from "./DealCard";
 import { useDealName } from "./dealTexts";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
 
 const columnId = (stage: string) => `column:${stage}`;
+const dealKey = (d: DealSummary) => d.id;
+// A card's height with the gap below it (deals.css gives every card this one height).
+const CARD_PX = 92;
 
 // The arrow keys carry a picked-up card to the centre of the column beside it.
 const besideColumn: KeyboardCoordinateGetter = (event, { context, currentCoordinates }) => {
@@ -58,9 +62,20 @@ function Column({ column, columns, onOpen, onMove }: { column: BoardColumn; colu
           {column.deals.length} · {total}
         </span>
       </header>
-      {column.deals.map((d) => (
-        <DealCard key={d.id} deal={d} columns={columns} onOpen={onOpen} onMove={onMove} />
-      ))}
+      {/* Only the cards in view are drawn: a column may hold thousands. */}
+      <VirtualList
+        className="deal-column-cards"
+        items={column.deals}
+        estimateSize={CARD_PX}
+        overscan={4}
+        getKey={dealKey}
+        label={column.stage}
+        renderItem={(d) => (
+          <div className="deal-column-slot">
+            <DealCard deal={d} columns={columns} onOpen={onOpen} onMove={onMove} />
+          </div>
+        )}
+      />
     </section>
   );
 }

@@ -2,7 +2,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
-import { beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { CRM, crmCloud, germanTexts, recordTelemetry } from "../../test/crmCloud";
 import { renderScreen } from "../../test/renderScreen";
 import DealDetail from "./DealDetail";
@@ -12,6 +12,13 @@ import DealsScreen from "./DealsScreen";
 beforeAll(() => {
   Element.prototype.scrollIntoView ??= () => {};
 });
+// jsdom lays nothing out: a column's card list gets the height a window would give it.
+beforeEach(() => {
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains("kit-virtual-list") ? 640 : 0;
+  });
+});
+afterEach(() => vi.restoreAllMocks());
 
 const record = (name: string, stage: string, amount: unknown, created?: number) => ({
   name: { value: name },
@@ -67,6 +74,15 @@ describe("the deal board", () => {
     await screen.findByText("Alpha");
     expect(screen.getAllByRole("region", { name: /^Discovery:/ })).toHaveLength(1);
     expect(cardsIn("Discovery")).toEqual(["Alpha", "Beta"]);
+  }, 60_000);
+
+  it("keeps only the cards in view of a column of 10,000 deals in the page", async () => {
+    const many = Object.fromEntries(Array.from({ length: 10_000 }, (_, i) => [`m${i}`, record(`Deal ${i}`, "Discovery", i, i + 1)]));
+    renderDeals({ [`POST ${CRM}/deals/list`]: { body: { deals: many } } });
+    await screen.findByText("Deal 0");
+    const cards = within(column("Discovery")).getAllByRole("listitem");
+    expect(cards.length).toBeLessThanOrEqual(16);
+    expect(cards[0].getAttribute("aria-setsize")).toBe("10000");
   }, 60_000);
 
   it("shows the daemon's deals instead of asking the cloud", async () => {

@@ -8,6 +8,7 @@ import { BOOKING_SITE, SCHEDULING_EMAIL } from "../../api/origin";
 import { Button, EmptyState, ErrorState, IconButton, PageHeader, Skeleton } from "../../components";
 import { COPIED_MS } from "../../lib/clipboard";
 import { appStore } from "../../stores/appStore";
+import { BookingCards } from "./BookingCards";
 import { BookingTypeEditor } from "./BookingTypeEditor";
 import { CONFERENCING_LABELS } from "./booking";
 import { useBookingTypes, useBookingWrites } from "./useBookingTypes";
@@ -80,9 +81,11 @@ export default function DesktopSchedulingScreen() {
   else if (cards.length === 0) list = <EmptyState title={t("scheduling.noTypesTitle")} description={t("scheduling.noTypesBody")} />;
   else
     list = (
-      <ul className="booking-cards" aria-label={t("scheduling.bookingTypes")}>
-        {cards.map((c) => (
-          <li key={c.id} className="booking-card" aria-current={c.id === current} data-booking-type={c.id}>
+      <BookingCards
+        cards={cards}
+        label={t("scheduling.bookingTypes")}
+        renderCard={(c) => (
+          <div key={c.id} className="booking-card" aria-current={c.id === current} data-booking-type={c.id}>
             <div className="booking-card-head">
               <span className="booking-dot" data-active={c.isActive} role="img" aria-label={c.isActive ? t("scheduling.active") : t("scheduling.inactive")} />
               <button type="button" className="booking-card-name" onClick={() => setSelected(c.id)}>
@@ -102,9 +105,9 @@ export default function DesktopSchedulingScreen() {
               />
               <IconButton label={t("scheduling.delete", { name: c.name })} icon={<Trash2 />} size="sm" busy={remove.isPending && remove.variables === c.id} onClick={() => remove.mutate(c.id)} />
             </div>
-          </li>
-        ))}
-      </ul>
+          </div>
+        )}
+      />
     );
 
   return (

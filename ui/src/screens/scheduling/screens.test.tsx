@@ -27,11 +27,24 @@ const base = (more: CloudRoutes = {}, integrations: unknown = calendar): CloudRo
 });
 
 beforeEach(() => {
+  // jsdom lays nothing out: the booking types' list gets the height a window would give it.
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains("kit-virtual-list") ? 640 : 0;
+  });
   configureFormatters(() => ({ locale: "en-US", dateFormat: "MM/DD/YYYY", timeFormat: "12h", numberFormat: "1,234.56", currency: "USD", currencyPosition: "before" }));
 });
 afterEach(() => vi.restoreAllMocks());
 
 describe("the scheduling screen", () => {
+  it("keeps only the booking types in view in the page for 10,000 of them", async () => {
+    const types = Array.from({ length: 10_000 }, (_, i) => ({ id: String(i + 1), title: `Type ${i + 1}`, slug: "ada", typeName: `type-${i + 1}`, duration: "25 m", meetingType: "ALL", isVisible: true }));
+    renderScreen(<DesktopSchedulingScreen />, { path: "/scheduling", cloud: base({ [`GET ${BASE}/meeting-types`]: { body: { _embedded: { meetingTypes: types } } } }) });
+    await screen.findByText("Type 1");
+    const list = screen.getByRole("list", { name: "Booking Types" });
+    expect(within(list).getAllByRole("listitem").length).toBeLessThanOrEqual(10);
+    expect(within(list).getAllByRole("listitem")[0].getAttribute("aria-setsize")).toBe("10000");
+  }, 60_000);
+
   it("shows only the calendar alert when no calendar of this project is connected", async () => {
     const other = { _embedded: { integrations: [{ type: "google", status: "active", labels: ["CALENDAR"], projectId: 99 }] } };
     renderScreen(<DesktopSchedulingScreen />, { path: "/scheduling", cloud: base({}, other) });

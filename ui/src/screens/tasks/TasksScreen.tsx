@@ -6,14 +6,17 @@ import { toast } from "sonner";
 import { useCrmRights } from "../../api/permissions";
 import { useScope } from "../../api/scope";
 import { taskBucketQuery } from "../../api/tasks";
-import { joinBuckets, TASK_BUCKETS, taskList, taskSections } from "../../api/taskRecords";
-import { Badge, ListPage, listStatus } from "../../components";
+import { joinBuckets, TASK_BUCKETS, taskList, taskSections, type DueGroup, type TaskItem, type TaskSection } from "../../api/taskRecords";
+import { Badge, ListPage, listStatus, VirtualList } from "../../components";
 import { CreateTaskDrawer } from "./CreateTaskDrawer";
 import { TaskRow } from "./TaskRow";
 import { useTaskTexts } from "./taskTexts";
 import { useTaskToggle } from "./useTaskToggle";
 import "./tasks.css";
 import "../../i18n/chunkTexts/crm";
+
+type Row = { kind: "section"; section: TaskSection } | { kind: "task"; task: TaskItem; group: DueGroup };
+const rowKey = (r: Row) => (r.kind === "section" ? `section:${r.section.group}` : `task:${r.task.id}`);
 
 export default function TasksScreen() {
   const { t } = useTranslation();
@@ -30,6 +33,8 @@ export default function TasksScreen() {
   const texts = useTaskTexts();
   // The model's defaults: every task ("all"), by priority.
   const sections = useMemo(() => taskSections(taskList(all, { search, shown: texts })), [all, search, texts]);
+  // One list of 64 px rows, each section's heading before its tasks, drawn only where in view.
+  const rows = useMemo(() => sections.flatMap((s): Row[] => [{ kind: "section", section: s }, ...s.tasks.map((task) => ({ kind: "task" as const, task, group: s.group }))]), [sections]);
   const add = () => (rights.canManage ? setCreating(true) : toast.warning(t("crm.noPermission")));
   const open = (id: string) => void navigate(`/tasks/${encodeURIComponent(id)}`);
 
@@ -53,18 +58,25 @@ export default function TasksScreen() {
       }
       after={<CreateTaskDrawer open={creating} onOpenChange={setCreating} />}
     >
-      <div className="kit-stack">
-        {sections.map((s) => (
-          <section key={s.group} className="task-section" aria-labelledby={`tasks-${s.group}`}>
-            <h2 id={`tasks-${s.group}`}>
-              {t(`crm.tasks.${s.group}`)} <Badge>{t("crm.tasks.openCount", { count: s.openCount })}</Badge>
+      <VirtualList
+        className="kit-list-page-list"
+        items={rows}
+        estimateSize={64}
+        overscan={5}
+        getKey={rowKey}
+        label={t("crm.tasks.listLabel")}
+        renderItem={(r) =>
+          r.kind === "section" ? (
+            <h2 className="task-section-head" data-section={r.section.group}>
+              {t(`crm.tasks.${r.section.group}`)} <Badge>{t("crm.tasks.openCount", { count: r.section.openCount })}</Badge>
             </h2>
-            {s.tasks.map((task) => (
-              <TaskRow key={task.id} task={task} onOpen={open} onToggle={toggle} />
-            ))}
-          </section>
-        ))}
-      </div>
+          ) : (
+            <div data-section={r.group}>
+              <TaskRow task={r.task} onOpen={open} onToggle={toggle} />
+            </div>
+          )
+        }
+      />
     </ListPage>
   );
 }

@@ -2,7 +2,7 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
-import { beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { i18n as I18n } from "i18next";
 import { CRM, crmCloud, germanTexts, recordTelemetry } from "../../test/crmCloud";
 import { renderScreen, type CloudRequest } from "../../test/renderScreen";
@@ -19,6 +19,18 @@ const bucketOf = (r: CloudRequest) => {
   const f = JSON.stringify((r.body as { filter: unknown }).filter);
   return f.includes('"completed"') ? "completed" : f.includes("$since") && f.includes("$before") ? "today" : f.includes("$since") ? "upcoming" : "overdue";
 };
+
+// A section as the list draws it: its heading row, then its tasks' rows.
+const headingOf = (group: string) => document.querySelector(`h2[data-section="${group}"]`);
+const tasksIn = (group: string) => [...document.querySelectorAll(`div[data-section="${group}"] [role="checkbox"]`)].map((b) => b.getAttribute("aria-label"));
+
+// jsdom lays nothing out: the list's box gets the height a window would give it (ten rows).
+beforeEach(() => {
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains("kit-virtual-list") ? 640 : 0;
+  });
+});
+afterEach(() => vi.restoreAllMocks());
 
 function renderTasks(answers: Partial<Record<string, unknown>>, routes: Parameters<typeof crmCloud>[0] = {}, i18n?: I18n) {
   return renderScreen(
@@ -44,10 +56,9 @@ describe("the task list", () => {
       upcoming: { t4: row("Later", now + 5 * DAY) },
     });
     expect(await screen.findByRole("heading", { name: /Overdue/ })).toBeTruthy();
-    const today = screen.getByRole("region", { name: /Due today/ });
-    expect(within(today).getAllByRole("button").map((b) => b.textContent)).toEqual([expect.stringContaining("High today"), expect.stringContaining("Low today")]);
-    expect(within(today).getByText("2 open")).toBeTruthy();
-    expect(screen.getByRole("region", { name: /Upcoming/ })).toBeTruthy();
+    expect(tasksIn("today")).toEqual(["Mark High today complete", "Mark Low today complete"]);
+    expect(headingOf("today")?.textContent).toContain("2 open");
+    expect(screen.getByRole("heading", { name: /Upcoming/ })).toBeTruthy();
     const lists = view.requests.filter((r) => r.path.endsWith("/tasks/list"));
     expect(lists.map(bucketOf).sort()).toEqual(["completed", "overdue", "today", "upcoming"]);
     expect(lists[0].body).toMatchObject({ columns: ["task-title", "task-type", "task-status", "due-to", "priority", "assigned-to", "associated-user"], pageNumber: 1, perPage: 50 });
@@ -110,9 +121,8 @@ describe("the task list", () => {
         t4: row("Bison", now - 4 * DAY, { priority: { value: "high" } }),
       },
     });
-    const overdue = await screen.findByRole("region", { name: /Overdue/ });
-    await within(overdue).findByText("Yak intro");
-    expect(within(overdue).getAllByRole("checkbox").map((b) => b.getAttribute("aria-label"))).toEqual([
+    await screen.findByText("Yak intro");
+    expect(tasksIn("overdue")).toEqual([
       "Mark Bison complete",
       "Mark Zed follow-up complete",
       "Mark Aardvark complete",
@@ -122,20 +132,31 @@ describe("the task list", () => {
 
   it("reads a due-to whose timestamp is empty as no due date, not as the first of January 1970", async () => {
     renderTasks({ upcoming: { t1: { "task-title": { value: "No date yet" }, "due-to": { value: "", timestamp: "" } } } });
-    const upcoming = await screen.findByRole("region", { name: /Upcoming/ });
-    expect(within(upcoming).getByText("No date yet")).toBeTruthy();
-    expect(screen.queryByRole("region", { name: /Overdue/ })).toBeNull();
+    await screen.findByText("No date yet");
+    expect(tasksIn("upcoming")).toEqual(["Mark No date yet complete"]);
+    expect(headingOf("overdue")).toBeNull();
     expect(screen.queryByText(/ago/)).toBeNull();
   }, 60_000);
 
   it("shows an untitled task and one due today in the page's language", async () => {
     const now = Date.now();
     renderTasks({ today: { t1: row("", now) } }, {}, await germanTexts());
-    const today = await screen.findByRole("region", { name: /Heute fällig/ });
-    expect(await within(today).findByText("Unbenannte Aufgabe")).toBeTruthy();
-    expect(within(today).getByText(/Heute fällig/, { selector: ".kit-muted" })).toBeTruthy();
+    expect(await screen.findByText("Unbenannte Aufgabe")).toBeTruthy();
+    expect(headingOf("today")?.textContent).toContain("Heute fällig");
+    expect(tasksIn("today")).toEqual(["Unbenannte Aufgabe als erledigt markieren"]);
+    expect(screen.getByText(/Heute fällig/, { selector: ".kit-muted" })).toBeTruthy();
     expect(screen.queryByText("Untitled Task")).toBeNull();
     expect(screen.queryByText("Due today")).toBeNull();
+  }, 60_000);
+
+  it("keeps only the rows in view in the page for 10,000 tasks", async () => {
+    const now = Date.now();
+    const many = Object.fromEntries(Array.from({ length: 10_000 }, (_, i) => [`t${i}`, row(`Task ${String(i).padStart(5, "0")}`, now - (i + 1) * DAY)]));
+    renderTasks({ overdue: many });
+    await screen.findByText("Task 00000");
+    const list = screen.getByRole("list", { name: "Tasks" });
+    expect(within(list).getAllByRole("listitem").length).toBeLessThanOrEqual(16);
+    expect(within(list).getAllByRole("listitem")[0].getAttribute("aria-setsize")).toBe("10001");
   }, 60_000);
 
   it("shows the error with Retry, then the empty state", async () => {
