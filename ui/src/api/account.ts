@@ -7,6 +7,7 @@ import { cloudList } from "./cloudList";
 import { keys, mutationKeys } from "./keys";
 import { familyOptions, invalidateKey } from "./query";
 import { useGatedQuery } from "./gatedQuery";
+import { readMe } from "./profileRecord";
 
 // An organization or project record as the profile keeps it: whole, with whatever else the cloud
 // gave it (a time zone, pipeline settings).
@@ -46,7 +47,7 @@ export const listFrom = <T>(data: unknown): T[] => cloudList(data) as T[];
 
 const unwrap = platformClient.unwrap;
 
-export const fetchMe = (signal?: AbortSignal) => unwrap<Me>(platformClient.get({ url: "/v1/me", signal }));
+export const fetchMe = async (signal?: AbortSignal) => readMe(await unwrap(platformClient.get({ url: "/v1/me", signal })));
 export const fetchOrganizations = async (signal?: AbortSignal) =>
   listFrom<Organization>(await unwrap(platformClient.get({ url: "/v1/organizations", signal })));
 export const fetchProjects = async (orgName: string, signal?: AbortSignal) =>

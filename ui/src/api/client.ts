@@ -44,6 +44,28 @@ export type ErrorHook = (
 export interface ClientConfig {
   baseUrl: string;
   fetch?: typeof fetch;
+  // How long a request may wait for its whole answer before it fails (default 30 s).
+  timeoutMs?: number;
+}
+
+export const REQUEST_TIMEOUT_MS = 30_000;
+
+// A request whose answer did not come within the client's bound: a failure the screens show with
+// their Retry, not a spinner for ever. Not an abort (nobody cancelled it) and no sign that the
+// network is gone (the server took the request).
+export class RequestTimeout extends Error {
+  constructor(readonly timeoutMs: number) {
+    super(`No answer within ${Math.round(timeoutMs / 1000)} s`);
+    this.name = "RequestTimeout";
+  }
+}
+
+// The caller's signal, if any, joined with the bound; `done` clears the timer.
+function boundedSignal(caller: AbortSignal | undefined, timeoutMs: number): { signal: AbortSignal; done(): void } {
+  const bound = new AbortController();
+  const timer = setTimeout(() => bound.abort(new RequestTimeout(timeoutMs)), timeoutMs);
+  const signal = caller ? AbortSignal.any([caller, bound.signal]) : bound.signal;
+  return { signal, done: () => clearTimeout(timer) };
 }
 
 export interface ApiClient {
@@ -122,10 +144,14 @@ export function createClient(initial: ClientConfig): ApiClient {
         headers.set("Content-Type", "application/json");
       }
     }
-    let request = new Request(buildUrl(config.baseUrl, options), { method, headers, body, signal: options.signal });
+    const bounded = boundedSignal(options.signal, config.timeoutMs ?? REQUEST_TIMEOUT_MS);
+    let request = new Request(buildUrl(config.baseUrl, options), { method, headers, body, signal: bounded.signal });
     let response: Response | undefined;
+    // An abort by the bound reads as the time-out it is.
+    const timedOut = (error: unknown) => (bounded.signal.reason instanceof RequestTimeout && !options.signal?.aborted ? bounded.signal.reason : error);
     const fail = async (error: unknown): Promise<CallResult<T>> => {
-      let e = error;
+      bounded.done();
+      let e = timedOut(error);
       for (const hook of interceptors.error) e = await hook(e, response, request, resolved);
       const result = { error: e, request, response, reported: isReported(e), requestBody: requestBodyOf(resolved) };
       if (options.throwOnError) throw apiErrorOf(result);
@@ -148,6 +174,7 @@ export function createClient(initial: ClientConfig): ApiClient {
     } catch (error) {
       return fail(error);
     }
+    bounded.done();
     return { data: data as T, request, response };
   }
 

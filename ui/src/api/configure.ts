@@ -2,7 +2,7 @@
 // cloud's reachability, the refresh after a 401, and reports of failures.
 
 import { addBreadcrumb, AnalyticsEvent, captureError, track } from "../lib/reporting";
-import { createClient, markReported, unwrap, type ApiClient, type UnwrappingClient } from "./client";
+import { createClient, markReported, RequestTimeout, unwrap, type ApiClient, type UnwrappingClient } from "./client";
 import { isEmptyErrorBody, serverErrorText } from "./error";
 import { cloudReachability, type Reachability } from "./reachability";
 import { apiTokens, type ApiTokenHolder } from "./token";
@@ -64,7 +64,8 @@ export function configureApiClient(client: ApiClient, options: ConfigureOptions)
     const path = new URL(request.url).pathname;
     const secret = isSignInPath(path);
     // A request we refused to send says nothing about the network.
-    if (!response && !(error instanceof UnauthenticatedError)) reach.unanswered();
+    // Nor does one that timed out: the server took it and kept it.
+    if (!response && !(error instanceof UnauthenticatedError) && !(error instanceof RequestTimeout)) reach.unanswered();
     // The status alone decides: a message that happens to hold "401" is not a rejected token.
     // (The response hook already asked for the refresh of a 401 answer.)
     const status = response?.status;

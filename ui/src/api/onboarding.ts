@@ -2,7 +2,7 @@
 // profile's workspace, the web-site crawl and the brand attributes.
 
 import { queryOptions } from "@tanstack/react-query";
-import type { Me } from "./account";
+import { fetchMe, type Me } from "./account";
 import { platformClient } from "./clients";
 import { keys } from "./keys";
 import { familyOptions } from "./query";
@@ -48,7 +48,7 @@ export interface WorkspaceCloud {
 }
 
 export const workspaceCloud: WorkspaceCloud = {
-  getMe: () => unwrap<Me>(platformClient.get({ url: "/v1/me" })),
+  getMe: () => fetchMe(),
   createOrganization: (body) => unwrap<CloudRecord>(platformClient.post({ url: "/v1/organizations", body })),
   createProject: (orgName, body) => unwrap<CloudRecord>(platformClient.post({ url: "/v1/{orgName}/projects", path: { orgName }, body })),
   crawl: (orgName, projectName, urls) =>

@@ -6,12 +6,20 @@ import { PLATFORM_BASE_URL } from "./origin";
 import { buildUrl } from "./request";
 import { apiTokens } from "./token";
 
+// A file of some megabytes over a slow line: bounded all the same, more generously than a request.
+export const UPLOAD_TIMEOUT_MS = 600_000;
+
 export async function uploadFile(method: "POST" | "PUT", url: string, path: Record<string, string>, field: string, file: File): Promise<string> {
   const token = apiTokens.getApiToken();
   if (!token) throw new Error("Not authenticated");
   const form = new FormData();
   form.append(field, file);
-  const reply = await fetch(buildUrl(PLATFORM_BASE_URL, { url, path }), { method, body: form, headers: { Authorization: `Bearer ${token}` } });
+  const reply = await fetch(buildUrl(PLATFORM_BASE_URL, { url, path }), {
+    method,
+    body: form,
+    headers: { Authorization: `Bearer ${token}` },
+    signal: AbortSignal.timeout(UPLOAD_TIMEOUT_MS),
+  });
   if (!reply.ok) {
     let message = `HTTP ${reply.status}`;
     try {

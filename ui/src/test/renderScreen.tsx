@@ -77,9 +77,18 @@ function stubCloud(routes: CloudRoutes, requests: CloudRequest[]): void {
     const seen: CloudRequest = { method: request.method.toUpperCase(), path: url.pathname, search: url.search, body };
     requests.push(seen);
     const route = routes[`${seen.method} ${seen.path}`];
-    const answer = route === undefined ? { status: 404, body: { errors: [{ message: "no route" }] } } : typeof route === "function" ? await route(seen) : route;
+    // As a browser's fetch does, an aborted request fails at once, whether or not its answer came.
+    const aborted = new Promise<never>((_, reject) => {
+      const fail = () => reject(request.signal.reason ?? new DOMException("The operation was aborted.", "AbortError"));
+      if (request.signal.aborted) fail();
+      else request.signal.addEventListener("abort", fail, { once: true });
+    });
+    // An abort after the answer came is nobody's concern.
+    aborted.catch(() => undefined);
+    const answered = route === undefined ? { status: 404, body: { errors: [{ message: "no route" }] } } : typeof route === "function" ? route(seen) : route;
+    const answer = await Promise.race([Promise.resolve(answered), aborted]);
     const status = answer.status ?? 200;
-    return new Response(status === 204 ? null : JSON.stringify(answer.body ?? {}), { status, headers: { "Content-Type": "application/json" } });
+    return new Response(status === 204 ? null : JSON.stringify(answer.body === undefined ? {} : answer.body), { status, headers: { "Content-Type": "application/json" } });
   };
   vi.stubGlobal("fetch", vi.fn(fetchStub));
   onTestFinished(() => void vi.unstubAllGlobals());
