@@ -171,8 +171,8 @@ bool is_allowed(std::string_view label, std::string_view facility, std::string_v
 const Scopes& scopes() {
     static const Scopes s = [] {
         Scopes sc;
-        sc.fs_scope = {"$DOWNLOAD/**/*", "$APPCONFIG/**",  "$APPDATA/**",
-                       "$APPLOCALDATA/**", "$APPCACHE/**", "$APPLOG/**"};
+        sc.fs_scope = {"$APPCONFIG/**", "$APPDATA/**", "$APPLOCALDATA/**", "$APPCACHE/**", "$APPLOG/**"};
+        sc.fs_read_file_scope = {"$DOWNLOAD/**/*"};
         sc.open_path = "$DOWNLOAD/**";
         sc.open_url_list = {
             fmt::format("{}/oauth/authorize*", build::api_origin),

@@ -32,10 +32,12 @@ struct FacilityGrant {
 // folder, "$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE" and "$APPLOG" for the
 // application's own folders.
 struct Scopes {
-    // Every file-system operation of "main": files under the download folder, and each
-    // application folder with everything in it (the program's log folder holds the recordings
-    // the page uploads).
+    // Every file-system operation of "main": each application folder with everything in it (the
+    // program's log folder holds the recordings the page uploads).
     std::vector<std::string> fs_scope;
+    // Besides those, whole-file reads of "main" ("read_file", and the same read in ranges):
+    // files anywhere under the download folder.
+    std::vector<std::string> fs_read_file_scope;
     std::string open_path;                  // "$DOWNLOAD/**"
     std::vector<std::string> open_url_list;  // "main"'s URL list
     std::vector<std::string> opener_global;  // mailto, tel and every web address

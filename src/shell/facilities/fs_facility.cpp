@@ -96,9 +96,16 @@ bool FsFacility::handle(std::string_view op, Invocation& inv, App& app) {
                                                 "read_text_file_lines", "read_file", "read_file_range"};
     if (std::find(std::begin(kOps), std::end(kOps), op) == std::end(kOps)) return false;
     CORVANE_FACILITY_ARG(requested, std::string, inv, "path");
-    auto path = resolve_in_scope(config::scopes().fs_scope, roots_(), fs::path(requested));
+    // The download folder is open to whole-file reads alone; the application folders to all.
+    const bool reads_file = op == "read_file" || op == "read_file_range";
+    auto scope = config::scopes().fs_scope;
+    if (reads_file) {
+        const auto& extra = config::scopes().fs_read_file_scope;
+        scope.insert(scope.begin(), extra.begin(), extra.end());
+    }
+    auto path = resolve_in_scope(scope, roots_(), fs::path(requested));
     // A file the user picked in an open dialog is readable as it is, and only read.
-    const bool reads = op == "exists" || op == "read_file" || op == "read_file_range";
+    const bool reads = op == "exists" || reads_file;
     if (!path && reads && is_picked_file(fs::path(requested))) path = fs::weakly_canonical(fs::path(requested));
     if (!path) {
         inv.reject(Json(path.error().message()));

@@ -56,8 +56,15 @@ protected:
         });
     }
 
+    // A whole-file read, its base64 decoded.
     Reply read(const std::string& label, const fs::path& path) {
-        return harness->call(label, "plugin:fs|read_text_file", Json{{"path", path.string()}});
+        auto r = harness->call(label, "plugin:fs|read_file", Json{{"path", path.string()}});
+        if (!r || !r->is_string()) return r;
+        gsize n = 0;
+        guchar* raw = g_base64_decode(r->get<std::string>().c_str(), &n);
+        std::string bytes(reinterpret_cast<const char*>(raw), n);
+        g_free(raw);
+        return Json(bytes);
     }
 
     struct Range {
@@ -141,24 +148,49 @@ TEST_F(FsAndOpener, AFilePickedInTheOpenDialogIsReadableAndNothingBesideIt) {
     EXPECT_FALSE(harness->call("hud", "plugin:fs|read_file_range", Json{{"path", picked.string()}, {"offset", 0}, {"length", 4}}));
 }
 
-TEST_F(FsAndOpener, TheOtherFileOperationsKeepToTheScope) {
+// The download folder is open to whole-file reads alone; the other operations keep to the
+// application folders.
+TEST_F(FsAndOpener, TheOtherFileOperationsKeepToTheApplicationFolders) {
     // Whole files travel as one base64 text.
     auto bytes = harness->call("main", "plugin:fs|read_file", Json{{"path", (downloads / "sub" / "b.bin").string()}});
     EXPECT_EQ(bytes, Reply(Json("AAH/")));
-    EXPECT_EQ(harness->call("main", "plugin:fs|exists", Json{{"path", (downloads / "none").string()}}), Reply(Json(false)));
-    EXPECT_EQ(harness->call("main", "plugin:fs|exists", Json{{"path", (downloads / "a.txt").string()}}), Reply(Json(true)));
+    struct Refused {
+        const char* op;
+        Json args;
+    };
+    const Refused in_downloads[] = {
+        {"exists", Json{{"path", (downloads / "a.txt").string()}}},
+        {"mkdir", Json{{"path", (downloads / "x").string()}}},
+        {"read_dir", Json{{"path", (downloads / "sub").string()}}},
+        {"read_text_file", Json{{"path", (downloads / "a.txt").string()}}},
+        {"read_text_file_lines", Json{{"path", (downloads / "a.txt").string()}}},
+    };
+    for (const auto& c : in_downloads) {
+        auto r = harness->call("main", std::string("plugin:fs|") + c.op, c.args);
+        ASSERT_FALSE(r) << c.op;
+        EXPECT_THAT(r.error().get<std::string>(), ::testing::StartsWith("forbidden path: ")) << c.op;
+    }
+    EXPECT_FALSE(fs::exists(downloads / "x"));
+
+    write_file(app_data / "a.txt", "hello\nwörld\r\n");
+    write_file(app_data / "sub" / "b.bin", std::string("\x00\x01\xff", 3));
+    fs::create_symlink(dir.path() / "outside", app_data / "dirlink");
+    EXPECT_EQ(harness->call("main", "plugin:fs|read_text_file", Json{{"path", (app_data / "a.txt").string()}}),
+              Reply(Json("hello\nwörld\r\n")));
+    EXPECT_EQ(harness->call("main", "plugin:fs|exists", Json{{"path", (app_data / "none").string()}}), Reply(Json(false)));
+    EXPECT_EQ(harness->call("main", "plugin:fs|exists", Json{{"path", (app_data / "a.txt").string()}}), Reply(Json(true)));
     EXPECT_FALSE(harness->call("main", "plugin:fs|exists", Json{{"path", (dir.path() / "outside").string()}}));
-    EXPECT_EQ(harness->call("main", "plugin:fs|mkdir", Json{{"path", (downloads / "x" / "y").string()}, {"recursive", true}}),
+    EXPECT_EQ(harness->call("main", "plugin:fs|mkdir", Json{{"path", (app_data / "x" / "y").string()}, {"recursive", true}}),
               Reply(Json(nullptr)));
-    EXPECT_TRUE(fs::is_directory(downloads / "x" / "y"));
-    EXPECT_FALSE(harness->call("main", "plugin:fs|mkdir", Json{{"path", (downloads / "dirlink" / "new").string()}}));
+    EXPECT_TRUE(fs::is_directory(app_data / "x" / "y"));
+    EXPECT_FALSE(harness->call("main", "plugin:fs|mkdir", Json{{"path", (app_data / "dirlink" / "new").string()}}));
     EXPECT_FALSE(fs::exists(dir.path() / "outside" / "new"));
 
-    auto listing = harness->call("main", "plugin:fs|read_dir", Json{{"path", (downloads / "sub").string()}});
+    auto listing = harness->call("main", "plugin:fs|read_dir", Json{{"path", (app_data / "sub").string()}});
     ASSERT_TRUE(listing);
     EXPECT_EQ(*listing, Json::parse(R"([{"name":"b.bin","isDirectory":false,"isFile":true,"isSymlink":false}])"));
 
-    auto rid = harness->call("main", "plugin:fs|read_text_file_lines", Json{{"path", (downloads / "a.txt").string()}});
+    auto rid = harness->call("main", "plugin:fs|read_text_file_lines", Json{{"path", (app_data / "a.txt").string()}});
     ASSERT_TRUE(rid);
     std::vector<Json> lines;
     for (int i = 0; i < 5; ++i) {
@@ -175,7 +207,7 @@ TEST_F(FsAndOpener, OverlaysGetNoFileSystemOrOpenerButTheProgramsCommands) {
     for (const char* overlay : {"hud", "pill", "notification"}) {
         auto r = read(overlay, downloads / "a.txt");
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), Json(std::string("fs.read_text_file not allowed on window `") + overlay + "`"));
+        EXPECT_EQ(r.error(), Json(std::string("fs.read_file not allowed on window `") + overlay + "`"));
         EXPECT_FALSE(harness->call(overlay, "plugin:opener|open_url", Json{{"url", "https://example.com/"}}));
         EXPECT_EQ(harness->call(overlay, "read_ipc_token"), Reply(Json("token")));
     }
