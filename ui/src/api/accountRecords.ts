@@ -1,6 +1,7 @@
 // Accounts and contacts as the screens show them, read from the profile-list rows and detail
 // records with every fallback the cloud's shapes need. Pure: no I/O, no React.
 
+import { initials } from "../lib/format";
 import { at, countOf, firstText, isRec, listUnder, moneyOf, textOf, type Rec } from "./crmValues";
 
 export type Intent = "High" | "Medium" | "Low";
@@ -97,13 +98,6 @@ const truthy = (v: unknown) => {
   return t === "true" || t === "1";
 };
 
-export function initialsOf(name: string): string {
-  const words = name.trim().split(/\s+/).filter(Boolean);
-  if (words.length === 0) return "?";
-  const letters = words.length === 1 ? words[0].slice(0, 2) : words[0][0] + words[words.length - 1][0];
-  return letters.toUpperCase();
-}
-
 export function contactFromRow(row: Rec, index: number): ContactSummary {
   const p = profileOf(row);
   const c = columnsOf(row);
@@ -119,7 +113,7 @@ export function contactFromRow(row: Rec, index: number): ContactSummary {
     id: id || `user-${index}`,
     placeholderId: !id,
     user,
-    initials: initialsOf(user),
+    initials: initials(user),
     email: firstText(row.email, c.email, c.Email, p.email),
     phone: firstText(c["Phone number"], p.phone),
     linkedinUrl: firstText(c["LinkedIn profile"], p.linkedinUrl),

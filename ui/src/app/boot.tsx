@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { nativeLabel, shell } from "../shell";
 import { FALLBACK_LANGUAGE, i18n } from "../i18n";
+import { installRelativeWords } from "../i18n/relativeWords";
 import { initializeLanguage } from "../stores/language";
 import { configureFormatters } from "../lib/format";
 import { setReportedWindow, startReporter } from "../lib/reporting";
@@ -52,6 +53,7 @@ export function boot(): void {
     startPerformanceReporting(role);
   }
   configureFormatters(() => ({ ...DEFAULT_REGIONAL, ...(prefs.get("regional") ?? {}) }));
+  installRelativeWords(i18n);
   const seeded = applyHarnessSeed(frameStore);
 
   const container = document.getElementById("root");

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
-import { fireEvent, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { renderKit } from "../test/renderKit";
-import { avatarColor } from "../lib/format/text";
-import { Avatar, initials } from "./Avatar";
+import { avatarColor, initials } from "../lib/format/text";
+import { Avatar } from "./Avatar";
 
 const picture = (avatar: HTMLElement) => avatar.querySelector("img");
 
@@ -41,15 +41,21 @@ describe("Avatar", () => {
     expect(style().background).toBe("");
   });
 
+  // The meetings list reads the formatting library's initials, the kit's avatar draws them: one rule.
   it.each([
     ["Ada Lovelace", "AL"],
-    ["ada", "A"],
-    ["ada.lovelace@example.com", "AL"],
+    ["ada", "AD"],
+    ["  grace  brewster  hopper ", "GH"],
+    ["ada.lovelace@example.com", "AD"],
     ["  Émile   zola ", "ÉZ"],
     ["राज कुमार", "रक"],
+    ["𝒜da", "𝒜D"],
+    ["  ", "?"],
     ["", "?"],
-    ["@@@", "?"],
-  ])("initials of %j are %j", (name, expected) => {
+  ])("initials of %j are %j in both places", (name, expected) => {
     expect(initials(name)).toBe(expected);
+    const { container, unmount } = render(<Avatar name={name} />);
+    expect(container.querySelector(".kit-avatar-initials")?.textContent).toBe(expected);
+    unmount();
   });
 });

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { avatarColor } from "../lib/format/text";
+import { avatarColor, initials } from "../lib/format/text";
 import "./Avatar.css";
 
 export interface AvatarProps {
@@ -12,18 +12,6 @@ export interface AvatarProps {
   // the record appears; without one, on the accent.
   colorKey?: string;
   className?: string;
-}
-
-// "Ada Lovelace" -> "AL", "ada" -> "A", "ada@example.com" -> "A"; nothing usable -> "?".
-export function initials(name: string): string {
-  const words = name
-    .replace(/@.*$/, "")
-    .split(/[\s._-]+/)
-    .filter((w) => /\p{L}|\p{N}/u.test(w));
-  if (words.length === 0) return "?";
-  const first = [...words[0]].find((c) => /\p{L}|\p{N}/u.test(c)) ?? "";
-  const last = words.length > 1 ? ([...words[words.length - 1]].find((c) => /\p{L}|\p{N}/u.test(c)) ?? "") : "";
-  return (first + last).toLocaleUpperCase();
 }
 
 export function Avatar({ name, src, size = "md", colorKey, className }: AvatarProps) {

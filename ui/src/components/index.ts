@@ -25,6 +25,6 @@ export { Drawer, type DrawerProps } from "./Drawer";
 export { DropdownMenu, type DropdownMenuProps, type MenuEntry } from "./DropdownMenu";
 export { Popover, PopoverClose, type PopoverProps } from "./Popover";
 export { Tooltip, type TooltipProps } from "./Tooltip";
-export { Avatar, initials, type AvatarProps } from "./Avatar";
+export { Avatar, type AvatarProps } from "./Avatar";
 export { VirtualList, type VirtualListProps } from "./VirtualList";
 export { FormField, textKey, useZodForm, type FormFieldProps } from "./form";

@@ -19,6 +19,8 @@ import type { DaemonLink } from "../daemon/link";
 import { SocketSendContext } from "../daemon/SocketSendContext";
 import { setCloudSession } from "../daemon/wiring";
 import { createI18n } from "../i18n";
+import { installRelativeWords } from "../i18n/relativeWords";
+import { configureRelativeWords } from "../lib/format/dates";
 import { resetPage } from "../lib/pageReset";
 import { createMockShellHost, createShell, setShell, type MockShellHost, type WindowLabel } from "../shell";
 import type { AppState } from "../stores/appState";
@@ -112,6 +114,9 @@ export function renderScreen(ui: ReactNode | ((link: DaemonLink) => ReactNode), 
   onTestFinished(() => queries.clear());
   setCloudSession(apiCloudSession(queries));
   const i18n = options.i18n ?? createI18n();
+  // As the page does at boot: relative times in the screen's language.
+  installRelativeWords(i18n);
+  onTestFinished(() => configureRelativeWords(undefined));
 
   const requests: CloudRequest[] = [];
   if (options.cloud) stubCloud(options.cloud, requests);

@@ -131,9 +131,18 @@ export function relativeTime(value: DateInput, now: number = Date.now()): { unit
   return null;
 }
 
+// The words of a relative time are the interface language's: the page installs them once
+// (`configureRelativeWords`); these are the en-US ones, for code that runs without a page.
+export type RelativeWords = (r: { unit: RelativeUnit; count: number } | null) => string;
+const ENGLISH_WORDS: RelativeWords = (r) => (r ? `${r.count}${r.unit} ago` : "just now");
+let words: RelativeWords = ENGLISH_WORDS;
+
+export function configureRelativeWords(w: RelativeWords | undefined): void {
+  words = w ?? ENGLISH_WORDS;
+}
+
 export function formatRelativeTime(value: DateInput, now: number = Date.now()): string {
-  const r = relativeTime(value, now);
-  return r ? `${r.count}${r.unit} ago` : "just now";
+  return words(relativeTime(value, now));
 }
 
 // "Last seen" comes as text: a time stamp (ISO or epoch) reads as a relative time, anything else

@@ -16,7 +16,6 @@ import {
   formatTime,
   hash32,
   htmlToText,
-  initials,
   isValidDate,
   nowInTimeZone,
   organizationTimeZone,
@@ -176,13 +175,6 @@ describe("durations", () => {
 });
 
 describe("text", () => {
-  it.each([
-    ["  ", "?"],
-    ["ada", "AD"],
-    ["Ada Lovelace", "AL"],
-    ["  grace  brewster  hopper ", "GH"],
-  ])("initials of %j are %s", (text, want) => expect(initials(text)).toBe(want));
-
   it("gives speaker keys their own palette entry and hashes the rest", () => {
     expect(avatarColor("mic:3")).toEqual({ background: AVATAR_PALETTE[3], color: "#ffffff" });
     // Every colour of the palette carries its initials at 4.5:1 or better: white on "#179fd4"
@@ -229,6 +221,9 @@ describe("text", () => {
   it.each([
     ["<p>First</p><p>Fish &amp; chips</p>", "First\n\nFish & chips"],
     ["a<br>b<br/>c", "a\nb\nc"],
+    ['a<br class="x">b<BR style="">c<br\t/>d', "a\nb\nc\nd"],
+    ["a<brx>b<bra>c", "abc"],
+    [`x ${"<br ".repeat(2000)}`, `x ${"<br ".repeat(2000)}`.trim()],
     ["<div>x</div>\n\n\n\n<div>y</div>", "x\n\ny"],
     ["5 < 6 and more", "5 < 6 and more"],
     ["&#72;&#x69;&nbsp;there  &lt;b&gt;", "Hi there <b>"],

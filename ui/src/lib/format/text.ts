@@ -1,8 +1,11 @@
+// One word gives its first two characters, more give the first of the first and of the last word;
+// characters, not UTF-16 halves, so that a letter outside the basic plane stays whole.
 export function initials(text: string | null | undefined): string {
   const words = (text ?? "").trim().split(/\s+/).filter(Boolean);
   if (words.length === 0) return "?";
-  if (words.length === 1) return words[0].slice(0, 2).toUpperCase();
-  return (words[0][0] + words[words.length - 1][0]).toUpperCase();
+  const chars = (w: string) => [...w];
+  if (words.length === 1) return chars(words[0]).slice(0, 2).join("").toUpperCase();
+  return (chars(words[0])[0] + chars(words[words.length - 1])[0]).toUpperCase();
 }
 
 // The first six and the last come from the product's look; the rest are distinct colours that stay
@@ -113,10 +116,27 @@ function dropBracketed(text: string): string {
   }
 }
 
+// Every line-break tag, with attributes too (<br>, <br/>, <BR class="x">), as a line break. One
+// pass, like the tag strip: once a "<br" has no ">" after it, no later one has either.
+function lineBreaks(html: string): string {
+  const tag = /<br(?=[\s/>])/gi;
+  let out = "";
+  let i = 0;
+  for (;;) {
+    tag.lastIndex = i;
+    const found = tag.exec(html);
+    if (!found) return out + html.slice(i);
+    const close = html.indexOf(">", found.index + 3);
+    if (close < 0) return out + html.slice(i);
+    out += html.slice(i, found.index) + "\n";
+    i = close + 1;
+  }
+}
+
 // Never builds markup: the result is plain text for a text node.
 export function htmlToText(html: string | null | undefined): string {
   if (!html) return "";
-  const input = html.replace(/<br\s*\/?>/gi, "\n");
+  const input = lineBreaks(html);
   let out = "";
   let i = 0;
   while (i < input.length) {
