@@ -2,6 +2,7 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -149,7 +150,8 @@ net::awaitable<std::optional<std::string>> audio_start(CaptureHost host, Capture
         }
     }
     if (generation == 0) {
-        (*conn)->abort();
+        // Dropped where its operations run.
+        net::post(strand, [c = std::move(*conn)] { c->abort(); });
         co_return std::string(kCancelled);
     }
     // 9-10. Announce and run.

@@ -24,6 +24,7 @@ public:
     // Runs on every notification, also while the coroutine is busy elsewhere (in a send): lets
     // it be interrupted. One at a time; an empty function removes it.
     void observe(std::function<void()> observer) { observer_ = std::move(observer); }
+    [[nodiscard]] bool observed() const { return static_cast<bool>(observer_); }
     // Returns at the first of: a notification (also one already pending), the deadline.
     boost::asio::awaitable<void> wait_until(std::chrono::steady_clock::time_point deadline) {
         if (!notified_) {

@@ -24,31 +24,32 @@ void saturating_increment(T& count) {
 Error vad_error(const vad::VadError& e) { return Error(e.message()); }
 
 // Appends `in` to `pending` and hands on every complete block of `block` samples, as if the
-// whole input were appended first and blocks taken from the front. `pending` never holds a
-// full block afterwards, so it never needs more room than one block. A block that fails is
-// lost; the input after it is kept for the next call.
+// whole input were appended first and blocks taken from the front. A block that fails is lost;
+// what came after it stays in `pending` for the next call, which may then hold several blocks:
+// those go first.
 template <class OnBlock>
 Result<void> feed_blocks(std::vector<float>& pending, std::span<const float> in, std::size_t block, OnBlock&& on_block) {
-    while (!in.empty()) {
-        std::span<const float> full;
-        if (pending.empty() && in.size() >= block) {
-            full = in.first(block);
+    for (;;) {
+        Result<void> r;
+        if (pending.size() >= block) {
+            r = on_block(std::span<const float>(pending.data(), block));
+            drop_front(pending, block);
+        } else if (in.empty()) {
+            return {};
+        } else if (pending.empty() && in.size() >= block) {
+            r = on_block(in.first(block));
             in = in.subspan(block);
         } else {
             const std::size_t take = std::min(block - pending.size(), in.size());
             append(pending, in.first(take));
             in = in.subspan(take);
-            if (pending.size() < block) break;
-            full = pending;
+            continue;
         }
-        auto r = on_block(full);
-        pending.clear();
         if (!r) {
             append(pending, in);
             return r;
         }
     }
-    return {};
 }
 
 }  // namespace

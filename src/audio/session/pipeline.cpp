@@ -19,15 +19,22 @@ constexpr std::uint32_t kMaxFailures = 2;
 constexpr std::uint32_t kAttempts = 3;
 
 // Blocking work (thread joins) on a thread of its own, so the runtime's workers stay free to
-// complete the capture threads' pending sends. The waker brings the loop back when it is done.
-net::awaitable<void> run_blocking(net::any_io_executor ex, std::shared_ptr<Waker> waker, std::function<void()> fn) {
+// complete the capture threads' pending sends. The work owns what it touches and the thread
+// holds nothing of the runtime: when the program exits while a join still waits, the runtime and
+// this coroutine's frame go away under it, and it finishes on its own.
+net::awaitable<void> run_blocking(std::shared_ptr<Waker> waker, std::function<void()> fn) {
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread([ex, waker, done, fn = std::move(fn)] {
+    std::thread([done, fn = std::move(fn)] {
         fn();
         done->store(true);
-        net::post(ex, [waker] { waker->notify(); });
     }).detach();
-    while (!done->load()) co_await waker->wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+    while (!done->load()) co_await waker->wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+}
+
+// The thread leaves the capture for the joiner: whoever ends up waiting for it, the joiner or
+// the capture's destruction, waits alone.
+std::function<void()> joiner(CaptureThread& t) {
+    return [owned = std::make_shared<CaptureThread>(std::move(t))] { owned->stop_and_join(); };
 }
 
 std::unique_ptr<WavRecorder> open_recording(const std::string& requested, const CaptureServices& svc) {
@@ -73,15 +80,12 @@ struct Capture {
 
 // The loopback first, then the microphone; each thread is joined off the strand.
 net::awaitable<void> stop_threads(Capture& c) {
-    const net::any_io_executor strand = c.strand;
     const std::shared_ptr<Waker> waker = c.st.sources.waker;
     if (c.st.sources.loopback) c.st.sources.loopback->close();
     close_receiving_end(*c.loop_ch);
-    std::function<void()> join_loopback = [&c] { c.loop_thread.stop_and_join(); };
-    co_await run_blocking(strand, waker, std::move(join_loopback));
+    co_await run_blocking(waker, joiner(c.loop_thread));
     c.st.sources.mic.close();
-    std::function<void()> join_mic = [&c] { c.mic_thread.stop_and_join(); };
-    co_await run_blocking(strand, waker, std::move(join_mic));
+    co_await run_blocking(waker, joiner(c.mic_thread));
     c.st.sources.stop.close();
     c.st.sources.control.close();
 }
@@ -123,8 +127,7 @@ net::awaitable<Result<std::unique_ptr<Capture>>> start_capture(net::any_io_execu
         svc.audio_priority);
     if (!loop_thread) {
         close_receiving_end(*mic_ch);
-        std::function<void()> join_mic = [&] { mic_thread->stop_and_join(); };
-        co_await run_blocking(strand, waker, std::move(join_mic));
+        co_await run_blocking(waker, joiner(*mic_thread));
         co_return std::unexpected(std::move(loop_thread).error().context("spawn loopback thread"));
     }
 
@@ -213,7 +216,6 @@ net::awaitable<Result<void>> run_sessions(std::shared_ptr<WsConnection> conn, co
             pending = std::move(*next);
         }
         auto session = co_await run_session(std::move(pending), config, emit, st, svc.timing.session);
-        if (!session && (st.sources.stop.has_value() || st.sources.stop.ended())) co_return Result<void>{};  // stopped meanwhile
         pending.reset();
         if (session) co_return Result<void>{};
         ++failures;

@@ -172,6 +172,20 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
     auto grace = std::make_shared<net::steady_timer>(executor);
     auto grace_armed = std::make_shared<bool>(false);
     auto in_loop = std::make_shared<bool>(true);
+    // The observer and the grace hold references into this frame: they go with the loop,
+    // however it is left (an exception, or the frame destroyed with its runtime).
+    struct LoopScope {
+        Waker& waker;
+        std::shared_ptr<bool> in_loop;
+        std::shared_ptr<net::steady_timer> grace;
+        void end() {
+            if (!*in_loop) return;
+            waker.observe({});
+            *in_loop = false;
+            grace->cancel();
+        }
+        ~LoopScope() { end(); }
+    } loop_scope{*waker, in_loop, grace};
     waker->observe([&s, &st, conn, grace, grace_armed, in_loop, wait = timing.stop_send_grace] {
         if (!s.sending || !stop_ready(st) || s.stopped_in_send || *grace_armed) return;
         *grace_armed = true;
@@ -264,7 +278,9 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
                 take_loopback_chunk(st);
                 break;
         }
-        while (st.buffers.mic.size() >= kFrameSamples && !stop_ready(st)) {
+        // A stop does not cut these short: every frame taken into the buffer gets its steps (the
+        // chunks still in the channel are left there).
+        while (st.buffers.mic.size() >= kFrameSamples) {
             // Loopback chunks held back without waking the loop join the buffer before the cut.
             if (st.sources.loopback) st.sources.loopback->gather();
             while (st.sources.loopback && st.sources.loopback->has_value()) take_loopback_chunk(st);
@@ -277,9 +293,7 @@ net::awaitable<Result<void>> run_session(std::shared_ptr<WsConnection> conn, con
         }
     }
 
-    waker->observe({});
-    *in_loop = false;
-    grace->cancel();
+    loop_scope.end();
     if (s.stopped_in_send) result = Result<void>{};
 
     // Session end: goodbye and close, then the reader, all within one bound: a peer that

@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -132,8 +133,9 @@ private:
 // Gives each opening step the bound and lets the attempt's cancel drop the socket. The drop is
 // posted to the connection's strand, where every operation on it runs.
 template <class Conn>
-void guard_opening(const std::shared_ptr<Conn>& conn, const ConnectOptions& options, net::any_io_executor ex) {
-    beast::get_lowest_layer(conn->ws()).expires_after(options.open_timeout);
+void guard_opening(const std::shared_ptr<Conn>& conn, const ConnectOptions& options, net::any_io_executor ex,
+                   std::chrono::steady_clock::time_point deadline) {
+    beast::get_lowest_layer(conn->ws()).expires_at(deadline);
     if (!options.attempt) return;
     options.attempt->on_cancel([weak = std::weak_ptr<Conn>(conn), ex] {
         net::post(ex, [weak] {
@@ -181,23 +183,75 @@ std::string host_header(const WsUrl& u) {
 
 std::string ws_error_text(const error_code& ec) { return ec.message(); }
 
+namespace {
+
+// The name lookup, which the resolver cannot call off once the system is at it: its answer is
+// awaited until the deadline or the attempt's cancel, whichever comes first, and a late one is
+// dropped. Everything here runs on the connection's strand.
+struct Lookup {
+    explicit Lookup(const net::any_io_executor& ex) : resolver(ex), wake(ex) {}
+    tcp::resolver resolver;
+    net::steady_timer wake;
+    bool done = false;
+    error_code ec;
+    tcp::resolver::results_type endpoints;
+};
+
+net::awaitable<Result<tcp::resolver::results_type>> look_up(const WsUrl& u, const net::any_io_executor& executor,
+                                                            const ConnectOptions& options,
+                                                            std::chrono::steady_clock::time_point deadline) {
+    auto lookup = std::make_shared<Lookup>(executor);
+    lookup->resolver.async_resolve(u.host, u.port, [lookup](error_code ec, tcp::resolver::results_type endpoints) {
+        lookup->ec = ec;
+        lookup->endpoints = std::move(endpoints);
+        lookup->done = true;
+        lookup->wake.cancel();
+    });
+    if (options.attempt) {
+        options.attempt->on_cancel([weak = std::weak_ptr<Lookup>(lookup), executor] {
+            net::post(executor, [weak] {
+                if (auto l = weak.lock()) l->wake.cancel();
+            });
+        });
+    }
+    const auto called_off = [&] { return options.attempt && options.attempt->cancelled(); };
+    while (!lookup->done && !called_off() && std::chrono::steady_clock::now() < deadline) {
+        lookup->wake.expires_at(deadline);
+        (void)co_await lookup->wake.async_wait(tuple_awaitable);
+    }
+    if (called_off()) co_return fail("connection attempt cancelled");
+    if (!lookup->done) co_return fail("IO error: no answer within {} ms (timeout)", options.open_timeout.count());
+    if (lookup->ec) co_return fail("IO error: {}", ws_error_text(lookup->ec));
+    co_return std::move(lookup->endpoints);
+}
+
+}  // namespace
+
 net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::connect(AudioRequest req,
                                                                              net::any_io_executor executor,
                                                                              ConnectOptions options) {
+    // The whole opening runs on the connection's strand, where its timers and the attempt's
+    // cancel act too: nothing of the socket is touched from two threads.
+    auto opening = open(std::move(req), executor, std::move(options));
+    co_return co_await net::co_spawn(executor, std::move(opening), net::use_awaitable);
+}
+
+net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::open(AudioRequest req,
+                                                                          net::any_io_executor executor,
+                                                                          ConnectOptions options) {
     const WsUrl& u = req.parsed;
     if (u.scheme != "ws" && u.scheme != "wss") co_return fail("URL error: unsupported URL scheme {}", u.scheme);
 
-    tcp::resolver resolver(executor);
-    auto resolved = co_await resolver.async_resolve(u.host, u.port, tuple_awaitable);
-    const auto rec = std::get<0>(resolved);
-    const auto endpoints = std::get<1>(resolved);
-    if (rec) co_return fail("IO error: {}", ws_error_text(rec));
-    if (options.attempt && options.attempt->cancelled()) co_return fail("connection attempt cancelled");
+    // One bound for the whole opening, the name lookup included.
+    const auto deadline = std::chrono::steady_clock::now() + options.open_timeout;
+    auto resolved = co_await look_up(u, executor, options, deadline);
+    if (!resolved) co_return std::unexpected(std::move(resolved).error());
+    const tcp::resolver::results_type endpoints = std::move(*resolved);
 
     if (u.scheme == "ws") {
         using Ws = websocket::stream<beast::tcp_stream>;
         auto conn = std::make_shared<Connection<Ws>>(nullptr, options.send_timeout, executor);
-        guard_opening(conn, options, executor);
+        guard_opening(conn, options, executor, deadline);
         auto [cec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, tuple_awaitable);
         if (cec) co_return fail("IO error: {}", opening_error(cec, options));
         prepare(conn->ws(), req);
@@ -210,7 +264,7 @@ net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::connect(Audi
     using Ws = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
     auto tls = tls_context();
     auto conn = std::make_shared<Connection<Ws>>(tls, options.send_timeout, executor, *tls);
-    guard_opening(conn, options, executor);
+    guard_opening(conn, options, executor, deadline);
     auto& ssl = conn->ws().next_layer();
     if (SSL_ctrl(ssl.native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
                  const_cast<char*>(u.host.c_str())) != 1) co_return fail("TLS error: cannot set server name");

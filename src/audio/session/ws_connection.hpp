@@ -78,10 +78,11 @@ class WsConnection {
 public:
     virtual ~WsConnection() = default;
 
-    // Connects and runs the opening handshake; the response is discarded. The error text is
-    // the client's ("Connection refused", a TLS or handshake failure, ...). The options have no
-    // default: gcc 12 destroys a default `{}` of a type that owns something twice when the call
-    // is awaited.
+    // Looks the host up, connects and runs the opening handshake, all on `executor` (the
+    // connection's strand) whichever executor the caller awaits on; the response is discarded.
+    // The error text is the client's ("Connection refused", a TLS or handshake failure, ...).
+    // The options have no default: gcc 12 destroys a default `{}` of a type that owns something
+    // twice when the call is awaited.
     [[nodiscard]] static boost::asio::awaitable<Result<std::shared_ptr<WsConnection>>> connect(
         AudioRequest request, boost::asio::any_io_executor executor, ConnectOptions options);
 
@@ -95,6 +96,10 @@ public:
     virtual void abort() = 0;
     [[nodiscard]] virtual bool is_open() const = 0;
     [[nodiscard]] virtual boost::asio::any_io_executor executor() const = 0;
+
+private:
+    [[nodiscard]] static boost::asio::awaitable<Result<std::shared_ptr<WsConnection>>> open(
+        AudioRequest request, boost::asio::any_io_executor executor, ConnectOptions options);
 };
 
 // Client error texts: the system's message for the error code.

@@ -20,8 +20,6 @@ Json to_json(const AudioRoute& route) {
     return j;
 }
 
-std::span<const std::string_view> virtual_device_names() { return kVirtualNames; }
-
 bool is_virtual_device_name(std::string_view device_name) {
     return std::any_of(kVirtualNames.begin(), kVirtualNames.end(),
                        [&](std::string_view v) { return device_name.find(v) != std::string_view::npos; });

@@ -21,9 +21,8 @@ struct AudioRoute {
 // {"device_name":...,"is_virtual":...}, keys in that order.
 [[nodiscard]] Json to_json(const AudioRoute& route);
 
-// The device names of the virtual microphones, tested in this order as case-sensitive parts of a
-// device's name.
-[[nodiscard]] std::span<const std::string_view> virtual_device_names();
+// Whether the name holds one of the virtual microphones' device names, tested in a fixed order as
+// case-sensitive parts of it.
 [[nodiscard]] bool is_virtual_device_name(std::string_view device_name);
 
 // None when there is no default device or its name is empty.

@@ -326,8 +326,13 @@ TEST(Streaming, APeerThatStopsReadingCannotHoldTheCapture) {
         // Wait until the microphone no longer gets its chunks through: the loop is stuck in a send.
         std::size_t last = 0;
         for (int unchanged = 0; unchanged < 5;) {
-            ASSERT_FALSE(h.events.wait_for([](const auto&) { return false; }, std::chrono::milliseconds(200)) &&
-                         !h.events.of_kind("stopped").empty());
+            // Sampled every 200 ms; the capture must not end meanwhile.
+            const bool ended = h.events.wait_for(
+                [](const auto& ev) {
+                    return std::any_of(ev.begin(), ev.end(), [](const std::string& e) { return e.starts_with(R"({"kind":"stopped")"); });
+                },
+                std::chrono::milliseconds(200));
+            ASSERT_FALSE(ended) << "the capture ended while a send was stalled";
             const std::size_t now = h.mic.sent->load();
             unchanged = now == last ? unchanged + 1 : 0;
             last = now;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "platform/fake/fake_meeting_sources.hpp"
 #include "plugins/meeting_detector/audio_route.hpp"
 
@@ -21,9 +24,17 @@ TEST(AudioRoute, VirtualDeviceNamesAreCaseSensitiveParts) {
         {"Built-in Audio Analog Stereo", false},
     };
     for (const auto& [name, want] : cases) EXPECT_EQ(is_virtual_device_name(name), want) << name;
-    EXPECT_EQ(std::vector<std::string_view>(virtual_device_names().begin(), virtual_device_names().end()),
-              (std::vector<std::string_view>{"ZOOM VoiceEngine", "Microsoft Teams Audio", "Webex Virtual Microphone",
-                                             "VB-Audio Virtual Cable", "CABLE Input", "Voicemeeter"}));
+    // Each listed name marks a device wherever it stands in the device's name, whole and in its
+    // own letter case only.
+    for (const std::string name : {"ZOOM VoiceEngine", "Microsoft Teams Audio", "Webex Virtual Microphone",
+                                   "VB-Audio Virtual Cable", "CABLE Input", "Voicemeeter"}) {
+        EXPECT_TRUE(is_virtual_device_name("Monitor of " + name + " #2")) << name;
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_FALSE(is_virtual_device_name(lower)) << lower;
+        EXPECT_FALSE(is_virtual_device_name(name.substr(1))) << name.substr(1);
+        EXPECT_FALSE(is_virtual_device_name(name.substr(0, name.size() - 1))) << name.substr(0, name.size() - 1);
+    }
 }
 
 TEST(AudioRoute, ReadingGivesNoneForAMissingOrEmptyName) {

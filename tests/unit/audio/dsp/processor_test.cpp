@@ -274,6 +274,11 @@ TEST_F(ProcessorTest, DownsamplerAndDetectorFailures) {
         ASSERT_FALSE(r);
         EXPECT_EQ(fmt::format("{:#}", r.error()), "halvet detect_frame: invalid frame length: expected 256 samples, got 512");
         EXPECT_EQ(p.detector_input().size(), 1600U - 512U);
+        // The next call starts with the blocks left over, one at a time.
+        r = p.process(frame_at(input, 1));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(fmt::format("{:#}", r.error()), "halvet detect_frame: invalid frame length: expected 256 samples, got 512");
+        EXPECT_EQ(p.detector_input().size(), 2 * 1600U - 2 * 512U);
     }
 }
 

@@ -22,13 +22,16 @@ using testing::Operation;
 constexpr std::size_t kFrames = 3;
 const std::string kBye = R"(text {"type":"bye"})";
 
-// Ends the capture (drops the last stop sender) once it has cleaned `stop_after` frames.
+// Ends the capture (drops the last stop sender) once it has cleaned `stop_after` frames; throws
+// while cleaning frame `throw_at`.
 struct StoppingProcessor final : FrameProcessor {
     Sender<StopSignal>* stop = nullptr;
     std::size_t stop_after = 0;  // 0: never
-    std::size_t frames = 0;
+    std::size_t throw_at = 0;    // 0: never
+    std::size_t* frames = nullptr;
     CleanedFrame process(std::span<const float> mic, MeetingLogSink*) override {
-        if (++frames == stop_after) *stop = Sender<StopSignal>();
+        if (++*frames == throw_at) throw std::runtime_error("processor broke");
+        if (*frames == stop_after) *stop = Sender<StopSignal>();
         return CleanedFrame{std::vector<float>(mic.begin(), mic.end()), false};
     }
 };
@@ -37,18 +40,28 @@ struct SessionRun {
     std::shared_ptr<FailingConnection> conn;
     bool done = false;
     Result<void> result{};
+    std::size_t frames = 0;           // frames the processor cleaned
+    bool observer_left = false;       // the session left its observer on the capture's waker
+};
+
+// How the kFrames frames come and when the stop comes.
+struct Script {
+    std::size_t frames_per_chunk = 1;
+    std::size_t stop_after = kFrames;  // with `stop`
+    std::size_t throw_at = 0;
 };
 
 // One session over kFrames quiet frames and one control message, ended by the stop after the
 // last frame unless `stop` is false.
 SessionRun run_session_with(std::shared_ptr<FailingConnection> conn, net::io_context& io, const net::any_io_executor& strand,
                      bool stop, std::chrono::milliseconds ping_period,
-                     std::chrono::milliseconds stop_send_grace = SessionTiming{}.stop_send_grace) {
+                     std::chrono::milliseconds stop_send_grace = SessionTiming{}.stop_send_grace, Script script = {}) {
     auto waker = std::make_shared<Waker>(strand);
     auto mic = make_channel<ChunkSignature>(strand, kChunkChannelCapacity);
     auto stop_pair = make_channel<StopSignal>(strand, 1);
     auto control = make_channel<ControlMessage>(strand, 1);
-    for (std::size_t i = 0; i < kFrames; ++i) (void)mic.second->try_send(boost::system::error_code{}, std::vector<float>(kFrameSamples, 0.001F));
+    for (std::size_t i = 0; i < kFrames / script.frames_per_chunk; ++i)
+        (void)mic.second->try_send(boost::system::error_code{}, std::vector<float>(kFrameSamples * script.frames_per_chunk, 0.001F));
     (void)control.second->try_send(boost::system::error_code{}, Json{{"type", "keep"}});
     mic.first = {};
     control.first = {};
@@ -56,9 +69,12 @@ SessionRun run_session_with(std::shared_ptr<FailingConnection> conn, net::io_con
     FrameLoopState st(FrameSources{waker, ChannelSource<ChunkSignature>(mic.second, strand, waker), std::nullopt,
                                    ChannelSource<StopSignal>(stop_pair.second, strand, waker),
                                    ChannelSource<ControlMessage>(control.second, strand, waker)});
+    SessionRun run;
     auto processor = std::make_unique<StoppingProcessor>();
     processor->stop = &stop_pair.first;
-    processor->stop_after = stop ? kFrames : 0;
+    processor->stop_after = stop ? script.stop_after : 0;
+    processor->throw_at = script.throw_at;
+    processor->frames = &run.frames;
     st.steps.processor = std::move(processor);
     st.steps.encode = [](std::span<const float>, std::span<const float>) { return std::vector<std::uint8_t>(kFrameBytes, 1); };
 
@@ -67,7 +83,6 @@ SessionRun run_session_with(std::shared_ptr<FailingConnection> conn, net::io_con
     const AudioEventSink emit = [](const AudioEvent&) {};
     const SessionTiming timing{.ping_period = ping_period, .reader_wait = 200ms, .stop_send_grace = stop_send_grace};
 
-    SessionRun run;
     run.conn = conn;
     net::co_spawn(strand, run_session(conn, config, emit, st, timing), [&run](std::exception_ptr e, Result<void> r) {
         run.result = e ? fail("exception") : std::move(r);
@@ -75,6 +90,7 @@ SessionRun run_session_with(std::shared_ptr<FailingConnection> conn, net::io_con
     });
     for (auto give_up = std::chrono::steady_clock::now() + 60s; !run.done && std::chrono::steady_clock::now() < give_up;)
         io.run_one_for(100ms);
+    run.observer_left = waker->observed();
     st.sources.mic.close();
     st.sources.stop.close();
     st.sources.control.close();
@@ -168,6 +184,38 @@ TEST(SessionFaults, AStopDuringASendDropsOnlyAPeerThatStoppedReading) {
             EXPECT_EQ(whats(bye, ops.end()), (std::vector<std::string>{kBye, "close"}));
         }
     }
+}
+
+// The stop comes while the first of three frames that arrived in one chunk is cleaned: the
+// other two frames are in the buffer already and still get their steps and their sends.
+TEST(SessionFaults, AStopRunsTheStepsOfTheFramesAlreadyBuffered) {
+    net::io_context io;
+    const net::any_io_executor strand = net::make_strand(io);
+    auto conn = std::make_shared<FailingConnection>(strand, std::nullopt);
+    // Sends that take a moment, as on a real connection: the loop learns of the stop meanwhile.
+    conn->set_binary_send_time(20ms);
+    const SessionRun run = run_session_with(conn, io, strand, true, 1h, 30s,
+                                            Script{.frames_per_chunk = kFrames, .stop_after = 1});
+    ASSERT_TRUE(run.done);
+    EXPECT_TRUE(run.result.has_value()) << run.result.error().full();
+    EXPECT_EQ(run.frames, kFrames);
+    const auto& ops = conn->operations();
+    // The first frame's pre-roll, then every frame.
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(), [](const Operation& o) { return o.what == "binary"; }), 1 + kFrames);
+    EXPECT_EQ(whats(ops.end() - 2, ops.end()), (std::vector<std::string>{kBye, "close"}));
+}
+
+// A session left by an exception takes its observer with it: the waker outlives the session,
+// and its next notification must not reach into the session's frame.
+TEST(SessionFaults, ASessionLeftByAnExceptionLeavesNoObserverBehind) {
+    net::io_context io;
+    const net::any_io_executor strand = net::make_strand(io);
+    const SessionRun run = run_session_with(std::make_shared<FailingConnection>(strand, std::nullopt), io, strand, false,
+                                            1h, SessionTiming{}.stop_send_grace, Script{.throw_at = 2});
+    ASSERT_TRUE(run.done);
+    ASSERT_FALSE(run.result.has_value());
+    EXPECT_EQ(run.result.error().message(), "exception");
+    EXPECT_FALSE(run.observer_left);
 }
 
 }  // namespace
