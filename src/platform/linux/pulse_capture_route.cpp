@@ -15,7 +15,11 @@ PulseCaptureRoute::~PulseCaptureRoute() = default;
 
 Result<std::shared_ptr<Connection>> PulseCaptureRoute::connection() {
     std::lock_guard lock(mu_);
-    if (connection_ && connection_->good()) return connection_;
+    if (connection_) {
+        // The context's state belongs to the loop's thread: read under its lock.
+        Connection::Lock loop(*connection_);
+        if (connection_->good()) return connection_;
+    }
     connection_.reset();
     auto opened = Connection::open(kClientName, timeout_);
     if (!opened) return std::unexpected(opened.error());
@@ -38,11 +42,21 @@ std::optional<std::string> PulseCaptureRoute::default_capture_device_name() {
 Result<std::vector<std::uint32_t>> PulseCaptureRoute::active_capture_pids() {
     auto c = connection();
     if (!c) return std::unexpected(c.error());
-    auto outputs = (*c)->source_outputs(std::chrono::steady_clock::now() + timeout_);
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
+    auto outputs = (*c)->source_outputs(deadline);
     if (!outputs) return std::unexpected(outputs.error());
+    // Recording what the speakers play (a sink's monitor) is not using a microphone.
+    auto sources = (*c)->sources(deadline);
+    if (!sources) return std::unexpected(sources.error());
+    std::vector<std::uint32_t> monitors;
+    for (const auto& s : *sources) {
+        if (s.is_monitor) monitors.push_back(s.index);
+    }
     std::vector<std::uint32_t> pids;
     for (const auto& o : *outputs) {
-        if (!o.corked && o.client_pid) pids.push_back(*o.client_pid);
+        if (o.corked || !o.client_pid) continue;
+        if (std::find(monitors.begin(), monitors.end(), o.source) != monitors.end()) continue;
+        pids.push_back(*o.client_pid);
     }
     std::sort(pids.begin(), pids.end());
     pids.erase(std::unique(pids.begin(), pids.end()), pids.end());

@@ -67,7 +67,7 @@ std::optional<std::uint32_t> process_id(const pa_proplist* props) {
 void on_source_output(pa_context*, const pa_source_output_info* info, int eol, void* userdata) {
     auto* q = static_cast<ListQuery<SourceOutputInfo>*>(userdata);
     if (eol == 0 && info != nullptr) {
-        q->items.push_back(SourceOutputInfo{info->index, info->corked != 0, process_id(info->proplist)});
+        q->items.push_back(SourceOutputInfo{info->index, info->source, info->corked != 0, process_id(info->proplist)});
     }
     if (eol != 0) q->connection->signal();
 }
@@ -229,10 +229,12 @@ Result<std::vector<SinkInfo>> Connection::sinks() {
     return std::move(q.items);
 }
 
-Result<std::vector<SourceInfo>> Connection::sources() {
+Result<std::vector<SourceInfo>> Connection::sources(const Deadline& deadline) {
     Lock lock(*this);
     ListQuery<SourceInfo> q{this, {}};
-    if (auto r = finish(pa_context_get_source_info_list(context_, on_source, &q), "pa_context_get_source_info_list"); !r) {
+    if (auto r = finish(pa_context_get_source_info_list(context_, on_source, &q), "pa_context_get_source_info_list",
+                        deadline);
+        !r) {
         return std::unexpected(r.error());
     }
     return std::move(q.items);

@@ -36,6 +36,7 @@ struct SinkInfo {
 // A recording stream of some client.
 struct SourceOutputInfo {
     std::uint32_t index = 0;
+    std::uint32_t source = 0;                // the index of the source it records
     bool corked = false;                     // paused: nothing is being recorded
     std::optional<std::uint32_t> client_pid;  // "application.process.id", when the client gave it
 };
@@ -94,7 +95,7 @@ public:
     // Queries; each takes the lock.
     [[nodiscard]] Result<ServerInfo> server_info(const Deadline& deadline = std::nullopt);
     [[nodiscard]] Result<std::vector<SinkInfo>> sinks();
-    [[nodiscard]] Result<std::vector<SourceInfo>> sources();
+    [[nodiscard]] Result<std::vector<SourceInfo>> sources(const Deadline& deadline = std::nullopt);
     [[nodiscard]] Result<SinkInfo> sink(const std::string& name);
     [[nodiscard]] Result<SourceInfo> source(const std::string& name, const Deadline& deadline = std::nullopt);
     [[nodiscard]] Result<std::vector<SourceOutputInfo>> source_outputs(const Deadline& deadline = std::nullopt);

@@ -112,5 +112,31 @@ TEST_F(PrivateServer, OnlyRunningCaptureStreamsCountWithTheirProcess) {
     EXPECT_TRUE(eventually([&] { return contains(route.active_capture_pids(), child_pid) ? std::nullopt : std::optional(true); }));
 }
 
+// A meeting application recording what the speakers play (a sink's monitor, as a screen
+// recording does) is not using a microphone; one recording the microphone beside it is.
+TEST_F(PrivateServer, RecordingTheSpeakersMonitorIsNotAMicrophoneInUse) {
+    PulseCaptureRoute route(kGenerous);
+    const auto child_env = testing::environment_with({{"PULSE_SERVER", pulse.server()}});
+    const auto monitor_recorder = testing::program_copy("pacat", dir.path(), "zoom");
+    testing::Child on_monitor({monitor_recorder.string(), "--record", "--latency-msec=50", "--device=vspeaker.monitor", "/dev/null"},
+                              child_env);
+    const auto mic_recorder = testing::program_copy("pacat", dir.path(), "teams");
+    testing::Child on_mic({mic_recorder.string(), "--record", "--latency-msec=50", "/dev/null"}, child_env);
+    const auto monitor_pid = static_cast<std::uint32_t>(on_monitor.pid());
+    const auto mic_pid = static_cast<std::uint32_t>(on_mic.pid());
+
+    EXPECT_TRUE(eventually([&] { return contains(route.active_capture_pids(), mic_pid) ? std::optional(true) : std::nullopt; }));
+    // The server has the monitor's recording running too.
+    const std::string of_monitor = "application.process.id = \"" + std::to_string(monitor_pid) + "\"";
+    ASSERT_TRUE(eventually([&] {
+        return pulse.pactl({"list", "source-outputs"}).find(of_monitor) != std::string::npos ? std::optional(true)
+                                                                                            : std::nullopt;
+    }));
+    const auto pids = route.active_capture_pids();
+    ASSERT_TRUE(pids) << pids.error().full();
+    EXPECT_TRUE(contains(pids, mic_pid));
+    EXPECT_FALSE(contains(pids, monitor_pid));
+}
+
 }  // namespace
 }  // namespace corvane::platform::pulse
