@@ -57,7 +57,7 @@ std::span<const CommandSpec> command_table() {
         {"audio_check_system_audio_permission", CommandMode::Inline, audio_check_system_audio_permission, {}},
         {"audio_request_system_audio_permission", CommandMode::Inline, audio_request_system_audio_permission, {}},
         {"audio_check_microphone_permission", CommandMode::Inline, audio_check_microphone_permission, {}},
-        {"audio_request_microphone_permission", CommandMode::Inline, audio_request_microphone_permission, {}},
+        {"audio_request_microphone_permission", CommandMode::Task, {}, audio_request_microphone_permission},
         {"audio_check_full_disk_access_permission", CommandMode::Inline, audio_check_full_disk_access_permission, {}},
         {"audio_open_full_disk_access_settings", CommandMode::Inline, audio_open_full_disk_access_settings, {}},
         {"audio_open_microphone_settings", CommandMode::Task, {}, audio_open_microphone_settings},

@@ -6,13 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -172,9 +175,23 @@ shell::Reply audio_request_system_audio_permission(const shell::Invocation&, she
 
 shell::Reply audio_check_microphone_permission(const shell::Invocation&, shell::App&) { return Json(1); }
 
-shell::Reply audio_request_microphone_permission(const shell::Invocation&, shell::App&) {
-    touch_default_microphone(*platform::backends().audio);
-    return Json(true);
+boost::asio::awaitable<shell::Reply> audio_request_microphone_permission(shell::Invocation, shell::App&) {
+    // Opening the device talks to the sound server, which may be slow or stalled: that runs on
+    // a thread of its own (each of its waits bounded), and the reply waits for it without
+    // holding the main thread or a worker. The thread holds nothing of the runtime, which may
+    // be gone by the time it ends.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([done, host = platform::backends().audio] {
+        if (host) touch_default_microphone(*host);
+        done->store(true);
+    }).detach();
+    boost::asio::steady_timer poll(co_await boost::asio::this_coro::executor);
+    while (!done->load()) {
+        poll.expires_after(std::chrono::milliseconds(10));
+        boost::system::error_code ec;
+        co_await poll.async_wait(boost::asio::redirect_error(boost::asio::use_awaitable, ec));
+    }
+    co_return Json(true);
 }
 
 shell::Reply audio_check_full_disk_access_permission(const shell::Invocation&, shell::App&) { return Json(1); }

@@ -25,7 +25,7 @@ namespace corvane::lib {
 [[nodiscard]] shell::Reply audio_check_system_audio_permission(const shell::Invocation&, shell::App&);
 [[nodiscard]] shell::Reply audio_request_system_audio_permission(const shell::Invocation&, shell::App&);
 [[nodiscard]] shell::Reply audio_check_microphone_permission(const shell::Invocation&, shell::App&);
-[[nodiscard]] shell::Reply audio_request_microphone_permission(const shell::Invocation&, shell::App&);
+[[nodiscard]] boost::asio::awaitable<shell::Reply> audio_request_microphone_permission(shell::Invocation, shell::App&);
 [[nodiscard]] shell::Reply audio_check_full_disk_access_permission(const shell::Invocation&, shell::App&);
 [[nodiscard]] shell::Reply audio_open_full_disk_access_settings(const shell::Invocation&, shell::App&);
 [[nodiscard]] boost::asio::awaitable<shell::Reply> audio_open_microphone_settings(shell::Invocation, shell::App&);

@@ -20,7 +20,7 @@ namespace corvane::platform::pulse {
 
 // Bounds every query, connecting included: the device lists are asked for on the main thread,
 // which a server that accepts and then says nothing must not hold for long.
-inline constexpr std::chrono::milliseconds kDeviceQueryTimeout{2000};
+inline constexpr std::chrono::milliseconds kDeviceQueryTimeout = kServerReplyBound;
 
 class PulseAudioHost final : public AudioHost {
 public:

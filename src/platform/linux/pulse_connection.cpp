@@ -113,10 +113,8 @@ SourceInfo to_source(const pa_source_info& i) {
 
 std::size_t frame_bytes(const pa_sample_spec& spec) { return pa_frame_size(&spec); }
 
-Result<std::shared_ptr<Connection>> Connection::open(const char* client_name,
-                                                     std::optional<std::chrono::milliseconds> timeout) {
-    Deadline deadline;
-    if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
+Result<std::shared_ptr<Connection>> Connection::open(const char* client_name, std::chrono::milliseconds timeout) {
+    const Deadline deadline = std::chrono::steady_clock::now() + timeout;
     std::shared_ptr<Connection> c(new Connection());
     c->loop_ = pa_threaded_mainloop_new();
     if (c->loop_ == nullptr) return fail("pa_threaded_mainloop_new failed");
@@ -194,8 +192,9 @@ void Connection::wait_until(const Deadline& deadline) {
     if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
 }
 
-Result<void> Connection::finish(pa_operation* op, std::string_view what, const Deadline& deadline) {
+Result<void> Connection::finish(pa_operation* op, std::string_view what, const Deadline& given) {
     if (op == nullptr) return std::unexpected(failure(what));
+    const Deadline deadline = given ? given : std::chrono::steady_clock::now() + kServerReplyBound;
     while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
         if (!good() || passed(deadline)) {
             const bool late = good();
@@ -240,11 +239,11 @@ Result<std::vector<SourceInfo>> Connection::sources(const Deadline& deadline) {
     return std::move(q.items);
 }
 
-Result<SinkInfo> Connection::sink(const std::string& name) {
+Result<SinkInfo> Connection::sink(const std::string& name, const Deadline& deadline) {
     Lock lock(*this);
     ListQuery<SinkInfo> q{this, {}};
     if (auto r = finish(pa_context_get_sink_info_by_name(context_, name.c_str(), on_sink, &q),
-                        "pa_context_get_sink_info_by_name");
+                        "pa_context_get_sink_info_by_name", deadline);
         !r) {
         return std::unexpected(r.error());
     }

@@ -50,14 +50,19 @@ struct SourceInfo {
     bool unplugged = false;
 };
 
+// How long any wait on the server may take: a server that accepts and then says nothing (or
+// stops answering) must hold neither a command nor the capture for long. Waits given no
+// deadline of their own get this much from when they start.
+inline constexpr std::chrono::milliseconds kServerReplyBound{2000};
+
 class Connection {
 public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
     // Connects without starting a server. Fails with the library's text, or when `timeout`
     // passes first (a server that accepts but does not answer).
-    [[nodiscard]] static Result<std::shared_ptr<Connection>> open(
-        const char* client_name, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    [[nodiscard]] static Result<std::shared_ptr<Connection>> open(const char* client_name,
+                                                                  std::chrono::milliseconds timeout = kServerReplyBound);
     // The program's one connection while anyone holds it: the capture's two streams share its
     // loop thread instead of running a thread and a server session each. A connection that
     // failed is replaced by a new one.
@@ -89,14 +94,15 @@ public:
     // Waits for a signal, but not past `deadline`.
     void wait_until(const Deadline& deadline);
     // Waits for `op` to finish (its callback signals); fails when the connection fails or the
-    // deadline passes first (the operation is then cancelled: its callback will not run).
+    // deadline (without one, the reply bound) passes first (the operation is then cancelled: its
+    // callback will not run).
     [[nodiscard]] Result<void> finish(pa_operation* op, std::string_view what, const Deadline& deadline = std::nullopt);
 
-    // Queries; each takes the lock.
+    // Queries; each takes the lock, and each waits within the reply bound when given no deadline.
     [[nodiscard]] Result<ServerInfo> server_info(const Deadline& deadline = std::nullopt);
     [[nodiscard]] Result<std::vector<SinkInfo>> sinks();
     [[nodiscard]] Result<std::vector<SourceInfo>> sources(const Deadline& deadline = std::nullopt);
-    [[nodiscard]] Result<SinkInfo> sink(const std::string& name);
+    [[nodiscard]] Result<SinkInfo> sink(const std::string& name, const Deadline& deadline = std::nullopt);
     [[nodiscard]] Result<SourceInfo> source(const std::string& name, const Deadline& deadline = std::nullopt);
     [[nodiscard]] Result<std::vector<SourceOutputInfo>> source_outputs(const Deadline& deadline = std::nullopt);
 

@@ -46,10 +46,12 @@ FormFactor sink_form_factor(std::optional<std::uint32_t> active_port_type, std::
 Result<FormFactor> PulseEndpointProperties::default_render_form_factor() {
     auto c = Connection::shared("corvane-hud");
     if (!c) return std::unexpected(c.error());
-    auto server = (*c)->server_info();
+    // The capture's frames wait while this runs: both questions within one reply bound.
+    const auto deadline = std::chrono::steady_clock::now() + kServerReplyBound;
+    auto server = (*c)->server_info(deadline);
     if (!server) return std::unexpected(server.error());
     if (server->default_sink.empty()) return fail("no default playback device");
-    auto sink = (*c)->sink(server->default_sink);
+    auto sink = (*c)->sink(server->default_sink, deadline);
     if (!sink) return std::unexpected(sink.error());
     return sink_form_factor(sink->active_port_type, sink->form_factor);
 }

@@ -188,10 +188,11 @@ public:
     Result<std::unique_ptr<RenderEndpoint>> default_render_endpoint() override {
         // The default sink's own monitor: "@DEFAULT_MONITOR@" resolves to the default source on
         // some pulse servers.
-        auto server = c_->server_info();
+        const auto deadline = std::chrono::steady_clock::now() + kServerReplyBound;
+        auto server = c_->server_info(deadline);
         if (!server) return std::unexpected(server.error());
         if (server->default_sink.empty()) return fail("no default playback device");
-        auto sink = c_->sink(server->default_sink);
+        auto sink = c_->sink(server->default_sink, deadline);
         if (!sink) return std::unexpected(sink.error());
         return std::unique_ptr<RenderEndpoint>(std::make_unique<PulseRenderEndpoint>(c_, std::move(*sink)));
     }

@@ -58,11 +58,16 @@ Result<std::unique_ptr<RecordStream>> RecordStream::connect(std::shared_ptr<Conn
     if (pa_stream_connect_record(self->stream_, source.c_str(), &attr, flags) < 0) {
         return std::unexpected(c.failure("pa_stream_connect_record"));
     }
+    // A server that never answers the stream's creation gives up the caller (a command, a
+    // capture thread) at the reply bound.
+    const Connection::Deadline deadline = std::chrono::steady_clock::now() + kServerReplyBound;
     for (;;) {
         const auto state = pa_stream_get_state(self->stream_);
         if (state == PA_STREAM_READY) break;
         if (!PA_STREAM_IS_GOOD(state)) return std::unexpected(c.failure("pa_stream_connect_record"));
-        c.wait();
+        if (std::chrono::steady_clock::now() >= *deadline)
+            return fail("pa_stream_connect_record: the sound server did not answer in time");
+        c.wait_until(deadline);
     }
     // Callbacks only once connected: a failure while connecting is the connect's error.
     self->on_readable_ = std::move(on_readable);
