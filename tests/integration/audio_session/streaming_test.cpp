@@ -379,10 +379,11 @@ TEST(Streaming, RecordingOutsideTheLogDirectoryIsRefused) {
     LogCapture logs{log::Level::Info};
     const std::vector<std::string> refused = {(elsewhere.path() / "x.wav").string(),
                                               (h.log_dir.path() / ".." / "escape.wav").string()};
+    // Set once: the first capture's thread may still be reading it while the second starts.
+    h.mic.chunks = 5;
     for (const auto& path : refused) {
         auto cfg = h.config(server.url());
         cfg.record_output_path = path;
-        h.mic.chunks = 5;
         ASSERT_EQ(h.start(cfg), std::nullopt);
         h.stop();
     }

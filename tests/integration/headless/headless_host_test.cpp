@@ -79,6 +79,7 @@ TEST_F(Headless, EveryTaskCommandAnswersAndTheProgramGoesOn) {
         {"request_daemon_logout", Json::object(), false},
         {"forward_deep_link_to_daemon", {{"url", "corvane://oauth/callback?code=x"}}, false},
         {"repair_installation", Json::object(), false},
+        {"audio_request_microphone_permission", Json::object(), true},
     };
     int id = 0;
     for (const auto& c : cases) {

@@ -155,7 +155,12 @@ TEST(PipelineEnd, ASessionFailureWithAStopQueuedIsStillCounted) {
 TEST(PipelineEnd, ARuntimeGoneDuringAJoinLeavesTheThreadToItsJoiner) {
     Rig rig;
     auto held = std::make_shared<HeldThread>();
-    rig.services.run_loopback_capture = [held](StopReceiver stop, std::string, ChunkSender) { held->run(stop); };
+    // It lets go of its channel first: a channel's end touches the runtime, which is gone by the
+    // time this thread ends.
+    rig.services.run_loopback_capture = [held](StopReceiver stop, std::string, ChunkSender chunks) {
+        chunks = ChunkSender();
+        held->run(stop);
+    };
     rig.services.make_processor = []() -> Result<std::unique_ptr<FrameProcessor>> {
         return std::unique_ptr<FrameProcessor>(std::make_unique<StopAtFirstFrame>());
     };
