@@ -159,7 +159,14 @@ describe("the Permissions tab", () => {
   ])("reads the state again 2000 ms after opening %s, and not once the tab is gone", async (_what, answers, button, recheck) => {
     const host = nativeHost(answers);
     const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
-    const first = renderScreen(<PermissionsTab />, { host });
+    // The tab's own read when it opens is in before anything is pressed.
+    const render = async () => {
+      const reads = count(host, recheck);
+      const view = renderScreen(<PermissionsTab />, { host });
+      await waitFor(() => expect(count(host, recheck)).toBe(reads + 1));
+      return view;
+    };
+    const first = await render();
     const open = await button();
     vi.useFakeTimers();
     fireEvent.click(open);
@@ -170,7 +177,7 @@ describe("the Permissions tab", () => {
     vi.useRealTimers();
     first.unmount();
 
-    const second = renderScreen(<PermissionsTab />, { host });
+    const second = await render();
     const again = await button();
     vi.useFakeTimers();
     fireEvent.click(again);
