@@ -61,6 +61,8 @@ export default tseslint.config(
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
       "corvane/effect-cleanup": "error",
+      // zod only through lib/zod.ts, which sets it jitless before its first parse.
+      "@typescript-eslint/no-restricted-imports": ["error", { paths: [{ name: "zod", allowTypeImports: true, message: "Import z from lib/zod: it is set jitless there." }] }],
       "import/no-restricted-paths": ["error", { zones }],
       // A circle of imports has no bottom to read it from; dynamic imports count too.
       "import/no-cycle": ["error", { ignoreExternal: true }],
@@ -81,6 +83,7 @@ export default tseslint.config(
     ignores: ["src/**/*.test.{ts,tsx}"],
     rules: { "import/no-restricted-paths": ["error", { zones: [...zones, frameStoreZone] }] },
   },
+  { files: ["src/lib/zod.ts"], rules: { "@typescript-eslint/no-restricted-imports": "off" } },
   {
     files: ["tests/**/*.{ts,mjs}", "scripts/**/*.mjs", "vite/**/*.ts", "*.config.{ts,js}", "eslint/**/*.js"],
     languageOptions: { globals: globals.node },

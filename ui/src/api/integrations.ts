@@ -49,9 +49,17 @@ export function hasConnectedCalendar(integrations: readonly Integration[], proje
 }
 
 // `loading` while either the profile or the integrations are not known yet; menus stay enabled then.
-export function useCalendarConnected(): { connected: boolean; loading: boolean } {
+// `failed` when either could not be read: not knowing is no sign that the calendar is missing, so
+// screens show the failure with its `retry`, not the prompt to connect one.
+export function useCalendarConnected(): { connected: boolean; loading: boolean; failed: boolean; retrying: boolean; retry(): void } {
   const me = useMe();
   const integrations = useAllIntegrations();
-  if (me.data === undefined || integrations.data === undefined) return { connected: false, loading: !integrations.isError && !me.isError };
-  return { connected: hasConnectedCalendar(integrations.data, me.data.config?.lastProject?.id), loading: false };
+  const failed = (me.data === undefined && me.isError) || (integrations.data === undefined && integrations.isError);
+  const retrying = me.isFetching || integrations.isFetching;
+  const retry = () => {
+    if (me.isError) void me.refetch();
+    if (integrations.isError) void integrations.refetch();
+  };
+  if (me.data === undefined || integrations.data === undefined) return { connected: false, loading: !failed, failed, retrying, retry };
+  return { connected: hasConnectedCalendar(integrations.data, me.data.config?.lastProject?.id), loading: false, failed: false, retrying, retry };
 }

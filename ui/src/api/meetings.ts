@@ -98,9 +98,12 @@ export const meetingDetail = (scope: Scope, meetingId: string) =>
 
 export const NO_MEETINGS_SELECTED = "No meetings selected";
 
+// A meeting the cloud sent without an id cannot be named in the request: a blank id would go out
+// as "ids[]=" and ask the cloud to delete who knows what.
 export async function deleteMeetings(scope: MeetingScope, ids: readonly string[]): Promise<void> {
-  if (ids.length === 0) throw new Error(NO_MEETINGS_SELECTED);
-  await unwrap(platformClient.delete({ url: meetingsBase, path: scoped(scope), query: { "ids[]": [...ids] } }));
+  const named = ids.filter((id) => id.trim() !== "");
+  if (named.length === 0) throw new Error(NO_MEETINGS_SELECTED);
+  await unwrap(platformClient.delete({ url: meetingsBase, path: scoped(scope), query: { "ids[]": named } }));
 }
 
 export interface JoinRequest {

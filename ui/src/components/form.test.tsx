@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { z } from "zod";
+import { z } from "../lib/zod";
 import { useTranslation } from "react-i18next";
 import { loadLanguage } from "../i18n";
 import { renderKit } from "../test/renderKit";

@@ -1,6 +1,6 @@
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { z } from "zod";
+import { z } from "../../lib/zod";
 import { createAccount } from "../../api/accounts";
 import { keys } from "../../api/keys";
 import { useCloudMutation } from "../../api/mutation";

@@ -2,7 +2,7 @@ import { useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { useRef, useState } from "react";
 import { Controller, type Control } from "react-hook-form";
 import { useTranslation } from "react-i18next";
-import { z } from "zod";
+import { z } from "../../lib/zod";
 import { accountSelectQuery } from "../../api/accounts";
 import { createDeal, type NewDeal } from "../../api/deals";
 import { DEAL_PRIORITIES, DEAL_TYPES } from "../../api/dealRecords";

@@ -60,7 +60,8 @@ export default function MeetingsScreen() {
   const { list, groups, liveRows, upcomingRows, loadMore } = useMeetingList(scope, timezone, choice);
   const calendar = useCalendarConnected();
   const [dialog, setDialog] = useState<Dialog>(null);
-  const calendarOk = calendar.loading || calendar.connected;
+  // Unknown (loading, or the integrations could not be read) leaves the items to the cloud to refuse.
+  const calendarOk = calendar.loading || calendar.failed || calendar.connected;
 
   const items = useMemo(() => {
     const out: Item[] = [];

@@ -16,7 +16,7 @@ import { shell } from "../../shell";
 import { languageLabel } from "./languages";
 import { meetingPath } from "./list";
 import { runUpload, type UploadResult } from "./uploadFlow";
-import { ACCESS_TOAST_MS, acceptedFile, baseName, batchLanguageFor, formatBytes, isAccessFailure, MAX_UPLOAD_BYTES, titleFromFile, UPLOAD_EXTENSIONS, UPLOAD_SETTLE_MS } from "./uploadRules";
+import { ACCESS_TOAST_MS, acceptedFile, baseName, batchLanguageFor, formatBytes, isAccessFailure, MAX_UPLOAD_BYTES, titleFromFile, UPLOAD_EXTENSIONS, UPLOAD_SETTLE_MS, uploadTitle } from "./uploadRules";
 import { useMeetingContext } from "./useMeetingContext";
 import "../../i18n/chunkTexts/meetings";
 import { wait } from "../../lib/wait";
@@ -61,7 +61,7 @@ export function UploadDialog({ open, onOpenChange }: { open: boolean; onOpenChan
     const chosen = picked?.[0];
     if (!chosen || !acceptedFile(chosen) || running.current) return;
     setPath(chosen);
-    if (title.trim() === "") setTitle(titleFromFile(baseName(chosen)));
+    if (title.trim() === "") setTitle(uploadTitle(titleFromFile(baseName(chosen))) ?? "");
   };
 
   const submit = async () => {
@@ -85,7 +85,7 @@ export function UploadDialog({ open, onOpenChange }: { open: boolean; onOpenChan
         language,
         path,
         fileName: baseName(path),
-        title: title.trim() === "" ? null : title.trim(),
+        title: uploadTitle(title),
         signal: controller.signal,
         breadcrumb: (m) => addBreadcrumb("api", m, "error"),
       });
@@ -143,7 +143,7 @@ export function UploadDialog({ open, onOpenChange }: { open: boolean; onOpenChan
               <Button icon={<FileAudio />} onClick={() => void browse()} disabled={uploading}>
                 {t("meetings.browse")}
               </Button>
-              <span className="meeting-muted" data-testid="upload-file">
+              <span className="meeting-muted meeting-file-name" data-testid="upload-file" title={path ? baseName(path) : undefined}>
                 {path ? baseName(path) : t("meetings.noFile")}
               </span>
             </div>

@@ -1,6 +1,6 @@
 // The note-taker dialog's rules: which meeting links it takes, and its form.
 
-import { z } from "zod";
+import { z } from "../../lib/zod";
 import "../../i18n/chunkTexts/meetings";
 
 export const NOTETAKER_HOSTS = ["zoom.us", "meet.google.com", "teams.microsoft.com", "teams.live.com"] as const;

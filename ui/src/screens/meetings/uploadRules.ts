@@ -16,6 +16,25 @@ export function acceptedFile(path: string): boolean {
   return dot > 0 && (UPLOAD_EXTENSIONS as readonly string[]).includes(name.slice(dot + 1).toLowerCase());
 }
 
+// A title as the cloud is sent it and the field shows it: one line, its breaks and other control
+// characters as blanks, runs of blanks as one, trimmed. A text field drops line breaks from what
+// it shows but keeps them in its value.
+export function uploadTitle(text: string): string | null {
+  let out = "";
+  let blank = false;
+  for (const ch of text) {
+    const code = ch.codePointAt(0)!;
+    const space = code < 32 || code === 127 || /\s/.test(ch);
+    if (space) blank = out !== "";
+    else {
+      if (blank) out += " ";
+      out += ch;
+      blank = false;
+    }
+  }
+  return out === "" ? null : out;
+}
+
 export function titleFromFile(name: string): string {
   const dot = name.lastIndexOf(".");
   return dot > 0 ? name.slice(0, dot) : name;

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Controller } from "react-hook-form";
 import { useTranslation } from "react-i18next";
-import { z } from "zod";
+import { z } from "../../lib/zod";
 import { useGatedQuery } from "../../api/gatedQuery";
 import { checkOrgTitleQuery } from "../../api/titleCheck";
 import { userErrorText } from "../../api/userErrorText";

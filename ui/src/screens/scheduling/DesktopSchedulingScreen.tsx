@@ -48,6 +48,14 @@ export default function DesktopSchedulingScreen() {
     appStore.setActivePanel("settings");
     appStore.setSettingsNavTab("profile", "connections");
   };
+  if (calendar.failed) {
+    return (
+      <div className="scheduling-screen" data-screen="nav.scheduling">
+        <PageHeader title={t("scheduling.title")} description={t("scheduling.subtitle")} />
+        <ErrorState title={t("scheduling.loadFailed")} onRetry={calendar.retry} retrying={calendar.retrying} />
+      </div>
+    );
+  }
   if (!calendar.loading && !calendar.connected) {
     return (
       <div className="scheduling-screen" data-screen="nav.scheduling">

@@ -1,7 +1,7 @@
 // Booking types: the cloud's record read with its defaults, the screen's card, and the form
 // written both ways.
 
-import { z } from "zod";
+import { z } from "../../lib/zod";
 import "../../i18n/chunkTexts/scheduling";
 
 export const DAY_KEYS = ["monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"] as const;

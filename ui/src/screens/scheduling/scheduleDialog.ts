@@ -1,6 +1,6 @@
 // The schedule dialog's rules: its form, the days and times it offers, and the booking it sends.
 
-import { z } from "zod";
+import { z } from "../../lib/zod";
 import type { SlotsByDay } from "../../api/scheduling";
 import { cloudDuration } from "./booking";
 import "../../i18n/chunkTexts/scheduling";

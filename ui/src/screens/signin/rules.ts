@@ -1,6 +1,6 @@
 // The sign-in screen's rules, apart from the screen so that they can be checked on their own.
 
-import { z } from "zod";
+import { z } from "../../lib/zod";
 
 export type EmailStep = "email" | "otp" | "mfa";
 export type AuthFlowMode = "signUp" | "signIn";

@@ -2,7 +2,7 @@ import { useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { Controller, useWatch, type Control } from "react-hook-form";
 import { useTranslation } from "react-i18next";
-import { z } from "zod";
+import { z } from "../../lib/zod";
 import { contactSelectQuery } from "../../api/accounts";
 import { dealSelectQuery } from "../../api/deals";
 import { mutationKeys } from "../../api/keys";

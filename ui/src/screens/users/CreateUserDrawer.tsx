@@ -1,7 +1,7 @@
 import { useRef } from "react";
 import { Controller } from "react-hook-form";
 import { useTranslation } from "react-i18next";
-import { z } from "zod";
+import { z } from "../../lib/zod";
 import { createContact } from "../../api/accounts";
 import { keys } from "../../api/keys";
 import { useCloudMutation } from "../../api/mutation";

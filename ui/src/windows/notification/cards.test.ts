@@ -57,6 +57,10 @@ describe("the countdown to the start", () => {
     expect(countdownAt(at("2026-03-01T10:04:07Z"), now)).toBe("4:07");
     expect(countdownAt(at(now + 90 * 60_000), now)).toBe("1:30:00");
     expect(countdownAt(at("2026-03-01T10:00:00Z"), now)).toBeUndefined();
+    // A date far ahead shows no countdown; one a day ahead still does.
+    expect(countdownAt(at("+275000-01-01T00:00:00Z"), now)).toBeUndefined();
+    expect(countdownAt(at(now + 24 * 3_600_000), now)).toBe("24:00:00");
+    expect(countdownAt(at(now + 24 * 3_600_000 + 1000), now)).toBeUndefined();
     expect(countdownAt(at("next tuesday"), now)).toBeUndefined();
     expect(countdownAt(at(undefined), now)).toBeUndefined();
   });

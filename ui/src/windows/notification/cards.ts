@@ -83,10 +83,14 @@ export function formatCountdown(remainingMs: number): string {
   return hours >= 1 ? `${hours}:${two(minutes)}:${two(seconds)}` : `${minutes}:${two(seconds)}`;
 }
 
-// The countdown's text at `now`, or none once the start is not ahead any more.
+// A card is about a meeting now or soon: a start further ahead than a day is a wrong date (one
+// read 2,399,500,679 hours ahead), and shows no countdown rather than an endless row of digits.
+export const MAX_COUNTDOWN_MS = 24 * 3_600_000;
+
+// The countdown's text at `now`, or none once the start is not ahead any more, or too far ahead.
 export function countdownAt(card: Card, now: number): string | undefined {
   const at = scheduledAt(card);
-  return at !== undefined && at > now ? formatCountdown(at - now) : undefined;
+  return at !== undefined && at > now && at - now <= MAX_COUNTDOWN_MS ? formatCountdown(at - now) : undefined;
 }
 
 type Translate = (key: TextKey, values?: Record<string, unknown>) => string;

@@ -1,6 +1,6 @@
 // The invitation form's rules and the project choices it offers.
 
-import { z } from "zod";
+import { z } from "../../../lib/zod";
 import { textKey } from "../../../components/form";
 
 export const inviteSchema = z.object({

@@ -1,0 +1,50 @@
+// @vitest-environment jsdom
+// Writes built from what the cloud sent: a meeting without an id is never deleted by a blank one,
+// and a title is sent as the one line the field shows.
+import { screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { Route, Routes } from "react-router";
+import { describe, expect, it } from "vitest";
+import { renderScreen } from "../../test/renderScreen";
+import MeetingDetail from "./MeetingDetail";
+import { uploadTitle } from "./uploadRules";
+
+const BASE = "/v1/acme/projects/main";
+const me = { personId: "p1", config: { lastOrg: { name: "acme", id: 1 }, lastProject: { name: "main", id: 7 } } };
+
+describe("a meeting the cloud sent without an id", () => {
+  it("is not deleted with a blank id: nothing is sent and the failure is shown", async () => {
+    const view = renderScreen(
+      <Routes>
+        <Route path="/meetings/:id" element={<MeetingDetail />} />
+      </Routes>,
+      {
+        path: "/meetings/m1",
+        cloud: {
+          "GET /v1/me": { body: me },
+          "GET /v1/myself": { body: { projectPermissions: [{ orgName: "acme", projectName: "main", roleId: "preset:project:owner" }] } },
+          "GET /v1/integrations": { body: { _embedded: { integrations: [] } } },
+          [`GET ${BASE}/meetings/m1`]: { body: { meeting: { title: "No id here", status: "completed" } } },
+          [`DELETE ${BASE}/meetings`]: { body: {} },
+        },
+      },
+    );
+    await screen.findByRole("heading", { name: "No id here" });
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Delete meeting" }));
+    const confirm = await screen.findByRole("alertdialog", { name: "Delete meeting?" });
+    await user.click(within(confirm).getByRole("button", { name: "Delete" }));
+    await waitFor(() => expect(view.requests.some((r) => r.path.startsWith("/v1/acme") && r.method !== "GET")).toBe(false));
+    expect(view.requests.filter((r) => r.method === "DELETE")).toEqual([]);
+    expect(screen.getByRole("alertdialog", { name: "Delete meeting?" })).toBeTruthy();
+  });
+});
+
+describe("an upload's title", () => {
+  it.each([
+    ["line\r\nbreak", "line break"],
+    ["  tabs\tand\u0000controls  ", "tabs and controls"],
+    ["\n\n", null],
+    ["Quarterly review", "Quarterly review"],
+  ])("%j is sent as %j", (typed, sent) => expect(uploadTitle(typed)).toBe(sent));
+});
