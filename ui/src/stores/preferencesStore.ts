@@ -50,6 +50,14 @@ export interface PreferencesStore {
   subscribe(listener: () => void): () => void;
 }
 
+// `whole` with the member at the path replaced, the objects on the way made as needed.
+function withMember(whole: unknown, at: readonly string[], value: unknown): unknown {
+  if (at.length === 0) return value;
+  const [name, ...rest] = at;
+  const object = isObject(whole) ? whole : {};
+  return { ...object, [name!]: withMember(object[name!], rest, value) };
+}
+
 export function createPreferencesStore(open: () => Promise<Store>): PreferencesStore {
   let prefs = defaultPreferences();
   let loading: Promise<boolean> | undefined;
@@ -63,15 +71,23 @@ export function createPreferencesStore(open: () => Promise<Store>): PreferencesS
     return isObject(value) ? value : undefined;
   };
 
+  // What was set while the file was still being read: newer than the file, so it stays.
+  let setDuringLoad: { at: string[]; value: unknown }[] | undefined = [];
   const load = () =>
     (loading ??= (async () => {
       try {
         const value = await stored(await storeOnce());
-        if (value) prefs = { ...prefs, ...value };
+        if (value) {
+          let merged: Preferences = { ...prefs, ...value };
+          for (const w of setDuringLoad ?? []) merged = withMember(merged, w.at, w.value) as Preferences;
+          prefs = merged;
+        }
         return true;
       } catch {
         addBreadcrumb("preferences", "app preferences load failed", "warning");
         return false;
+      } finally {
+        setDuringLoad = undefined;
       }
     })());
 
@@ -97,9 +113,12 @@ export function createPreferencesStore(open: () => Promise<Store>): PreferencesS
 
   const apply = (next: Preferences, at: string[], value: unknown) => {
     prefs = next;
+    setDuringLoad?.push({ at, value });
     for (const l of [...listeners]) l();
     return persist(at, value);
   };
+  // A stored geometry that is no map (null, a number) holds no position.
+  const geometry = (): Record<string, WindowGeometry> => (isObject(prefs.windowGeometry) ? prefs.windowGeometry : {});
   const save: PreferencesStore["save"] = (key, value) => apply({ ...prefs, [key]: value }, [key as string], value);
 
   return {
@@ -109,9 +128,12 @@ export function createPreferencesStore(open: () => Promise<Store>): PreferencesS
     snapshot: () => prefs,
     set: (key, value) => save(key, value).then(() => undefined),
     save,
-    getWindowGeometry: (key) => prefs.windowGeometry[key],
+    getWindowGeometry: (key) => {
+      const entry: unknown = geometry()[key];
+      return isObject(entry) ? (entry as WindowGeometry) : undefined;
+    },
     setWindowGeometry: (key, value) =>
-      apply({ ...prefs, windowGeometry: { ...prefs.windowGeometry, [key]: value } }, ["windowGeometry", key], value).then(() => undefined),
+      apply({ ...prefs, windowGeometry: { ...geometry(), [key]: value } }, ["windowGeometry", key], value).then(() => undefined),
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);

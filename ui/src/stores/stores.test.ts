@@ -109,6 +109,39 @@ describe("PreferencesStore", () => {
     });
   });
 
+  it("reads a stored geometry of null, or an entry of null, as no position, and can still keep one", async () => {
+    for (const stored of [{ windowGeometry: null }, { windowGeometry: { "pill-position": null } }, { windowGeometry: 5 }]) {
+      const { main, file } = twoWindows(stored);
+      await main.initialize();
+      expect(main.getWindowGeometry("pill-position")).toBeUndefined();
+      await main.setWindowGeometry("pill-position", { x: 1, y: 2 });
+      expect(main.getWindowGeometry("pill-position")).toEqual({ x: 1, y: 2 });
+      expect((file.get("preferences") as { windowGeometry: unknown }).windowGeometry).toEqual({ "pill-position": { x: 1, y: 2 } });
+    }
+  });
+
+  it("keeps what is set while the file is still being read, in memory as in the file", async () => {
+    const { host, main, file } = twoWindows({ language: "de", shortcuts: { record: "Ctrl+R" }, windowGeometry: { "pill-position": { x: 0, y: 0 } } });
+    let answer!: () => void;
+    const held = new Promise<void>((r) => (answer = r));
+    host.handle("plugin:store|get", async (a) => {
+      await held;
+      return [file.get(a.key as string) ?? null, file.has(a.key as string)];
+    });
+    const loaded = main.initialize();
+    const writes = [main.set("language", "fr"), main.setWindowGeometry("notification-size", { width: 420, height: 300 })];
+    answer();
+    await loaded;
+    await Promise.all(writes);
+    expect(main.get("language")).toBe("fr");
+    expect(main.get("shortcuts")).toEqual({ record: "Ctrl+R" });
+    expect(main.get("windowGeometry")).toEqual({ "pill-position": { x: 0, y: 0 }, "notification-size": { width: 420, height: 300 } });
+    expect(file.get("preferences")).toEqual({ language: "fr", shortcuts: { record: "Ctrl+R" }, windowGeometry: main.get("windowGeometry") });
+    // Once read, a later set is the only change.
+    await main.set("language", "es");
+    expect([main.get("language"), main.get("shortcuts")]).toEqual(["es", { record: "Ctrl+R" }]);
+  });
+
   it("runs on defaults when the load fails and keeps the in-memory value when a save fails", async () => {
     const crumbs = vi.spyOn(reporting, "addBreadcrumb");
     const broken: Store = {

@@ -3,14 +3,18 @@
 import { addIntegration, feedbackIntegration, getFeedback } from "@sentry/browser";
 import type { FeedbackForm, FeedbackFormOptions } from "./client";
 
-// The form's colours are the page's own, for either theme.
-const FORM_THEME = {
-  background: "var(--page)",
-  foreground: "var(--fg)",
-  accentBackground: "var(--primary)",
-  accentForeground: "var(--primary-fg)",
-  successColor: "var(--success)",
-  errorColor: "var(--destructive)",
+// The form's colours are the page's tokens, which follow the theme by themselves: the page (the
+// form sits on it like the page's own dialogs), its text, the primary action and its text, success
+// and the destructive colour.
+export const FORM_THEME = {
+  background: "var(--color-surface-overlay)",
+  foreground: "var(--color-text)",
+  accentBackground: "var(--color-accent-solid)",
+  accentForeground: "var(--color-on-accent)",
+  successColor: "var(--color-success)",
+  errorColor: "var(--color-danger)",
+  boxShadow: "var(--shadow-lg)",
+  outline: "2px solid var(--color-focus-ring)",
 };
 
 export async function createFeedbackForm(o: FeedbackFormOptions): Promise<FeedbackForm> {
