@@ -3,8 +3,11 @@
 // and the stop puts both away. Real windows under a bare X server (no compositor, no window
 // manager), so what a transparent window shows there is seen too.
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,69 @@ TEST_F(OverlaysE2E, ThePillDraggedThroughTheWindowManagerKeepsItsNewPlace) {
         60s))
         << stored.dump() << " " << moved.dump();
     EXPECT_EQ(program->in("pill", "return window.__releases;"), 0) << "the release reached the page";
+}
+
+// The hud comes up on the coach tab and a recording then turns it to the transcript: nothing of
+// the coach tab may stay drawn under the transcript on a display without a compositor, where a
+// transparent window keeps whatever was drawn into it until it is drawn over.
+TEST_F(OverlaysE2E, TheHudTurningToTheTranscriptLeavesNothingOfTheTabItLeft) {
+    env = testing::program_environment(dir.string(), xvfb.display());
+    program = std::make_unique<DrivenProgram>(env, (dir / "webdriver.log").string(), std::vector<std::string>{"--automation"});
+    ASSERT_TRUE(program->ok());
+    program->in("hud", "window.__CORVANE__.window.show(); return null;");
+    ASSERT_TRUE(becomes_visible("hud", true));
+    // The coach tab drawn on screen: its status text, two frames after it is in the page.
+    const auto drawn = program->await_in("hud",
+        "new Promise(r => { const t = setInterval(() => { if (document.querySelector('[data-coaching-status]')) { clearInterval(t);"
+        " requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => r(document.querySelector('[data-hud-title]').textContent), 300))); } }, 50); })");
+    ASSERT_TRUE(drawn.contains("ok")) << drawn.dump();
+    screenshot("overlays-hud-coach.png");
+    // Where the coach tab's text is, on the screen.
+    const auto coach_text = program->await_in("hud",
+        "window.__CORVANE__.facility('window', 'inner_position', {label: 'hud'}).then(p => {"
+        " const r = document.querySelector('.coach-connecting').getBoundingClientRect(); const s = devicePixelRatio;"
+        " return [Math.floor(p.x + r.left * s), Math.floor(p.y + r.top * s), Math.ceil(r.width * s), Math.ceil(r.height * s)]; })");
+    ASSERT_TRUE(coach_text.contains("ok")) << coach_text.dump();
+    program->in("main", "window.__CORVANE__.emitTo('hud', 'hud:instant-meeting-recording', {recording: true, meetingId: null}); return null;");
+    const auto turned = program->await_in("hud",
+        "new Promise(r => { const t = setInterval(() => { const h = document.querySelector('[data-hud-title]'); if (h && h.textContent === 'Transcript') { clearInterval(t);"
+        " requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => r(true), 300))); } }, 50); })");
+    ASSERT_EQ(turned, Json({{"ok", true}}));
+    screenshot("overlays-hud-turned.png");
+    // Everything the transcript tab writes, as screen rectangles with a margin.
+    const auto texts = program->await_in("hud",
+        "window.__CORVANE__.facility('window', 'inner_position', {label: 'hud'}).then(p => { const out = []; const s = devicePixelRatio;"
+        " const w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT); const range = document.createRange();"
+        " for (let n = w.nextNode(); n; n = w.nextNode()) { if (!n.textContent.trim()) continue; range.selectNodeContents(n);"
+        "   for (const r of range.getClientRects()) out.push([p.x + r.left * s - 4, p.y + r.top * s - 4, p.x + r.right * s + 4, p.y + r.bottom * s + 4]); }"
+        " for (const e of document.querySelectorAll('[class*=mark], svg, button, hr')) { const r = e.getBoundingClientRect();"
+        "   out.push([p.x + r.left * s - 4, p.y + r.top * s - 4, p.x + r.right * s + 4, p.y + r.bottom * s + 4]); }"
+        " return out; })");
+    ASSERT_TRUE(texts.contains("ok")) << texts.dump();
+    // Where the coach's text was and the transcript writes nothing, the panel is one colour.
+    const int x0 = coach_text["ok"][0].get<int>(), y0 = coach_text["ok"][1].get<int>();
+    const int w = coach_text["ok"][2].get<int>(), h = coach_text["ok"][3].get<int>();
+    const auto pixels = testing::run_capture({"convert", (fs::path(CORVANE_ARTIFACTS_DIR) / "overlays-hud-turned.png").string(), "-crop",
+                                              std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x0) + "+" + std::to_string(y0),
+                                              "+repage", "-depth", "8", "txt:-"},
+                                             env);
+    int low[3] = {255, 255, 255}, high[3] = {0, 0, 0}, seen = 0;
+    std::istringstream lines(pixels);
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0, r = 0, g = 0, b = 0;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5) continue;
+        const double sx = x0 + x, sy = y0 + y;
+        bool covered = false;
+        for (const auto& t : texts["ok"]) {
+            if (sx >= t[0].get<double>() && sx <= t[2].get<double>() && sy >= t[1].get<double>() && sy <= t[3].get<double>()) covered = true;
+        }
+        if (covered) continue;
+        ++seen;
+        const int c[3] = {r, g, b};
+        for (int i = 0; i < 3; ++i) low[i] = std::min(low[i], c[i]), high[i] = std::max(high[i], c[i]);
+    }
+    ASSERT_GT(seen, 50) << "too little of the old text's place is free in the new tab to look at";
+    for (int i = 0; i < 3; ++i) EXPECT_LE(high[i] - low[i], 12) << "channel " << i << ": something of the coach tab is still drawn";
 }
 
 // At scale 2 the shell reports physical pixels and moves windows in logical ones: the pill keeps

@@ -50,6 +50,15 @@ export default function HudWindow() {
   const labels = useAppStore(selectLabels);
   const recording = useAppStore(selectRecording);
   const [hovered, setHovered] = useState(false);
+  // Without a compositor WebKit redraws only what changed of the translucent panel and blends it
+  // over what was there: a new tab would show over the old one. A change of the panel's opacity
+  // redraws it whole, so each tab change nudges it for one frame.
+  const [redraw, setRedraw] = useState(false);
+  useEffect(() => {
+    setRedraw(true);
+    let frame = requestAnimationFrame(() => (frame = requestAnimationFrame(() => setRedraw(false))));
+    return () => cancelAnimationFrame(frame);
+  }, [tab, recording]);
 
   useEffect(() => {
     // The hud's events go out on its own socket; what it refused before opening waits for it.
@@ -82,7 +91,8 @@ export default function HudWindow() {
         data-hovered={hovered}
         role="region"
         aria-label={t("overlay.hudName")}
-        style={{ opacity: hovered ? 1 : 0.75, transition: "opacity 200ms ease" }}
+        data-redraw={redraw}
+        style={{ opacity: hovered ? 1 : redraw ? 0.749 : 0.75, transition: redraw ? "none" : "opacity 200ms ease" }}
         onClick={focus}
       >
         <header className="hud-header" data-drag-area onMouseDown={onHeaderPress}>
