@@ -330,6 +330,19 @@ describe("the families and the active scope", () => {
     expect(() => requireScope({ orgName: "acme", projectName: "" })).toThrow("No active org/project");
     expect(requireScope({ orgName: "acme", projectName: "web" })).toEqual({ orgName: "acme", projectName: "web" });
   });
+
+  it("refuses a booking without an organization or project in the booking's own words, sending nothing", async () => {
+    const { bookMeeting } = await import("./scheduling");
+    const sent = vi.fn();
+    vi.stubGlobal("fetch", sent);
+    try {
+      await expect(bookMeeting({ orgName: "acme", projectName: "" }, {})).rejects.toThrow("Active org/project is required");
+      await expect(bookMeeting({ orgName: "", projectName: "web" }, {})).rejects.toThrow("Active org/project is required");
+      expect(sent).not.toHaveBeenCalled();
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });
 
 describe("the member lists", () => {

@@ -6,7 +6,7 @@ import { cloudRecords } from "./cloudList";
 import { schedulingClient } from "./clients";
 import { keys } from "./keys";
 import { familyOptions } from "./query";
-import type { Scope } from "./scope";
+import { requireScope, type Scope } from "./scope";
 import type { MeetingScope } from "./meetings";
 
 const unwrap = schedulingClient.unwrap;
@@ -93,5 +93,8 @@ export const availabilityQuery = (scope: Scope, timezone: string, duration: stri
     retry: false,
   });
 
-export const bookMeeting = (scope: MeetingScope, body: Record<string, unknown>) =>
-  unwrap<unknown>(schedulingClient.post({ url: `${base}/booking`, path: scoped(scope), body }));
+export const BOOKING_NO_SCOPE = "Active org/project is required";
+
+// Refused before anything is sent while the organization or project is not known.
+export const bookMeeting = async (scope: MeetingScope, body: Record<string, unknown>) =>
+  unwrap<unknown>(schedulingClient.post({ url: `${base}/booking`, path: scoped(requireScope(scope, BOOKING_NO_SCOPE)), body }));

@@ -56,8 +56,8 @@ export const readScope = (queries: QueryClient): Scope =>
   withReady(resolveScope(queries.getQueryData<Me>(keys.me()), queries.getQueryData<Permissions>(keys.permissions())));
 
 // Mutations that need the scope fail at once while it is not known; queries are disabled instead.
-export function requireScope(scope: { orgName: string; projectName: string }): { orgName: string; projectName: string } {
-  if (!scope.orgName || !scope.projectName) throw new Error(NO_SCOPE_MESSAGE);
+export function requireScope(scope: { orgName: string; projectName: string }, message = NO_SCOPE_MESSAGE): { orgName: string; projectName: string } {
+  if (!scope.orgName || !scope.projectName) throw new Error(message);
   return scope;
 }
 

@@ -34,6 +34,9 @@ export function MeetingAskTab({ meetingId }: { meetingId: string }) {
   const input = useRef<HTMLTextAreaElement>(null);
   const end = useRef<HTMLDivElement>(null);
   const ready = scope.ready && token !== null;
+  // Read when needed, in the language of that moment, without restarting the chat on a switch.
+  const lost = useRef("");
+  lost.current = t("meetings.somethingWrong");
 
   // The thread in the store is the last chat's until this meeting's chat has cleared it: drawn
   // before that, another meeting's answers would show here (and one that fails to draw would
@@ -45,7 +48,7 @@ export function MeetingAskTab({ meetingId }: { meetingId: string }) {
     setDraft("");
     if (!ready) return;
     const c = startMeetingChat(
-      { store: appStore, origin: PLATFORM_WS_BASE_URL, open: browserCloudSocket, token: () => apiTokens.getApiToken() },
+      { store: appStore, origin: PLATFORM_WS_BASE_URL, open: browserCloudSocket, token: () => apiTokens.getApiToken(), lostText: () => lost.current },
       { orgName: scope.orgName, projectName: scope.projectName },
       meetingId,
     );

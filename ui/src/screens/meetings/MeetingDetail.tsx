@@ -97,9 +97,11 @@ export default function MeetingDetail() {
       throw error;
     }
     queries.setQueryData<Record<string, unknown>>(detailKey, (old) => (old ? { ...old, title: title.trim() } : old));
-    toast.success(t("meetings.renamed"));
-    // The cloud takes a moment before its lists carry the new title.
-    void wait(RENAME_SETTLE_MS).then(() => invalidateKey(queries, keys.meetings.lists(), { refetchType: "all" }));
+    // The cloud takes a moment before its lists carry the new title: the rename is told once they
+    // have been asked again.
+    void wait(RENAME_SETTLE_MS)
+      .then(() => invalidateKey(queries, keys.meetings.lists(), { refetchType: "all" }))
+      .then(() => toast.success(t("meetings.renamed")));
   };
   const renameSpeaker = (speakerId: string, name: string) => {
     const t0 = meeting.transcript;

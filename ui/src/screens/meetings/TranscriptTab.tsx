@@ -112,7 +112,8 @@ export function TranscriptTab({
     return (
       <div className="meeting-transcript">
         <RecordingPlayer url={meeting.recordingUrl} utterances={[]} onTime={() => undefined} />
-        <EmptyState title={t("meetings.noTranscript")} />
+        {/* The live socket's failure would otherwise only show in the toolbar, which needs lines. */}
+        <EmptyState title={t("meetings.noTranscript")} description={live?.error ?? undefined} />
       </div>
     );
   }

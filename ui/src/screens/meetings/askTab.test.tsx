@@ -100,6 +100,20 @@ describe("the meeting's Ask tab", () => {
     expect(document.querySelector("[data-error-boundary], .error-panel")).toBeNull();
   });
 
+  it("stops thinking when the socket drops before the answer, and takes the next question on the new connection", async () => {
+    const { ask } = await openAsk();
+    await ask("What was decided?");
+    expect(screen.getByText("Thinking…")).toBeTruthy();
+    act(() => net.last().closeFromDaemon(1011));
+    await screen.findByText("Something went wrong. Please try again.");
+    expect(screen.queryByText("Thinking…")).toBeNull();
+    const dropped = net.last();
+    await vi.waitFor(() => expect(net.last()).not.toBe(dropped), { timeout: 5000 });
+    act(() => net.last().accept());
+    await ask("And next?");
+    await vi.waitFor(() => expect(net.last().sent.some((m) => m.message === "And next?")).toBe(true));
+  });
+
   it("keeps the thread when the browser's scrollIntoView returns a Promise", async () => {
     vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(() => Promise.resolve() as never);
     const { ask } = await openAsk();

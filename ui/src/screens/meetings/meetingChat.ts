@@ -15,6 +15,9 @@ export interface MeetingChatDeps {
   random?: () => number;
   uuid?: () => string;
   now?: () => number;
+  // The answer a question gets when its socket drops before answering: the next connection is a
+  // new session that knows nothing of it.
+  lostText?: () => string;
 }
 
 export interface MeetingChat {
@@ -30,7 +33,11 @@ export function startMeetingChat(deps: MeetingChatDeps, scope: { orgName: string
   let sessionId = "";
   let stopped = false;
   let gaveUp = false;
+  let waiting = false;
   deps.store.clearMeetingChat();
+  const answered = () => {
+    waiting = false;
+  };
 
   const giveUp = () => {
     gaveUp = true;
@@ -44,9 +51,11 @@ export function startMeetingChat(deps: MeetingChatDeps, scope: { orgName: string
     socket.connect(token, {
       answer(answer) {
         backoff.reset(true);
+        answered();
         deps.store.addMeetingAnswer({ role: "quor", text: answer.think, timestamp: now(), answer });
       },
       answerError(message) {
+        answered();
         deps.store.addMeetingAnswer({ role: "quor", text: message, timestamp: now() });
       },
       error: () => undefined,
@@ -54,6 +63,10 @@ export function startMeetingChat(deps: MeetingChatDeps, scope: { orgName: string
       malformed: () => undefined,
       close(close) {
         if (stopped) return;
+        if (waiting) {
+          answered();
+          deps.store.addMeetingAnswer({ role: "quor", text: deps.lostText?.() ?? "Something went wrong. Please try again.", timestamp: now() });
+        }
         const limit = backoff.closed(close) > 0 ? ATTEMPTS_AFTER_UPGRADE_FAILURE : ATTEMPTS;
         if (backoff.attempt >= limit) return giveUp();
         backoff.schedule(connect);
@@ -65,6 +78,7 @@ export function startMeetingChat(deps: MeetingChatDeps, scope: { orgName: string
     ask(text) {
       if (stopped || gaveUp) return false;
       socket.send(() => ({ session_id: sessionId, message: text, active_skill: "meeting", additional_context: { meeting_id: meetingId } }));
+      waiting = true;
       return true;
     },
     stop() {

@@ -336,10 +336,23 @@ describe("one meeting", () => {
     await screen.findByRole("heading", { name: "Back again" });
   });
 
-  it("renames with the trimmed title, refusing blanks", async () => {
-    const view = renderScreen(routes, { path: "/meetings/m1", cloud: detail(meeting("m1", { title: "Old name" }), { [`PUT ${BASE}/meetings/m1`]: { body: {} } }) });
-    await screen.findByRole("heading", { name: "Old name" });
+  it("renames with the trimmed title, refusing blanks, and says so only after the pause and the lists' refresh", async () => {
+    const view = renderScreen(routes, {
+      path: "/meetings",
+      cloud: cloud(() => ({ body: { meetings: [meeting("m1", { title: "Old name" })], total: 1 } }), {
+        [`GET ${BASE}/meetings/m1`]: { body: { meeting: meeting("m1", { title: "Old name" }) } },
+        [`PUT ${BASE}/meetings/m1`]: { body: {} },
+      }),
+    });
+    const listAsks = () => listRequests(view.requests).length;
+    let asksWhenTold = -1;
+    const success = vi.spyOn(toast, "success").mockImplementation((text) => {
+      if (text === "Meeting renamed") asksWhenTold = listAsks();
+      return 1;
+    });
     const user = userEvent.setup();
+    await user.click((await screen.findByText("Old name")).closest("button")!);
+    await screen.findByRole("heading", { name: "Old name" });
     await user.click(screen.getByRole("button", { name: "Rename meeting" }));
     const dialog = await screen.findByRole("dialog", { name: "Rename meeting" });
     const input = within(dialog).getByTestId("rename-input");
@@ -351,6 +364,11 @@ describe("one meeting", () => {
     await user.type(input, "  New name {Enter}");
     await screen.findByRole("heading", { name: "New name" });
     expect(view.requests.find((r) => r.method === "PUT")?.body).toEqual({ attributesValues: { title: "New name" } });
+    const asksAtSave = listAsks();
+    expect(success).not.toHaveBeenCalledWith("Meeting renamed");
+    await waitFor(() => expect(success).toHaveBeenCalledWith("Meeting renamed"), { timeout: 8000 });
+    // The list, no longer on screen, was asked again before the rename was told.
+    expect(asksWhenTold).toBeGreaterThan(asksAtSave);
   });
 
   it("refuses renaming and deleting a linked meeting without the manage right, sending nothing", async () => {

@@ -6,7 +6,7 @@ import { useTranslation } from "react-i18next";
 import { keys } from "../../api/keys";
 import { invalidateKey } from "../../api/query";
 import { availabilityQuery, bookMeeting } from "../../api/scheduling";
-import { requireScope, useScope } from "../../api/scope";
+import { useScope } from "../../api/scope";
 import { reportAndToast } from "../../api/toast";
 import { Button, Dialog, FormField, RadioGroup, Select, TextArea, TextInput, useZodForm } from "../../components";
 import { nowInTimeZone } from "../../lib/format";
@@ -42,7 +42,7 @@ export function ScheduleDialog({ open, onOpenChange, timezone }: { open: boolean
 
   const submit = form.handleSubmit(async (values: ScheduleForm) => {
     try {
-      await bookMeeting(requireScope(scope), bookingBody(values, timezone));
+      await bookMeeting(scope, bookingBody(values, timezone));
     } catch (error) {
       reportAndToast(error, { source: "scheduling.book", toastMessage: t("scheduling.bookFailed") });
       return;

@@ -23,7 +23,7 @@ export interface HoursDay<R extends { startTime: string; endTime: string }> {
 }
 
 // Seven day rows: a day's switch turns it on (with one 09:00–17:00 range when it has none) or
-// off; "Add hours" appends 09:00–17:00; ranges after the first can be removed.
+// off; "Add hours" appends 09:00–17:00; any range can be removed while the day has more than one.
 export function WeekHours<R extends { startTime: string; endTime: string }>({
   days,
   onChange,
@@ -60,7 +60,7 @@ export function WeekHours<R extends { startTime: string; endTime: string }>({
                   <Field label={t("scheduling.to")}>
                     <TimePicker value={r.endTime} disabled={disabled} onChange={(v) => set(i, { ...d, ranges: d.ranges.map((x, m) => (m === k ? { ...x, endTime: v } : x)) })} />
                   </Field>
-                  {k > 0 && <IconButton label={t("scheduling.removeRange")} icon={<X />} size="sm" disabled={disabled} onClick={() => set(i, { ...d, ranges: d.ranges.filter((_, m) => m !== k) })} />}
+                  {d.ranges.length > 1 && <IconButton label={t("scheduling.removeRange")} icon={<X />} size="sm" disabled={disabled} onClick={() => set(i, { ...d, ranges: d.ranges.filter((_, m) => m !== k) })} />}
                 </div>
               ))}
               <Button size="sm" variant="ghost" icon={<Plus />} disabled={disabled} onClick={() => set(i, { ...d, ranges: [...d.ranges, newRange(DEFAULT_START, DEFAULT_END)] })}>

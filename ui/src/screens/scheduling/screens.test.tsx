@@ -229,6 +229,35 @@ describe("the scheduling tab while a save is on its way", () => {
   });
 });
 
+describe("a day's hours", () => {
+  it("can lose its first range while it has more than one, and never its last", async () => {
+    const weeklyHours = { MONDAY: [{ startTime: "08:00", endTime: "10:00" }, { startTime: "13:00", endTime: "17:00" }] };
+    // A cloud that keeps what it is sent.
+    let stored: Record<string, unknown> = { schedulerSettings: { useProjectDefaults: false, schedule: { weeklyHours } } };
+    const view = renderScreen(<SchedulingTab />, {
+      path: "/settings",
+      cloud: base({
+        "GET /v1/me/settings": () => ({ body: stored }),
+        [`GET ${BASE}/schedule`]: { body: {} },
+        "PUT /v1/me/settings": (r) => {
+          stored = { ...stored, ...(r.body as Record<string, unknown>) };
+          return { body: stored };
+        },
+      }),
+    });
+    await screen.findByText("WEEKLY HOURS");
+    const monday = () => document.querySelector('[data-day="monday"]') as HTMLElement;
+    const removes = () => within(monday()).queryAllByRole("button", { name: "Remove hours" });
+    expect(removes().length).toBe(2);
+    await userEvent.setup().click(removes()[0]!);
+    await waitFor(() => expect(view.requests.some((r) => r.method === "PUT")).toBe(true));
+    const put = view.requests.find((r) => r.method === "PUT")!.body as { schedulerSettings: { schedule: { weeklyHours: Record<string, unknown> } } };
+    expect(put.schedulerSettings.schedule.weeklyHours.MONDAY).toEqual([{ startTime: "13:00", endTime: "17:00" }]);
+    await waitFor(() => expect(view.queries.isMutating()).toBe(0));
+    expect(removes().length).toBe(0);
+  });
+});
+
 describe("the time field", () => {
   it.each<[TimeFormat, string, string, string, string]>([
     ["12h", "9:00 AM", "13:00 PM", "9:05 PM", "21:05"],
