@@ -30,7 +30,10 @@ import { scriptedLink, type ScriptedDaemon } from "./scriptedLink";
 import { createUnconnectedDaemonLink } from "./fakeLink";
 
 // A cloud answer: a status with a JSON body, or a function of the request that gives one.
-export type CloudAnswer = { status?: number; body?: unknown } | ((request: CloudRequest) => { status?: number; body?: unknown } | Promise<{ status?: number; body?: unknown }>);
+// `raw` is the answer's text as is, for answers no value here can be written as (nesting deeper
+// than JSON.stringify goes, text that is no JSON).
+type CloudReply = { status?: number; body?: unknown; raw?: string };
+export type CloudAnswer = CloudReply | ((request: CloudRequest) => CloudReply | Promise<CloudReply>);
 export interface CloudRequest {
   method: string;
   path: string;
@@ -90,7 +93,8 @@ function stubCloud(routes: CloudRoutes, requests: CloudRequest[]): void {
     const answered = route === undefined ? { status: 404, body: { errors: [{ message: "no route" }] } } : typeof route === "function" ? route(seen) : route;
     const answer = await Promise.race([Promise.resolve(answered), aborted]);
     const status = answer.status ?? 200;
-    return new Response(status === 204 ? null : JSON.stringify(answer.body === undefined ? {} : answer.body), { status, headers: { "Content-Type": "application/json" } });
+    const reply = answer.raw ?? JSON.stringify(answer.body === undefined ? {} : answer.body);
+    return new Response(status === 204 ? null : reply, { status, headers: { "Content-Type": "application/json" } });
   };
   vi.stubGlobal("fetch", vi.fn(fetchStub));
   onTestFinished(() => void vi.unstubAllGlobals());
