@@ -183,6 +183,25 @@ describe("the root gate", () => {
     link.stop();
   });
 
+  it.each([
+    ["the native side's text", "This copy of the program does not run from an installation folder of its own", "This copy of the program does not run from an installation folder of its own"],
+    ["the screen's own words when it gave none", { kind: "unknown" }, "The repair did not finish."],
+  ])("a failed repair shows %s and offers the repair again", async (_what, refusal, shown) => {
+    host.handle("get_daemon_repair_status", () => 2);
+    host.handle("repair_installation", () => {
+      throw refusal;
+    });
+    vi.useFakeTimers();
+    const link = createUnconnectedDaemonLink(appStore, 10);
+    link.start();
+    show(<RootGate link={link} />);
+    await act(async () => void (await vi.advanceTimersByTimeAsync(20)));
+    await act(async () => void fireEvent.click(screen.getByText("Repair Installation")));
+    expect(screen.getByText(shown)).toBeTruthy();
+    expect((screen.getByText("Repair Installation").closest("button") as HTMLButtonElement).disabled).toBe(false);
+    link.stop();
+  });
+
   it("signs out locally even when the daemon refuses, reporting the refusal", async () => {
     const captured = vi.spyOn(reporting, "captureError");
     host.handle("request_daemon_logout", () => {

@@ -32,7 +32,22 @@ function CommonActions({ logOutFailure, details }: { logOutFailure: string; deta
 const now = () => new Date().toISOString();
 
 // A card in the middle of the window: what went wrong, what it means, what the user can do.
-function GateError({ gate, icon, title, body, children }: { gate: string; icon: ReactNode; title: string; body: ReactNode; children: ReactNode }) {
+function GateError({
+  gate,
+  icon,
+  title,
+  body,
+  failure,
+  children,
+}: {
+  gate: string;
+  icon: ReactNode;
+  title: string;
+  body: ReactNode;
+  // What the last attempt at a way out answered, when it failed.
+  failure?: string | null;
+  children: ReactNode;
+}) {
   return (
     <section className="gate-error" data-gate={gate} role="alert">
       <div className="gate-card">
@@ -41,6 +56,7 @@ function GateError({ gate, icon, title, body, children }: { gate: string; icon: 
         </span>
         <h1>{title}</h1>
         <p>{body}</p>
+        {failure != null && <p className="gate-failure">{failure}</p>}
         <div className="actions">{children}</div>
       </div>
     </section>
@@ -51,7 +67,13 @@ export function DaemonErrorScreen({ link, repair }: { link: DaemonLink; repair: 
   const { t } = useTranslation();
   const title = t("status.daemonConnectionError");
   return (
-    <GateError gate="daemon-error" icon={<ServerCrash />} title={title} body={t("status.daemonConnectionErrorBody", { path: DAEMON_LOG_PATH })}>
+    <GateError
+      gate="daemon-error"
+      icon={<ServerCrash />}
+      title={title}
+      body={t("status.daemonConnectionErrorBody", { path: DAEMON_LOG_PATH })}
+      failure={repair.failure === null ? null : repair.failure || t("status.repairFailed")}
+    >
       {repair.available && (
         <Button variant="primary" icon={<Wrench />} disabled={repair.running} onClick={() => void repair.repair()}>
           {repair.running ? t("status.repairing") : t("status.repairInstallation")}

@@ -5,6 +5,7 @@ const enUS = {
   daemonConnectionErrorBody: "The background service did not start in time. Check {{path}} for details.",
   repairInstallation: "Repair Installation",
   repairing: "Repairing...",
+  repairFailed: "The repair did not finish.",
   offlineLocked: "The app stays locked until the daemon is reachable.",
   onboardingError: "Onboarding error ({{step}}): {{error}}",
   issue: {
@@ -22,6 +23,7 @@ const es: StatusTexts = {
   daemonConnectionErrorBody: "El servicio en segundo plano no se inició a tiempo. Consulta {{path}} para ver los detalles.",
   repairInstallation: "Reparar la instalación",
   repairing: "Reparando...",
+  repairFailed: "La reparación no terminó.",
   offlineLocked: "La aplicación sigue bloqueada hasta que el servicio esté disponible.",
   onboardingError: "Error de incorporación ({{step}}): {{error}}",
   issue: {
@@ -37,6 +39,7 @@ const fr: StatusTexts = {
   daemonConnectionErrorBody: "Le service d'arrière-plan n'a pas démarré à temps. Consultez {{path}} pour en savoir plus.",
   repairInstallation: "Réparer l'installation",
   repairing: "Réparation...",
+  repairFailed: "La réparation n'a pas abouti.",
   offlineLocked: "L'application reste verrouillée tant que le service est injoignable.",
   onboardingError: "Erreur d'intégration ({{step}}) : {{error}}",
   issue: {
@@ -52,6 +55,7 @@ const de: StatusTexts = {
   daemonConnectionErrorBody: "Der Hintergrunddienst ist nicht rechtzeitig gestartet. Details stehen in {{path}}.",
   repairInstallation: "Installation reparieren",
   repairing: "Wird repariert...",
+  repairFailed: "Die Reparatur wurde nicht abgeschlossen.",
   offlineLocked: "Die App bleibt gesperrt, bis der Dienst erreichbar ist.",
   onboardingError: "Fehler beim Einrichten ({{step}}): {{error}}",
   issue: {
@@ -67,6 +71,7 @@ const ptBR: StatusTexts = {
   daemonConnectionErrorBody: "O serviço em segundo plano não iniciou a tempo. Veja {{path}} para mais detalhes.",
   repairInstallation: "Reparar instalação",
   repairing: "Reparando...",
+  repairFailed: "O reparo não foi concluído.",
   offlineLocked: "O app fica bloqueado até que o serviço esteja acessível.",
   onboardingError: "Erro na integração ({{step}}): {{error}}",
   issue: {
@@ -82,6 +87,7 @@ const hi: StatusTexts = {
   daemonConnectionErrorBody: "पृष्ठभूमि सेवा समय पर शुरू नहीं हुई। विवरण के लिए {{path}} देखें।",
   repairInstallation: "इंस्टॉलेशन ठीक करें",
   repairing: "ठीक किया जा रहा है...",
+  repairFailed: "मरम्मत पूरी नहीं हुई।",
   offlineLocked: "सेवा उपलब्ध होने तक ऐप लॉक रहेगा।",
   onboardingError: "ऑनबोर्डिंग त्रुटि ({{step}}): {{error}}",
   issue: {
