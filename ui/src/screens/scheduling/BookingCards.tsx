@@ -5,7 +5,7 @@ import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "reac
 import { VirtualList } from "../../components";
 
 // One row: a card's fixed height (scheduling.css) and the gap below it.
-const ROW_PX = 148;
+const ROW_PX = 132;
 const CARD_MIN_PX = 288;
 const GAP_PX = 12;
 
