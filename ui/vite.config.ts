@@ -14,6 +14,9 @@ export default defineConfig({
     // The native build passes its crash-report endpoint; a bare web build reports nothing.
     __CRASH_ENDPOINT__: JSON.stringify(process.env.CORVANE_CRASH_ENDPOINT ?? ""),
     __RELEASE__: JSON.stringify(process.env.CORVANE_RELEASE ?? pkg.version),
+    // The browser tests' harness (a scripted daemon link and the store's seed) goes only into a
+    // debug build's pages: a release build leaves its code out altogether.
+    __WITH_HARNESS__: JSON.stringify(process.env.CORVANE_WEB_HARNESS === "1"),
     // The cloud origin comes from the native build's setting, so the page and the program's
     // security policy always name the same one; a bare web build talks to the local stand-in.
     __API_ORIGIN__: JSON.stringify(process.env.CORVANE_API_ORIGIN ?? "http://127.0.0.1:8791"),

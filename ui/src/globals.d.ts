@@ -5,3 +5,5 @@ declare const __API_ORIGIN__: string;
 declare const __CONTENT_ORIGIN__: string;
 declare const __BOOKING_SITE__: string;
 declare const __SCHEDULING_EMAIL__: string;
+// Only a debug build carries the browser harness (its scripted daemon link among it).
+declare const __WITH_HARNESS__: boolean;

@@ -1,7 +1,7 @@
 // The signed-in user's profile, organizations and projects, the profile update, and the active
 // organization and project read from the profile.
 
-import { queryOptions, useMutation, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
 import { cloudList } from "./cloudList";
 import { keys, mutationKeys } from "./keys";
@@ -134,9 +134,4 @@ export function onboardingFacts(me: Me, organizations: Organization[]): { onboar
   const stale = present(orgId) && organizations.length > 0 && !organizations.some((o) => String(o.id) === String(orgId));
   const hasWorkspace = (present(orgId) || present(lastProject?.orgId)) && !stale;
   return { onboarded: me.isOnBoarded === true, hasWorkspace, hasOrganizations: organizations.length > 0 };
-}
-
-export function clearCloudCache(client: QueryClient): void {
-  void client.cancelQueries();
-  client.clear();
 }

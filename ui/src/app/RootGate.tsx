@@ -1,4 +1,4 @@
-import { useEffect, useRef, useSyncExternalStore } from "react";
+import { useEffect, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import type { AppState } from "../stores/appState";
 import { useAppStoreShallow } from "../stores/appStore";
@@ -38,13 +38,6 @@ export function RootGate({ link }: { link: DaemonLink }) {
     document.documentElement.dataset.rootGate = gate;
   }, [gate]);
 
-  // True only in the update where the user has just signed in; the onboarding redirect reads it.
-  const wasLoggedIn = useRef(state.loggedIn);
-  const justSignedIn = !wasLoggedIn.current && state.loggedIn;
-  useEffect(() => {
-    wasLoggedIn.current = state.loggedIn;
-  }, [state.loggedIn]);
-
   return (
     <SocketSendContext.Provider value={link}>
       <SignInDeepLinks />
@@ -53,7 +46,7 @@ export function RootGate({ link }: { link: DaemonLink }) {
       {gate === "daemon-error" && <DaemonErrorScreen link={link} repair={repair} />}
       {gate === "signed-out" && <SignInScreen mode={state.connected ? "login" : "offline"} />}
       {gate === "bootstrapping" && (
-        <div data-just-signed-in={justSignedIn || undefined} className="bootstrap-root">
+        <div className="bootstrap-root">
           <AccountBootstrap />
         </div>
       )}

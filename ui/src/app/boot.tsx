@@ -10,7 +10,6 @@ import { startPerformanceReporting } from "../lib/reporting/performance";
 import { startupMark } from "../lib/startupMarks";
 import { frameStore } from "../stores/frameStore";
 import { bootSplashLanguage, keepBootSpinnerTurn, pageStorage, rememberBootSplash } from "./bootSplash";
-import { applyHarnessSeed } from "./harness";
 import { pagePreferences } from "../stores/pageStores";
 import { DEFAULT_REGIONAL } from "../stores/regional";
 import { roleOf } from "./role";
@@ -54,7 +53,8 @@ export function boot(): void {
   }
   configureFormatters(() => ({ ...DEFAULT_REGIONAL, ...(prefs.get("regional") ?? {}) }));
   installRelativeWords(i18n);
-  const seeded = applyHarnessSeed(frameStore);
+  // A page the browser tests seeded loads the harness first; no other page fetches its code.
+  const seeded = __WITH_HARNESS__ && typeof window !== "undefined" && window.__CORVANE_HARNESS__ ? import("./harness").then((m) => m.applyHarnessSeed(frameStore)) : undefined;
 
   const container = document.getElementById("root");
   if (!container) throw new Error("Missing #root container");

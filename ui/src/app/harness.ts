@@ -26,10 +26,10 @@ declare global {
   }
 }
 
-// Resolves once the seed is in place; undefined when there is none.
-export function applyHarnessSeed(store: FrameStore): Promise<void> | undefined {
-  const seed = typeof window === "undefined" ? undefined : window.__CORVANE_HARNESS__;
-  if (!seed) return undefined;
+// Resolves once the seed is in place.
+export function applyHarnessSeed(store: FrameStore): Promise<void> {
+  const seed = window.__CORVANE_HARNESS__;
+  if (!seed) return Promise.resolve();
   window.__harnessApi = { get: async (url) => (await platformClient.get({ url })).response?.status ?? null };
   if (seed.app) store.setState(seed.app);
   if (seed.app?.authToken) apiTokens.setApiToken(seed.app.authToken);

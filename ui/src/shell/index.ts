@@ -6,7 +6,7 @@ import { createShell } from "./shell";
 import type { Shell } from "./types";
 
 export type * from "./types";
-export { createShell } from "./shell";
+export { createShell, DEEP_LINK_OPENED } from "./shell";
 export { createMockShellHost } from "./mock";
 export { FileChangedWhileReading } from "./fileRanges";
 export type { MockShellHost, MockHandler } from "./mock";

@@ -14,6 +14,9 @@ import type {
   WindowOps,
 } from "./types";
 
+// The deep-link facility's event: the URLs a later launch of the program was given.
+export const DEEP_LINK_OPENED = "deep-link:opened";
+
 // The shell's event to a page that takes its window's close requests.
 export const CLOSE_REQUESTED_EVENT = "window:close-requested";
 // The shell's word that the page's own window moved: {x, y}, its outer position in physical pixels.

@@ -109,6 +109,7 @@ export interface Facilities {
   readFileRange(path: string, offset: number, length: number): Promise<FileRange>;
   // A file of any size, read in ranges into a Blob; fails when the file changes meanwhile.
   readFileBlob(path: string, options?: ReadInRangesOptions): Promise<Blob>;
+  // The links of a later launch arrive as the shell event `DEEP_LINK_OPENED` (a list of URLs).
   currentDeepLink(): Promise<string[] | null>;
   exit(code?: number): Promise<void>;
   restart(): Promise<void>;

@@ -1,5 +1,5 @@
 import { useEffect, useMemo } from "react";
-import { shell } from "../../shell";
+import { DEEP_LINK_OPENED, shell } from "../../shell";
 import { appStore } from "../../stores/appStore";
 import { useSocketSend } from "../../daemon/SocketSendContext";
 import { createDeepLinkForwarder, firstOwnLink } from "./deepLinks";
@@ -12,7 +12,7 @@ export function SignInDeepLinks() {
   useEffect(() => {
     let live = true;
     const offs = [
-      shell().listen("deep-link://new-url", (payload) => forwarder.receive(firstOwnLink(payload))),
+      shell().listen(DEEP_LINK_OPENED, (payload) => forwarder.receive(firstOwnLink(payload))),
       shell().listen("deep-link-received", (payload) => forwarder.receive(payload)),
     ];
     shell()

@@ -7,6 +7,7 @@ import { frameStore as appStore } from "../../stores/frameStore";
 import { codeInput, codeProblem, emailProblem, gates, normaliseEmail, timeRemaining } from "./rules";
 import { createDeepLinkForwarder, firstOwnLink, isSignInCallback, MAX_DEEP_LINK_LENGTH } from "./deepLinks";
 import { SignInScreen } from "./SignInScreen";
+import { SignInDeepLinks } from "./SignInDeepLinks";
 import { FIRST_STEP, signInStep, type StepEffect, type StepEvent, type StepState } from "./steps";
 import type { Outgoing } from "../../daemon/messages";
 import { renderScreen } from "../../test/renderScreen";
@@ -124,6 +125,17 @@ describe("sign-in callbacks from deep links", () => {
       { type: "auth:oauth-callback", url: "corvane://oauth/callback?code=1" },
       { type: "auth:oauth-callback", url: "corvane://oauth/callback?code=2" },
     ]);
+  });
+});
+
+describe("the sign-in deep links", () => {
+  it.each([
+    ["a later launch's links, from the deep-link facility", "deep-link:opened", ["https://x.test", "corvane://oauth/cb?code=1"]],
+    ["the native event", "deep-link-received", "corvane://oauth/cb?code=1"],
+  ])("%s reach the daemon", async (_name, event, payload) => {
+    const view = renderScreen(<SignInDeepLinks />, { app: { connected: true } });
+    view.host.emitNative(event, payload);
+    await vi.waitFor(() => expect(view.daemon!.sent).toEqual([{ type: "auth:oauth-callback", url: "corvane://oauth/cb?code=1" }]));
   });
 });
 
