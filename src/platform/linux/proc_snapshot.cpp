@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace corvane::platform::proc {
 namespace {
@@ -46,6 +50,65 @@ std::optional<std::uint32_t> parse_pid(std::string_view name) {
 }
 
 }  // namespace
+
+// One reader thread, made on the first read and ended with the last owner. A read it does not
+// finish in time is left to it: until it does, the thread is busy and further reads are refused
+// at once, so one stuck process costs one thread, never a stuck snapshot.
+struct BoundedReader::Worker {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::optional<std::filesystem::path> pending;
+    std::optional<std::optional<std::string>> done;
+    bool busy = false;
+    bool started = false;
+    bool stopping = false;
+
+    void run() {
+        std::unique_lock lock(mu);
+        for (;;) {
+            cv.wait(lock, [&] { return stopping || pending.has_value(); });
+            if (stopping) return;
+            const auto path = std::move(*pending);
+            pending.reset();
+            lock.unlock();
+            auto text = read_small_file(path);
+            lock.lock();
+            done = std::move(text);
+            busy = false;
+            cv.notify_all();
+        }
+    }
+};
+
+BoundedReader::BoundedReader(std::chrono::milliseconds limit) : limit_(limit), worker_(std::make_shared<Worker>()) {}
+
+BoundedReader::~BoundedReader() {
+    std::lock_guard lock(worker_->mu);
+    worker_->stopping = true;
+    worker_->cv.notify_all();
+}
+
+std::optional<std::string> BoundedReader::read(const std::filesystem::path& path) {
+    auto w = worker_;
+    std::unique_lock lock(w->mu);
+    if (w->busy) return std::nullopt;
+    if (!w->started) {
+        try {
+            std::thread([w] { w->run(); }).detach();
+        } catch (const std::system_error&) {
+            return std::nullopt;
+        }
+        w->started = true;
+    }
+    w->pending = path;
+    w->done.reset();
+    w->busy = true;
+    w->cv.notify_all();
+    if (!w->cv.wait_for(lock, limit_, [&] { return !w->busy; })) return std::nullopt;
+    auto text = std::move(*w->done);
+    w->done.reset();
+    return text;
+}
 
 std::string executable_base_name(const std::optional<std::string>& exe_target, const std::optional<std::string>& cmdline,
                                  const std::optional<std::string>& comm) {
@@ -87,7 +150,7 @@ Result<std::vector<ProcessEntry>> ProcSnapshot::snapshot() {
         std::optional<std::string> cmdline;
         std::optional<std::string> comm;
         if (!exe) {
-            cmdline = read_small_file(base / "cmdline");
+            cmdline = cmdline_reader_.read(base / "cmdline");
             if (!cmdline || cmdline->empty() || cmdline->front() == '\0') comm = read_small_file(base / "comm");
         }
         auto name = executable_base_name(exe, cmdline, comm);

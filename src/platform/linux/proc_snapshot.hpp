@@ -1,7 +1,9 @@
 #pragma once
 // The process list from /proc.
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +20,35 @@ namespace corvane::platform::proc {
                                                const std::optional<std::string>& cmdline,
                                                const std::optional<std::string>& comm);
 
+// The start of a small file, read within `limit`: none when it cannot be read or takes longer.
+// A process's command line is read under that process's memory lock, which a process stuck in
+// the kernel can hold for as long as it is stuck.
+class BoundedReader {
+public:
+    explicit BoundedReader(std::chrono::milliseconds limit);
+    ~BoundedReader();
+    BoundedReader(const BoundedReader&) = delete;
+    BoundedReader& operator=(const BoundedReader&) = delete;
+    [[nodiscard]] std::optional<std::string> read(const std::filesystem::path& path);
+
+private:
+    struct Worker;
+    std::chrono::milliseconds limit_;
+    std::shared_ptr<Worker> worker_;
+};
+
 class ProcSnapshot final : public ProcessSnapshot {
 public:
-    explicit ProcSnapshot(std::filesystem::path root = "/proc") : root_(std::move(root)) {}
+    // `cmdline_limit`: how long one command line may take to read; past it the process is named
+    // by its "comm".
+    explicit ProcSnapshot(std::filesystem::path root = "/proc",
+                          std::chrono::milliseconds cmdline_limit = std::chrono::milliseconds(200))
+        : root_(std::move(root)), cmdline_reader_(cmdline_limit) {}
     [[nodiscard]] Result<std::vector<ProcessEntry>> snapshot() override;
 
 private:
     std::filesystem::path root_;
+    BoundedReader cmdline_reader_;
 };
 
 }  // namespace corvane::platform::proc

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include "detection_test_support.hpp"
@@ -56,6 +58,43 @@ TEST(ProcSnapshot, ADeletedExecutableKeepsItsName) {
     ASSERT_EQ(settled_name(snapshot, child.pid(), "teams-for-linux"), "teams-for-linux");
     fs::remove(teams);  // as an update replaces the installed program under a running one
     EXPECT_EQ(name_of(snapshot, child.pid()), "teams-for-linux");
+}
+
+// A process list where one command line never comes (a FIFO no one writes stands in for a
+// process stuck holding its memory lock): the snapshot still ends, naming that process by its
+// comm, and names the others as before, by their command line once the reader is free again.
+TEST(ProcSnapshot, ACommandLineThatNeverComesDoesNotHoldTheSnapshot) {
+    TempDir root;
+    const auto process = [&](const char* pid, const char* comm) {
+        fs::create_directories(root.path() / pid);
+        std::ofstream(root.path() / pid / "comm") << comm << "\n";
+    };
+    process("10", "stuck-proc");
+    ASSERT_EQ(::mkfifo((root.path() / "10" / "cmdline").c_str(), 0600), 0);
+    process("20", "zoom");
+    std::ofstream(root.path() / "20" / "cmdline") << "/opt/zoom/zoom" << '\0' << "--url";
+    ProcSnapshot snapshot(root.path(), std::chrono::milliseconds(100));
+    auto list = snapshot.snapshot();
+    ASSERT_TRUE(list) << list.error().message();
+    ASSERT_EQ(list->size(), 2U);
+    EXPECT_EQ((*list)[0].pid, 10U);
+    EXPECT_EQ((*list)[0].name, "stuck-proc");
+    // The reader is still held by the first read: the next process gets its comm too.
+    EXPECT_EQ((*list)[1].name, "zoom");
+    // A writer comes and the read left behind ends; the command line is then a plain file, which
+    // the free reader reads.
+    std::ofstream(root.path() / "10" / "cmdline") << "late";
+    fs::remove(root.path() / "10" / "cmdline");
+    std::ofstream(root.path() / "10" / "cmdline") << "/usr/bin/stuck-program" << '\0';
+    std::optional<std::string> named;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (named != "stuck-program" && std::chrono::steady_clock::now() < until) {
+        auto again = snapshot.snapshot();
+        ASSERT_TRUE(again);
+        named = (*again)[0].name;
+        if (named != "stuck-program") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(named, "stuck-program");
 }
 
 TEST(ProcSnapshot, NameFallsBackFromTheLinkToTheCommandLineToComm) {
