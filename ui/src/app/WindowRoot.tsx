@@ -53,7 +53,9 @@ function Content({ role }: { role: WindowLabel }) {
 // The toaster in the window's theme; its colours are the tokens' (styles.css).
 function ThemedToaster() {
   const { theme } = useTheme();
-  return <Toaster position="top-center" visibleToasts={6} closeButton theme={theme} />;
+  // At the bottom: at the top they covered the page header's title, and an offer that stays until
+  // closed (the update) covered it for good.
+  return <Toaster position="bottom-right" visibleToasts={6} closeButton theme={theme} />;
 }
 
 export function Providers({ role, children }: { role: WindowLabel; children: ReactNode }) {

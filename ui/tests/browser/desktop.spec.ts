@@ -79,6 +79,14 @@ test.describe("the main window on the desktop", () => {
     });
     const offer = page.locator("[data-sonner-toast]", { hasText: "Version 0.3.0 is available." });
     await expect(offer).toBeVisible();
+    // It stays, and covers no page's title.
+    await page.keyboard.press("Control+Alt+t");
+    const title = page.locator(".kit-page-header h1");
+    await expect(title).toBeVisible();
+    await expect(offer).toBeVisible();
+    const [a, b] = [(await offer.boundingBox())!, (await title.boundingBox())!];
+    const overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    expect(overlap, `the offer ${JSON.stringify(a)} covers the title ${JSON.stringify(b)}`).toBe(false);
     await offer.getByRole("button", { name: "Install & Restart" }).click();
     await expect(page.locator("[data-sonner-toast][data-type=error]", { hasText: "the signature of the update does not match its public key" })).toBeVisible();
     expect(await calls(page, "plugin:updater|download_and_install")).toHaveLength(1);

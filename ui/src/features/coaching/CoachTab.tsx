@@ -7,7 +7,7 @@ import type { AppState } from "../../stores/appState";
 import { useHudAssistant } from "./assistant";
 import { COACHING_UNAVAILABLE } from "./controller";
 import type { Sentiment } from "./coachingSocket";
-import { useFollowBottom } from "./useFollow";
+import { scrollToEnd, useFollowBottom } from "../recording/followedList";
 import "../chat/assistant.css";
 import "../../i18n/chunkTexts/assistant";
 
@@ -43,7 +43,7 @@ export function CoachTab() {
   const items = useAppStore(itemsOf, assistant.store);
   const status = useAppStore(statusOf, assistant.store);
   const error = useAppStore(errorOf, assistant.store);
-  const list = useFollowBottom<HTMLOListElement>(items.length);
+  const list = useFollowBottom<HTMLOListElement>(scrollToEnd(false), items.length);
 
   let body;
   if (status === "error") {

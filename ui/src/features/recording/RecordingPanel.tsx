@@ -17,6 +17,7 @@ import { LevelMeters } from "./LevelMeters";
 import type { PanelState } from "./panelState";
 import { Button } from "../../components/Button";
 import { IconButton } from "../../components/IconButton";
+import { Tooltip } from "../../components/Tooltip";
 import { Field } from "../../components/Field";
 import { TextInput } from "../../components/TextInput";
 import { Select } from "../../components/Select";
@@ -49,18 +50,21 @@ function Clock({ controller }: { controller: RecordingController }) {
   );
 }
 
+// The page's own tooltips, not the native hover titles: the stop takes these buttons away under a
+// still pointer, and the web view would leave a native title's tooltip on screen until the
+// pointer moved. The page's tooltip goes with its button.
 function Controls({ controller, onStop }: { controller: RecordingController; onStop(): void }) {
   const { t } = useTranslation();
   const isPaused = useSelected(controller, (s) => s.isPaused);
+  const pause = isPaused ? t("recording.resume") : t("recording.pause");
   return (
     <>
-      <IconButton
-        variant="secondary"
-        label={isPaused ? t("recording.resume") : t("recording.pause")}
-        icon={isPaused ? <Play /> : <Pause />}
-        onClick={() => controller.togglePause()}
-      />
-      <IconButton variant="danger" label={t("recording.stop")} icon={<Square />} onClick={onStop} />
+      <Tooltip content={pause}>
+        <IconButton variant="secondary" label={pause} title="" icon={isPaused ? <Play /> : <Pause />} onClick={() => controller.togglePause()} />
+      </Tooltip>
+      <Tooltip content={t("recording.stop")}>
+        <IconButton variant="danger" label={t("recording.stop")} title="" icon={<Square />} onClick={onStop} />
+      </Tooltip>
     </>
   );
 }

@@ -1,6 +1,6 @@
-import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useFollowedList } from "./followedList";
+import { SpeakerName } from "./SpeakerName";
 import { formatElapsed, lineLabel, type TranscriptLine } from "./transcript";
 import type { TextSize } from "./controller";
 import { ArrowDown, CaseSensitive } from "lucide-react";
@@ -10,32 +10,13 @@ import "../../i18n/chunkTexts/recording";
 
 function Line({ line, labels, onRename }: { line: TranscriptLine; labels: Record<string, string>; onRename(id: string, name: string): void }) {
   const { t } = useTranslation();
-  const [editing, setEditing] = useState(false);
   const label = lineLabel(line, labels);
-  const renamable = line.source === "speaker" && line.speaker !== null;
-  const commit = (value: string) => {
-    setEditing(false);
-    if (line.speaker) onRename(line.speaker, value);
-  };
+  const speaker = line.source === "speaker" ? line.speaker : null;
   return (
     <div className="transcript-line" data-source={line.source} data-confirmed={line.isConfirmed} data-line-id={line.id}>
       <div className="transcript-meta">
-        {editing ? (
-          <input
-            aria-label={t("recording.rename")}
-            defaultValue={label ?? ""}
-            autoFocus
-            onFocus={(e) => e.currentTarget.select()}
-            onBlur={(e) => commit(e.currentTarget.value)}
-            onKeyDown={(e) => {
-              if (e.key === "Enter") commit(e.currentTarget.value);
-              if (e.key === "Escape") setEditing(false);
-            }}
-          />
-        ) : renamable ? (
-          <button type="button" className="transcript-label" onClick={() => setEditing(true)}>
-            {label}
-          </button>
+        {speaker !== null ? (
+          <SpeakerName label={label ?? ""} fieldLabel={t("recording.rename")} className="transcript-label" onRename={(name) => onRename(speaker, name)} />
         ) : (
           label && <span className="transcript-label">{label}</span>
         )}
@@ -58,11 +39,7 @@ export function TranscriptView(props: {
   onRename(speakerId: string, name: string): void;
 }) {
   const { t } = useTranslation();
-  const { scroller, follow, setFollow, virtualizer } = useFollowedList(props.lines, {
-    estimateSize: 56,
-    overscan: 8,
-    mounted: [props.enabled, props.lines.length > 0],
-  });
+  const { scroller, follow, setFollow, virtualizer } = useFollowedList(props.lines, { estimateSize: 56, overscan: 8 });
 
   return (
     <section className="transcript" data-text-size={props.textSize} aria-label={t("recording.liveTranscription")}>

@@ -83,6 +83,29 @@ describe("the recording panel", () => {
   });
 });
 
+describe("the live view's stop", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it("takes its tooltip with it: the page's own, never a native hover title that outlives the button", async () => {
+    const controller = runningRecording();
+    renderScreen(<Slot controller={controller} />, { path: "/meetings", app: { instantMeetingRecording: true, instantMeetingOpen: true }, daemon: false });
+    const stop = screen.getByRole("button", { name: "Stop" });
+    expect([stop, screen.getByRole("button", { name: "Pause" })].map((b) => b.getAttribute("title") || null)).toEqual([null, null]);
+    await act(async () => {
+      fireEvent.focus(stop);
+      await vi.advanceTimersByTimeAsync(500);
+    });
+    expect(screen.getAllByRole("tooltip").map((t) => t.textContent)).toEqual(["Stop"]);
+    await act(async () => {
+      fireEvent.click(stop);
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(document.querySelector('[data-recording-view="live"]')).toBeNull();
+    expect(screen.queryAllByRole("tooltip")).toEqual([]);
+  });
+});
+
 describe("the live view's levels", () => {
   it("follows the capture's levels in two meters, without drawing the transcript again for them", async () => {
     vi.useRealTimers();

@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import {
   applyTranscriptEvent,
   closeSource,
-  defaultLabel,
   formatElapsed,
   INITIAL_LEVEL_STATS,
   isSpeakerDominant,
@@ -117,9 +116,10 @@ describe("labels and times", () => {
     [{ source: "speaker" as const, speaker: "loop:" }, {}, "SPEAKER A"],
     [{ source: "speaker" as const, speaker: null }, {}, null],
     [{ source: "speaker" as const, speaker: "loop:1" }, { "loop:1": "Dana" }, "Dana"],
+    [{ source: "speaker" as const, speaker: "mic:1" }, { "mic:1": "Ada" }, "YOU"],
+    [{ source: "speaker" as const, speaker: "loop:x" }, {}, "SPEAKER A"],
   ])("line %o with labels %o reads %s", (line, labels, expected) => {
     expect(lineLabel(line, labels)).toBe(expected);
-    if (!Object.keys(labels).length) expect(defaultLabel(line)).toBe(expected);
   });
 
   it.each([

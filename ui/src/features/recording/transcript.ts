@@ -141,17 +141,31 @@ export function closeSource(state: TranscriptState, source: Source): TranscriptS
 const SPEAKER_ID = /^(mic|loop):\d+$/;
 export const isSpeakerId = (id: string) => SPEAKER_ID.test(id);
 
-// "YOU" for the microphone; "SPEAKER A", "SPEAKER B", ... by the number after the colon.
-export function defaultLabel(line: Pick<TranscriptLine, "source" | "speaker">): string | null {
-  if (line.source === "microphone") return "YOU";
-  if (line.speaker === null) return null;
-  const n = Number.parseInt(line.speaker.split(":")[1] ?? "", 10);
-  return `SPEAKER ${String.fromCharCode(65 + (Number.isFinite(n) && n >= 0 ? n : 0))}`;
+// The number after the colon of a speaker id ("mic:<n>" or "loop:<n>"), or null.
+export const speakerNumber = (id: string | null): number | null => {
+  const m = id === null ? null : /^(?:mic|loop):(\d+)$/.exec(id);
+  return m ? Number(m[1]) : null;
+};
+
+export interface LabelWords {
+  // "SPEAKER <letter>" in the reader's language.
+  letter?: (letter: string) => string;
+  // What a speaker line without a speaker id shows (nothing unless given).
+  unnamed?: string | null;
+  // Names given here and not yet in `labels`; they win.
+  renamed?: Record<string, string>;
 }
 
-export function lineLabel(line: Pick<TranscriptLine, "source" | "speaker">, labels: Record<string, string>): string | null {
-  if (line.source === "speaker" && line.speaker !== null && labels[line.speaker]) return labels[line.speaker]!;
-  return defaultLabel(line);
+// The one rule for a line's label, in the panel, the hud and a meeting's transcript: "YOU" for
+// the user's side; the speaker's name when it has one; else "SPEAKER" and a letter by the
+// speaker's number (0 is A, no number is A).
+export function lineLabel(line: { source: string; speaker: string | null }, labels: Record<string, string>, words: LabelWords = {}): string | null {
+  if (line.source === "microphone" || line.speaker?.startsWith("mic:")) return "YOU";
+  if (line.speaker === null) return words.unnamed ?? null;
+  const name = words.renamed?.[line.speaker] || labels[line.speaker];
+  if (name) return name;
+  const letter = String.fromCharCode(65 + (speakerNumber(line.speaker) ?? 0));
+  return words.letter ? words.letter(letter) : `SPEAKER ${letter}`;
 }
 
 // mm:ss, with the hours in front (no leading zero) from one hour on.

@@ -6,7 +6,8 @@ import { useFollowedList } from "../../features/recording/followedList";
 import { formatDuration } from "../../lib/format";
 import type { TextKey } from "../../i18n";
 import { RecordingPlayer } from "./RecordingPlayer";
-import { highlight, labelsOf, lineLabel, linesOf, matchesSearch, speakerFigures, type Line } from "./transcript";
+import { highlight, labelsOf, linesOf, matchesSearch, speakerFigures, type Line } from "./transcript";
+import { lineLabel } from "../../features/recording/transcript";
 import type { LiveView } from "./liveTranscript";
 import type { MeetingRecord, NoteType } from "./record";
 import { SEARCH_PAUSE_MS } from "./list";
@@ -88,10 +89,9 @@ export function TranscriptTab({
   );
   // Decided before the first paint: a completed meeting's transcript opens at its first line, where
   // turning following off afterwards would find the list already scrolled to its end.
-  const { scroller, follow, setFollow, virtualizer } = useFollowedList(shown, {
+  const { scroller, scrollElement, follow, setFollow, virtualizer } = useFollowedList(shown, {
     estimateSize: 64,
     overscan: 8,
-    mounted: [shown.length > 0],
     startFollowing: meeting.rawStatus !== "completed",
   });
 
@@ -100,7 +100,7 @@ export function TranscriptTab({
     const ms = seconds * 1000;
     let index = -1;
     for (let i = 0; i < shown.length; i++) if (shown[i]!.start_ms <= ms) index = i;
-    const el = scroller.current;
+    const el = scrollElement;
     if (index < 0 || !el) return;
     setFollow(false);
     const item = virtualizer.measurementsCache[index];
@@ -125,8 +125,9 @@ export function TranscriptTab({
       </div>
     );
   }
+  const letter = (l: string) => t("meetings.speakerLetter", { letter: l });
   const renderLine = (line: Line) => {
-    const label = line.speaker?.startsWith("mic:") || line.source === "microphone" ? t("meetings.you") : lineLabel(line, labels, {}, (letter) => t("meetings.speakerLetter", { letter }));
+    const label = line.speaker?.startsWith("mic:") || line.source === "microphone" ? t("meetings.you") : lineLabel(line, labels, { letter, unnamed: letter("A") })!;
     return (
       <div className="meeting-line" data-line-id={line.id} data-text-size={size}>
         <div className="meeting-line-head">

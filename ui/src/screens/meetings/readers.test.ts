@@ -5,7 +5,8 @@ import { liveSummaryBody, listBody, nextPageNumber, shapeList, upcomingSummaryBo
 import { isMeetingLink } from "./notetaker";
 import { acceptedFile, batchLanguageFor, formatBytes, MAX_UPLOAD_BYTES, titleFromFile } from "./uploadRules";
 import { htmlLines, summaryBlocks, timelineTime } from "./detail";
-import { applyLiveMessage, highlight, lineLabel, oldSpeakerName, speakerFigures, type LiveState } from "./transcript";
+import { applyLiveMessage, highlight, oldSpeakerName, speakerFigures, type LiveState } from "./transcript";
+import { lineLabel } from "../../features/recording/transcript";
 import { nowInTimeZone } from "../../lib/format/timezone";
 import { nested } from "../../test/nested";
 

@@ -3,6 +3,7 @@
 import { avatarColor } from "../../lib/format";
 import type { MeetingRecord, Transcript, Utterance } from "./record";
 import { isObject } from "../../lib/isObject";
+import { speakerNumber } from "../../features/recording/transcript";
 
 export interface Line {
   id: number;
@@ -22,10 +23,7 @@ export function labelsOf(utterances: readonly Utterance[]): Record<string, strin
   return labels;
 }
 
-export const speakerNumber = (id: string | null): number | null => {
-  const m = id === null ? null : /^(?:mic|loop):(\d+)$/.exec(id);
-  return m ? Number(m[1]) : null;
-};
+export { speakerNumber };
 
 export interface SpeakerFigure {
   id: string;
@@ -54,21 +52,6 @@ export function speakerFigures(t: Extract<Transcript, { kind: "structured" }>, l
         color: avatarColor(id).background,
       };
     });
-}
-
-// The text a line's speaker shows: "YOU", the given name, else a letter in the words of
-// `speakerLetter` (the screen's language).
-export function lineLabel(
-  line: Pick<Line, "speaker" | "source">,
-  labels: Record<string, string>,
-  renamed: Record<string, string> = {},
-  speakerLetter: (letter: string) => string = (letter) => `SPEAKER ${letter}`,
-): string {
-  if (line.source === "microphone" || line.speaker?.startsWith("mic:")) return "YOU";
-  const id = line.speaker ?? "";
-  const name = renamed[id] || labels[id];
-  if (name) return name;
-  return speakerLetter(String.fromCharCode(65 + (speakerNumber(line.speaker) ?? 0)));
 }
 
 // The name a rename replaces: the speaker's label, else the microphone speaker's for a "mic:"

@@ -1,51 +1,22 @@
-import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { formatElapsed, type TranscriptLine } from "../../features/recording/transcript";
 import { useFollowedList } from "../../features/recording/followedList";
+import { SpeakerName } from "../../features/recording/SpeakerName";
 import { hudLineLabel } from "./hudSession";
 import "../../i18n/chunkTexts/overlay";
 
 function Label({ line, label, onRename, onEditStart }: { line: TranscriptLine; label: string; onRename(id: string, name: string): void; onEditStart(): void }) {
   const { t } = useTranslation();
-  const [editing, setEditing] = useState(false);
-  // Enter and leaving the field both commit; Escape leaves it too, and must not commit.
-  const cancelled = useRef(false);
   if (line.source !== "speaker" || line.speaker === null) return <span className="hud-line-label">{label}</span>;
   const speaker = line.speaker;
-  if (!editing) {
-    return (
-      <button
-        type="button"
-        className="hud-line-label"
-        onClick={() => {
-          onEditStart();
-          cancelled.current = false;
-          setEditing(true);
-        }}
-      >
-        {label}
-      </button>
-    );
-  }
-  const finish = (value: string) => {
-    setEditing(false);
-    if (!cancelled.current) onRename(speaker, value);
-  };
   return (
-    <input
-      className="hud-line-label-input"
-      aria-label={t("overlay.rename")}
-      defaultValue={label}
-      autoFocus
-      onFocus={(e) => e.currentTarget.select()}
-      onBlur={(e) => finish(e.currentTarget.value)}
-      onKeyDown={(e) => {
-        if (e.key === "Enter") e.currentTarget.blur();
-        if (e.key === "Escape") {
-          cancelled.current = true;
-          e.currentTarget.blur();
-        }
-      }}
+    <SpeakerName
+      label={label}
+      fieldLabel={t("overlay.rename")}
+      className="hud-line-label"
+      fieldClassName="hud-line-label-input"
+      onEditStart={onEditStart}
+      onRename={(name) => onRename(speaker, name)}
     />
   );
 }
@@ -59,7 +30,7 @@ export function TranscriptTab(props: {
   onEditStart(): void;
 }) {
   const { t } = useTranslation();
-  const { scroller, follow, setFollow, virtualizer } = useFollowedList(props.lines, { estimateSize: 52, overscan: 6, mounted: [] });
+  const { scroller, follow, setFollow, virtualizer } = useFollowedList(props.lines, { estimateSize: 52, overscan: 6 });
 
   return (
     <section className="hud-transcript" data-tab-content="transcript">

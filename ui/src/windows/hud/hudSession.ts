@@ -5,7 +5,7 @@ import type { Shell } from "../../shell";
 import type { AppStore } from "../../stores/appStore";
 import { on, send } from "../../shell/events";
 import type { TranscriptLine } from "../../features/recording/transcript";
-import { defaultLabel } from "../../features/recording/transcript";
+import { lineLabel } from "../../features/recording/transcript";
 import { AnalyticsEvent, type AnalyticsEventName } from "../../lib/reporting/analytics";
 
 export type HudTab = "ask" | "coach" | "transcript";
@@ -26,8 +26,7 @@ export function mergeLabels(
 
 // A speaker line without an id still says where it came from; the microphone is the user.
 export function hudLineLabel(line: Pick<TranscriptLine, "source" | "speaker">, labels: Record<string, string>): string {
-  if (line.source === "speaker" && line.speaker !== null && labels[line.speaker]) return labels[line.speaker]!;
-  return defaultLabel(line) ?? "Virtual";
+  return lineLabel(line, labels, { unnamed: "Virtual" })!;
 }
 
 export interface HudView {
