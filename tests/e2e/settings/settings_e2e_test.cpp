@@ -322,5 +322,36 @@ TEST_F(SampleWorkspaceE2E, AScriptsRunAccountHasColleaguesASecondOrganizationToS
     if (HasFatalFailure()) return;
 }
 
+// The feedback form of the crash-report service, opened from the settings' header, draws on the
+// page's own colours in either theme (it had named variables the page does not have, and drew
+// transparent over the page).
+TEST_F(SettingsE2E, TheFeedbackFormDrawsOnThePagesColoursInBothThemes) {
+    // The form's panel and, for comparison, the tokens it should take, as the page computes them.
+    const std::string colours =
+        "const c = document.querySelector('#sentry-feedback')?.shadowRoot?.querySelector('.dialog__content');"
+        " if (!c || c.getBoundingClientRect().width === 0) return null;"
+        " const probe = document.createElement('div'); probe.style.background = 'var(--color-surface-overlay)';"
+        " probe.style.color = 'var(--color-text)'; document.body.append(probe);"
+        " const want = getComputedStyle(probe); const got = getComputedStyle(c);"
+        " const r = {background: got.backgroundColor, text: got.color, wantBackground: want.backgroundColor, wantText: want.color};"
+        " probe.remove(); return r;";
+    for (const std::string theme : {"dark", "light"}) {
+        SCOPED_TRACE(theme);
+        program->in("main", "localStorage.setItem('corvane-ui-theme', " + Json(theme).dump() + "); window.__beforeReload = true; location.reload(); return true;");
+        ASSERT_EQ(driver().poll("return !window.__beforeReload && !!document.querySelector('.app-shell');", is_true, 120s), true) << context();
+        open_tab("profile:profile");
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(driver().poll(click_text_script("button", "Send Feedback"), is_true), true) << context();
+        const Json got = driver().poll(colours, [](const Json& v) { return v.is_object(); }, 60s);
+        ASSERT_TRUE(got.is_object()) << "the feedback form did not open\n" << context();
+        EXPECT_NE(got["background"], "rgba(0, 0, 0, 0)") << got.dump();
+        EXPECT_EQ(got["background"], got["wantBackground"]) << got.dump();
+        EXPECT_EQ(got["text"], got["wantText"]) << got.dump();
+        const auto shot = fs::path(CORVANE_ARTIFACTS_DIR) / ("feedback-form-" + theme + ".png");
+        fs::create_directories(shot.parent_path());
+        (void)testing::run_capture({"import", "-window", "root", shot.string()}, env);
+    }
+}
+
 }  // namespace
 }  // namespace corvane::e2e
