@@ -30,6 +30,12 @@
 //                          is in the page, with the 5,000 members of the active organization
 //                          already fetched by the bootstrap: median of 5 program starts
 //
+//   web.long_lists.{tasks,deals,booking_types}_open  from the route change to the first frame
+//                          that shows the first rows of Tasks (10,000 overdue tasks from the cloud
+//                          stand-in), the Deals board (10,000 deals from the stand-in daemon) and
+//                          the booking types (10,000), median of 5 after a first open; with the
+//                          most rows in the page. Needs the local stand-ins, as the palette
+//
 //   web.home.deals_tab     from the key that chooses the Deals tab on Home (its time stamp in the
 //                          page) to the first frame that shows "Active deals" with its first
 //                          cards, 5,000 deals sent by the stand-in daemon as "deal:data": median
@@ -48,6 +54,7 @@
 //   bench_web deals            the deals-tab figure alone
 //   bench_web device_refresh   the device refresh alone
 //   bench_web users            the users scroll figure alone
+//   bench_web long_lists       the long-list figures alone
 //   bench_web [RUNS [ARG...]]  RUNS program starts for the first two figures (default 5), the
 //                          program given ARGs (to compare layouts, e.g. --web-process-per-view);
 //                          each figure is the median, followed by the smallest and largest run
@@ -299,7 +306,8 @@ struct SignedInShell {
 
 // `daemon_env` is added to the stand-in daemon's environment (its seeded deals, say).
 std::unique_ptr<SignedInShell> open_signed_in_shell(const fs::path& dir, const std::string& port,
-                                                    const std::map<std::string, std::string>& daemon_env = {}) {
+                                                    const std::map<std::string, std::string>& daemon_env = {},
+                                                    const Json& account_seed = nullptr) {
     fs::create_directories(dir);
     auto s = std::make_unique<SignedInShell>();
     s->xvfb = std::make_unique<Xvfb>();
@@ -308,6 +316,16 @@ std::unique_ptr<SignedInShell> open_signed_in_shell(const fs::path& dir, const s
     if (auto missing = s->stand_ins->not_ready()) {
         std::fprintf(stderr, "bench_web: %s\n", missing->c_str());
         return nullptr;
+    }
+    if (!account_seed.is_null()) {
+        const auto seeded = corvane::testing::run_capture(
+            {"curl", "-sS", "--noproxy", "*", "-o", "/dev/null", "-w", "%{http_code}", "-X", "POST", "-H", "Content-Type: application/json",
+             "--data", account_seed.dump(), "http://127.0.0.1:" + port + "/__dev/users?user=bench@example.com"},
+            s->env);
+        if (seeded != "200") {
+            std::fprintf(stderr, "bench_web: the stand-in took no account seed (%s)\n", seeded.c_str());
+            return nullptr;
+        }
     }
     const int driver_port = free_port();
     s->driver_process = std::make_unique<Child>(
@@ -869,6 +887,80 @@ std::optional<std::vector<double>> deals_tab_times(const fs::path& dir, const st
     return out;
 }
 
+// Long lists: from the route change to the first frame that shows the list's first rows, with
+// 10,000 tasks (the cloud stand-in answering every one), 10,000 deals on the board (sent by the
+// stand-in daemon) and 10,000 booking types; and the most rows of that list in the page at once.
+constexpr int kLongList = 10000;
+constexpr int kLongListRuns = 5;
+
+constexpr const char* kListOpenProbe = R"JS(
+  const [path, rows] = arguments;
+  window.__listOpen = null;
+  const from = performance.now();
+  const watch = new MutationObserver(() => check());
+  const check = () => {
+    if (document.querySelectorAll(rows).length === 0) return;
+    watch.disconnect();
+    const count = document.querySelectorAll(rows).length;
+    requestAnimationFrame(() => requestAnimationFrame(() => { window.__listOpen = { ms: performance.now() - from, rows: count }; }));
+  };
+  watch.observe(document.body, { childList: true, subtree: true });
+  history.pushState(null, '', path);
+  dispatchEvent(new PopStateEvent('popstate'));
+  check();
+  return true;)JS";
+
+struct ListOpen {
+    std::string name;
+    std::vector<double> ms;
+    int rows = 0;
+};
+
+std::optional<std::vector<ListOpen>> long_list_opens(const fs::path& dir, const std::string& port) {
+    auto session = open_signed_in_shell(dir, port, {{"CORVANE_DEV_DAEMON_DEALS", std::to_string(kLongList)}}, Json{{"longLists", kLongList}});
+    if (!session) return std::nullopt;
+    WebDriver& driver = *session->driver;
+    struct Screen {
+        const char* name;
+        const char* path;
+        const char* rows;
+    };
+    const Screen screens[] = {{"tasks", "/tasks", "[data-task-id]"}, {"deals", "/deals", "[data-deal-id]"}, {"booking_types", "/scheduling", "[data-booking-type]"}};
+    std::vector<ListOpen> out;
+    for (const auto& sc : screens) {
+        ListOpen l{sc.name, {}, 0};
+        for (int i = 0; i <= kLongListRuns; ++i) {
+            // Away on the accounts list (20 rows a page; Home would read the 10,000 tasks and deals
+            // too), the list's screen gone from the page and the window settled, before each open.
+            driver.execute("history.pushState(null, '', '/accounts'); dispatchEvent(new PopStateEvent('popstate')); return true;");
+            driver.poll(std::string("return !document.querySelector('") + sc.rows + "') && !!document.querySelector('[data-screen=\"nav.accounts\"]');",
+                        [](const Json& v) { return v == true; }, std::chrono::seconds(30));
+            ::sleep(1);
+            driver.execute(kListOpenProbe, Json::array({sc.path, sc.rows}));
+            const auto r = driver.poll("const o = window.__listOpen; return o && o !== -1 ? o : null;", [](const Json& v) { return v.is_object(); },
+                                       std::chrono::seconds(120));
+            if (!r.is_object()) {
+                std::fprintf(stderr, "bench_web: %s did not show its rows\n%s\n", sc.name, session->stand_ins->context().c_str());
+                return std::nullopt;
+            }
+            // The first open loads the screen's code and its data; the figure is the later ones.
+            if (i > 0) l.ms.push_back(r["ms"].get<double>());
+            ::usleep(500'000);
+            l.rows = std::max(l.rows, static_cast<int>(driver.execute(std::string("return document.querySelectorAll('") + sc.rows + "').length;").get<double>()));
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+void print_long_lists(const std::vector<ListOpen>& lists) {
+    for (const auto& l : lists) {
+        const auto d = spread(l.ms);
+        std::printf("web.long_lists.%s_open %.1f ms (10,000 of them; median of %zu; %.1f..%.1f; %d rows in the page)\n", l.name.c_str(), d.median,
+                    l.ms.size(), d.low, d.high, l.rows);
+    }
+}
+
 void print_deals_tab(const std::vector<double>& times) {
     const auto d = spread(times);
     std::printf("web.home.deals_tab %.1f ms (median of %zu; %.1f..%.1f; goal <= 150)\n", d.median, times.size(), d.low, d.high);
@@ -933,6 +1025,20 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "transcript") return stand_in_figures(false, true, false, false, false);
     if (argc > 1 && std::string(argv[1]) == "stand-ins") return stand_in_figures(true, true, true, true, true);
     if (argc > 1 && std::string(argv[1]) == "deals") return stand_in_figures(false, false, false, false, true);
+    if (argc > 1 && std::string(argv[1]) == "long_lists") {
+        const auto port = origin_port(CORVANE_API_ORIGIN);
+        if (!port || !std::string(CORVANE_API_ORIGIN).starts_with("http://127.0.0.1:")) {
+            std::printf("web.long_lists skipped: this build's cloud origin %s is no local stand-in (the bench preset measures it)\n", CORVANE_API_ORIGIN);
+            return 0;
+        }
+        char tmpl[] = "/tmp/corvane-bench-web-XXXXXX";
+        const fs::path dir = ::mkdtemp(tmpl);
+        const auto lists = long_list_opens(dir / "long-lists", *port);
+        if (lists) print_long_lists(*lists);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        return lists ? 0 : 1;
+    }
     // One figure on its own ("bench_web device_refresh", "users", "palette"), in a folder of its
     // own that goes afterwards.
     const std::string alone = argc > 1 ? argv[1] : "";

@@ -15,6 +15,8 @@ export interface MeetingContext {
   seed: boolean;
   // A long meeting to add to the seeded ones.
   long?: LongMeeting | null;
+  // That many more booking types (world.ts).
+  longLists?: number | null;
 }
 
 // Per project (each user's account has projects of its own).

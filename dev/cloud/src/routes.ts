@@ -84,7 +84,7 @@ export function route(world: World, method: string, path: string, body: unknown,
   }
   const project = c === undefined ? undefined : projectOf(org, c);
   if (!project) return notFound("No such project");
-  const crm = crmRoute(project, org.members, method, rest.slice(3), body, query);
+  const crm = crmRoute(project, org.members, method, rest.slice(3), body, query, world.longLists ?? 0);
   if (crm) return crm;
   if (rest.length === 3) {
     if (method === "GET") return ok(project);
@@ -111,6 +111,7 @@ export function route(world: World, method: string, path: string, body: unknown,
     contentOrigin: origin,
     seed: world.seedMeetings,
     long: world.longMeeting ?? null,
+    longLists: world.longLists ?? null,
   };
   return meetingRoute(project, method, rest.slice(3), body, query, ctx) ?? schedulingRoute(project, org, method, rest.slice(3), body, ctx) ?? notFound();
 }

@@ -29,6 +29,8 @@ function stateOf(project: Json, org: { name: string }, ctx: MeetingContext): Sta
           ]
         : [],
     };
+    for (let i = 1; i <= (ctx.longLists ?? 0); i++)
+      s.types.push({ ...base, id: String(++nextTypeId), title: `Booking type ${i}`, slug, typeName: `type-${i}`, duration: "30 m", meetingType: "INDIVIDUAL", quorCodewords: { triggerWords: [], confirm: false } });
     byProject.set(project, s);
   }
   return s;

@@ -28,6 +28,9 @@ export interface World {
   takenTitles: Record<string, string[]>;
   // A meeting with a long transcript beside the seeded ones (longMeeting.ts).
   longMeeting?: LongMeeting | null;
+  // That many more overdue tasks and booking types in every project, every one of them answered
+  // at once (for the long-list figures): {"longLists": N} through POST /__dev/users.
+  longLists?: number | null;
 }
 
 let nextId = 1000;
@@ -98,6 +101,8 @@ export function worldFrom(email: string, seed: Json): World {
   }
   if (seed.meetings === false) world.seedMeetings = false;
   world.longMeeting = longMeetingSeed(seed);
+  const long = Number(seed.longLists);
+  world.longLists = Number.isInteger(long) && long > 0 && long <= 100_000 ? long : null;
   if (typeof seed.projectRole === "string") world.projectRole = seed.projectRole;
   if (seed.takenTitles && typeof seed.takenTitles === "object") {
     for (const [field, names] of Object.entries(seed.takenTitles as Json)) {

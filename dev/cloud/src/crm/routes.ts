@@ -8,10 +8,32 @@ import { contactInsight } from "./insights.js";
 import { seedCrm, type CrmState } from "./seed.js";
 
 const byProject = new WeakMap<Json, CrmState>();
-export function crmOf(project: Json): CrmState {
+export function crmOf(project: Json, longLists = 0): CrmState {
   let s = byProject.get(project);
-  if (!s) byProject.set(project, (s = seedCrm()));
+  if (!s) {
+    byProject.set(project, (s = seedCrm()));
+    addOverdueTasks(s, longLists);
+  }
   return s;
+}
+
+// The long-list figures' tasks: all overdue and open, answered at once rather than 50 a search.
+function addOverdueTasks(s: CrmState, n: number) {
+  const due = Date.now() - 3 * 86_400_000;
+  for (let i = 1; i <= n; i++) {
+    const c = s.contacts[i % s.contacts.length]!;
+    s.tasks.set(`long-${i}`, {
+      "task-title": { value: `Long task ${i}` },
+      "task-type": { value: ["email", "call", "linkedin", "custom"][i % 4] },
+      "task-status": { value: "incomplete" },
+      "due-to": { value: new Date(due).toISOString(), timestamp: due },
+      dueDate: due,
+      priority: { value: ["high", "medium", "low"][i % 3] },
+      "associated-user": { value: c.name, id: c.id, email: c.email },
+      masterId: c.id,
+    });
+  }
+  s.longLists = n > 0;
 }
 
 const isObject = (v: unknown): v is Json => v !== null && typeof v === "object" && !Array.isArray(v);
@@ -56,8 +78,8 @@ function taskRead(t: Json, field: string): unknown {
   return t[field];
 }
 
-export function crmRoute(project: Json, members: Json[], method: string, rest: string[], body: unknown, query: URLSearchParams): Answer | null {
-  const s = crmOf(project);
+export function crmRoute(project: Json, members: Json[], method: string, rest: string[], body: unknown, query: URLSearchParams, longLists = 0): Answer | null {
+  const s = crmOf(project, longLists);
   const [a, , c] = rest;
   // "details/accounts/<id>/overview" names its record third; the others second.
   const named = a === "details" ? 3 : 2;
@@ -172,7 +194,7 @@ export function crmRoute(project: Json, members: Json[], method: string, rest: s
     case "POST tasks/list": {
       const filter = isObject(body) ? body.filter : undefined;
       const list = [...s.tasks.entries()].filter(([, t]) => matches(filter, t, taskRead));
-      return ok({ tasks: Object.fromEntries(list.slice(0, 50)), total: list.length });
+      return ok({ tasks: Object.fromEntries(s.longLists ? list : list.slice(0, 50)), total: list.length });
     }
     case "PUT tasks": {
       if (!isObject(body) || !Array.isArray(body.ids) || !["completed", "skipped", "incomplete"].includes(String(body.status))) return bad("ids and status are required");

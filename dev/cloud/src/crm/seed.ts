@@ -7,6 +7,8 @@ import type { Json } from "../world.js";
 
 export interface CrmState {
   accounts: Json[];
+  // Every task answered at once (the long-list figures).
+  longLists?: boolean;
   contacts: Json[];
   deals: Map<string, Json>;
   tasks: Map<string, Json>;
