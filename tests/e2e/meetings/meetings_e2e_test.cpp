@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,50 @@ TEST_F(MeetingsE2E, TheSeededRecordingPlaysToItsDuration) {
     EXPECT_EQ(ended, "00:12");
     EXPECT_EQ(driver().execute("return [...document.querySelectorAll('[data-sonner-toast][data-type=\"error\"]')].map(t => t.textContent);"),
               Json::array());
+}
+
+// Opens the New Meeting menu, by the pointer press Radix listens for.
+constexpr const char* kOpenNewMeetingMenu =
+    "const b = document.querySelector('[data-action=\"new-meeting-menu\"]'); if (!b) return false;"
+    " if (document.querySelectorAll('[role=menuitem]').length === 0)"
+    "   b.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, cancelable: true, button: 0, pointerType: 'mouse'}));"
+    " return document.querySelectorAll('[role=menuitem]').length === 4;";
+
+TEST_F(MeetingsE2E, TheNewMeetingMenuDescribesEachItemInBothThemesAndWidths) {
+    open_screen("meetings");
+    ASSERT_EQ(driver().poll(kOpenNewMeetingMenu, is_true), true) << "the New Meeting menu never opened" << shot("menu");
+    // Each item's name and what its description says, as WebKit's page holds them.
+    const auto described = driver().execute(
+        "return [...document.querySelectorAll('[role=menuitem]')].map(i => ["
+        " document.getElementById(i.getAttribute('aria-labelledby')).textContent,"
+        " (i.getAttribute('aria-describedby') || '').split(' ').filter(Boolean).map(id => document.getElementById(id).textContent).join(' ')]);");
+    const Json want = Json::array({Json::array({"Record this device", "Capture system audio · no bot joins"}),
+                                   Json::array({"Join meeting via link", "Notetaker joins your Zoom, Meet, or Teams call"}),
+                                   Json::array({"Schedule meeting", "Set up a future meeting"}),
+                                   Json::array({"Upload recording", "Video or audio · max 500 MB"})});
+    EXPECT_EQ(described, want) << shot("menu");
+    // Nothing of the menu is cut at either edge, in either theme, on a wide and a narrow window.
+    const char* clipped =
+        "const m = document.querySelector('.kit-menu'); const r = m.getBoundingClientRect();"
+        " return [...m.querySelectorAll('span')].some(s => { const b = s.getBoundingClientRect();"
+        "   return b.width > 0 && (b.right > r.right + 0.5 || b.left < r.left - 0.5 || s.scrollWidth > s.clientWidth + 1); })"
+        "   || r.right > innerWidth || r.left < 0;";
+    for (const auto& [width, height, label] : {std::tuple{1024, 720, "wide"}, std::tuple{760, 700, "narrow"}}) {
+        // The page may not size its own window: the display's tool does, on the main window (the
+        // only visible one at least 900 wide while the overlays are hidden).
+        (void)testing::run_capture({"sh", "-c",
+                                    "for w in $(xdotool search --onlyvisible --name ''); do"
+                                    " g=$(xdotool getwindowgeometry \"$w\" | sed -n 's/.*Geometry: \\([0-9]*\\)x.*/\\1/p');"
+                                    " [ \"${g:-0}\" -ge 900 ] && xdotool windowsize \"$w\" " + std::to_string(width) + " " + std::to_string(height) + "; done; true"},
+                                   env);
+        ASSERT_EQ(driver().poll("return innerWidth === " + std::to_string(width) + ";", is_true), true) << label << shot(label);
+        for (const char* theme : {"dark", "light"}) {
+            (void)driver().execute(std::string("document.documentElement.classList.remove('dark', 'light'); document.documentElement.classList.add('") + theme + "');");
+            ASSERT_EQ(driver().poll(kOpenNewMeetingMenu, is_true), true);
+            EXPECT_EQ(driver().poll(clipped, [](const Json& v) { return v == false; }, 5s), false) << theme << " " << label << shot(std::string("menu-") + label + "-" + theme);
+            (void)shot(std::string("menu-") + label + "-" + theme);
+        }
+    }
 }
 
 TEST_F(MeetingsE2E, ACopiedBookingLinkIsOnTheClipboard) {
