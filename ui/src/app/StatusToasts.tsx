@@ -29,15 +29,18 @@ export function StatusToasts() {
     if (authError.text) toast.error(authError.text, { id: "toast-auth-error", duration: STATUS_TOAST_MS });
   }, [authError.id, authError.text]);
 
+  // A path change alone does not show the same message again: the path is read, not watched.
+  const path = useRef(pathname);
+  useEffect(() => {
+    path.current = pathname;
+  }, [pathname]);
   useEffect(() => {
     const s = appStore.getSnapshot();
-    if (!statusMessage || !s.statusToast || pathname.startsWith("/onboarding")) return;
+    if (!statusMessage || !s.statusToast || path.current.startsWith("/onboarding")) return;
     toast[KIND[s.statusState] ?? "info"](statusMessage, {
       duration: STATUS_TOAST_MS,
       onDismiss: () => frameStore.setState({ statusMessage: null }),
     });
-    // A path change alone does not show the same message again.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [statusMessage]);
 
   const shownForThisPeriod = useRef(false);
