@@ -7,7 +7,7 @@
 import { newId, type Json, type Org, type World } from "../world.js";
 import { addPendingInvite, madeUpMembers } from "./workspace.js";
 
-export const SAMPLE_ORG = { name: "northwind", title: "Northwind Sales", website: "https://northwind.example" };
+export const SAMPLE_ORG = { name: "northwind", title: "Northwind Sales", website: "https://northwind.example", timezoneId: "Asia/Tokyo" };
 export const SAMPLE_MEMBER_COUNT = 5000;
 
 const COLLEAGUES = [
@@ -40,8 +40,9 @@ export function withSampleWorkspace(world: World): World {
     id: newId(),
     name: SAMPLE_ORG.name,
     title: SAMPLE_ORG.title,
-    // Where onboarding keeps the company's site, which the organization list gives out.
-    details: { onboardingDetails: { companyWebsite: SAMPLE_ORG.website } },
+    // Where onboarding keeps the company's site, which the organization list gives out, and a
+    // time zone of its own, which a switch carries into the profile (times shift to it).
+    details: { timezoneId: SAMPLE_ORG.timezoneId, onboardingDetails: { companyWebsite: SAMPLE_ORG.website } },
     projects: [project("emea", "EMEA"), project("americas", "Americas")],
     members: [{ ...me, roleId: "preset:org:admin" }, ...madeUpMembers(SAMPLE_MEMBER_COUNT)],
   };
