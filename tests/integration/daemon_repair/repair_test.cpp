@@ -714,6 +714,35 @@ TEST_F(HeadlessRepair, AnExitDuringARepairCancelsItsDownloadAndEnds) {
     EXPECT_EQ(files::read_bytes(dir_ / "data" / "daemon-health.json").value_or(""), R"({"consecutive_failed_starts":2})");
 }
 
+// The same for an update the page asked for: its download is cancelled by the exit, and the
+// program ends.
+TEST_F(HeadlessRepair, AnExitDuringAnUpdateDownloadCancelsItAndEnds) {
+    const std::string endpoint = config::build::updater_manifest_url;
+    const std::string loopback = "http://127.0.0.1:";
+    if (!endpoint.starts_with(loopback)) GTEST_SKIP() << "this build's updates come from " << endpoint;
+    ASSERT_EQ(enter_private_network(), "");
+    const auto port = static_cast<std::uint16_t>(std::stoi(endpoint.substr(loopback.size())));
+    testing::HttpsServer server(testing::PlainHttp{port});
+    server.serve("/desktop/latest.json", manifest("9.0.0", server.url("/pkg.tar.gz"), Signer().sign("x")));
+    server.trickle("/pkg.tar.gz");
+    corvane::testing::HeadlessDriver hud(env(""), {}, program_.string());
+    hud.invoke(1, "plugin:updater|check");
+    const auto checked = hud.reply(1);
+    ASSERT_TRUE(checked) << hud.stderr_text();
+    ASSERT_EQ((*checked)["ok"], true) << to_compact(*checked);
+    hud.invoke(2, "plugin:updater|download_and_install");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto downloading = [&] {
+        const auto r = server.requested();
+        return std::find(r.begin(), r.end(), "/pkg.tar.gz") != r.end();
+    };
+    while (!downloading() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(downloading()) << hud.stderr_text();
+    hud.invoke(3, "plugin:process|exit", Json{{"code", 0}});
+    EXPECT_EQ(hud.wait_exit(std::chrono::seconds(120)), 0) << hud.stderr_text();
+    EXPECT_TRUE(is_installation(installation_));
+}
+
 // A package installed by the program itself replaces its own folder and nothing beside it: the
 // files of the folders around it stay. A copy of the program in a folder it shares with other
 // programs (a ~/.local/bin, say) is refused with the reason, before anything is fetched. The
