@@ -18,6 +18,7 @@ import "./crmSettings.css";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
 
+const sameNames = (a: readonly PipelineStage[], b: readonly PipelineStage[]) => a.length === b.length && a.every((s, i) => s.name === b[i].name);
 const stageKeyOf = (id: UniqueIdentifier) => String(id).replace(/^stage:/, "");
 
 function Stage({ stage, onRemove, removable, editable }: { stage: PipelineStage; onRemove(): void; removable: boolean; editable: boolean }) {
@@ -38,8 +39,13 @@ export function StagesTab() {
   const save = useSavePipeline();
   const { canEditProject } = useCrmRights();
   const saved = useMemo(() => pipelineOf(me.data?.config?.lastProject), [me.data]);
-  // Each change starts from the last pipeline asked for, saved or still on its way.
-  const shown = usePendingPipeline() ?? saved;
+  const pending = usePendingPipeline();
+  // Each change starts from the last pipeline asked for, saved or still on its way. A save numbers
+  // the stages from "1" again; the stages keep the keys they were shown with while the saved
+  // pipeline is the one shown, so a stage being moved by keyboard stays the same one.
+  const [last, setLast] = useState<readonly PipelineStage[]>([]);
+  const shown = useMemo(() => pending ?? (sameNames(last, saved) ? last : saved), [pending, last, saved]);
+  if (shown !== last) setLast(shown);
   const [adding, setAdding] = useState(false);
   const [draft, setDraft] = useState("");
   const [taken, setTaken] = useState(false);
