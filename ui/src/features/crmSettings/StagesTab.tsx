@@ -1,7 +1,7 @@
 // The project's deal stages: add, reorder (drag or keyboard), remove with a confirmation, the
-// last one kept; a name given twice is refused. Stages are told apart by their key, never their
-// name. Every change writes the whole pipeline into the profile's last project, one save after
-// another, each from the latest list, so a quick second change never undoes the first.
+// last one kept; a name given twice is refused. Every change writes the whole pipeline into the
+// profile's last project, one save after another, each from the latest list, so a quick second
+// change never undoes the first.
 
 import { closestCenter, DndContext, KeyboardSensor, PointerSensor, useSensor, useSensors, type DragEndEvent, type UniqueIdentifier } from "@dnd-kit/core";
 import { arrayMove, SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
@@ -18,12 +18,23 @@ import "./crmSettings.css";
 import "../../i18n/chunkTexts/crm";
 import "../../components/pageLayout.css";
 
-const sameNames = (a: readonly PipelineStage[], b: readonly PipelineStage[]) => a.length === b.length && a.every((s, i) => s.name === b[i].name);
-const stageKeyOf = (id: UniqueIdentifier) => String(id).replace(/^stage:/, "");
+// A stage's key is its place (every save numbers the stages in order again), so the list follows
+// each stage by its name, counted where an older pipeline holds one name twice: a row, its focus
+// and a drag stay with their stage across a save that renumbers the keys.
+type Followed = PipelineStage & { follow: string };
+function followed(stages: readonly PipelineStage[]): Followed[] {
+  const seen = new Map<string, number>();
+  return stages.map((stage) => {
+    const name = stage.name.trim().toLocaleLowerCase();
+    const n = seen.get(name) ?? 0;
+    seen.set(name, n + 1);
+    return { ...stage, follow: `stage:${n}:${name}` };
+  });
+}
 
-function Stage({ stage, onRemove, removable, editable }: { stage: PipelineStage; onRemove(): void; removable: boolean; editable: boolean }) {
+function Stage({ stage, onRemove, removable, editable }: { stage: Followed; onRemove(): void; removable: boolean; editable: boolean }) {
   const { t } = useTranslation();
-  const { attributes, listeners, setNodeRef, transform, transition } = useSortable({ id: `stage:${stage.id}`, disabled: !editable });
+  const { attributes, listeners, setNodeRef, transform, transition } = useSortable({ id: stage.follow, disabled: !editable });
   return (
     <li ref={setNodeRef} className="crm-settings-stage" style={{ transform: transform ? `translate3d(0, ${transform.y}px, 0)` : undefined, transition }}>
       <IconButton label={t("crm.deals.dragStage")} icon={<GripVertical />} size="sm" disabled={!editable} {...attributes} {...listeners} />
@@ -39,21 +50,17 @@ export function StagesTab() {
   const save = useSavePipeline();
   const { canEditProject } = useCrmRights();
   const saved = useMemo(() => pipelineOf(me.data?.config?.lastProject), [me.data]);
+  // Each change starts from the last pipeline asked for, saved or still on its way.
   const pending = usePendingPipeline();
-  // Each change starts from the last pipeline asked for, saved or still on its way. A save numbers
-  // the stages from "1" again; the stages keep the keys they were shown with while the saved
-  // pipeline is the one shown, so a stage being moved by keyboard stays the same one.
-  const [last, setLast] = useState<readonly PipelineStage[]>([]);
-  const shown = useMemo(() => pending ?? (sameNames(last, saved) ? last : saved), [pending, last, saved]);
-  if (shown !== last) setLast(shown);
+  const shown = useMemo(() => followed(pending ?? saved), [pending, saved]);
   const [adding, setAdding] = useState(false);
   const [draft, setDraft] = useState("");
   const [taken, setTaken] = useState(false);
   const [removing, setRemoving] = useState<string | null>(null);
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 4 } }), useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }));
 
-  const write = (next: PipelineStage[]) =>
-    save.mutateAsync(next).catch(() => {
+  const write = (next: readonly PipelineStage[]) =>
+    save.mutateAsync(next.map(({ id, name }) => ({ id, name }))).catch(() => {
       toast.error(t("crm.deals.saveFailed"));
     });
   const closeAdd = () => {
@@ -69,14 +76,14 @@ export function StagesTab() {
     void write([...shown, newStage(shown, name)]);
   };
   const end = (e: DragEndEvent) => {
-    const from = shown.findIndex((s) => s.id === stageKeyOf(e.active.id));
-    const to = e.over ? shown.findIndex((s) => s.id === stageKeyOf(e.over!.id)) : -1;
+    const from = shown.findIndex((s) => s.follow === e.active.id);
+    const to = e.over ? shown.findIndex((s) => s.follow === e.over!.id) : -1;
     if (from >= 0 && to >= 0 && from !== to) void write(arrayMove([...shown], from, to));
   };
-  const nameOf = (id: UniqueIdentifier) => shown.find((s) => s.id === stageKeyOf(id))?.name ?? "";
+  const nameOf = (id: UniqueIdentifier) => shown.find((s) => s.follow === id)?.name ?? "";
   // What a screen reader hears while a stage moves: its name and place, never the sortable's ids.
-  const placeOf = (id: UniqueIdentifier) => ({ position: shown.findIndex((s) => s.id === stageKeyOf(id)) + 1, count: shown.length });
-  const removed = shown.find((s) => s.id === removing);
+  const placeOf = (id: UniqueIdentifier) => ({ position: shown.findIndex((s) => s.follow === id) + 1, count: shown.length });
+  const removed = shown.find((s) => s.follow === removing);
   return (
     <section className="crm-settings" data-tab="stages">
       <h2>{t("crm.deals.stagesHeading", { entity: t("crm.deals.stagesEntity").toLocaleUpperCase() })}</h2>
@@ -96,10 +103,10 @@ export function StagesTab() {
           },
         }}
       >
-        <SortableContext items={shown.map((s) => `stage:${s.id}`)} strategy={verticalListSortingStrategy}>
+        <SortableContext items={shown.map((s) => s.follow)} strategy={verticalListSortingStrategy}>
           <ol className="crm-settings-list">
             {shown.map((stage) => (
-              <Stage key={stage.id} stage={stage} removable={shown.length > 1} editable={canEditProject} onRemove={() => setRemoving(stage.id)} />
+              <Stage key={stage.follow} stage={stage} removable={shown.length > 1} editable={canEditProject} onRemove={() => setRemoving(stage.follow)} />
             ))}
           </ol>
         </SortableContext>
@@ -141,7 +148,7 @@ export function StagesTab() {
         tone="danger"
         onConfirm={async () => {
           if (!removed || shown.length <= 1) return;
-          await write(shown.filter((s) => s.id !== removed.id));
+          await write(shown.filter((s) => s.follow !== removed.follow));
         }}
       />
     </section>

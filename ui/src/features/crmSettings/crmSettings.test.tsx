@@ -58,6 +58,25 @@ describe("the Stages tab", () => {
     expect((screen.getByRole("button", { name: "Remove stage" }) as HTMLButtonElement).disabled).toBe(true);
   }, 60_000);
 
+  it("keeps each row with its stage when a save numbers the keys again", async () => {
+    const view = renderScreen(<StagesTab />, { cloud: liveProfile({ stages: { "1": { name: "Open" }, "2": { name: "Won" }, "3": { name: "Legal" } } }) });
+    await screen.findByText("Legal");
+    await waitFor(() => expect((screen.getAllByRole("button", { name: "Remove stage" })[0] as HTMLButtonElement).disabled).toBe(false));
+    const legal = screen.getByText("Legal").closest("li")!;
+    const won = screen.getByText("Won").closest("li")!;
+    fireEvent.click(screen.getAllByRole("button", { name: "Remove stage" })[0]);
+    fireEvent.click(within(await screen.findByRole("alertdialog")).getByRole("button", { name: "Remove stage" }));
+    await waitFor(() => expect(puts(view.requests)).toHaveLength(1));
+    expect(puts(view.requests)[0].config.lastProject.dealPipelineSettings).toEqual({ stages: { "1": { name: "Won" }, "2": { name: "Legal" } } });
+    await waitFor(() => expect(view.queries.isMutating()).toBe(0));
+    await waitFor(() => expect(view.queries.isFetching()).toBe(0));
+    // The saved pipeline reads Won as "1" and Legal as "2": the rows (and a focus or a drag in
+    // one) are still the same elements.
+    expect(screen.getAllByRole("listitem").map((li) => li.textContent)).toEqual(["Won", "Legal"]);
+    expect([won.isConnected, legal.isConnected]).toEqual([true, true]);
+    expect(legal.textContent).toBe("Legal");
+  }, 60_000);
+
   it.each(["open", " OPEN  ", "Won"])("refuses a stage named %j like one the pipeline has, with a field error, and sends nothing", async (name) => {
     const view = renderScreen(<StagesTab />, { cloud: liveProfile({ stages: { "1": { name: "Open" }, "2": { name: "Won" } } }) });
     await screen.findByText("Open");
