@@ -4,9 +4,11 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -14,6 +16,10 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <fmt/format.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace corvane::audio {
 namespace net = boost::asio;
@@ -185,44 +191,56 @@ std::string ws_error_text(const error_code& ec) { return ec.message(); }
 
 namespace {
 
-// The name lookup, which the resolver cannot call off once the system is at it: its answer is
-// awaited until the deadline or the attempt's cancel, whichever comes first, and a late one is
-// dropped. Everything here runs on the connection's strand.
+// The name lookup. The system's resolver cannot be called off once it is at it, and Asio's
+// resolver thread would hold the runtime's end until it answers: the lookup runs on a thread of
+// its own that holds nothing of the runtime, and its answer is awaited until the deadline or the
+// attempt's cancel, whichever comes first; a late one is dropped.
 struct Lookup {
-    explicit Lookup(const net::any_io_executor& ex) : resolver(ex), wake(ex) {}
-    tcp::resolver resolver;
-    net::steady_timer wake;
+    std::mutex mu;
     bool done = false;
     error_code ec;
-    tcp::resolver::results_type endpoints;
+    std::vector<tcp::endpoint> endpoints;
 };
 
-net::awaitable<Result<tcp::resolver::results_type>> look_up(const WsUrl& u, const net::any_io_executor& executor,
-                                                            const ConnectOptions& options,
-                                                            std::chrono::steady_clock::time_point deadline) {
-    auto lookup = std::make_shared<Lookup>(executor);
-    lookup->resolver.async_resolve(u.host, u.port, [lookup](error_code ec, tcp::resolver::results_type endpoints) {
+net::awaitable<Result<std::vector<tcp::endpoint>>> look_up(const WsUrl& u, const ConnectOptions& options,
+                                                           std::chrono::steady_clock::time_point deadline) {
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host = u.host, port = u.port] {
+        net::io_context own;
+        tcp::resolver resolver(own);
+        error_code ec;
+        const auto results = resolver.resolve(host, port, ec);
+        std::vector<tcp::endpoint> endpoints;
+        for (const auto& r : results) endpoints.push_back(r.endpoint());
+        std::lock_guard lock(lookup->mu);
         lookup->ec = ec;
         lookup->endpoints = std::move(endpoints);
         lookup->done = true;
-        lookup->wake.cancel();
-    });
-    if (options.attempt) {
-        options.attempt->on_cancel([weak = std::weak_ptr<Lookup>(lookup), executor] {
-            net::post(executor, [weak] {
-                if (auto l = weak.lock()) l->wake.cancel();
-            });
-        });
-    }
+    }).detach();
+    const auto answered = [&] {
+        std::lock_guard lock(lookup->mu);
+        return lookup->done;
+    };
     const auto called_off = [&] { return options.attempt && options.attempt->cancelled(); };
-    while (!lookup->done && !called_off() && std::chrono::steady_clock::now() < deadline) {
-        lookup->wake.expires_at(deadline);
-        (void)co_await lookup->wake.async_wait(tuple_awaitable);
+    // Most answers come from the hosts file or a cache within a millisecond.
+    net::steady_timer poll(co_await net::this_coro::executor);
+    for (auto step = std::chrono::milliseconds(1);
+         !answered() && !called_off() && std::chrono::steady_clock::now() < deadline;
+         step = std::min(step * 2, std::chrono::milliseconds(20))) {
+        poll.expires_after(step);
+        (void)co_await poll.async_wait(tuple_awaitable);
     }
     if (called_off()) co_return fail("connection attempt cancelled");
-    if (!lookup->done) co_return fail("IO error: no answer within {} ms (timeout)", options.open_timeout.count());
-    if (lookup->ec) co_return fail("IO error: {}", ws_error_text(lookup->ec));
-    co_return std::move(lookup->endpoints);
+    if (!answered()) co_return fail("IO error: no answer within {} ms (timeout)", options.open_timeout.count());
+    error_code ec;
+    std::vector<tcp::endpoint> endpoints;
+    {
+        std::lock_guard lock(lookup->mu);
+        ec = lookup->ec;
+        endpoints = std::move(lookup->endpoints);
+    }
+    if (ec) co_return fail("IO error: {}", ws_error_text(ec));
+    co_return endpoints;
 }
 
 }  // namespace
@@ -244,9 +262,9 @@ net::awaitable<Result<std::shared_ptr<WsConnection>>> WsConnection::open(AudioRe
 
     // One bound for the whole opening, the name lookup included.
     const auto deadline = std::chrono::steady_clock::now() + options.open_timeout;
-    auto resolved = co_await look_up(u, executor, options, deadline);
+    auto resolved = co_await look_up(u, options, deadline);
     if (!resolved) co_return std::unexpected(std::move(resolved).error());
-    const tcp::resolver::results_type endpoints = std::move(*resolved);
+    const std::vector<tcp::endpoint> endpoints = std::move(*resolved);
 
     if (u.scheme == "ws") {
         using Ws = websocket::stream<beast::tcp_stream>;

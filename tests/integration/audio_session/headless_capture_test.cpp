@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "headless_driver.hpp"
 #include "temp_dir.hpp"
@@ -270,6 +271,58 @@ std::uint32_t le32(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(at + i))) << (8 * i);
     return v;
+}
+
+// A name lookup that never gets an answer (a resolver that takes the query and stays silent):
+// the start ends at its bound, or at once when a stop calls it off, and the program still exits.
+TEST(HeadlessCapture, ALookupThatGetsNoAnswerEndsAtTheBoundOrAtTheStop) {
+    const TempDir tmp;
+    const fs::path& dir = tmp.path();
+    const fs::path resolv = dir / "resolv.conf";
+    // Each try waits 30 s: far past the 5 s bound of the opening.
+    std::ofstream(resolv) << "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
+    HeadlessDriver hud({{"HOME", dir.string()},
+                        {"XDG_DATA_HOME", (dir / "xdg-data").string()},
+                        {"XDG_CONFIG_HOME", (dir / "xdg-config").string()},
+                        {"CORVANE_DATA_DIR", (dir / "data").string()}},
+                       {}, "corvane-hud-scripted",
+                       {"unshare", "--map-root-user", "--mount", "--net", "python3", CORVANE_SILENT_RESOLVER, resolv.string()});
+    const Json config = {{"server_url", "ws://no-answer.example/v1/stream"}, {"auth_token", "tok"}, {"session_id", "s-dns"}};
+    constexpr auto kWellBeforeTheResolver = std::chrono::seconds(20);
+
+    auto began = std::chrono::steady_clock::now();
+    hud.invoke(1, "audio_start", {{"config", config}});
+    auto bound = hud.reply(1, std::chrono::seconds(120));
+    ASSERT_TRUE(bound) << hud.stderr_text();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, kWellBeforeTheResolver);
+    EXPECT_EQ((*bound)["ok"], false);
+    EXPECT_THAT(to_compact(*bound), ::testing::HasSubstr("audio service unavailable: IO error: no answer within 5000 ms (timeout)"));
+
+    began = std::chrono::steady_clock::now();
+    hud.invoke(2, "audio_start", {{"config", config}});
+    // The stop goes once the start is on its way to the service (it logs that), not before.
+    const auto requested = [&] {
+        std::ifstream in(dir / "xdg-data" / "com.corvane.desktop" / "logs" / "hud.log");
+        const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t n = 0;
+        for (auto at = err.find("audio_start requested"); at != std::string::npos; at = err.find("audio_start requested", at + 1)) ++n;
+        return n;
+    };
+    for (const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         requested() < 2 && std::chrono::steady_clock::now() < give_up;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(requested(), 2U) << hud.stderr_text();
+    hud.invoke(3, "audio_stop");
+    auto stopped = reply_of(hud, 3);
+    ASSERT_TRUE(stopped) << hud.stderr_text();
+    auto called_off = reply_of(hud, 2);
+    ASSERT_TRUE(called_off) << hud.stderr_text();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, kWellBeforeTheResolver);
+    EXPECT_THAT(to_compact(*called_off), ::testing::HasSubstr("audio service unavailable: connection attempt cancelled"));
+    EXPECT_EQ(count_kind(hud, "started"), 0U);
+
+    hud.close_input();
+    EXPECT_EQ(hud.wait_exit(std::chrono::seconds(120)), 0) << hud.stderr_text();
 }
 
 // The end of the input while a capture runs is the program's exit: the capture still goes
