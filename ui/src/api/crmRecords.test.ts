@@ -379,6 +379,17 @@ describe("the deal model's sort keys", () => {
     ["recent", ["e", "c", "b", "a", "d"]],
   ])("%s", (sort, ids) => expect(sortDeals(deals, sort).map((d) => d.id)).toEqual(ids));
 
+  it("attention: most flags and overdue tasks first, then highest value, then name", () => {
+    const now = Date.UTC(2026, 11, 17);
+    const withAttention = (d: DealSummary, flags: number, overdue: number): DealSummary => ({
+      ...d,
+      flags: Array.from({ length: flags }, () => "risk"),
+      tasks: Array.from({ length: overdue }, () => ({ dueDate: "2026-12-01" })).concat([{ dueDate: "2027-01-01" }]),
+    });
+    const list = [withAttention(deals[0], 1, 0), withAttention(deals[1], 0, 0), withAttention(deals[2], 0, 2), withAttention(deals[3], 1, 0), withAttention(deals[4], 0, 0)];
+    expect(sortDeals(list, "attention", now).map((d) => d.id)).toEqual(["c", "d", "a", "b", "e"]);
+  });
+
   it.each([
     ["today", 0],
     ["Yesterday", 1],

@@ -209,8 +209,9 @@ describe("the deal board", () => {
 });
 
 describe("creating a deal", () => {
-  it("requires every field and sends the owner as a number with the fixed members", async () => {
+  it("requires every field and sends the owner as a number with the fixed members, its choices staying controlled", async () => {
     const sent = recordTelemetry();
+    const warned = vi.spyOn(console, "warn");
     const view = renderDeals({
       [`POST ${CRM}/deals/list`]: { body: { deals: DEALS } },
       [`GET ${CRM}/members`]: { body: { members: [{ personId: 7, name: "Sam" }] } },
@@ -244,6 +245,7 @@ describe("creating a deal", () => {
     });
     expect(view.daemon!.sent).toContainEqual({ type: "deal:fetch" });
     expect(sent).toContainEqual({ event: "Deal created", properties: { dealId: "d-new", source: "manual" } });
+    expect(warned.mock.calls.map((c) => String(c[0])).filter((m) => m.includes("uncontrolled"))).toEqual([]);
   }, 60_000);
 });
 
