@@ -31,13 +31,14 @@ const recording = (() => {
 })();
 const picked = "/media/ada/archive/calls/Northwind kickoff.wav";
 
-async function open(page: Page, options: { theme?: "light" | "dark"; path?: string; world?: Record<string, unknown> } = {}): Promise<{ user: string }> {
+async function open(page: Page, options: { theme?: "light" | "dark"; path?: string; world?: Record<string, unknown>; picked?: string } = {}): Promise<{ user: string }> {
   const user = newUser();
   const token = mintToken(user);
   await cloud.seedUser(user, { organizations: [ORG], ...options.world });
   const app = { authResolved: true, loggedIn: true, connected: true, authToken: token, user: { email: user } };
   if (options.theme) await page.addInitScript((theme) => localStorage.setItem("corvane-ui-theme", theme), options.theme);
-  await answerLive(page, "plugin:dialog|open", () => [picked]);
+  const chosen = options.picked ?? picked;
+  await answerLive(page, "plugin:dialog|open", () => [chosen]);
   await answerLive(page, "plugin:fs|read_file_range", (args) => {
     const { offset, length } = args as { offset: number; length: number };
     return { data: recording.subarray(offset, offset + length).toString("base64"), size: recording.length, stamp: "1" };
@@ -284,4 +285,30 @@ for (const theme of ["light", "dark"] as const) {
     await noSeriousViolations(page);
     await fitsTheWindow(page);
   });
+}
+
+// A file name of 1,000 characters, in both themes, narrow and wide: the dialog keeps its width and
+// the name its one line inside it.
+for (const theme of ["light", "dark"] as const) {
+  for (const [width, height] of [[1024, 720], [1600, 1000]] as const) {
+    test(`a 1,000-character file name stays inside the upload dialog (${theme}, ${width}×${height})`, async ({ page }) => {
+      await page.setViewportSize({ width, height });
+      const long = `/media/ada/${"a-very-long-recording-name-".repeat(37).slice(0, 996)}.wav`;
+      await open(page, { theme, picked: long });
+      await page.getByRole("button", { name: "New Meeting" }).click();
+      await page.getByRole("menuitem", { name: "Upload recording" }).click();
+      const dialog = page.getByRole("dialog", { name: "Upload recording" });
+      await dialog.getByRole("button", { name: "Browse files" }).click();
+      const name = dialog.getByTestId("upload-file");
+      await expect(name).toHaveAttribute("title", long.slice("/media/ada/".length));
+      const box = (await dialog.boundingBox())!;
+      const nameBox = (await name.boundingBox())!;
+      expect(box.x).toBeGreaterThanOrEqual(0);
+      expect(box.x + box.width).toBeLessThanOrEqual(width);
+      expect(nameBox.x + nameBox.width).toBeLessThanOrEqual(box.x + box.width);
+      expect(nameBox.height).toBeLessThan(40);
+      await fitsTheWindow(page);
+      await page.screenshot({ path: `/work/shots/i46/upload-long-name-${theme}-${width}.png` });
+    });
+  }
 }
