@@ -127,7 +127,10 @@ TEST(RecordingE2E, ASignedInUserRecordsSeesTheScriptedTranscriptAndTheFinishedFi
         },
         60s))
         << later.dump();
-    ASSERT_EQ(driver.poll("return location.pathname;", [](const Json& v) { return v == "/meetings"; }, 60s), "/meetings");
+    // The stop's processing view has given way to the meetings list (it navigates there when done).
+    ASSERT_EQ(driver.poll("return location.pathname === '/meetings' && !document.querySelector('[data-recording-view]');",
+                          [](const Json& v) { return v == true; }, 60s),
+              true);
     ASSERT_EQ(driver.poll("const e = [...document.querySelectorAll('.meeting-row .meeting-row-title')].find(e => e.textContent.trim() === 'Untitled Meeting');"
                           " if (e) { e.click(); return true; } return false;",
                           [](const Json& v) { return v == true; }, 60s),
