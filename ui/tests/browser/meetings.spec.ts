@@ -293,7 +293,8 @@ for (const theme of ["light", "dark"] as const) {
   for (const [width, height] of [[1024, 720], [1600, 1000]] as const) {
     test(`a 1,000-character file name stays inside the upload dialog (${theme}, ${width}×${height})`, async ({ page }) => {
       await page.setViewportSize({ width, height });
-      const long = `/media/ada/${"a-very-long-recording-name-".repeat(37).slice(0, 996)}.wav`;
+      // One word: nothing in it offers a line break.
+      const long = `/media/ada/${"recording".repeat(111).slice(0, 996)}.wav`;
       await open(page, { theme, picked: long });
       await page.getByRole("button", { name: "New Meeting" }).click();
       await page.getByRole("menuitem", { name: "Upload recording" }).click();
