@@ -67,15 +67,16 @@ export function requireScope(scope: { orgName: string; projectName: string }, me
 // (regional formats and the rest stay, since the cloud may replace the member), shown at once and
 // put back if the cloud refuses. Then the new scope's lists are loaded ahead and the hud is told.
 // `project` null keeps the profile's last project. `written` runs once the write has gone through,
-// before anything is loaded ahead. `base` is the profile to build on when the cache holds none yet.
+// before anything is loaded ahead. `base` is the profile as its caller just read it, to build on
+// in place of the cached one.
 export async function writeScope(
   queries: QueryClient,
   org: NamedRef,
   project: NamedRef | null,
   options: { written?: () => void; base?: Me | null } = {},
 ): Promise<void> {
-  const before = queries.getQueryData<Me>(keys.me()) ?? options.base ?? undefined;
   const cached = queries.getQueryData<Me>(keys.me());
+  const before = options.base ?? cached;
   const config = { ...(before?.config ?? {}), lastOrg: org, ...(project ? { lastProject: project } : {}) };
   await queries.cancelQueries({ queryKey: keys.me() });
   if (cached) queries.setQueryData<Me>(keys.me(), { ...cached, config });
