@@ -124,4 +124,5 @@ export const mutationKeys = {
 export const writeScopes = {
   dealStage: (orgName: string, projectName: string) => `deal-stage:${orgName}/${projectName}`,
   pipeline: (orgName: string, projectName: string) => `pipeline:${orgName}/${projectName}`,
+  project: (orgName: string, projectName: string) => `project:${orgName}/${projectName}`,
 } as const;

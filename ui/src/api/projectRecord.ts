@@ -4,7 +4,8 @@
 import { queryOptions, type QueryClient } from "@tanstack/react-query";
 import { platformClient } from "./clients";
 import { useGatedQuery } from "./gatedQuery";
-import { keys } from "./keys";
+import { keys, writeScopes } from "./keys";
+import { useOrderedWrite } from "./orderedWrite";
 import { familyOptions, invalidateKey } from "./query";
 import { uploadFile } from "./upload";
 
@@ -24,34 +25,29 @@ export function useProjectRecord(orgName: string, projectName: string) {
   return useGatedQuery(projectQuery(orgName, projectName), orgName !== "" && projectName !== "");
 }
 
-// Writes of the whole record queue up per project: each starts from the record the previous one
-// left (its answer, else what it sent), so two quick changes to different members both land.
-const queues = new Map<string, Promise<unknown>>();
+export interface ProjectChange {
+  orgName: string;
+  projectName: string;
+  // Made into the body when the write's turn comes, from the record the writes before it left.
+  change: (record: ProjectRecord) => ProjectRecord;
+}
 
-export function writeProject(
-  queries: QueryClient,
-  orgName: string,
-  projectName: string,
-  change: (record: ProjectRecord) => ProjectRecord,
-): Promise<ProjectRecord> {
-  const id = `${orgName}\n${projectName}`;
-  const run = async () => {
-    const key = keys.project(orgName, projectName);
-    const base = queries.getQueryData<ProjectRecord>(key) ?? (await queries.fetchQuery(projectQuery(orgName, projectName)));
-    const body = change(base);
-    const answer = await unwrap<ProjectRecord>(platformClient.put({ ...projectPath(orgName, projectName), body }));
-    const record = answer && typeof answer === "object" && Object.keys(answer).length > 0 ? answer : body;
-    queries.setQueryData(key, record);
-    void invalidateKey(queries, keys.projects(orgName));
-    return record;
-  };
-  const next = (queues.get(id) ?? Promise.resolve()).then(run, run);
-  const tail = next.catch(() => undefined);
-  queues.set(id, tail);
-  void tail.then(() => {
-    if (queues.get(id) === tail) queues.delete(id);
-  });
-  return next;
+async function writeProject(queries: QueryClient, { orgName, projectName, change }: ProjectChange): Promise<ProjectRecord> {
+  const key = keys.project(orgName, projectName);
+  const base = queries.getQueryData<ProjectRecord>(key) ?? (await queries.fetchQuery(projectQuery(orgName, projectName)));
+  const body = change(base);
+  const answer = await unwrap<ProjectRecord>(platformClient.put({ ...projectPath(orgName, projectName), body }));
+  const record = answer && typeof answer === "object" && Object.keys(answer).length > 0 ? answer : body;
+  queries.setQueryData(key, record);
+  void invalidateKey(queries, keys.projects(orgName));
+  return record;
+}
+
+// Writes of the whole record run one after another per project (one mutation scope): each starts
+// from the record the previous one left (its answer, else what it sent), so two quick changes to
+// different members both land, from any tab.
+export function useProjectWrite(orgName: string, projectName: string) {
+  return useOrderedWrite<ProjectChange, ProjectRecord>({ scope: writeScopes.project(orgName, projectName), write: (change, queries) => writeProject(queries, change) });
 }
 
 export async function deleteProject(queries: QueryClient, orgName: string, projectName: string): Promise<void> {

@@ -6,7 +6,7 @@ import { toast } from "sonner";
 import "../../../i18n/chunkTexts/workspace";
 import { useProjects, useUpdateMe } from "../../../api/account";
 import { keys } from "../../../api/keys";
-import { deleteProject, uploadProjectLogo, useProjectRecord, writeProject } from "../../../api/projectRecord";
+import { deleteProject, uploadProjectLogo, useProjectRecord, useProjectWrite } from "../../../api/projectRecord";
 import { IMAGE_EXTENSIONS, imageType, uploadFileName } from "../uploadFile";
 import { invalidateKey } from "../../../api/query";
 import { reportAndToast } from "../../../api/toast";
@@ -42,6 +42,7 @@ export function ProjectGeneralTab() {
   const switches = useSwitches();
   const projects = useProjects(ws.orgName);
   const record = useProjectRecord(ws.orgName, ws.projectName);
+  const writeProject = useProjectWrite(ws.orgName, ws.projectName);
   const updateMe = useUpdateMe();
   const { theme, setTheme } = useTheme();
   const store = useAppStoreShallow((s) => ({ onboardingProjectName: s.onboardingProjectName, onboardingOrgName: s.onboardingOrgName, user: s.user }));
@@ -63,7 +64,7 @@ export function ProjectGeneralTab() {
   const saveCompany = async (changed: Record<string, unknown>) => {
     try {
       if (!ws.orgName || !ws.projectName) throw new Error("No active org/project");
-      await writeProject(queries, ws.orgName, ws.projectName, (r) => mergeCompanySettings(r, changed));
+      await writeProject.mutateAsync({ orgName: ws.orgName, projectName: ws.projectName, change: (r) => mergeCompanySettings(r, changed) });
       track(AnalyticsEvent.PROJECT_UPDATED, { projectId: ws.projectName, fieldsChanged: Object.keys(changed).length });
     } catch (e) {
       reportAndToast(e, { source: "project-domains-save", toastMessage: t("workspace.saveFailed") });

@@ -1,9 +1,8 @@
-import { useQueryClient } from "@tanstack/react-query";
 import { X } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import "../../../i18n/chunkTexts/workspace";
-import { useProjectRecord, writeProject } from "../../../api/projectRecord";
+import { useProjectRecord, useProjectWrite } from "../../../api/projectRecord";
 import { reportAndToast } from "../../../api/toast";
 import { ErrorState } from "../../../components/ErrorState";
 import { Field } from "../../../components/Field";
@@ -34,9 +33,9 @@ export function applyChange(form: MeetingSettings, change: MeetingChange): Meeti
 
 export function ProjectMeetingsTab() {
   const { t } = useTranslation();
-  const queries = useQueryClient();
   const ws = useWorkspace();
   const record = useProjectRecord(ws.orgName, ws.projectName);
+  const writeProject = useProjectWrite(ws.orgName, ws.projectName);
   const [form, setForm] = useState<MeetingSettings | null>(null);
   const loadedFor = useRef<string | null>(null);
   // What turning a switch on again restores.
@@ -60,7 +59,7 @@ export function ProjectMeetingsTab() {
     void (async () => {
       try {
         if (!ws.orgName || !ws.projectName || !record.data) throw new Error("No active org/project");
-        await writeProject(queries, ws.orgName, ws.projectName, (r) => mergeMeetingSettings(r, changed));
+        await writeProject.mutateAsync({ orgName: ws.orgName, projectName: ws.projectName, change: (r) => mergeMeetingSettings(r, changed) });
         track(AnalyticsEvent.PROJECT_UPDATED, { projectId: ws.projectName, fieldsChanged: Object.keys(changed).length });
       } catch (e) {
         reportAndToast(e, { source: "project-meetings-settings-commit", toastMessage: t("workspace.saveFailed") });
