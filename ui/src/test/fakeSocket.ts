@@ -1,6 +1,7 @@
 // Sockets the daemon clients open in tests: each records what was written, and the test plays
 // the daemon's side (open, frames, errors, close codes).
 import type { MockShellHost } from "../shell";
+import { vi } from "vitest";
 import { OPEN, type SocketFactory, type SocketLike } from "../daemon/socket";
 
 export class FakeSocket implements SocketLike {
@@ -68,4 +69,20 @@ export function answerToken(host: MockShellHost, current: () => string | null): 
     if (token === null) throw { kind: "io", message: "IPC token unavailable" };
     return token;
   });
+}
+
+// Puts a FakeSocket in place of the page's own WebSocket until the test's globals are restored;
+// the list holds the sockets the page opened, oldest first.
+export function stubPageWebSockets(): FakeSocket[] {
+  const sockets: FakeSocket[] = [];
+  vi.stubGlobal(
+    "WebSocket",
+    class extends FakeSocket {
+      constructor(url: string) {
+        super(url, Date.now());
+        sockets.push(this);
+      }
+    },
+  );
+  return sockets;
 }

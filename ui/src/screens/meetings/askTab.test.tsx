@@ -6,7 +6,7 @@ import userEvent from "@testing-library/user-event";
 import { Route, Routes, useNavigate } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { configureFormatters } from "../../lib/format";
-import { FakeSocket } from "../../test/fakeSocket";
+import { FakeSocket, stubPageWebSockets } from "../../test/fakeSocket";
 import { renderScreen } from "../../test/renderScreen";
 import MeetingDetail from "./MeetingDetail";
 
@@ -43,16 +43,7 @@ let sockets: FakeSocket[];
 const net = { last: () => sockets[sockets.length - 1]! };
 beforeEach(() => {
   configureFormatters(() => ({ locale: "en-US", dateFormat: "MM/DD/YYYY", timeFormat: "12h", numberFormat: "1,234.56", currency: "USD", currencyPosition: "before" }));
-  sockets = [];
-  vi.stubGlobal(
-    "WebSocket",
-    class extends FakeSocket {
-      constructor(url: string) {
-        super(url, Date.now());
-        sockets.push(this);
-      }
-    },
-  );
+  sockets = stubPageWebSockets();
 });
 afterEach(() => {
   vi.unstubAllGlobals();

@@ -5,7 +5,7 @@ import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { configureFormatters } from "../../lib/format";
-import { FakeSocket } from "../../test/fakeSocket";
+import { FakeSocket, stubPageWebSockets } from "../../test/fakeSocket";
 import { renderScreen } from "../../test/renderScreen";
 import MeetingDetail from "./MeetingDetail";
 
@@ -22,16 +22,7 @@ const cloud = {
 let sockets: FakeSocket[];
 beforeEach(() => {
   configureFormatters(() => ({ locale: "en-US", dateFormat: "MM/DD/YYYY", timeFormat: "12h", numberFormat: "1,234.56", currency: "USD", currencyPosition: "before" }));
-  sockets = [];
-  vi.stubGlobal(
-    "WebSocket",
-    class extends FakeSocket {
-      constructor(url: string) {
-        super(url, Date.now());
-        sockets.push(this);
-      }
-    },
-  );
+  sockets = stubPageWebSockets();
 });
 afterEach(() => {
   vi.unstubAllGlobals();
