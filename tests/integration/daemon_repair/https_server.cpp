@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
@@ -193,6 +194,16 @@ void HttpsServer::trickle(const std::string& path) {
 std::vector<std::string> HttpsServer::requested() const {
     std::lock_guard lock(impl_->mu);
     return impl_->requested;
+}
+
+bool HttpsServer::wait_for_request(const std::string& path, std::chrono::seconds limit) const {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto asked = requested();
+        if (std::find(asked.begin(), asked.end(), path) != asked.end()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 namespace {

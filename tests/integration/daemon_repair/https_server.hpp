@@ -3,6 +3,7 @@
 // path and records what was asked for. It can also serve plain HTTP on a port the test names,
 // for builds whose update endpoint is a loopback address.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -34,6 +35,8 @@ public:
     [[nodiscard]] std::uint16_t port() const { return port_; }
     [[nodiscard]] std::string url(const std::string& path) const;
     [[nodiscard]] std::vector<std::string> requested() const;
+    // Whether `path` has been asked for, waiting up to `limit` for it.
+    [[nodiscard]] bool wait_for_request(const std::string& path, std::chrono::seconds limit) const;
     void serve(const std::string& path, std::string body);
     // Answers `path` with a body that never ends: a byte every 200 ms.
     void trickle(const std::string& path);

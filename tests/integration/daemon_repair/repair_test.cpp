@@ -700,13 +700,7 @@ TEST_F(HeadlessRepair, AnExitDuringARepairCancelsItsDownloadAndEnds) {
     const auto before = files::read_bytes(installation_ / "corvane-hud");
     corvane::testing::HeadlessDriver hud(env(""), {}, program_.string());
     hud.invoke(1, "repair_installation");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto downloading = [&] {
-        const auto r = server.requested();
-        return std::find(r.begin(), r.end(), "/pkg.tar.gz") != r.end();
-    };
-    while (!downloading() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(downloading()) << hud.stderr_text();
+    ASSERT_TRUE(server.wait_for_request("/pkg.tar.gz", std::chrono::seconds(60))) << hud.stderr_text();
     hud.invoke(2, "plugin:process|exit", Json{{"code", 0}});
     EXPECT_EQ(hud.wait_exit(std::chrono::seconds(120)), 0) << hud.stderr_text();
     EXPECT_EQ(files::read_bytes(installation_ / "corvane-hud"), before);
@@ -731,13 +725,7 @@ TEST_F(HeadlessRepair, AnExitDuringAnUpdateDownloadCancelsItAndEnds) {
     ASSERT_TRUE(checked) << hud.stderr_text();
     ASSERT_EQ((*checked)["ok"], true) << to_compact(*checked);
     hud.invoke(2, "plugin:updater|download_and_install");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto downloading = [&] {
-        const auto r = server.requested();
-        return std::find(r.begin(), r.end(), "/pkg.tar.gz") != r.end();
-    };
-    while (!downloading() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(downloading()) << hud.stderr_text();
+    ASSERT_TRUE(server.wait_for_request("/pkg.tar.gz", std::chrono::seconds(60))) << hud.stderr_text();
     hud.invoke(3, "plugin:process|exit", Json{{"code", 0}});
     EXPECT_EQ(hud.wait_exit(std::chrono::seconds(120)), 0) << hud.stderr_text();
     EXPECT_TRUE(is_installation(installation_));

@@ -3,23 +3,17 @@
 // take, a change of meeting and a browser whose scrollIntoView returns a Promise do to it.
 import { act, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { Route, Routes, useNavigate } from "react-router";
+import { useNavigate } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { configureFormatters } from "../../lib/format";
 import { FakeSocket, stubPageWebSockets } from "../../test/fakeSocket";
-import { renderScreen } from "../../test/renderScreen";
-import MeetingDetail from "./MeetingDetail";
+import { BASE, ownerCloud, renderMeetingDetail } from "./detailFixture";
 
-const BASE = "/v1/acme/projects/main";
-const me = { personId: "p1", name: "Ada", config: { lastOrg: { name: "acme", id: 1 }, lastProject: { name: "main", id: 7 } } };
 const meeting = (id: string) => ({ meeting: { id, title: `Meeting ${id}`, status: "completed", startTime: 1_700_000_000_000 } });
-const cloud = {
-  "GET /v1/me": { body: me },
-  "GET /v1/myself": { body: { projectPermissions: [{ orgName: "acme", projectName: "main", roleId: "preset:project:owner" }] } },
-  "GET /v1/integrations": { body: { _embedded: { integrations: [] } } },
+const cloud = ownerCloud({
   [`GET ${BASE}/meetings/m1`]: { body: meeting("m1") },
   [`GET ${BASE}/meetings/m2`]: { body: meeting("m2") },
-};
+});
 
 function GoTo({ to }: { to: string }) {
   const navigate = useNavigate();
@@ -29,14 +23,6 @@ function GoTo({ to }: { to: string }) {
     </button>
   );
 }
-const routes = (
-  <>
-    <Routes>
-      <Route path="/meetings/:id" element={<MeetingDetail />} />
-    </Routes>
-    <GoTo to="/meetings/m2" />
-  </>
-);
 
 // The page's WebSocket, played by the test.
 let sockets: FakeSocket[];
@@ -52,7 +38,7 @@ afterEach(() => {
 
 async function openAsk() {
   const user = userEvent.setup();
-  const view = renderScreen(routes, { path: "/meetings/m1", cloud });
+  const view = renderMeetingDetail(cloud, { beside: <GoTo to="/meetings/m2" /> });
   await screen.findByText("Meeting m1");
   await user.click(screen.getByRole("tab", { name: "Ask" }));
   await screen.findByText("Ask anything about this meeting");

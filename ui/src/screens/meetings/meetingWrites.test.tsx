@@ -3,31 +3,17 @@
 // and a title is sent as the one line the field shows.
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { Route, Routes } from "react-router";
 import { describe, expect, it } from "vitest";
-import { renderScreen } from "../../test/renderScreen";
-import MeetingDetail from "./MeetingDetail";
+import { BASE, ownerCloud, renderMeetingDetail } from "./detailFixture";
 import { uploadTitle } from "./uploadRules";
-
-const BASE = "/v1/acme/projects/main";
-const me = { personId: "p1", config: { lastOrg: { name: "acme", id: 1 }, lastProject: { name: "main", id: 7 } } };
 
 describe("a meeting the cloud sent without an id", () => {
   it("is not deleted with a blank id: nothing is sent and the failure is shown", async () => {
-    const view = renderScreen(
-      <Routes>
-        <Route path="/meetings/:id" element={<MeetingDetail />} />
-      </Routes>,
-      {
-        path: "/meetings/m1",
-        cloud: {
-          "GET /v1/me": { body: me },
-          "GET /v1/myself": { body: { projectPermissions: [{ orgName: "acme", projectName: "main", roleId: "preset:project:owner" }] } },
-          "GET /v1/integrations": { body: { _embedded: { integrations: [] } } },
-          [`GET ${BASE}/meetings/m1`]: { body: { meeting: { title: "No id here", status: "completed" } } },
-          [`DELETE ${BASE}/meetings`]: { body: {} },
-        },
-      },
+    const view = renderMeetingDetail(
+      ownerCloud({
+        [`GET ${BASE}/meetings/m1`]: { body: { meeting: { title: "No id here", status: "completed" } } },
+        [`DELETE ${BASE}/meetings`]: { body: {} },
+      }),
     );
     await screen.findByRole("heading", { name: "No id here" });
     const user = userEvent.setup();

@@ -3,14 +3,10 @@
 // 20,000 deep. Its tabs draw.
 import { screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { configureFormatters } from "../../lib/format";
-import { renderScreen } from "../../test/renderScreen";
-import MeetingDetail from "./MeetingDetail";
+import { BASE, ownerCloud, renderMeetingDetail } from "./detailFixture";
 
-const BASE = "/v1/acme/projects/main";
-const me = { personId: "p1", config: { lastOrg: { name: "acme", id: 1 }, lastProject: { name: "main", id: 7 } } };
 const record = {
   id: "m1",
   title: "Odd meeting",
@@ -35,19 +31,10 @@ afterEach(() => vi.restoreAllMocks());
 
 describe("a meeting with odd values", () => {
   it("draws its summary and its transcript", async () => {
-    renderScreen(
-      <Routes>
-        <Route path="/meetings/:id" element={<MeetingDetail />} />
-      </Routes>,
-      {
-        path: "/meetings/m1",
-        cloud: {
-          "GET /v1/me": { body: me },
-          "GET /v1/myself": { body: { projectPermissions: [{ orgName: "acme", projectName: "main", roleId: "preset:project:owner" }] } },
-          "GET /v1/integrations": { body: { _embedded: { integrations: [] } } },
-          [`GET ${BASE}/meetings/m1`]: { raw: answer },
-        },
-      },
+    renderMeetingDetail(
+      ownerCloud({
+        [`GET ${BASE}/meetings/m1`]: { raw: answer },
+      }),
     );
     await screen.findByRole("heading", { name: "Odd meeting" });
     const user = userEvent.setup();

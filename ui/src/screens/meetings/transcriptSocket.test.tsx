@@ -2,22 +2,15 @@
 // A live meeting's Transcript tab with the transcription socket played by the test.
 import { act, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { configureFormatters } from "../../lib/format";
 import { FakeSocket, stubPageWebSockets } from "../../test/fakeSocket";
-import { renderScreen } from "../../test/renderScreen";
-import MeetingDetail from "./MeetingDetail";
+import { BASE, ownerCloud, renderMeetingDetail } from "./detailFixture";
 
-const BASE = "/v1/acme/projects/main";
-const me = { personId: "p1", name: "Ada", config: { lastOrg: { name: "acme", id: 1 }, lastProject: { name: "main", id: 7 } } };
-const cloud = {
-  "GET /v1/me": { body: me },
-  "GET /v1/myself": { body: { projectPermissions: [{ orgName: "acme", projectName: "main", roleId: "preset:project:owner" }] } },
-  "GET /v1/integrations": { body: { _embedded: { integrations: [] } } },
+const cloud = ownerCloud({
   // Just started: live, and nothing stored yet.
   [`GET ${BASE}/meetings/m1`]: { body: { meeting: { id: "m1", title: "Standup", status: "live", startTime: Date.now() } } },
-};
+});
 
 let sockets: FakeSocket[];
 beforeEach(() => {
@@ -31,12 +24,7 @@ afterEach(() => {
 
 describe("a live meeting's transcript without stored lines", () => {
   it("says the transcription socket is unavailable once its upgrades are refused", async () => {
-    renderScreen(
-      <Routes>
-        <Route path="/meetings/:id" element={<MeetingDetail />} />
-      </Routes>,
-      { path: "/meetings/m1", cloud },
-    );
+    renderMeetingDetail(cloud);
     await screen.findByRole("heading", { name: "Standup" });
     await userEvent.setup().click(screen.getByRole("tab", { name: "Transcript" }));
     await screen.findByText("Transcript not available yet.");
