@@ -1,8 +1,8 @@
 // The cloud routes every CRM screen test starts from: a profile in organization "acme", project
 // "main", a role with the manage right, and the project's attribute columns.
 
-import { configure } from "@testing-library/react";
-import { onTestFinished } from "vitest";
+import { configure, fireEvent, screen, within } from "@testing-library/react";
+import { expect, onTestFinished } from "vitest";
 import type { i18n as I18n } from "i18next";
 import { createI18n, loadLanguage } from "../i18n";
 import { configureFormatters } from "../lib/format";
@@ -48,4 +48,16 @@ export async function germanTexts(): Promise<I18n> {
   await loadLanguage(i18n, "de");
   await i18n.changeLanguage("de");
   return i18n;
+}
+
+// A record's tab whose query fails until `recover` is called: the tab shows the failure with Retry
+// (and no loading status beside it), and Retry asks again and draws `shows`.
+export async function expectTabFailureThenRetry(tab: string, shows: string | RegExp, recover: () => void): Promise<void> {
+  fireEvent.mouseDown(await screen.findByRole("tab", { name: tab }));
+  const panel = screen.getByRole("tabpanel", { name: tab });
+  expect(await within(panel).findByText("Something went wrong", {}, { timeout: 30_000 })).toBeTruthy();
+  expect(within(panel).queryByRole("status")).toBeNull();
+  recover();
+  fireEvent.click(within(panel).getByRole("button", { name: "Retry" }));
+  expect(await within(panel).findByText(shows)).toBeTruthy();
 }

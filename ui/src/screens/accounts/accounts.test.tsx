@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
-import { CRM, crmCloud, germanTexts, recordTelemetry } from "../../test/crmCloud";
+import { CRM, crmCloud, germanTexts, recordTelemetry, expectTabFailureThenRetry } from "../../test/crmCloud";
 import { renderScreen, type CloudRequest } from "../../test/renderScreen";
 import AccountDetail from "./AccountDetail";
 import AccountsScreen from "./AccountsScreen";
@@ -214,13 +214,9 @@ describe("an account's tabs", () => {
       [route]: () => (fail ? { status: 500 } : { body }),
     });
     fireEvent.click(await screen.findByText("Account 1"));
-    fireEvent.mouseDown(await screen.findByRole("tab", { name: tab }));
-    const panel = screen.getByRole("tabpanel", { name: tab });
-    expect(await within(panel).findByText("Something went wrong", {}, { timeout: 30_000 })).toBeTruthy();
-    expect(within(panel).queryByRole("status")).toBeNull();
-    fail = false;
-    fireEvent.click(within(panel).getByRole("button", { name: "Retry" }));
-    expect(await within(panel).findByText(shows)).toBeTruthy();
+    await expectTabFailureThenRetry(tab, shows, () => {
+      fail = false;
+    });
   }, 90_000);
 
   it("labels a day of activity with that calendar day when the organisation's zone lies west of the machine's", async () => {

@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { CRM, crmCloud, germanTexts, recordTelemetry } from "../../test/crmCloud";
+import { CRM, crmCloud, germanTexts, recordTelemetry, expectTabFailureThenRetry } from "../../test/crmCloud";
 import { renderScreen } from "../../test/renderScreen";
 import DealDetail from "./DealDetail";
 import DealsScreen from "./DealsScreen";
@@ -349,12 +349,9 @@ describe("a deal's tabs", () => {
       [route]: () => (fail ? { status: 500 } : { body }),
     });
     fireEvent.click(await screen.findByText("Beta"));
-    fireEvent.mouseDown(await screen.findByRole("tab", { name: tab }));
-    const panel = screen.getByRole("tabpanel", { name: tab });
-    expect(await within(panel).findByText("Something went wrong", {}, { timeout: 30_000 })).toBeTruthy();
-    fail = false;
-    fireEvent.click(within(panel).getByRole("button", { name: "Retry" }));
-    expect(await within(panel).findByText(shows)).toBeTruthy();
+    await expectTabFailureThenRetry(tab, shows, () => {
+      fail = false;
+    });
     expect(sent.filter((m) => m.event === "View changed").at(-1)?.properties).toEqual({ screen: "deal", view: tab.toLowerCase(), path: "/deals/d1" });
   }, 90_000);
 });

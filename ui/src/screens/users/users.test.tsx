@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CRM, crmCloud, germanTexts, recordTelemetry } from "../../test/crmCloud";
+import { CRM, crmCloud, germanTexts, recordTelemetry, expectTabFailureThenRetry } from "../../test/crmCloud";
 import { renderScreen, type CloudRequest } from "../../test/renderScreen";
 import UserDetail from "./UserDetail";
 import UsersScreen from "./UsersScreen";
@@ -212,12 +212,9 @@ describe("a user's tabs", () => {
     let fail = true;
     renderUsers(routes({ [route]: () => (fail ? { status: 500 } : { body }) }));
     fireEvent.click(await screen.findByText("Person 1"));
-    fireEvent.mouseDown(await screen.findByRole("tab", { name: tab }));
-    const panel = screen.getByRole("tabpanel", { name: tab });
-    expect(await within(panel).findByText("Something went wrong", {}, { timeout: 30_000 })).toBeTruthy();
-    fail = false;
-    fireEvent.click(within(panel).getByRole("button", { name: "Retry" }));
-    expect(await within(panel).findByText(shows)).toBeTruthy();
+    await expectTabFailureThenRetry(tab, shows, () => {
+      fail = false;
+    });
   }, 90_000);
 
   it("lists a day's activity newest first across its users, and sends the tab as a view change", async () => {
