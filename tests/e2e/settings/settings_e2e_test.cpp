@@ -299,7 +299,12 @@ TEST_F(SampleWorkspaceE2E, AScriptsRunAccountHasColleaguesASecondOrganizationToS
     const auto own = member_rows([](const Json& rows) { return any_row(rows, "^invite: \\S+ new\\.hire@"); });
     EXPECT_TRUE(any_row(own, "^invite: \\S+ new\\.hire@.* Pending")) << own.dump();
     EXPECT_TRUE(any_row(own, "^member: \\S+ Grace Okafor ")) << own.dump();
-    EXPECT_EQ(driver().execute("return document.querySelectorAll('.workspace-member-row[data-kind=member] [role=combobox]').length;"), 4) << own.dump();
+    // A colleague's role becomes a choice once the organization's roles have come, which may be
+    // after the rows.
+    EXPECT_EQ(driver().poll("return document.querySelectorAll('.workspace-member-row[data-kind=member] [role=combobox]').length;",
+                            [](const Json& n) { return n == 4; }, 60s),
+              4)
+        << own.dump();
 
     // The second organization: switching to it lists its thousands of made-up members and crawls its website.
     switch_scope("organization:general", "Change organization", "Northwind Sales");
