@@ -68,8 +68,10 @@ export function classifyError(raw: unknown, source?: string, fallback?: string):
   return { kind, message, source: src, signature: `${kind}:${src}:${message}`, raw };
 }
 
-// The toast's text: the message after the kind's words, in the interface's language (`say` is
-// the page's translation, given the key of the kind's template and the message).
+// The toast's text: `message` after the kind's words, in the interface's language (`say` is
+// the page's translation, given the key of the kind's template and the message). The caller
+// chooses the message, as only it knows which errors carry words a person may not see (a cloud
+// error's own message holds the request's address).
 export type IssueKey = "status.issue.permission" | "status.issue.websocket" | "status.issue.ipc" | "status.issue.validation";
 const ISSUE: Record<Exclude<ErrorKind, "unknown">, IssueKey> = {
   permission: "status.issue.permission",
@@ -78,6 +80,6 @@ const ISSUE: Record<Exclude<ErrorKind, "unknown">, IssueKey> = {
   validation: "status.issue.validation",
 };
 
-export function toastText(error: ClassifiedError, say: (key: IssueKey, message: string) => string, message = error.message): string {
+export function toastText(error: ClassifiedError, say: (key: IssueKey, message: string) => string, message: string): string {
   return error.kind === "unknown" ? message : say(ISSUE[error.kind], message);
 }

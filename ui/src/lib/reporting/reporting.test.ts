@@ -47,7 +47,7 @@ describe("classification", () => {
     [Object.assign(new Error("aborted"), { name: "AbortError" }), "ipc", "unhandled-rejection", "status.issue.ipc | aborted"],
   ])("%j is %s from %s and toasts %j", (raw, kind, source, toast) => {
     const c = classifyError(raw);
-    expect([c.kind, c.source, toastText(c, (key, message) => `${key} | ${message}`)]).toEqual([kind, source, toast]);
+    expect([c.kind, c.source, toastText(c, (key, message) => `${key} | ${message}`, c.message)]).toEqual([kind, source, toast]);
     expect(c.signature).toBe(`${kind}:${source}:${c.message}`);
   });
 
