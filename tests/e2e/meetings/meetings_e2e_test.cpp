@@ -204,13 +204,15 @@ TEST_F(MeetingsE2E, TheNewMeetingMenuDescribesEachItemInBothThemesAndWidths) {
         " return [...m.querySelectorAll('span')].some(s => { const b = s.getBoundingClientRect();"
         "   return b.width > 0 && (b.right > r.right + 0.5 || b.left < r.left - 0.5 || s.scrollWidth > s.clientWidth + 1); })"
         "   || r.right > innerWidth || r.left < 0;";
-    for (const auto& [width, height, label] : {std::tuple{1024, 720, "wide"}, std::tuple{760, 700, "narrow"}}) {
+    // Narrow is the main window's least size: below it GTK may take the window back to that size
+    // at any moment, so a smaller one is never reliably the page's width.
+    for (const auto& [width, height, label] : {std::tuple{1200, 760, "wide"}, std::tuple{800, 600, "narrow"}}) {
         // The page may not size its own window: the display's tool does, on the main window (the
-        // only visible one at least 900 wide while the overlays are hidden).
+        // only visible one at least 780 wide while the overlays are hidden).
         (void)testing::run_capture({"sh", "-c",
                                     "for w in $(xdotool search --onlyvisible --name ''); do"
                                     " g=$(xdotool getwindowgeometry \"$w\" | sed -n 's/.*Geometry: \\([0-9]*\\)x.*/\\1/p');"
-                                    " [ \"${g:-0}\" -ge 900 ] && xdotool windowsize \"$w\" " + std::to_string(width) + " " + std::to_string(height) + "; done; true"},
+                                    " [ \"${g:-0}\" -ge 780 ] && xdotool windowsize \"$w\" " + std::to_string(width) + " " + std::to_string(height) + "; done; true"},
                                    env);
         ASSERT_EQ(driver().poll("return innerWidth === " + std::to_string(width) + ";", is_true), true) << label << shot(label);
         for (const char* theme : {"dark", "light"}) {
