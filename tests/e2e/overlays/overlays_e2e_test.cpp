@@ -234,41 +234,55 @@ TEST_F(OverlaysE2E, TheHudTurningToTheTranscriptLeavesNothingOfTheTabItLeft) {
         "new Promise(r => { const t = setInterval(() => { const h = document.querySelector('[data-hud-title]'); if (h && h.textContent === 'Transcript') { clearInterval(t);"
         " requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => r(true), 300))); } }, 50); })");
     ASSERT_EQ(turned, Json({{"ok", true}}));
-    screenshot("overlays-hud-turned.png");
     // Everything the transcript tab writes, as screen rectangles with a margin.
-    const auto texts = program->await_in("hud",
+    const std::string written =
         "window.__CORVANE__.facility('window', 'inner_position', {label: 'hud'}).then(p => { const out = []; const s = devicePixelRatio;"
         " const w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT); const range = document.createRange();"
         " for (let n = w.nextNode(); n; n = w.nextNode()) { if (!n.textContent.trim()) continue; range.selectNodeContents(n);"
         "   for (const r of range.getClientRects()) out.push([p.x + r.left * s - 4, p.y + r.top * s - 4, p.x + r.right * s + 4, p.y + r.bottom * s + 4]); }"
         " for (const e of document.querySelectorAll('[class*=mark], svg, button, hr')) { const r = e.getBoundingClientRect();"
         "   out.push([p.x + r.left * s - 4, p.y + r.top * s - 4, p.x + r.right * s + 4, p.y + r.bottom * s + 4]); }"
-        " return out; })");
-    ASSERT_TRUE(texts.contains("ok")) << texts.dump();
-    // Where the coach's text was and the transcript writes nothing, the panel is one colour.
+        " return out; })";
+    // Where the coach's text was and the transcript writes nothing, the panel is one colour: the
+    // widest spread of a colour channel there, and how many pixels were free to look at.
     const int x0 = coach_text["ok"][0].get<int>(), y0 = coach_text["ok"][1].get<int>();
     const int w = coach_text["ok"][2].get<int>(), h = coach_text["ok"][3].get<int>();
-    const auto pixels = testing::run_capture({"convert", (fs::path(CORVANE_ARTIFACTS_DIR) / "overlays-hud-turned.png").string(), "-crop",
-                                              std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x0) + "+" + std::to_string(y0),
-                                              "+repage", "-depth", "8", "txt:-"},
-                                             env);
-    int low[3] = {255, 255, 255}, high[3] = {0, 0, 0}, seen = 0;
-    std::istringstream lines(pixels);
-    for (std::string line; std::getline(lines, line);) {
-        int x = 0, y = 0, r = 0, g = 0, b = 0;
-        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5) continue;
-        const double sx = x0 + x, sy = y0 + y;
-        bool covered = false;
-        for (const auto& t : texts["ok"]) {
-            if (sx >= t[0].get<double>() && sx <= t[2].get<double>() && sy >= t[1].get<double>() && sy <= t[3].get<double>()) covered = true;
+    const auto spread_on_screen = [&]() -> std::pair<int, int> {
+        const auto texts = program->await_in("hud", written);
+        if (!texts.contains("ok")) return {256, 0};
+        screenshot("overlays-hud-turned.png");
+        const auto pixels = testing::run_capture({"convert", (fs::path(CORVANE_ARTIFACTS_DIR) / "overlays-hud-turned.png").string(), "-crop",
+                                                  std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x0) + "+" + std::to_string(y0),
+                                                  "+repage", "-depth", "8", "txt:-"},
+                                                 env);
+        int low[3] = {255, 255, 255}, high[3] = {0, 0, 0}, seen = 0;
+        std::istringstream lines(pixels);
+        for (std::string line; std::getline(lines, line);) {
+            int x = 0, y = 0, r = 0, g = 0, b = 0;
+            if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5) continue;
+            const double sx = x0 + x, sy = y0 + y;
+            bool covered = false;
+            for (const auto& t : texts["ok"]) {
+                if (sx >= t[0].get<double>() && sx <= t[2].get<double>() && sy >= t[1].get<double>() && sy <= t[3].get<double>()) covered = true;
+            }
+            if (covered) continue;
+            ++seen;
+            const int c[3] = {r, g, b};
+            for (int i = 0; i < 3; ++i) low[i] = std::min(low[i], c[i]), high[i] = std::max(high[i], c[i]);
         }
-        if (covered) continue;
-        ++seen;
-        const int c[3] = {r, g, b};
-        for (int i = 0; i < 3; ++i) low[i] = std::min(low[i], c[i]), high[i] = std::max(high[i], c[i]);
-    }
-    ASSERT_GT(seen, 50) << "too little of the old text's place is free in the new tab to look at";
-    for (int i = 0; i < 3; ++i) EXPECT_LE(high[i] - low[i], 12) << "channel " << i << ": something of the coach tab is still drawn";
+        int spread = 0;
+        for (int i = 0; i < 3; ++i) spread = std::max(spread, high[i] - low[i]);
+        return {spread, seen};
+    };
+    // A loaded display may draw the new tab late: look again until the place is clean, or the
+    // bound says the old text stays.
+    std::pair<int, int> last{256, 0};
+    (void)testing::eventually([&] {
+        last = spread_on_screen();
+        return last.second > 50 && last.first <= 12;
+    }, 30s);
+    ASSERT_GT(last.second, 50) << "too little of the old text's place is free in the new tab to look at";
+    EXPECT_LE(last.first, 12) << "something of the coach tab is still drawn";
 }
 
 // At scale 2 the shell reports physical pixels and moves windows in logical ones: the pill keeps
