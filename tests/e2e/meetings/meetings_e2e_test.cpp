@@ -218,7 +218,7 @@ TEST_F(MeetingsE2E, TheNewMeetingMenuDescribesEachItemInBothThemesAndWidths) {
         for (const char* theme : {"dark", "light"}) {
             (void)driver().execute(std::string("document.documentElement.classList.remove('dark', 'light'); document.documentElement.classList.add('") + theme + "');");
             ASSERT_EQ(driver().poll(kOpenNewMeetingMenu, is_true), true);
-            EXPECT_EQ(driver().poll(clipped, [](const Json& v) { return v == false; }, 5s), false) << theme << " " << label << shot(std::string("menu-") + label + "-" + theme);
+            EXPECT_EQ(driver().poll(clipped, [](const Json& v) { return v == false; }), false) << theme << " " << label << shot(std::string("menu-") + label + "-" + theme);
             (void)shot(std::string("menu-") + label + "-" + theme);
         }
     }
