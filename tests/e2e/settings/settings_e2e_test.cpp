@@ -65,8 +65,18 @@ protected:
                   Json({{"ok", 200}}))
             << context();
         // The old account must be gone from the page before anything is pressed.
-        program->in("main", "window.__beforeReload = true; location.reload(); return true;");
-        ASSERT_EQ(driver().poll("return !window.__beforeReload && !!document.querySelector('.app-shell');", is_true, 120s), true) << context();
+        reload();
+    }
+
+    // Loads the page again, after the script `before`, and waits for the home screen, where a
+    // start takes it: a reload on another path shows that path's screen for a moment first.
+    void reload(const std::string& before = "") {
+        program->in("main", before + " window.__beforeReload = true; location.reload(); return true;");
+        ASSERT_EQ(driver().poll("return !window.__beforeReload && location.pathname === '/' && !!document.querySelector('.app-shell [data-screen=\"nav.home\"]')"
+                                " && !document.querySelector('.settings-view');",
+                                is_true, 120s),
+                  true)
+            << context();
     }
 
     // Opens the menu of the button `button` names (it opens on a pointer press, which a script's
@@ -83,10 +93,13 @@ protected:
             << button << " → " << item << "\n" << context();
     }
 
+    // Done once the settings screen shows that tab on its own path: a screen being left can still
+    // be drawn, its tabs with it, while the path is already the next one.
     void open_tab(const std::string& id) {
-        ASSERT_EQ(driver().poll("const tab = document.querySelector('[data-tab=" + Json(id).dump() +
-                                    "]'); if (tab) { tab.click(); return true; }"
-                                    " document.querySelector('.sidebar [data-panel=\"settings\"]')?.click(); return false;",
+        ASSERT_EQ(driver().poll("const view = location.pathname === '/settings' ? document.querySelector('.settings-view') : null;"
+                                " const tab = view && document.querySelector('[data-tab=" + Json(id).dump() + "]');"
+                                " if (tab) { tab.click(); return view.dataset.view === " + Json(id).dump() + "; }"
+                                " document.querySelector('.sidebar [data-panel=\"settings\"]')?.click(); return false;",
                                 is_true, 120s),
                   true)
             << "the settings did not open\n" << context();
@@ -342,8 +355,8 @@ TEST_F(SettingsE2E, TheFeedbackFormDrawsOnThePagesColoursInBothThemes) {
         " probe.remove(); return r;";
     for (const std::string theme : {"dark", "light"}) {
         SCOPED_TRACE(theme);
-        program->in("main", "localStorage.setItem('corvane-ui-theme', " + Json(theme).dump() + "); window.__beforeReload = true; location.reload(); return true;");
-        ASSERT_EQ(driver().poll("return !window.__beforeReload && !!document.querySelector('.app-shell');", is_true, 120s), true) << context();
+        reload("localStorage.setItem('corvane-ui-theme', " + Json(theme).dump() + ");");
+        if (HasFatalFailure()) return;
         open_tab("profile:profile");
         if (HasFatalFailure()) return;
         ASSERT_EQ(driver().poll(click_text_script("button", "Send Feedback"), is_true), true) << context();
