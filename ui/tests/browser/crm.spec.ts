@@ -102,10 +102,21 @@ test.describe("the deal board", () => {
       .toBe(true);
     const from = (await card(page, name).boundingBox())!;
     const to = (await column(page, stage).boundingBox())!;
+    // Each step once the board has announced the one before: a loaded page may take the press,
+    // or the column under the pointer, later than the pointer gets there.
+    const live = page.locator("[id^=DndLiveRegion]");
     await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
     await page.mouse.down();
     await page.mouse.move(from.x + from.width / 2 + 10, from.y + from.height / 2, { steps: 3 });
+    await expect(live).toHaveText(new RegExp(`^(Picked up ${name}\\.|${name} is over .+\\.)$`));
     await page.mouse.move(to.x + to.width / 2, to.y + 60, { steps: 10 });
+    let nudge = 0;
+    await expect
+      .poll(async () => {
+        await page.mouse.move(to.x + to.width / 2 + (nudge++ % 2), to.y + 60);
+        return live.textContent();
+      })
+      .toBe(`${name} is over ${stage}.`);
     await page.mouse.up();
   }
 
