@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,27 @@ namespace {
 std::string text_of(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The last `count` lines of a file, for a failure's message.
+std::string last_lines(const std::string& file, std::size_t count) {
+    std::ifstream in(file);
+    std::deque<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(std::move(line));
+        if (lines.size() > count) lines.pop_front();
+    }
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+// The value of `name` in an environment of "NAME=value" entries, or empty.
+std::string variable(const std::vector<std::string>& env, const std::string& name) {
+    for (const auto& e : env) {
+        if (e.starts_with(name + "=")) return e.substr(name.size() + 1);
+    }
+    return {};
 }
 
 // The processes whose parent is `parent`.
@@ -109,6 +131,11 @@ DrivenProgram::DrivenProgram(const std::vector<std::string>& env, const std::str
             return;
         }
     }
+    // What the driver and the program wrote last: why a session that came up went away.
+    const auto logs = [&] {
+        return "\n-- the driver's log ends:\n" + last_lines(log_path, 8) + "-- the program's log ends:\n" +
+               last_lines(variable(env, "XDG_DATA_HOME") + "/com.corvane.desktop/logs/hud.log", 8);
+    };
     // Every window's page has booted and rendered the root of its role.
     for (int i = 0; i < 600 && handles().size() < 4; ++i) ::usleep(100'000);
     for (const auto& h : handles()) {
@@ -119,13 +146,13 @@ DrivenProgram::DrivenProgram(const std::vector<std::string>& env, const std::str
         const auto label = driver_->execute("return window.__CORVANE__.label;");
         if (!label.is_string() || role != label) {
             ADD_FAILURE() << "window " << to_compact(label) << " shows " << to_compact(role) << ": "
-                          << to_compact(driver_->execute("return document.body.innerHTML;"));
+                          << to_compact(driver_->execute("return document.body.innerHTML;")) << logs();
             return;
         }
         by_label_[label.get<std::string>()] = h;
     }
     ok_ = by_label_.size() == 4;
-    if (!ok_) ADD_FAILURE() << "only " << by_label_.size() << " windows came up";
+    if (!ok_) ADD_FAILURE() << "only " << by_label_.size() << " windows came up" << logs();
 }
 
 DrivenProgram::~DrivenProgram() {
