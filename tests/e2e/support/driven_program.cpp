@@ -1,7 +1,10 @@
 #include "driven_program.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +65,26 @@ std::vector<pid_t> children_of(pid_t parent) {
     return out;
 }
 
+// Held while a session starts, by one test at a time on this machine: the driver picks a free
+// port for its program's inspector, and until that program listens there a driver starting beside
+// it may pick the same port. One of the two programs then fails to take it, and both drivers talk
+// to the other.
+class SessionStartLock {
+public:
+    SessionStartLock()
+        : fd_(::open((std::filesystem::temp_directory_path() / "corvane-e2e-session-start.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666)) {
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~SessionStartLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SessionStartLock(const SessionStartLock&) = delete;
+    SessionStartLock& operator=(const SessionStartLock&) = delete;
+
+private:
+    int fd_;
+};
+
 // Whether `pid` itself listens on the loopback port its WEBKIT_INSPECTOR_SERVER names: the driver
 // picks that port and then connects to whatever listens there, which under parallel tests can be
 // another test's program (ours then failed to take the port), wiring this test to a session that
@@ -112,6 +135,7 @@ DrivenProgram::DrivenProgram(const std::vector<std::string>& env, const std::str
     // A session is ours only when the program our driver started is the one it talks to; else
     // everything starts again on other ports.
     for (int attempt = 1;; ++attempt) {
+        const SessionStartLock one_at_a_time;
         const int port = free_port();
         driver_process_ = Child({"WebKitWebDriver", "--host=127.0.0.1", "--port=" + std::to_string(port)}, env, log_path);
         driver_ = std::make_unique<WebDriver>(port);
@@ -124,7 +148,8 @@ DrivenProgram::DrivenProgram(const std::vector<std::string>& env, const std::str
         bool ours = false;
         for (const auto child : children_of(driver_process_.pid())) ours = ours || listens_on_its_inspector_port(child);
         if (ours) break;
-        driver_->end_session();
+        // Not through the session: ending it would close the program it reached, another test's.
+        for (const auto child : children_of(driver_process_.pid())) ::kill(child, SIGTERM);
         driver_process_.stop();
         if (attempt == 3) {
             ADD_FAILURE() << "the driver's session is not with the program it started (three times)";
