@@ -100,13 +100,13 @@ test.describe("the deal board", () => {
         return still;
       })
       .toBe(true);
-    const from = (await card(page, name).boundingBox())!;
     const to = (await column(page, stage).boundingBox())!;
-    // Each step once the board has announced the one before: a loaded page may take the press,
-    // or the column under the pointer, later than the pointer gets there.
+    // The press goes where the card is at that moment (a late answer of the cloud can still move
+    // it), and each later step once the board has announced the one before.
     const live = page.locator("[id^=DndLiveRegion]");
-    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await card(page, name).hover();
     await page.mouse.down();
+    const from = (await card(page, name).boundingBox())!;
     await page.mouse.move(from.x + from.width / 2 + 10, from.y + from.height / 2, { steps: 3 });
     await expect(live).toHaveText(new RegExp(`^(Picked up ${name}\\.|${name} is over .+\\.)$`));
     await page.mouse.move(to.x + to.width / 2, to.y + 60, { steps: 10 });
